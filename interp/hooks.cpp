@@ -1,0 +1,3 @@
+#include "interp/hooks.h"
+
+yarelHookTable yarelHooks = {};

@@ -1,0 +1,28 @@
+// Calls from the interpreter core into the command libraries above it. The
+// core never includes their headers: the program (or a test) fills this one
+// table at start, and every hook that is still null takes a defined, reported
+// path in the core instead of a call.
+#pragma once
+#include "interp/yarel_records.h"
+
+struct yarelHookTable {
+    // Command tables of the libraries above the core, registered by
+    // yarelRegisterCoreCommands after the core's own; a null-terminated array.
+    const yarelCommandSpec* const* commandTables;
+
+    // The exec handler, run for an unknown command word while autoexec is on.
+    yarelCmdHandler exec;
+    // The help command, run by the arity report for "/?" and "--help".
+    yarelCmdHandler help;
+    // The interactive command line, started by `interp`.
+    int (*commandLine)(yarelInterp* interp);
+    // The window-message pump used by doevents, vwait and friends.
+    void (*pumpMessages)(void);
+    // The list sorter and its integer comparison (info, array sort).
+    char* (*sortList)(const char* text, int order, int nocase, int integer, int real);
+    int (*compareIntegers)(const void* a, const void* b);
+    // `run`, used by util -test.
+    yarelCmdHandler run;
+};
+
+extern yarelHookTable yarelHooks;

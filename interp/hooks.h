@@ -23,6 +23,20 @@ struct yarelHookTable {
     int (*compareIntegers)(const void* a, const void* b);
     // `run`, used by util -test.
     yarelCmdHandler run;
+
+    // The macro preprocessor and the number-literal rewrite, run by the
+    // program and the test tools over a script text before it is evaluated
+    // (null until they exist: the text then runs as it stands).
+    int (*preprocess)(char** text, const char* caller, short evaluate_if, short spare1, int spare2);
+    short (*convertNumberLiterals)(char** text);
+    // The structure member reader and writer (`->` and `=>` handlers): the
+    // evaluator reads $s.m through structItem with the words "item" and the
+    // member's name.
+    yarelCmdHandler structItem;
+    yarelCmdHandler structSet;
+    // The dictionary list writer: a dictionary variable's list text (a new
+    // heap string, or null when it has no entries).
+    char* (*dictToList)(yarelInterp* interp, yarelVar* var);
 };
 
 extern yarelHookTable yarelHooks;

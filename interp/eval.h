@@ -1,0 +1,37 @@
+// The evaluator: runs script text command by command, substituting
+// variables and bracketed commands, and the substitution routines behind
+// $$name, ${...}, array elements and the subst command.
+#pragma once
+#include <stdint.h>
+
+#include "interp/yarel_records.h"
+#include "interp/tokenizer.h"
+
+// Nesting limit of yarelEval: deeper evaluation (through brackets, eval,
+// uplevel, procedures) fails with a reported error instead of overflowing the
+// native stack. Procedures reach their own limit of 1000 levels well before.
+enum { YAREL_EVAL_DEPTH_LIMIT = 4000 };
+
+// Runs text; words_only: gather the first command's words only, decode them
+// and leave their list text as the result. Returns the status.
+int yarelEval(yarelInterp* interp, const char* text, int16_t words_only);
+
+// name(subscript) from the parser's recorded subscript: 0 with a heap copy
+// in *value, or 1 after an error report.
+int evalResolveArray(yarelInterp* interp, yarelParser* parser, const char* name, char** value);
+// $$name and ${...} values: new heap strings, or null.
+char* yarelSubstVarsTwice(yarelInterp* interp, const char* text);
+char* yarelSubstVars(yarelInterp* interp, const char* text);
+// The value of the variable text names (borrowed from the result), or null.
+const char* yarelResolveVarValue(yarelInterp* interp, const char* text);
+// 1 when text looks like name(subscript).
+int yarelIsArrayRef(const char* text);
+// The substitution engine of subst: a new heap string, or null.
+char* yarelSubst(yarelInterp* interp, const char* text, int do_vars, int do_cmds, int do_escapes);
+char* yarelSubstText(yarelInterp* interp, const char* text, int do_vars, int do_cmds, int do_escapes);
+// Appends one line for the words to the trace log at path.
+void yarelTraceLogWrite(const char* path, char** words, int count);
+
+int yarelCommandSubst(yarelInterp* interp, int argc, char** argv, void* privdata);
+
+extern const yarelCommandSpec yarelEvalCommands[];

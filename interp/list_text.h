@@ -1,0 +1,37 @@
+// List text and backslash escaping. Lists are plain text; the splitters turn
+// list text into string arrays (owned by the caller, freed with argv_free),
+// the joiners turn words back into list text (heap strings owned by the
+// caller). The splitters differ on purpose: each rule belongs to its routine.
+#pragma once
+#include <stdint.h>
+
+// The general splitter (also handed to plug-ins). *holder must be null on
+// entry; a grouped empty element gives a null slot. Returns the element count.
+int TclTokenised3(const char* text, char*** holder, int16_t count_only);
+// The splitter of the list-walking commands: a tab is no separator, braces
+// and quotes group. *newline_after_quote (may be null) is set to 1 when a
+// closing quote is followed by a line end.
+int yarelSplitList(const char* text, char*** holder, int* newline_after_quote,
+                   int16_t count_only, int16_t keep_empty);
+// Element count as yarelSplitList counts it with empty elements kept.
+int yarelListLength(const char* text);
+// Words separated by blanks, tabs and line ends; quotes and braces group;
+// empty elements dropped.
+int yarelSplitWords(const char* text, char*** holder, int16_t count_only);
+// Lines at brace depth 0, trimmed, empty ones dropped.
+int yarelSplitLines(const char* text, char*** holder);
+
+// Joins words into list text: "{}" for an empty word, braces around a word
+// holding a blank or tab unless it begins with "{". limit > 0 caps the count.
+char* yarelBuildList(char** words, int count, int limit);
+// Joiner of the command trace: *holder must be null; braces only on blanks;
+// a single word is copied as it is. Returns *holder.
+char* yarelArgvToList(char** holder, int count, char** words);
+// Joiner of `let`: words from index first on; strips outer brace runs of a
+// braced word in place, braces words with a blank or tab.
+char* yarelJoinArgs(char** words, int count, int first);
+
+// New heap string with \ doubled and $ [ ] { } preceded by a backslash.
+char* yarelEscapeString(const char* text);
+// Decodes \r \n \t and drops the backslash of any other pair, in place.
+char* yarelUnescapeString(char* text);

@@ -1,0 +1,57 @@
+// Variables: lookup in the current or the root frame, scalars and constants,
+// links made by upvar/global/static, the general read-or-write routine behind
+// `set`, removal, value classification, and the commands set/=/variable and
+// util.
+//
+// Links and lifetimes: a link is a variable whose `parent` points at another
+// variable (its target). Every link is recorded in a process-wide registry
+// (yarelLinkVar). When a target is freed while links to it still exist, each
+// such link is detached: its parent becomes null, and data it shared with the
+// target (table, stack, member list) is forgotten, so the link is left as a
+// plain variable holding the value it last saw. A link therefore never points
+// at freed memory. Every variable record must be released through
+// yarelFreeVar so that the registry stays right.
+#pragma once
+#include <stdint.h>
+
+#include "interp/yarel_records.h"
+
+yarelVar* yarelGetVar(yarelInterp* interp, const char* name, int level);
+yarelVar* yarelGetVarGlob(yarelInterp* interp, const char* pattern, int nocase, int level);
+int set_var(yarelInterp* interp, const char* name, const char* value, int unused);
+int yarelSetConst(yarelInterp* interp, const char* name, const char* value, char is_protected,
+                  int overwrite);
+int yarelVarExists(yarelInterp* interp, const char* name);
+int yarelSetVarType(yarelInterp* interp, const char* name, int type);
+int yarelSetVarSize(yarelInterp* interp, const char* name, int size);
+int yarelSetVarPointerFlag(yarelInterp* interp, const char* name, int16_t flag);
+int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, int16_t report);
+int16_t yarelUnsetVar(yarelInterp* interp, const char* name);
+int16_t yarelUnsetStruct(yarelInterp* interp, const char* name, int16_t report);
+int yarelForceUnsetVar(yarelInterp* interp, const char* name);
+void yarelSyncLinks(yarelVar* var);
+int16_t yarelValueKind(const char* text, char* out, int size);
+
+// Record helpers shared by the frame, array and definition code.
+// A new zeroed variable record with copies of name and value, not yet in any
+// frame; null when memory runs out.
+yarelVar* yarelNewVar(const char* name, const char* value);
+// Puts a variable at the head of a frame's list.
+void yarelAddVarToFrame(yarelCallFrame* frame, yarelVar* var);
+// Takes a variable out of its frame's list without freeing it; 1 when found.
+int yarelRemoveVarFromFrame(yarelCallFrame* frame, yarelVar* var);
+// Makes var a link to target (sets parent and records the link).
+void yarelLinkVar(yarelVar* var, yarelVar* target);
+// Frees a variable record: its value, name and subscript, and, unless it is
+// a link, its table and stack. Links to it are detached first. A structure's
+// block and members are not freed here (yarelUnsetStruct).
+void yarelFreeVar(yarelVar* var);
+// Number of links that now point at var (for tests and introspection).
+int yarelCountLinksTo(const yarelVar* var);
+// Finds a variable by exact name in one frame (no link refresh), or null.
+yarelVar* yarelFindVarInFrame(yarelCallFrame* frame, const char* name);
+
+int yarelCommandSet(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void* privdata);
+
+extern const yarelCommandSpec yarelVariableCommands[];

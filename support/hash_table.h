@@ -1,0 +1,126 @@
+// hash_table: the chained hash table from text keys to text values behind
+// every array variable and dictionary.
+//
+// The table owns copies of its keys and values; lookups hand out pointers
+// into the table. The bucket of a key comes from its MD5 text folded into 32
+// bits, a new node joins a chain right after the bucket's first node, and
+// growth is by a fixed step; together these fix the order in which keys are
+// listed, which scripts can see (array names, dictionary listings).
+//
+// Listing order: buckets in index order, each chain from its first node on;
+// a bucket counts only when its first node's chain_count is above 0.
+#pragma once
+
+#include <cstdint>
+
+struct hash_table_node {
+    hash_table_node* next;
+    int32_t chain_count;    // in a bucket's first node: nodes in the bucket
+    char* key;              // owned
+    char* value;            // owned
+};
+
+// Bucket index of key for a table of bucket_count buckets: the 32 hex
+// characters of the key's MD5 folded as h = (h << 1) ^ c in 32 bits, then
+// h modulo bucket_count. 0 for a null key or a count below 1.
+uint32_t hash_table_hash(const char* key, int32_t bucket_count);
+
+enum {
+    HASH_TABLE_DEFAULT_BUCKETS = 250,
+    HASH_TABLE_GROW_BY = 100,
+    HASH_TABLE_MIN_AUTORESIZE = 200,
+};
+
+class hash_table {
+public:
+    hash_table_node** buckets_;  // bucket_count chain heads, or null
+    int32_t used_buckets;        // non-empty buckets
+    int32_t entries;             // nodes (kept by set and remove)
+    int32_t bucket_count;        // length of buckets_
+    int32_t node_count;          // nodes (also recounted by resize); size()
+    int32_t max_chain;           // longest chain recorded (high-water mark)
+    int32_t grow_by;             // buckets added on growth: 100
+    int32_t node_size;           // bytes per node
+    double load_limit;           // mean chain length that triggers growth: 2.5
+    int16_t ignore_case;         // remove() compares keys without ASCII case
+    int16_t is_binary;           // reserved mode flag, always 0 in practice
+
+    // size buckets, or 250 when size is below 1.
+    hash_table(int32_t size, int16_t is_binary);
+    hash_table();
+    // release()
+    ~hash_table();
+    hash_table(const hash_table&) = delete;
+    hash_table& operator=(const hash_table&) = delete;
+
+    // What the destructor does, callable to drop the contents for good: the
+    // chains and the bucket array are freed and the table takes no entries
+    // afterwards. Safe to call more than once.
+    void release();
+
+    // Frees every node (key, value) of the count buckets of array and the
+    // array itself; nulls buckets_. 0 for a null array, else 1.
+    int16_t free_chains(hash_table_node** array, int32_t count);
+
+    // Stores a copy of value (a null value stores "") under an exact copy of
+    // key, replacing the value of a byte-for-byte equal key. With autoresize
+    // the table first grows or shrinks as needs_resize says. 1 stored; 0 for
+    // a table without buckets, a null key or a failed allocation.
+    int16_t set(const char* key, const char* value, int16_t autoresize);
+    // 1 when found, with *value pointing at the table's own value; 0 and
+    // *value null otherwise. value may be null.
+    int32_t get(const char* key, char** value) const;
+    // The first node of the key's bucket whose key equals it ignoring ASCII
+    // case; null when absent, for a null key or a table without buckets.
+    hash_table_node* lookup_node(const char* key) const;
+    // Removes the key's node from its bucket (ASCII case ignored while
+    // ignore_case is set); 1 when removed.
+    int16_t remove(const char* key);
+    // +1 grow, -1 shrink, 0 stay; only tables of 200 or more buckets with
+    // more than half of them used ever answer other than 0.
+    int16_t needs_resize() const;
+    // direction > 0 grows (by grow_by, or to size/250 when there are no
+    // buckets), < 0 shrinks (to max(grow_by, bucket_count / 2)); the nodes
+    // are relinked into the new array. 0 for direction 0, else 1 (also when
+    // the new array cannot be allocated; the table is then unchanged).
+    int16_t resize(int16_t direction, int32_t size);
+    int32_t size() const { return node_count; }
+    hash_table_node** buckets() const { return buckets_; }
+
+    // New string arrays (free with argv_free) in listing order:
+    // copies of all non-null values / of the keys whose value is non-null.
+    char** values(int32_t* count) const;
+    char** keys(int32_t* count) const;
+    // Parallel arrays of key and value copies; both *keys and *values must
+    // be null on entry, else 0 and nothing is made. Returns the count.
+    int32_t keys_and_values(char*** keys, char*** values) const;
+
+    // The first node in listing order whose key equals key (ASCII case
+    // ignored when nocase); 1 found with *value set. *value is nulled first;
+    // a null or empty key gives 0 and leaves *value alone.
+    int32_t find_linear(const char* key, char** value, int16_t nocase) const;
+    // The key of the occurrence-th node (0 and 1: the first) in listing order
+    // whose value equals value (ASCII case ignored when nocase; only the
+    // first prefix_len characters when prefix_len > 0); null when none or for
+    // an empty value. The key still belongs to the table.
+    char* find_key_by_value(const char* value, int16_t nocase, int32_t prefix_len,
+                            int32_t occurrence) const;
+    // Trims every value in place: mode 0 both ends, 1 left, 2 right, other
+    // modes nothing; a null or empty chars means tab and blank. Returns 0.
+    int32_t trim_values(const char* chars, int32_t mode);
+
+    // Console listings: statistics, the contents (brief: key and value per
+    // line; limit < 1 or beyond the table: every bucket; Escape stops the
+    // walk) and the fields.
+    void print_stats() const;
+    void dump(int32_t limit, int16_t brief) const;
+    void print_header(int32_t limit) const;
+
+    // Frees every node and empties every bucket, keeping the bucket array;
+    // the counters become 0. Returns 1.
+    int16_t clear();
+
+private:
+    void init_fields();
+    void link_node(hash_table_node* node, uint32_t index);
+};

@@ -70,8 +70,8 @@ void swap_int64(int64_t* a, int64_t* b);
 double square_double(double x);
 double abs_double(double x);
 int sign_double(double x);
-// Truncates toward zero; NaN gives 0 and values beyond the int64 range
-// saturate.
+// Truncates toward zero; NaN and values beyond the int64 range give the
+// most negative value, as the x86 conversion does.
 int64_t trunc_to_int64(double x);
 double integer_part(double x);
 double fraction_part(double x);

@@ -18,7 +18,12 @@ struct hash_table_node {
     int32_t chain_count;    // in a bucket's first node: nodes in the bucket
     char* key;              // owned
     char* value;            // owned
+    uint32_t fold;          // hash_table_fold(key), kept so resizing needs no digest
 };
+
+// The key's MD5 text (32 lower-case hex characters) folded into 32 bits:
+// h = (h << 1) ^ c for each character, unsigned. 0 for a null key.
+uint32_t hash_table_fold(const char* key);
 
 // Bucket index of key for a table of bucket_count buckets: the 32 hex
 // characters of the key's MD5 folded as h = (h << 1) ^ c in 32 bits, then
@@ -123,4 +128,5 @@ public:
 private:
     void init_fields();
     void link_node(hash_table_node* node, uint32_t index);
+    uint32_t index_of(uint32_t fold) const;
 };

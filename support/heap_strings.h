@@ -30,8 +30,9 @@ char* free_dynamic(char** s);
 
 // Appends copies of n strings of src to *arr (count slots) and returns the
 // new count.
-// - null arr: 0; n <= 0: count; negative max: count (nothing changes).
-// - src given: the new count is count + n, limited to max when max > 0 (a
+// - null arr: 0; n <= 0: count.
+// - src given: a negative max refuses (count, nothing changes); the new
+//   count is count + n, limited to max when max > 0 (a
 //   max below count is taken as count); slots from count on get copies of
 //   src[0], src[1], ... (a null entry gives a null slot).
 // - src null: the array grows by n null slots; with 0 < max < count only the

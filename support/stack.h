@@ -12,6 +12,7 @@
 // caller keeps itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // A slot of a Stack or a key/value cell of a KeyList: an integer, a plain
@@ -161,6 +162,14 @@ public:
     char* result;           // everything flushed so far (heap string) or null
     int32_t add_count;      // addstr/addchar calls that passed their checks
     int32_t flush_count;    // flushes done
+
+private:
+    // strlen(result) as of the last flush, valid while result is still
+    // result_seen (saves rescanning a long result on every flush).
+    size_t result_len;
+    const char* result_seen;
+
+public:
 
     // An 8192-character chunk; chunk_size 0 when it cannot be allocated.
     Buffer();

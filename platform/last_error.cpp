@@ -1,0 +1,16 @@
+// The process-wide last-error cell (one thread, so a plain variable).
+#include "platform/last_error.h"
+
+namespace {
+uint32_t last_error_code = 0;
+}
+
+uint32_t get_last_error()
+{
+    return last_error_code;
+}
+
+void set_last_error(uint32_t code)
+{
+    last_error_code = code;
+}

@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/digests.h"
+#include "support/hash_table.h"
+#include "support/heap_strings.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Bucket of a key as the table's listing order is defined: the MD5 text of
+// the key folded into 32 bits, modulo the bucket count.
+uint32_t reference_bucket(const std::string& key, uint32_t buckets) {
+    char digest[33];
+    md5_string(digest, key.data(), key.size());
+    uint32_t h = 0;
+    for (int i = 0; i < 32; i++) h = (h << 1) ^ static_cast<unsigned char>(digest[i]);
+    return h % buckets;
+}
+
+// Listing order after inserting distinct keys in the given order into
+// `buckets` buckets: bucket by bucket, the first key then the later ones
+// newest first (a new key joins right after the bucket's first).
+Strings reference_order(const Strings& inserted, uint32_t buckets) {
+    std::vector<Strings> chains(buckets);
+    for (const std::string& k : inserted) {
+        Strings& chain = chains[reference_bucket(k, buckets)];
+        if (chain.empty()) chain.push_back(k);
+        else chain.insert(chain.begin() + 1, k);
+    }
+    Strings out;
+    for (const Strings& chain : chains) out.insert(out.end(), chain.begin(), chain.end());
+    return out;
+}
+
+Strings keys_of(const hash_table& t) {
+    int32_t n = 0;
+    char** keys = t.keys(&n);
+    Strings out;
+    for (int32_t i = 0; i < n; i++) out.push_back(keys[i]);
+    argv_free(&keys, n);
+    return out;
+}
+
+Strings numbered_keys(int n, const char* stem = "key") {
+    Strings out;
+    for (int i = 0; i < n; i++) out.push_back(stem + std::to_string(i));
+    return out;
+}
+
+// Keys that fall into the same bucket of a table of `buckets` buckets.
+Strings colliding_keys(int how_many, uint32_t buckets) {
+    Strings out;
+    uint32_t target = reference_bucket("k0", buckets);
+    for (int i = 0; static_cast<int>(out.size()) < how_many; i++) {
+        std::string k = "k" + std::to_string(i);
+        if (reference_bucket(k, buckets) == target) out.push_back(k);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(HashTable, HashFoldsTheMd5TextIn32Bits) {
+    // MD5 of the empty text, folded by hand: every character of the digest
+    // text shifted left by its distance from the end, XORed together.
+    const char* empty_digest = "d41d8cd98f00b204e9800998ecf8427e";
+    uint32_t h = 0;
+    for (int i = 0; i < 32; i++) h = (h << 1) ^ static_cast<unsigned char>(empty_digest[i]);
+    for (int32_t n : {1, 7, 250, 350, 1000003, 0x7fffffff}) {
+        EXPECT_EQ(hash_table_hash("", n), h % static_cast<uint32_t>(n)) << n;
+    }
+    EXPECT_EQ(hash_table_hash(nullptr, 250), 0u);
+    EXPECT_EQ(hash_table_hash("abc", 0), 0u);
+}
+
+TEST(HashTable, ConstructionSizes) {
+    struct Case {
+        int32_t size;
+        int32_t buckets;
+    } cases[] = {{0, 250}, {-4, 250}, {1, 1}, {50, 50}, {1000, 1000}};
+    for (const Case& c : cases) {
+        hash_table t(c.size, 0);
+        EXPECT_EQ(t.bucket_count, c.buckets) << c.size;
+        EXPECT_EQ(t.size(), 0);
+        EXPECT_NE(t.buckets(), nullptr);
+        EXPECT_EQ(t.ignore_case, 1);
+        EXPECT_EQ(t.grow_by, 100);
+        EXPECT_DOUBLE_EQ(t.load_limit, 2.5);
+    }
+    hash_table d;
+    EXPECT_EQ(d.bucket_count, 250);
+}
+
+TEST(HashTable, SetReplacesExactKeyOnly) {
+    hash_table t;
+    EXPECT_EQ(t.set("Name", "one", 1), 1);
+    EXPECT_EQ(t.set("Name", "two", 1), 1);
+    EXPECT_EQ(t.size(), 1);
+    char* v = nullptr;
+    ASSERT_EQ(t.get("Name", &v), 1);
+    EXPECT_STREQ(v, "two");
+    EXPECT_EQ(t.set("NAME", "three", 1), 1);  // another spelling is another key
+    EXPECT_EQ(t.size(), 2);
+    EXPECT_EQ(t.set("empty", nullptr, 1), 1);  // a null value is stored as ""
+    ASSERT_EQ(t.get("empty", &v), 1);
+    EXPECT_STREQ(v, "");
+    EXPECT_EQ(t.set(nullptr, "x", 1), 0);
+    EXPECT_EQ(t.size(), 3);
+    // get hands out the table's own value, not a copy.
+    t.get("Name", &v);
+    char* again = nullptr;
+    t.get("Name", &again);
+    EXPECT_EQ(v, again);
+}
+
+TEST(HashTable, GetOfMissingKeyNullsTheOutValue) {
+    hash_table t;
+    t.set("a", "1", 0);
+    char* v = reinterpret_cast<char*>(&t);
+    EXPECT_EQ(t.get("b", &v), 0);
+    EXPECT_EQ(v, nullptr);
+    EXPECT_EQ(t.get("a", nullptr), 1);
+    EXPECT_EQ(t.get(nullptr, &v), 0);
+}
+
+TEST(HashTable, CollidingKeysListFirstThenNewestFirst) {
+    Strings k = colliding_keys(3, 7);
+    hash_table t(7, 0);
+    for (const std::string& key : k) t.set(key.c_str(), "v", 0);
+    EXPECT_EQ(keys_of(t), Strings({k[0], k[2], k[1]}));
+    uint32_t b = hash_table_hash(k[0].c_str(), 7);
+    EXPECT_EQ(t.buckets()[b]->chain_count, 3);
+    EXPECT_EQ(t.max_chain, 3);
+    EXPECT_EQ(t.used_buckets, 1);
+}
+
+TEST(HashTable, ListingOrderOfManyKeys) {
+    Strings inserted = numbered_keys(60);
+    hash_table t(13, 0);
+    for (const std::string& key : inserted) t.set(key.c_str(), (key + "=v").c_str(), 0);
+    Strings expected = reference_order(inserted, 13);
+    EXPECT_EQ(keys_of(t), expected);
+
+    int32_t nv = 0;
+    char** values = t.values(&nv);
+    ASSERT_EQ(nv, 60);
+    for (int32_t i = 0; i < nv; i++) EXPECT_EQ(std::string(values[i]), expected[i] + "=v");
+    argv_free(&values, nv);
+
+    char** ks = nullptr;
+    char** vs = nullptr;
+    ASSERT_EQ(t.keys_and_values(&ks, &vs), 60);
+    for (int i = 0; i < 60; i++) {
+        EXPECT_EQ(std::string(ks[i]), expected[i]);
+        EXPECT_EQ(std::string(vs[i]), expected[i] + "=v");
+    }
+    // Arrays that are not empty on entry are refused.
+    EXPECT_EQ(t.keys_and_values(&ks, &vs), 0);
+    char** other = nullptr;
+    EXPECT_EQ(t.keys_and_values(&other, &vs), 0);
+    EXPECT_EQ(other, nullptr);
+    argv_free(&ks, 60);
+    argv_free(&vs, 60);
+}
+
+TEST(HashTable, GrowsByHundredWhenLoadedAndRelinksInOrder) {
+    hash_table t;  // 250 buckets
+    Strings inserted;
+    // Fill without resizing until more than half the buckets are used and
+    // the mean chain is above 2.5.
+    for (int i = 0; !(t.used_buckets > 125 && double(t.entries) / t.used_buckets > 2.5); i++) {
+        std::string k = "g" + std::to_string(i);
+        ASSERT_EQ(t.set(k.c_str(), "v", 0), 1);
+        inserted.push_back(k);
+    }
+    EXPECT_EQ(t.bucket_count, 250);
+    EXPECT_EQ(t.needs_resize(), 1);
+    Strings before = keys_of(t);
+    EXPECT_EQ(before, reference_order(inserted, 250));
+
+    ASSERT_EQ(t.set("trigger", "v", 1), 1);
+    EXPECT_EQ(t.bucket_count, 350);
+    // The nodes are relinked in the old listing order, then the new key.
+    Strings relinked = before;
+    relinked.push_back("trigger");
+    EXPECT_EQ(keys_of(t), reference_order(relinked, 350));
+    EXPECT_EQ(t.size(), static_cast<int32_t>(relinked.size()));
+    for (const std::string& k : relinked) EXPECT_EQ(t.get(k.c_str(), nullptr), 1) << k;
+}
+
+TEST(HashTable, SmallTablesNeverResizeThemselves) {
+    hash_table t(199, 0);
+    for (const std::string& k : numbered_keys(2000)) t.set(k.c_str(), "v", 1);
+    EXPECT_EQ(t.bucket_count, 199);
+    EXPECT_EQ(t.size(), 2000);
+    EXPECT_EQ(t.needs_resize(), 0);
+}
+
+TEST(HashTable, ExplicitResizeBothWays) {
+    hash_table t;
+    Strings keys = numbered_keys(300);
+    for (const std::string& k : keys) t.set(k.c_str(), k.c_str(), 0);
+    EXPECT_EQ(t.resize(0, 0), 0);
+    EXPECT_EQ(t.resize(-1, 0), 1);
+    EXPECT_EQ(t.bucket_count, 125);
+    EXPECT_EQ(t.resize(-1, 0), 1);
+    EXPECT_EQ(t.bucket_count, 100);  // never below grow_by
+    t.grow_by = 0;
+    EXPECT_EQ(t.resize(1, 0), 1);
+    EXPECT_EQ(t.bucket_count, 200);  // doubles without a step
+    EXPECT_EQ(t.size(), 300);
+    int32_t chains = 0;
+    for (int32_t i = 0; i < t.bucket_count; i++)
+        if (t.buckets()[i]) chains += t.buckets()[i]->chain_count;
+    EXPECT_EQ(chains, 300);
+    for (const std::string& k : keys) {
+        char* v = nullptr;
+        ASSERT_EQ(t.get(k.c_str(), &v), 1);
+        EXPECT_EQ(k, v);
+    }
+}
+
+TEST(HashTable, RemoveFirstMiddleAndOnlyNodes) {
+    Strings k = colliding_keys(3, 5);
+    hash_table t(5, 0);
+    for (const std::string& key : k) t.set(key.c_str(), "v", 0);
+    uint32_t b = hash_table_hash(k[0].c_str(), 5);
+    int32_t used = t.used_buckets;
+
+    ASSERT_EQ(t.remove(k[0].c_str()), 1);  // chain was k0, k2, k1
+    ASSERT_NE(t.buckets()[b], nullptr);
+    EXPECT_EQ(std::string(t.buckets()[b]->key), k[2]);
+    EXPECT_EQ(t.buckets()[b]->chain_count, 2);
+    EXPECT_EQ(t.size(), 2);
+    EXPECT_EQ(t.max_chain, 3);  // a high-water mark
+
+    ASSERT_EQ(t.remove(k[1].c_str()), 1);  // a non-first node
+    EXPECT_EQ(t.buckets()[b]->chain_count, 1);
+    EXPECT_EQ(t.buckets()[b]->next, nullptr);
+
+    ASSERT_EQ(t.remove(k[2].c_str()), 1);  // the only node
+    EXPECT_EQ(t.buckets()[b], nullptr);
+    EXPECT_EQ(t.used_buckets, used - 1);
+    EXPECT_EQ(t.size(), 0);
+    EXPECT_EQ(t.entries, 0);
+    EXPECT_EQ(t.remove(k[2].c_str()), 0);
+    EXPECT_EQ(t.remove(nullptr), 0);
+    EXPECT_EQ(t.set(k[1].c_str(), "back", 0), 1);
+    EXPECT_EQ(keys_of(t), Strings({k[1]}));
+}
+
+TEST(HashTable, OtherSpellingsFoundOnlyInTheSameBucket) {
+    // Spellings sharing the first byte: one pair in the same bucket of a
+    // 3-bucket table, one pair in different buckets.
+    std::string same, differ;
+    for (int i = 0; i < 200 && (same.empty() || differ.empty()); i++) {
+        std::string k = "x" + std::to_string(i) + "ab";
+        std::string other = "x" + std::to_string(i) + "AB";
+        bool together = reference_bucket(k, 3) == reference_bucket(other, 3);
+        if (together && same.empty()) same = k;
+        if (!together && differ.empty()) differ = k;
+    }
+    ASSERT_FALSE(same.empty());
+    ASSERT_FALSE(differ.empty());
+    auto upper = [](std::string s) {
+        s[s.size() - 2] = 'A';
+        s[s.size() - 1] = 'B';
+        return s;
+    };
+    hash_table t(3, 0);
+    t.set(same.c_str(), "s", 0);
+    t.set(differ.c_str(), "d", 0);
+    char* v = nullptr;
+    EXPECT_EQ(t.get(upper(same).c_str(), &v), 1);
+    EXPECT_STREQ(v, "s");
+    EXPECT_EQ(t.get(upper(differ).c_str(), &v), 0);
+    // A different first byte is never found by get, but is by find_linear.
+    std::string other_first = "X" + same.substr(1);
+    EXPECT_EQ(t.get(other_first.c_str(), &v), 0);
+    EXPECT_EQ(t.find_linear(other_first.c_str(), &v, 1), 1);
+    EXPECT_STREQ(v, "s");
+    EXPECT_EQ(t.remove(upper(differ).c_str()), 0);
+    EXPECT_EQ(t.remove(upper(same).c_str()), 1);
+    EXPECT_EQ(t.size(), 1);
+}
+
+TEST(HashTable, FindLinearWalksListingOrder) {
+    hash_table t(11, 0);
+    for (const std::string& k : numbered_keys(20, "Item")) t.set(k.c_str(), ("v" + k).c_str(), 0);
+    char* v = nullptr;
+    EXPECT_EQ(t.find_linear("item7", &v, 0), 0);
+    EXPECT_EQ(v, nullptr);
+    EXPECT_EQ(t.find_linear("item7", &v, 1), 1);
+    EXPECT_STREQ(v, "vItem7");
+    EXPECT_EQ(t.find_linear("Item7", &v, 0), 1);
+    char* untouched = reinterpret_cast<char*>(&t);
+    EXPECT_EQ(t.find_linear("", &untouched, 1), 0);
+    EXPECT_EQ(untouched, reinterpret_cast<char*>(&t));
+}
+
+TEST(HashTable, FindKeyByValueCountsOccurrencesInListingOrder) {
+    hash_table t(17, 0);
+    Strings inserted = numbered_keys(30, "n");
+    for (size_t i = 0; i < inserted.size(); i++) {
+        const char* value = (i % 3 == 0) ? "Red" : (i % 3 == 1 ? "green" : "blue");
+        t.set(inserted[i].c_str(), value, 0);
+    }
+    Strings reds;
+    for (const std::string& k : reference_order(inserted, 17)) {
+        char* v = nullptr;
+        t.get(k.c_str(), &v);
+        if (std::strcmp(v, "Red") == 0) reds.push_back(k);
+    }
+    ASSERT_EQ(reds.size(), 10u);
+    struct Case {
+        const char* value;
+        int16_t nocase;
+        int32_t prefix;
+        int32_t occurrence;
+        const char* expected;  // "" for reds[occurrence - 1], null for none
+    } cases[] = {
+        {"Red", 0, 0, 0, ""},    {"Red", 0, 0, 1, ""},    {"Red", 0, 0, 2, ""},
+        {"Red", 0, 0, 10, ""},   {"Red", 0, 0, 11, nullptr}, {"red", 0, 0, 1, nullptr},
+        {"red", 1, 0, 3, ""},    {"Rex", 0, 2, 4, ""},    {"", 0, 0, 1, nullptr},
+        {"purple", 1, 0, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        char* key = t.find_key_by_value(c.value, c.nocase, c.prefix, c.occurrence);
+        if (!c.expected) {
+            EXPECT_EQ(key, nullptr) << c.value << " " << c.occurrence;
+        } else {
+            int idx = c.occurrence < 1 ? 0 : c.occurrence - 1;
+            ASSERT_NE(key, nullptr) << c.value << " " << c.occurrence;
+            EXPECT_EQ(std::string(key), reds[idx]) << c.value << " " << c.occurrence;
+        }
+    }
+}
+
+TEST(HashTable, TrimValuesByMode) {
+    struct Case {
+        const char* chars;
+        int32_t mode;
+        const char* expected;
+    } cases[] = {
+        {nullptr, 0, "a b"}, {"", 1, "a b \t"}, {" \t", 2, "\t a b"}, {"\t", 0, " a b "},
+        {"x", 0, "\t a b \t"}, {nullptr, 3, "\t a b \t"},
+    };
+    for (const Case& c : cases) {
+        hash_table t(3, 0);
+        t.set("k", "\t a b \t", 0);
+        EXPECT_EQ(t.trim_values(c.chars, c.mode), 0);
+        char* v = nullptr;
+        t.get("k", &v);
+        EXPECT_STREQ(v, c.expected) << c.mode;
+    }
+}
+
+TEST(HashTable, ClearKeepsBucketsAndTakesNewEntries) {
+    hash_table t(300, 0);
+    for (const std::string& k : numbered_keys(500)) t.set(k.c_str(), "v", 0);
+    EXPECT_EQ(t.clear(), 1);
+    EXPECT_EQ(t.bucket_count, 300);
+    EXPECT_EQ(t.size(), 0);
+    EXPECT_EQ(t.used_buckets, 0);
+    EXPECT_EQ(t.max_chain, 0);
+    EXPECT_EQ(keys_of(t), Strings());
+    EXPECT_EQ(t.set("new", "1", 1), 1);
+    EXPECT_EQ(keys_of(t), Strings({"new"}));
+}
+
+TEST(HashTable, ReleasedTableTakesNoEntries) {
+    hash_table t;
+    t.set("a", "1", 1);
+    t.release();
+    EXPECT_EQ(t.buckets(), nullptr);
+    EXPECT_EQ(t.bucket_count, 0);
+    EXPECT_EQ(t.size(), 0);
+    EXPECT_EQ(t.set("a", "1", 1), 0);
+    EXPECT_EQ(t.get("a", nullptr), 0);
+    EXPECT_EQ(t.remove("a"), 0);
+    int32_t n = 5;
+    EXPECT_EQ(t.keys(&n), nullptr);
+    EXPECT_EQ(n, 0);
+    t.release();  // a second release is harmless
+}

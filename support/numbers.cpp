@@ -458,6 +458,8 @@ double round_to_places(double x, int16_t places) {
     if (x == 0 || std::isnan(x)) return x;
     if (places < 0) places = 0;
     double m = std::pow(10.0, places);
+    // Beyond the double's precision (or range) there is nothing to round.
+    if (!std::isfinite(x * m)) return x;
     double i;
     double f = std::modf(x * m, &i);
     if (x >= 0) return f >= 0.5 ? (i + 1) / m : i / m;

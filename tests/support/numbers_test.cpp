@@ -314,6 +314,8 @@ TEST(NumberArithmetic, RealHelpers) {
     };
     for (const auto& r : rounds) EXPECT_DOUBLE_EQ(round_to_places(r.x, r.places), r.result) << r.x << " " << r.places;
     EXPECT_TRUE(std::isnan(round_to_places(nan, 2)));
+    EXPECT_EQ(round_to_places(1.25, 400), 1.25);  // 10^400 overflows: unchanged
+    EXPECT_EQ(round_to_places(-1e308, 10), -1e308);
 
     EXPECT_EQ(significant_fraction_digits(0.5), 15);
     EXPECT_EQ(significant_fraction_digits(0.0), 0);

@@ -1,8 +1,8 @@
 #include "support/random.h"
 
-#include <chrono>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/runtime.h"
 #include "support/strings.h"
 
@@ -50,27 +50,6 @@ void mt_generate() {
     twister.index = 0;
 }
 
-struct UtcClockParts {
-    uint32_t minute, second, millisecond;
-};
-
-UtcClockParts utc_now() {
-    using namespace std::chrono;
-    auto now = system_clock::now().time_since_epoch();
-    auto ms = duration_cast<milliseconds>(now).count();
-    UtcClockParts parts;
-    parts.millisecond = static_cast<uint32_t>(ms % 1000);
-    parts.second = static_cast<uint32_t>((ms / 1000) % 60);
-    parts.minute = static_cast<uint32_t>((ms / 60000) % 60);
-    return parts;
-}
-
-uint32_t tick_count() {
-    using namespace std::chrono;
-    auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    return static_cast<uint32_t>(ms);
-}
-
 // One draw in [lo, hi] with the chosen generator.
 int32_t draw(bool use_mt, int32_t lo, int32_t hi) {
     return use_mt ? mt_random_range(lo, hi) : crt_random_range(lo, hi);
@@ -101,8 +80,9 @@ void mt_seed_from_time(int32_t seed) {
         mt_seed(static_cast<uint32_t>(seed));
         return;
     }
-    UtcClockParts t = utc_now();
-    mt_seed((t.minute + 1) * (t.millisecond + 1) * (t.second + 1) * 60u);
+    system_time t;
+    get_utc_time(&t);
+    mt_seed((t.minute + 1u) * (t.milliseconds + 1u) * (t.second + 1u) * 60u);
 }
 
 uint32_t mt_next_word() {
@@ -130,7 +110,11 @@ int32_t mt_random_range(int32_t lo, int32_t hi) {
 }
 
 void crt_seed(uint32_t seed) {
-    if (seed == 0) seed = tick_count() * utc_now().millisecond;
+    if (seed == 0) {
+        system_time t;
+        get_utc_time(&t);
+        seed = tick_count_ms() * t.milliseconds;
+    }
     yarel_srand(seed);
 }
 

@@ -49,15 +49,15 @@ Stack::~Stack()
 
 int16_t Stack::init(int32_t capacity, int16_t mode)
 {
-    if (capacity <= 0) {
-        capacity = 100;
-        defaulted = 1;
-    }
     // A second init replaces the old slots instead of leaking them.
     if (items) {
         int32_t keep_capacity = capacity_;
         release();
         capacity_ = keep_capacity;
+    }
+    if (capacity <= 0) {
+        capacity = 100;
+        defaulted = 1;
     }
     items = static_cast<container_word*>(std::malloc(static_cast<size_t>(capacity) * sizeof(container_word)));
     if (!items) return 0;

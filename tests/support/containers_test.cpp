@@ -86,6 +86,12 @@ TEST(Stack, ReleaseZeroesAndReinitWorks) {
     EXPECT_EQ(s.init(3, 0), 1);
     EXPECT_EQ(s.capacity(), 3);
     EXPECT_EQ(s.push(7), 0);
+    // Re-initialising a live stack drops its items and takes the new size.
+    EXPECT_EQ(s.init(0, 1), 1);
+    EXPECT_EQ(s.capacity(), 100);
+    EXPECT_EQ(s.defaulted, 1);
+    EXPECT_EQ(s.size(), 0);
+    EXPECT_EQ(s.pushstr("fresh"), 0);
 }
 
 // -------------------------------------------------------------- KeyList ---

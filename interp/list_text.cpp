@@ -1,0 +1,451 @@
+// List text and backslash escaping: the splitters, the joiners and the two
+// backslash routines. Elements are collected in std::string (amortised
+// growth, so element length is unbounded) and each result array is allocated
+// once at its final size, with malloc so that argv_free can release it.
+#include "interp/list_text.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Collects the elements of one split; a null slot stands for an empty
+// grouped element.
+struct ElementSink {
+    bool count_only;
+    std::vector<char*> items;
+    int count = 0;
+
+    explicit ElementSink(bool only) : count_only(only) {}
+    ~ElementSink() {
+        for (char* s : items) free(s);
+    }
+    void add(const std::string& text, bool as_null_when_empty) {
+        count++;
+        if (count_only) return;
+        if (text.empty() && as_null_when_empty) {
+            items.push_back(nullptr);
+            return;
+        }
+        char* copy = static_cast<char*>(malloc(text.size() + 1));
+        if (copy) memcpy(copy, text.c_str(), text.size() + 1);
+        items.push_back(copy);
+    }
+    // Hands the array to *holder; returns the count.
+    int finish(char*** holder) {
+        if (count_only || !holder) return count;
+        if (items.empty()) return 0;
+        char** arr = static_cast<char**>(malloc(items.size() * sizeof(char*)));
+        if (!arr) return 0;
+        memcpy(arr, items.data(), items.size() * sizeof(char*));
+        int n = static_cast<int>(items.size());
+        items.clear();
+        *holder = arr;
+        return n;
+    }
+};
+
+bool holder_busy(char*** holder, int16_t count_only) {
+    if (!holder) return !count_only;
+    return *holder != nullptr;
+}
+
+char* heap_copy(const std::string& s) {
+    char* out = static_cast<char*>(malloc(s.size() + 1));
+    if (out) memcpy(out, s.c_str(), s.size() + 1);
+    return out;
+}
+
+bool has_blank_or_tab(const char* s) { return strpbrk(s, " \t") != nullptr; }
+
+void rtrim_blank_tab(std::string& s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+}
+
+}  // namespace
+
+int TclTokenised3(const char* text, char*** holder, int16_t count_only) {
+    if (!text || !*text || holder_busy(holder, count_only)) return 0;
+    ElementSink sink(count_only != 0);
+    size_t n = strlen(text);
+    size_t pos = 0;
+    while (pos < n && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n')) pos++;
+
+    std::string pending;
+    bool in_quote = false;
+    while (pos < n) {
+        char c = text[pos];
+        if (c == '"') {
+            if (!in_quote) {
+                in_quote = true;
+            } else {
+                sink.add(pending, true);
+                pending.clear();
+                in_quote = false;
+            }
+            pos++;
+            continue;
+        }
+        if (c == '\r' && pos + 1 < n && text[pos + 1] == '\n') {
+            if (!pending.empty()) sink.add(pending, false);
+            pending.clear();
+            pos += 2;
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            pos++;
+            continue;
+        }
+        if (c == '\\') {
+            if (pos + 1 >= n) break;  // a backslash at the very end ends the scan
+            pending += c;
+            pending += text[pos + 1];
+            pos += 2;
+            continue;
+        }
+        if (in_quote) {
+            pending += c;
+            pos++;
+            continue;
+        }
+        if (c == '{' && pending.empty()) {
+            int depth = 1;
+            size_t q = pos + 1;
+            while (q < n) {
+                if (text[q] == '{') depth++;
+                else if (text[q] == '}' && --depth == 0) break;
+                q++;
+            }
+            sink.add(std::string(text + pos + 1, q - pos - 1), true);
+            pos = q < n ? q + 1 : n;
+            continue;
+        }
+        if (c == '[' && pending.empty()) {
+            int depth = 0;
+            size_t q = pos;
+            for (; q < n; q++) {
+                if (text[q] == '[') depth++;
+                else if (text[q] == ']' && --depth == 0) break;
+            }
+            if (q < n) {
+                std::string elem = "{";
+                elem.append(text + pos, q - pos + 1);
+                elem += '}';
+                sink.add(elem, false);
+                pos = q + 1;
+                continue;
+            }
+        }
+        // A plain element up to the next blank, tab, CR or LF.
+        while (pos < n) {
+            char d = text[pos];
+            if (d == ' ' || d == '\t' || d == '\r' || d == '\n') break;
+            if (d == '\\') {
+                if (pos + 1 >= n) break;  // left for the end-of-scan rule
+                pending += d;
+                pending += text[pos + 1];
+                pos += 2;
+                continue;
+            }
+            pending += d;
+            pos++;
+        }
+        if (!pending.empty()) sink.add(pending, false);
+        pending.clear();
+        if (pos < n && (text[pos] == ' ' || text[pos] == '\t')) pos++;
+        // A CR or LF separator is consumed by the rules above on the next pass.
+    }
+    while (!pending.empty() && (pending.back() == ' ' || pending.back() == '\t' || pending.back() == '\r' ||
+                                pending.back() == '\n'))
+        pending.pop_back();
+    if (!pending.empty()) sink.add(pending, false);
+    return sink.finish(holder);
+}
+
+int yarelSplitList(const char* text, char*** holder, int* newline_after_quote, int16_t count_only,
+                   int16_t keep_empty) {
+    if (newline_after_quote) *newline_after_quote = 0;
+    if (!text || !*text || holder_busy(holder, count_only)) return 0;
+    ElementSink sink(count_only != 0);
+    size_t total = strlen(text);
+    size_t start = 0, end = total;
+    auto is_ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (start < end && is_ws(text[start])) start++;
+    while (end > start && is_ws(text[end - 1])) end--;
+
+    std::string pending;
+    bool group = false, in_quote = false;
+    int depth = 0;
+    char prev = 0;
+    for (size_t i = start; i < end; i++) {
+        char c = text[i];
+        if (c == '\t' && !in_quote && depth == 0) continue;  // dropped: no separator
+        if (c == '"' && depth == 0) {
+            in_quote = !in_quote;
+            group = true;
+            if (!in_quote && newline_after_quote && i + 1 < total &&
+                (text[i + 1] == '\r' || text[i + 1] == '\n'))
+                *newline_after_quote = 1;
+            prev = c;
+            continue;
+        }
+        if (in_quote && (c == '{' || c == '}')) {  // dropped inside quotes at depth 0
+            prev = c;
+            continue;
+        }
+        if (!in_quote && c == '{') {
+            depth++;
+            if (depth == 1) group = true;
+            else pending += c;
+            prev = c;
+            continue;
+        }
+        if (!in_quote && c == '}' && depth > 0) {
+            depth--;
+            if (depth > 0) pending += c;
+            prev = c;
+            continue;
+        }
+        if (!in_quote && depth == 0 && c == ' ') {
+            if (prev != ' ' && prev != '\r' && prev != '\n') {
+                sink.add(pending, true);
+                pending.clear();
+                group = false;
+            }
+            prev = c;
+            continue;
+        }
+        if (!in_quote && depth == 0 && (c == '\n' || (c == '\r' && i + 1 < end && text[i + 1] == '\n'))) {
+            if (prev != ' ') {
+                if (!pending.empty() || keep_empty) sink.add(pending, true);
+                pending.clear();
+                group = false;
+            }
+            if (c == '\r') i++;
+            prev = '\n';
+            continue;
+        }
+        pending += c;
+        prev = c;
+    }
+    if (!pending.empty()) sink.add(pending, false);
+    else if (keep_empty && group) sink.add(pending, true);
+    return sink.finish(holder);
+}
+
+int yarelListLength(const char* text) { return yarelSplitList(text, nullptr, nullptr, 1, 1); }
+
+int yarelSplitWords(const char* text, char*** holder, int16_t count_only) {
+    if (!text || !*text || holder_busy(holder, count_only)) return 0;
+    ElementSink sink(count_only != 0);
+    std::string pending;
+    auto flush = [&]() {
+        rtrim_blank_tab(pending);
+        if (!pending.empty()) sink.add(pending, false);
+        pending.clear();
+    };
+    size_t n = strlen(text), i = 0;
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) i++;
+    int depth = 0;
+    bool in_quote = false;
+    for (; i < n; i++) {
+        char c = text[i];
+        if (in_quote) {
+            if (c == '"') {
+                flush();
+                in_quote = false;
+            } else {
+                pending += c;
+            }
+            continue;
+        }
+        if (depth > 0) {
+            if (c == '{') {
+                depth++;
+                pending += c;
+            } else if (c == '}') {
+                if (--depth == 0) flush();
+                else pending += c;
+            } else {
+                pending += c;
+            }
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\n') {
+            flush();
+        } else if (c == '\r' && i + 1 < n && text[i + 1] == '\n') {
+            flush();
+            i++;
+        } else if (c == '"') {
+            flush();
+            in_quote = true;
+        } else if (c == '{') {
+            flush();
+            depth = 1;
+        } else {
+            pending += c;
+        }
+    }
+    flush();
+    return sink.finish(holder);
+}
+
+int yarelSplitLines(const char* text, char*** holder) {
+    if (!text || !*text || !holder || *holder) return 0;
+    ElementSink sink(false);
+    std::string pending;
+    auto flush = [&]() {
+        size_t b = 0;
+        while (b < pending.size() && (pending[b] == ' ' || pending[b] == '\t')) b++;
+        pending.erase(0, b);
+        rtrim_blank_tab(pending);
+        if (!pending.empty()) sink.add(pending, false);
+        pending.clear();
+    };
+    size_t n = strlen(text);
+    int depth = 0;
+    for (size_t i = 0; i < n; i++) {
+        char c = text[i];
+        if (depth > 0) {
+            if (c == '{') {
+                depth++;
+                pending += c;
+            } else if (c == '}') {
+                if (--depth == 0) flush();
+                else pending += c;
+            } else {
+                pending += c;
+            }
+            continue;
+        }
+        if (c == '\n') {
+            flush();
+        } else if (c == '\r' && i + 1 < n && text[i + 1] == '\n') {
+            flush();
+            i++;
+        } else if (c == '{') {
+            flush();
+            depth = 1;
+        } else {
+            pending += c;
+        }
+    }
+    flush();
+    return sink.finish(holder);
+}
+
+char* yarelBuildList(char** words, int count, int limit) {
+    if (!words) return nullptr;
+    int n = (limit > 0 && count >= limit) ? limit : count;
+    if (n <= 0) return nullptr;
+    std::string out;
+    for (int i = 0; i < n; i++) {
+        if (i) out += ' ';
+        const char* w = words[i];
+        if (!w || !*w) out += "{}";
+        else if (w[0] != '{' && has_blank_or_tab(w)) {
+            out += '{';
+            out += w;
+            out += '}';
+        } else {
+            out += w;
+        }
+    }
+    return heap_copy(out);
+}
+
+char* yarelArgvToList(char** holder, int count, char** words) {
+    if (!holder || *holder) return nullptr;
+    if (!words || count <= 0) return nullptr;
+    std::string out;
+    if (count == 1) {
+        out = words[0] ? words[0] : "";
+    } else {
+        for (int i = 0; i < count; i++) {
+            if (i) out += ' ';
+            const char* w = words[i];
+            if (!w || !*w) out += "{}";
+            else if (strchr(w, ' ')) {
+                out += '{';
+                out += w;
+                out += '}';
+            } else {
+                out += w;
+            }
+        }
+    }
+    *holder = heap_copy(out);
+    return *holder;
+}
+
+char* yarelJoinArgs(char** words, int count, int first) {
+    if (!words) return nullptr;
+    if (first < 0) first = 0;
+    std::string out;
+    if (count - first == 1) {
+        out = words[first] ? words[first] : "";
+        return heap_copy(out);
+    }
+    for (int i = first; i < count; i++) {
+        char* w = words[i];
+        if (i > first) out += ' ';
+        if (!w) continue;
+        size_t len = strlen(w);
+        if (len >= 2 && w[0] == '{' && w[len - 1] == '}') {
+            size_t lead = 0, trail = 0;
+            while (lead < len && w[lead] == '{') lead++;
+            while (trail < len - lead && w[len - 1 - trail] == '}') trail++;
+            size_t keep = len - lead - trail;
+            memmove(w, w + lead, keep);
+            w[keep] = '\0';
+        }
+        if (has_blank_or_tab(w)) {
+            out += '{';
+            out += w;
+            out += '}';
+        } else {
+            out += w;
+        }
+    }
+    return heap_copy(out);
+}
+
+char* yarelEscapeString(const char* text) {
+    std::string out;
+    if (text) {
+        for (const char* p = text; *p; p++) {
+            char c = *p;
+            if (c == '\\') out += "\\\\";
+            else if (c == '$' || c == '[' || c == ']' || c == '{' || c == '}') {
+                out += '\\';
+                out += c;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return heap_copy(out);
+}
+
+char* yarelUnescapeString(char* text) {
+    if (!text) return nullptr;
+    char* w = text;
+    for (char* r = text; *r; r++) {
+        if (*r == '\\' && r[1]) {
+            r++;
+            switch (*r) {
+                case 'r': *w++ = '\r'; break;
+                case 'n': *w++ = '\n'; break;
+                case 't': *w++ = '\t'; break;
+                default: *w++ = *r; break;
+            }
+        } else {
+            *w++ = *r;
+        }
+    }
+    *w = '\0';
+    return text;
+}

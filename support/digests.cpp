@@ -197,12 +197,12 @@ void base64_encode_group(unsigned char group[4]) {
 char* EncodeString64(const unsigned char* data, char** out, int len, int line_len, int16_t crlf) {
     if (!out || *out) return nullptr;
     if (len < 0 || (len > 0 && !data)) return nullptr;
-    if (line_len < 4) line_len = 0;
-    else if (line_len % 4) line_len += 4 - line_len % 4;
+    // Rounded up to a multiple of 4 in 64 bits, so a huge value cannot wrap.
+    int64_t line = line_len < 4 ? 0 : (static_cast<int64_t>(line_len) + 3) / 4 * 4;
 
     size_t groups = static_cast<size_t>(len) / 3;
     size_t body = groups * 4;
-    size_t lines = line_len ? body / static_cast<size_t>(line_len) : 0;
+    size_t lines = line ? body / static_cast<size_t>(line) : 0;
     size_t size = body + 6 + 2 * lines + 1;
     char* text = static_cast<char*>(std::malloc(size));
     if (!text) return nullptr;
@@ -215,7 +215,7 @@ char* EncodeString64(const unsigned char* data, char** out, int len, int line_le
         std::memcpy(text + pos, quad, 4);
         pos += 4;
         written += 4;
-        if (line_len && written % static_cast<size_t>(line_len) == 0) {
+        if (line && written % static_cast<size_t>(line) == 0) {
             if (crlf) text[pos++] = '\r';
             text[pos++] = '\n';
         }

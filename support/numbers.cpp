@@ -372,14 +372,23 @@ struct FibTable {
 };
 constexpr FibTable FIB;
 
+// F(n) modulo 2^64 by fast doubling: F(2k) = F(k) * (2F(k+1) - F(k)) and
+// F(2k+1) = F(k)^2 + F(k+1)^2 hold in the ring of integers modulo 2^64, so
+// this equals the sequence continued step by step, in O(log n) steps.
 uint64_t fib_continue(int n) {
-    uint64_t a = FIB.v[FIB_TABLE_LAST - 1], b = FIB.v[FIB_TABLE_LAST];
-    for (int i = FIB_TABLE_LAST; i < n; ++i) {
-        uint64_t c = a + b;
-        a = b;
-        b = c;
+    uint64_t a = 0, b = 1;  // F(k), F(k+1) with k the bits read so far
+    for (int bit = 30; bit >= 0; --bit) {
+        uint64_t c = a * (2 * b - a);
+        uint64_t d = a * a + b * b;
+        if ((static_cast<unsigned>(n) >> bit) & 1u) {
+            a = d;
+            b = c + d;
+        } else {
+            a = c;
+            b = d;
+        }
     }
-    return b;
+    return a;
 }
 }  // namespace
 

@@ -114,6 +114,7 @@ TEST(Base64, LineBreaking) {
     // 75 is raised to 76; below 4 means no breaks.
     EXPECT_EQ(encode(d60, 75, 1), encode(d60, 76, 1));
     EXPECT_EQ(encode(d60, 3, 1), e60);
+    EXPECT_EQ(encode(d60, INT32_MAX, 1), e60);
     // Short lines: a padding group is never followed by a break.
     EXPECT_EQ(encode("abcdefgh", 4, 0), "YWJj\nZGVm\nZ2g=");
     EXPECT_EQ(encode("abcdef", 4, 0), "YWJj\nZGVm\n");

@@ -256,8 +256,16 @@ TEST(NumberArithmetic, Fibonacci) {
     }
     EXPECT_EQ(fibonacci_iter(0), 0u);
     EXPECT_EQ(fibonacci_iter(94), 0u);
-    // Large arguments finish quickly (no exponential recursion).
-    EXPECT_EQ(fibonacci_recursive(100000), fibonacci(100000));
+    // Far beyond the table: the step-by-step continuation modulo 2^64.
+    uint64_t a = fibonacci(79), b = fibonacci(80);
+    for (int n = 81; n <= 5000; ++n) {
+        uint64_t c = a + b;
+        a = b;
+        b = c;
+        ASSERT_EQ(fibonacci(n), b) << n;
+    }
+    EXPECT_EQ(fibonacci_recursive(5000), b);
+    EXPECT_EQ(fibonacci(INT32_MAX), fibonacci_recursive(INT32_MAX));
 }
 
 TEST(NumberArithmetic, IntegerHelpers) {

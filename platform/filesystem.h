@@ -20,6 +20,7 @@ constexpr uint32_t PLATFORM_ATTR_SYSTEM = 0x04;   // devices, sockets, pipes
 constexpr uint32_t PLATFORM_ATTR_VOLUME = 0x08;   // never reported here
 constexpr uint32_t PLATFORM_ATTR_DIRECTORY = 0x10;
 constexpr uint32_t PLATFORM_ATTR_ARCHIVE = 0x20;  // every regular file
+constexpr uint32_t PLATFORM_ATTR_REPARSE_POINT = 0x400;  // a symbolic link
 
 // Longest path text the program handles, without the terminator.
 constexpr int PLATFORM_MAX_PATH = 260;
@@ -100,3 +101,12 @@ int platform_drive_type(const char* root);
 // Free and total bytes of the file system holding path; false when the
 // path names nothing.
 bool platform_disk_space(const char* path, uint64_t* free_bytes, uint64_t* total_bytes);
+
+// Makes a new, empty folder with a unique name (mkdtemp) under the system's
+// temporary folder ($TMPDIR, else /tmp), readable only by its owner; its
+// name begins with prefix. False (out empty) when it cannot be made.
+bool platform_make_unique_directory(const char* prefix, char* out, size_t outsize);
+
+// Removes path and, for a folder, everything below it; symbolic links are
+// removed, never followed. True when nothing of it is left.
+bool platform_remove_tree(const char* path);

@@ -16,3 +16,8 @@ bool platform_module_path(void* module, char* out, size_t outsize);
 // not empty, else $HOME/.config. False (out empty) when neither is known or
 // the text does not fit.
 bool platform_local_appdata_dir(char* out, size_t outsize);
+
+// The value of the environment variable whose name equals name without
+// regard to ASCII letter case (the first such in the environment); null
+// when there is none.
+const char* platform_getenv_nocase(const char* name);

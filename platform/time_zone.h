@@ -44,10 +44,3 @@ struct platform_daylight_info {
     int32_t bias_minutes;
 };
 platform_daylight_info platform_daylight_now();
-
-// Local wall-clock time now, field by field (month 1-12, day of week 0 =
-// Sunday), with milliseconds.
-struct platform_local_time {
-    int year, month, day_of_week, day, hour, minute, second, millisecond;
-};
-platform_local_time platform_local_time_now();

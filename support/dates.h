@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "platform/clock.h"
+
 // Invalid results of the parsers.
 constexpr double DATE_PARSE_INVALID = 9999999.0;
 constexpr double TIME_PARSE_INVALID = -1.0;
@@ -26,11 +28,6 @@ extern const char* const date_short_day_names[7];
 extern const char* const date_month_names[12];
 extern const char* const date_short_month_names[12];
 extern const int date_month_lengths[12];
-
-// The fields of a wall-clock time (month 1-12, day of the week 0 = Sunday).
-struct system_time_fields {
-    uint16_t year, month, day_of_week, day, hour, minute, second, milliseconds;
-};
 
 // 1 or 0: Gregorian from switch_year on, every fourth year but centuries
 // from 8 to switch_year, a fixed list of early years below 8.
@@ -59,7 +56,7 @@ int32_t day_number_to_date(int32_t day_number);
 int32_t mktime_adjusted(std::tm* tm);
 
 // The record of a wall-clock time (daylight flag 0); returns a copy.
-std::tm systemtime_to_tm(const system_time_fields* st, std::tm* tm);
+std::tm systemtime_to_tm(const system_time* st, std::tm* tm);
 
 // The local year now; 0 when the clock cannot be read.
 int current_year();

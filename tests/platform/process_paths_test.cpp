@@ -1,0 +1,69 @@
+// The program's own file, the per-user configuration folder and the
+// case-blind environment lookup.
+#include "platform/process_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+TEST(ProcessPaths, ExecutableIsThisTestProgram) {
+    char path[4096];
+    ASSERT_TRUE(platform_executable_path(path, sizeof path));
+    std::string text = path;
+    EXPECT_EQ(text[0], '/');
+    EXPECT_NE(text.find("platform_tests"), std::string::npos) << text;
+    char module[4096];
+    ASSERT_TRUE(platform_module_path(nullptr, module, sizeof module));
+    EXPECT_EQ(text, module);
+    char tiny[4] = "xx";
+    EXPECT_FALSE(platform_executable_path(tiny, sizeof tiny));
+    EXPECT_STREQ(tiny, "");
+}
+
+// Restores an environment variable when the test ends.
+struct SavedVariable {
+    explicit SavedVariable(const char* n) : name(n) {
+        const char* v = std::getenv(n);
+        had = v != nullptr;
+        if (had) value = v;
+    }
+    ~SavedVariable() {
+        if (had)
+            setenv(name, value.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    const char* name;
+    bool had;
+    std::string value;
+};
+
+TEST(ProcessPaths, ConfigFolderPrefersXdgThenHome) {
+    SavedVariable xdg("XDG_CONFIG_HOME"), home("HOME");
+    char out[512];
+    setenv("XDG_CONFIG_HOME", "/cfg/here", 1);
+    ASSERT_TRUE(platform_local_appdata_dir(out, sizeof out));
+    EXPECT_STREQ(out, "/cfg/here");
+    setenv("XDG_CONFIG_HOME", "", 1);
+    setenv("HOME", "/home/signal", 1);
+    ASSERT_TRUE(platform_local_appdata_dir(out, sizeof out));
+    EXPECT_STREQ(out, "/home/signal/.config");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    EXPECT_FALSE(platform_local_appdata_dir(out, sizeof out));
+}
+
+TEST(ProcessPaths, EnvironmentNamesCompareWithoutCase) {
+    SavedVariable saved("YAREL_Test_Var");
+    setenv("YAREL_Test_Var", "box", 1);
+    const char* value = platform_getenv_nocase("yarel_test_var");
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value, "box");
+    EXPECT_EQ(platform_getenv_nocase("yarel_test_va"), nullptr);
+    EXPECT_EQ(platform_getenv_nocase(""), nullptr);
+}
+
+}  // namespace

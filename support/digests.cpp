@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/filesystem.h"
 #include "support/random.h"
 
 // ---------------------------------------------------------------- MD5 ----
@@ -140,7 +141,7 @@ int16_t md5_of_file(const char* path, char* out) {
     if (!out) return 0;
     std::memset(out, 0, 32);
     if (!path || !*path) return 0;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = platform_open_file(path, "rb");
     if (!f) return 0;
     md5_context ctx;
     md5_init(&ctx);

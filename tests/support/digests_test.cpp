@@ -68,6 +68,15 @@ TEST(Md5, FileDigest) {
     char out[33];
     EXPECT_EQ(md5_of_file(path.c_str(), out), 1);
     EXPECT_EQ(std::string(out), md5_of(data));
+    // Program paths may use backslashes.
+    std::string windows_path = path;
+    for (char& c : windows_path)
+        if (c == '/') c = '\\';
+    std::memset(out, 0, sizeof out);
+    EXPECT_EQ(md5_of_file(windows_path.c_str(), out), 1);
+    EXPECT_EQ(std::string(out), md5_of(data));
+    // A folder is not a readable file.
+    EXPECT_EQ(md5_of_file(YAREL_BINARY_DIR, out), 0);
 
     // Empty and missing files fail with the text cleared.
     f = std::fopen(path.c_str(), "wb");

@@ -23,7 +23,7 @@ std::string format_int(const char* fmt, long long value) {
     return buffer;
 }
 
-std::string two_digits(int value) { return format_int("%2.2lli", value); }
+std::string two_digits(long long value) { return format_int("%2.2lli", value); }
 
 // The daylight offset text of the codes O and $O.
 std::string daylight_offset_text(const platform_daylight_info& daylight) {
@@ -36,12 +36,12 @@ std::string daylight_offset_text(const platform_daylight_info& daylight) {
     return buffer;
 }
 
-int full_year(const std::tm* tm) { return tm->tm_year + 1900; }
+long long full_year(const std::tm* tm) { return (long long)tm->tm_year + 1900; }
 
 // The expansion of one format code; false when the letter is no code (or
 // names a zone fact the C library does not have).
 bool expand_code(char code, std::tm* tm, const platform_daylight_info& daylight, std::string* out) {
-    const int year = full_year(tm);
+    const long long year = full_year(tm);
     const int hour = tm->tm_hour;
     const char* zone = platform_standard_zone_name();
     switch (code) {
@@ -56,10 +56,10 @@ bool expand_code(char code, std::tm* tm, const platform_daylight_info& daylight,
         case 'W': *out = std::to_string(iso_week_number(tm)); return true;
         case 'F': *out = date_month_names[wrap(tm->tm_mon, 12)]; return true;
         case 'M': *out = date_short_month_names[wrap(tm->tm_mon, 12)]; return true;
-        case 'm': *out = two_digits(tm->tm_mon + 1); return true;
-        case 'n': *out = std::to_string(tm->tm_mon + 1); return true;
+        case 'm': *out = two_digits((long long)tm->tm_mon + 1); return true;
+        case 'n': *out = std::to_string((long long)tm->tm_mon + 1); return true;
         case 't': *out = std::to_string(date_month_lengths[wrap(tm->tm_mon, 12)]); return true;
-        case 'L': *out = is_leap_year(year, LEAP_SWITCH_YEAR) ? "1" : "0"; return true;
+        case 'L': *out = is_leap_year(int(year), LEAP_SWITCH_YEAR) ? "1" : "0"; return true;
         case 'Y': *out = format_int("%4.4lli", year); return true;
         case 'y':
         case 'o': *out = two_digits(year >= 2000 ? year % 2000 : year % 1900); return true;
@@ -234,11 +234,11 @@ char* expand_date_macros(char** s, std::tm* tm) {
     std::string text(*s);
     expand_environment_references(text);
     replace_every(text, "$exename", "Yarel");
-    const int year = tm->tm_year + 1900;
-    const int day = tm->tm_mday, month = tm->tm_mon + 1;
+    const long long year = (long long)tm->tm_year + 1900;
+    const long long day = tm->tm_mday, month = (long long)tm->tm_mon + 1;
     char buffer[64];
     auto replace = [&](const char* macro, const std::string& value) { replace_every(text, macro, value); };
-    replace("$yearday", std::to_string(tm->tm_yday + 1));
+    replace("$yearday", std::to_string((long long)tm->tm_yday + 1));
     replace("$fulldate", "$dddd, $d$ordday $mmmm $yyyy");
     replace("$r", "$ddd, $d$ordday $mmm $yyyy $hh:$ii:$ss $O");
     replace("$usdate", "$mm-$dd-$yyyy");
@@ -249,13 +249,13 @@ char* expand_date_macros(char** s, std::tm* tm) {
     replace("$day", "$dddd");
     replace("$hhmmss", "$hh:$ii:$ss");
     replace("$time", "$hh:$ii:$ss");
-    std::snprintf(buffer, sizeof buffer, "%4.4i-%2.2i-%2.2i", year, month, day);
+    std::snprintf(buffer, sizeof buffer, "%4.4lli-%2.2lli-%2.2lli", year, month, day);
     replace("$yyyymmdd", buffer);
-    std::snprintf(buffer, sizeof buffer, "%2.2i-%2.2i-%4.4i", month, day, year);
+    std::snprintf(buffer, sizeof buffer, "%2.2lli-%2.2lli-%4.4lli", month, day, year);
     replace("$mmddyyyy", buffer);
-    std::snprintf(buffer, sizeof buffer, "%2.2i-%2.2i-%4.4i", day, month, year);
+    std::snprintf(buffer, sizeof buffer, "%2.2lli-%2.2lli-%4.4lli", day, month, year);
     replace("$ddmmyyyy", buffer);
-    replace("$ordday", suffix_text(day));
+    replace("$ordday", suffix_text(tm->tm_mday));
     replace("$dddd", date_day_names[wrap(tm->tm_wday, 7)]);
     replace("$ddd", date_short_day_names[wrap(tm->tm_wday, 7)]);
     replace("$dd", two_digits(day));

@@ -213,16 +213,18 @@ double now_as_day_serial() { return double(local_now_time_t()) / 86400.0 + DAY_S
 
 int iso_week_number(const std::tm* tm) {
     if (!tm) return 0;
-    int year = tm->tm_year + 1900;
-    int p = year - 1, yy = p % 100, c = p - yy;
-    int jan1 = 1 + ((((c / 100) % 4) * 5) + yy + yy / 4) % 7;
-    int k = tm->tm_yday + 1;
-    int dow = 1 + (k + jan1 - 2) % 7;
+    // 64-bit arithmetic: a record's year and day may hold any int.
+    int64_t year = int64_t(tm->tm_year) + 1900;
+    int64_t p = year - 1, yy = p % 100, c = p - yy;
+    int64_t jan1 = 1 + ((((c / 100) % 4) * 5) + yy + yy / 4) % 7;
+    int64_t k = int64_t(tm->tm_yday) + 1;
+    int64_t dow = 1 + (k + jan1 - 2) % 7;
+    int y = int(year);
     if (k <= 8 - jan1 && jan1 > 4)
-        return (jan1 == 5 || (jan1 == 6 && is_leap_year(year - 1, LEAP_SWITCH_YEAR))) ? 53 : 52;
-    if (year_length(year) - k < 4 - dow) return 1;
-    int week = (k + (7 - dow) + (jan1 - 1)) / 7;
-    return jan1 > 4 ? week - 1 : week;
+        return (jan1 == 5 || (jan1 == 6 && is_leap_year(y - 1, LEAP_SWITCH_YEAR))) ? 53 : 52;
+    if (year_length(y) - k < 4 - dow) return 1;
+    int64_t week = (k + (7 - dow) + (jan1 - 1)) / 7;
+    return int(jan1 > 4 ? week - 1 : week);
 }
 
 int64_t day_serial_to_unix(double serial) {
@@ -341,7 +343,7 @@ int calc_day_of_week(int day0, int month0, int year) {
         static const int keys[4] = {6, 4, 2, 0};
         century = keys[(year / 100) % 4];
     }
-    int r = day0 + month_keys[month0] + century + (yy + yy / 4) % 7;
-    if (month0 <= 1 && is_leap_year(year, LEAP_SWITCH_YEAR)) return ((r % 7) + 7) % 7;
-    return (((r + 1) % 7) + 7) % 7;
+    int64_t r = int64_t(day0) + month_keys[month0] + century + (yy + yy / 4) % 7;
+    if (month0 <= 1 && is_leap_year(year, LEAP_SWITCH_YEAR)) return int(((r % 7) + 7) % 7);
+    return int((((r + 1) % 7) + 7) % 7);
 }

@@ -608,9 +608,9 @@ char* make_temp_path(const char* folder, const char* ext, int name_length, int16
         random_string(result + base_len, name_length, cls, 1);
         if (std::strlen(result) != base_len + size_t(name_length)) continue;  // a NUL was drawn
         if (ext && *ext) path_add_extension(result, ext);
-        int created = platform_create_file_exclusive(result);
-        if (created == 1) return result;
-        if (created < 0) return nullptr;
+        // Taken names and names the folder refuses (a drawn separator, say)
+        // both move on to the next draw.
+        if (platform_create_file_exclusive(result) == 1) return result;
     }
     return nullptr;
 }

@@ -230,3 +230,28 @@ TEST(DateMacros, NowUsesTheLocalTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormatDate, ExtremeRecordFieldsStayDefined) {
+    // Records with fields far out of range give some text, never a fault.
+    std::tm tm{};
+    tm.tm_year = INT32_MAX;
+    tm.tm_mon = INT32_MAX;
+    tm.tm_mday = INT32_MIN;
+    tm.tm_wday = -100;
+    tm.tm_yday = INT32_MAX;
+    char out[DATE_FORMAT_BUFFER_SIZE];
+    std::string text = format_date("d j D l N w S z W F M m n t L Y y a g h", out, &tm);
+    EXPECT_FALSE(text.empty());
+    EXPECT_NE(text.find("2147485547"), std::string::npos) << text;  // the year, in full
+    char* s = strdup("$fulldate $yearday $week $mm");
+    expand_date_macros(&s, &tm);
+    std::string macros = s;
+    EXPECT_EQ(macros.find("$fulldate"), std::string::npos) << s;
+    EXPECT_EQ(macros.find("$yearday"), std::string::npos) << s;
+    EXPECT_EQ(macros.find("$mm"), std::string::npos) << s;
+    std::free(s);
+}
+
+}  // namespace

@@ -81,7 +81,7 @@ int month_number_from_name(const char* text) {
 }
 
 const char* day_ordinal_suffix(int day) {
-    int d = day < 0 ? -day : day;
+    long long d = day < 0 ? -(long long)day : day;
     if (d >= 10 && d <= 20) return "th";
     switch (d % 10) {
         case 1: return "st";

@@ -34,6 +34,10 @@ struct yarelHookTable {
     // member's name.
     yarelCmdHandler structItem;
     yarelCmdHandler structSet;
+    // The member of the structure variable named structName that the text
+    // ".member" names: a new heap copy of its bytes, or null (used for
+    // $a(i).member, where the element holds the structure's name).
+    char* (*resolveStructMember)(yarelInterp* interp, const char* structName, const char* member);
     // The dictionary list writer: a dictionary variable's list text (a new
     // heap string, or null when it has no entries).
     char* (*dictToList)(yarelInterp* interp, yarelVar* var);

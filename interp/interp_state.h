@@ -39,6 +39,10 @@ extern int32_t ndebug_flag;
 // is refused with an error instead of exhausting the native stack.
 extern int32_t eval_depth;
 
+// Set to 1 by every yarelReportError that printed its message (callers that
+// add lines of their own to a report clear it first and test it after).
+extern int32_t yarel_last_report_printed;
+
 // The position marker: routines store a number naming their own position
 // when they start; exception reports print the latest one.
 extern int32_t yarel_position_marker;
@@ -50,9 +54,11 @@ extern const char* const yarelErrorTexts[8];    // "No error" .. "Error"
 extern const char* const _type_name[11];        // "auto" .. "list"
 
 // ---- The stack of running command lines (stack-trace option) ----
-// Capacity 100 lines; a push onto the full stack is refused (returns 0), so
-// the pop after that command removes the line of an enclosing one.
+// A string stack of 100 lines shared by every interpreter; a push onto the
+// full stack is refused (returns 0), so the pop after that command removes
+// the line of an enclosing one.
 enum { YAREL_TRACE_STACK_CAPACITY = 100 };
+extern Stack yarelTraceStack;
 // Pushes a copy of line; 1 pushed, 0 refused.
 int yarelTraceStackPush(const char* line);
 // Removes and frees the newest line; nothing when empty.

@@ -25,6 +25,9 @@ struct yarelProcData {
     int32_t orphaned;
 };
 
+// A zeroed procedure data block (the allocator `proc` uses).
+yarelProcData* yarelAllocProcData();
+
 // Frees a procedure's data: texts, parameters and the block (null: nothing).
 // Data of a procedure that is running is only marked and freed by
 // yarelReleaseProcData when its last call ends.

@@ -7,3 +7,8 @@
 #include "interp/registry.h"
 #include "interp/eval.h"
 #include "interp/command_table.h"
+#include "interp/variables.h"
+#include "interp/list_text.h"
+#include "interp/procedures.h"
+#include "interp/array_elements.h"
+#include "interp/options.h"

@@ -1,0 +1,52 @@
+// Output capture: fd 1 is pointed at an unnamed temporary file while a
+// capture runs (a file, not a pipe, so a large output cannot block the
+// single thread that both writes and reads it).
+#include "platform/capture_output.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+struct Capture {
+    int saved_fd;
+    FILE* file;
+};
+std::vector<Capture> captures;
+}  // namespace
+
+bool capture_output_start() {
+    fflush(stdout);
+    FILE* file = tmpfile();
+    if (!file) return false;
+    int saved = dup(1);
+    if (saved < 0) {
+        fclose(file);
+        return false;
+    }
+    if (dup2(fileno(file), 1) < 0) {
+        close(saved);
+        fclose(file);
+        return false;
+    }
+    captures.push_back({saved, file});
+    return true;
+}
+
+std::string capture_output_stop() {
+    if (captures.empty()) return std::string();
+    fflush(stdout);
+    Capture c = captures.back();
+    captures.pop_back();
+    dup2(c.saved_fd, 1);
+    close(c.saved_fd);
+    std::string text;
+    rewind(c.file);
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, c.file)) > 0) text.append(buffer, n);
+    fclose(c.file);
+    return text;
+}

@@ -1,0 +1,15 @@
+#include "platform/process_environment.h"
+
+extern char** environ;
+
+int platform_environment_count() {
+    int n = 0;
+    if (environ)
+        while (environ[n]) ++n;
+    return n;
+}
+
+const char* platform_environment_entry(int i) {
+    if (i < 0 || i >= platform_environment_count()) return nullptr;
+    return environ[i];
+}

@@ -1,0 +1,14 @@
+#include "platform/stack_limit.h"
+
+#include <sys/resource.h>
+
+size_t platform_stack_limit_bytes() {
+    static size_t cached = 0;
+    if (cached) return cached;
+    size_t bytes = 8u * 1024u * 1024u;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur > 0)
+        bytes = (size_t)limit.rlim_cur;
+    cached = bytes;
+    return cached;
+}

@@ -49,5 +49,8 @@ struct platform_adapter {
 // interfaces cannot be listed.
 int platform_list_adapters(platform_adapter* out, int max);
 
+// True when something exists at path (a file, a folder, ...).
+bool platform_file_exists(const char* path);
+
 // n random bytes from the system's generator; false when it fails.
 bool platform_random_bytes(void* out, size_t n);

@@ -200,3 +200,10 @@ public:
 // F1, 27 for F10, 0 other function keys; 10 for an empty line). Escape and
 // Ctrl-C leave the buffer as it was. buffer needs max + 1 bytes.
 int console_getstr(char* buffer, int max, int16_t masked, char mask);
+
+// A one-line console prompt for the dialogs: prints label, edits a line
+// that starts as initial (at most max characters, 1..255; out needs max + 1
+// bytes; masked echoes "*") and prints CR LF. 1 when accepted with Enter or
+// Tab, 0 when cancelled or when there is no keyboard (then at once, without
+// printing).
+int console_prompt_line(const char* label, const char* initial, char* out, int max, int16_t masked);

@@ -119,7 +119,8 @@ int16_t stop_sound();
 
 // ---- Process memory ----
 
-// Resident bytes of a process (0: this one); -3 when it cannot be read.
+// Resident bytes of a process; -3 when it cannot be read (0 and negative
+// ids name no process).
 int64_t process_memory_used(int32_t pid);
 // Private resident memory in KB (0: this process); 0 when it cannot be read.
 int64_t private_working_set_kb(int32_t pid);

@@ -1,0 +1,524 @@
+// Console primitives over the terminal layer: the console state, colours,
+// the cursor and title copies, safe writing, key waits and the line editor.
+#include "support/console.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/console_io.h"
+#include "platform/keyboard.h"
+#include "support/windows_services.h"
+
+ConsoleState console_state = {0, 0, -1, -1, -1, nullptr};
+
+const char* const console_colour_names[16] = {
+    "BLACK", "DARKBLUE", "DARKGREEN", "DARKCYAN", "DARKRED", "DARKMAGENTA", "DARKYELLOW", "GREY",
+    "DARKGREY", "BLUE", "GREEN", "CYAN", "RED", "MAGENTA", "YELLOW", "WHITE"};
+
+void (*console_piece_observer)(int64_t bytes) = nullptr;
+
+int32_t console_saved_x = 0, console_saved_y = 0;
+
+namespace {
+
+// What the terminal cannot tell us, kept here.
+int current_attribute = 7;
+std::string current_title;
+int cursor_x = 0, cursor_y = 0;  // 0-based
+int remembered_cursor_size = 0;  // set by cursor_hide
+bool cursor_visible = true;
+
+bool equal_nocase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        char x = *a >= 'a' && *a <= 'z' ? char(*a - 32) : *a;
+        char y = *b >= 'a' && *b <= 'z' ? char(*b - 32) : *b;
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+void sleep_for_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Follows the cursor through written text, as the terminal moves it.
+void track_text(const char* data, int64_t n) {
+    int width = console_width(), height = console_height();
+    for (int64_t i = 0; i < n; ++i) {
+        unsigned char c = (unsigned char)data[i];
+        switch (c) {
+        case '\r': cursor_x = 0; break;
+        case '\n':
+            if (cursor_y < height - 1) ++cursor_y;
+            break;
+        case '\b':
+            if (cursor_x > 0) --cursor_x;
+            break;
+        case '\t': cursor_x = (cursor_x / 8 + 1) * 8; if (cursor_x >= width) cursor_x = width - 1; break;
+        case '\a': break;
+        default:
+            if (c < 32 && c != 0) break;
+            if (++cursor_x >= width) {
+                cursor_x = 0;
+                if (cursor_y < height - 1) ++cursor_y;
+            }
+        }
+    }
+}
+
+// Writes console text, following the cursor; false on failure.
+bool write_text(const char* data, int64_t n) {
+    if (!platform_console_write(data, size_t(n))) return false;
+    track_text(data, n);
+    return true;
+}
+
+int parse_number(const char* s) {
+    // Reads like the runtime's atol: optional sign, digits, wrapping.
+    bool neg = false;
+    if (*s == '+' || *s == '-') neg = *s++ == '-';
+    uint32_t v = 0;
+    while (*s >= '0' && *s <= '9') v = v * 10u + uint32_t(*s++ - '0');
+    return int(neg ? 0u - v : v);
+}
+
+bool is_number_text(const char* s) {
+    int dots = 0;
+    for (const char* p = s; *p; ++p) {
+        if (*p == '.') {
+            if (++dots > 1) return false;
+        } else if (!(*p >= '0' && *p <= '9') && *p != '+' && *p != '-') {
+            return false;
+        }
+    }
+    return true;
+}
+
+void prompt_out(const char* text) {
+    if (console_state.open) {
+        SafeWriteFile(text);
+    } else {
+        std::fputs(text, stdout);
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+
+// ---- The console itself ----
+
+int console_open(int16_t force) {
+    if (console_state.open && !force) return console_state.output;
+    // This process never makes a console of its own: standard output is it.
+    console_state.input = 0;
+    console_state.output = 1;
+    console_state.error = 2;
+    console_state.window = nullptr;
+    console_state.open = !std::ferror(stdout) ? 1 : 0;
+    return console_state.open ? console_state.output : -1;
+}
+
+void console_close() {
+    console_state.open = 0;
+    console_state.allocated = 0;
+}
+
+// ---- Colours and attributes ----
+
+int colour_from_name(const char* name) {
+    if (!name || !*name) return 0;
+    if (equal_nocase(name, "white")) return 15;
+    if (equal_nocase(name, "gray") || equal_nocase(name, "grey")) return 7;
+    if (equal_nocase(name, "darkgrey") || equal_nocase(name, "darkgray")) return 8;
+    for (int i = 0; i < 16; ++i)
+        if (equal_nocase(name, console_colour_names[i])) return i;
+    if (is_number_text(name)) return parse_number(name);
+    return 7;
+}
+
+int background_from_name(const char* name) { return (colour_from_name(name) & 0xFF) * 16; }
+
+void set_text_attribute(int attribute) {
+    current_attribute = attribute & 0xFFFF;
+    if (console_open(0) >= 0) platform_console_set_colours(current_attribute & 0xFF);
+}
+
+int get_text_attribute() { return current_attribute; }
+
+void set_foreground(int c) { set_text_attribute((current_attribute & ~0x0F) | (c & 0x0F)); }
+
+void set_background(int bits) { set_text_attribute((current_attribute & ~0xF0) | (bits & 0xF0)); }
+
+void reset_text_colour() { set_text_attribute(7); }
+
+// ---- Window size and cursor ----
+
+int console_width() {
+    int c = 0, r = 0;
+    return platform_console_size(&c, &r) ? c : 80;
+}
+
+int console_height() {
+    int c = 0, r = 0;
+    return platform_console_size(&c, &r) ? r : 24;
+}
+
+int cursor_column() { return platform_console_is_terminal() ? cursor_x + 1 : 0; }
+
+int cursor_row() { return platform_console_is_terminal() ? cursor_y + 1 : 0; }
+
+void console_gotoxy(int col, int row) {
+    if (col < 1) col = 1;
+    if (row < 1) row = 1;
+    console_open(0);
+    cursor_x = col - 1;
+    cursor_y = row - 1;
+    platform_console_move_cursor(cursor_x, cursor_y);
+}
+
+int console_get_info(ConsoleInfo* info) {
+    if (!info) return 0;
+    int w = 0, h = 0;
+    if (!platform_console_size(&w, &h)) return 0;
+    info->left = 0;
+    info->top = 0;
+    info->right = uint8_t(w - 1);
+    info->bottom = uint8_t(h - 1);
+    info->attribute = uint8_t(current_attribute);
+    info->zero = 0;
+    info->full = 255;
+    info->height = uint8_t(h);
+    info->width = uint8_t(w);
+    info->cursor_column = uint8_t(cursor_x + 1);
+    info->cursor_row = uint8_t(cursor_y + 1);
+    return 1;
+}
+
+void console_clear(char ch, int attribute) {
+    console_open(0);
+    if (attribute >= 0) set_text_attribute(attribute);
+    if (platform_console_is_terminal()) {
+        if (ch == ' ' || ch == 0) {
+            platform_console_clear_screen();
+        } else {
+            int w = console_width(), h = console_height();
+            std::string row(size_t(w), ch);
+            for (int y = 0; y < h; ++y) {
+                platform_console_move_cursor(0, y);
+                platform_console_write(row.data(), row.size());
+            }
+            platform_console_move_cursor(0, 0);
+        }
+    }
+    cursor_x = cursor_y = 0;
+    if (attribute >= 0) set_text_attribute(7);
+}
+
+void clear_to_eol(char ch) {
+    // Filling the screen has no meaning for a pipe or a file.
+    if (!platform_console_is_terminal()) return;
+    console_open(0);
+    int c = cursor_x + 1;
+    int n = console_width() - c;
+    if (n <= 0) return;
+    std::string fill(size_t(n), ch ? ch : ' ');
+    platform_console_write(fill.data(), fill.size());
+    platform_console_move_cursor(cursor_x, cursor_y);
+}
+
+void cursor_hide() {
+    if (cursor_visible) remembered_cursor_size = 25;
+    cursor_visible = false;
+    platform_console_show_cursor(false);
+}
+
+void cursor_show() {
+    if (remembered_cursor_size == 0) remembered_cursor_size = 50;
+    cursor_visible = true;
+    platform_console_show_cursor(true);
+}
+
+// ---- Writing ----
+
+int SafeWriteFileN(const char* text, int64_t length) {
+    if (!text || length < 0) return 0;
+    if (console_open(0) < 0) {
+        report_last_error("Failed to open the console", 0);
+        return 0;
+    }
+    int64_t done = 0;
+    do {
+        int64_t piece = length - done > CONSOLE_WRITE_PIECE ? CONSOLE_WRITE_PIECE : length - done;
+        if (!write_text(text + done, piece)) {
+            report_last_error("SafeWriteFile: Console not open", 0);
+            return 0;
+        }
+        if (console_piece_observer) console_piece_observer(piece);
+        done += piece;
+    } while (done < length);
+    return 1;
+}
+
+int SafeWriteFile(const char* text) {
+    if (!text) return 0;
+    return SafeWriteFileN(text, int64_t(std::strlen(text)));
+}
+
+int console_printf(const char* format, ...) {
+    if (console_open(0) < 0) {
+        report_last_error("Failed to open the console", 0);
+        return 0;
+    }
+    char buffer[CONSOLE_PRINTF_BUFFER];
+    va_list ap;
+    va_start(ap, format);
+    int count = std::vsnprintf(buffer, sizeof buffer, format ? format : "", ap);
+    va_end(ap);
+    if (count < 0) return count;
+    SafeWriteFile(buffer);
+    return count;
+}
+
+int print_visible(char mask, const char* format, ...) {
+    char buffer[1024];
+    va_list ap;
+    va_start(ap, format);
+    int count = std::vsnprintf(buffer, sizeof buffer, format ? format : "", ap);
+    va_end(ap);
+    if (count < 0) return 0;
+    int len = int(std::strlen(buffer));
+    for (int i = 0; i < len; ++i) {
+        unsigned char c = (unsigned char)buffer[i];
+        if (c == 7) {
+            SafeWriteFile(" ");
+        } else if (c < 32) {
+            int saved = get_text_attribute();
+            set_foreground(12);
+            SafeWriteFileN(&mask, 1);
+            set_text_attribute(saved);
+        } else {
+            SafeWriteFileN(buffer + i, 1);
+        }
+    }
+    return len;
+}
+
+// ---- Title ----
+
+int console_set_title(const char* title) {
+    current_title = title ? title : "";
+    if (current_title.size() > 1023) current_title.resize(1023);
+    platform_console_set_title(current_title.c_str());
+    return 1;
+}
+
+int console_get_title(char* out, int size) {
+    if (!out || size <= 0) return 0;
+    int n = int(current_title.size());
+    if (n > size - 1) n = size - 1;
+    std::memcpy(out, current_title.data(), size_t(n));
+    out[n] = 0;
+    return n;
+}
+
+void set_console_banner_title() { console_set_title("Yarel"); }
+
+// ---- The console window ----
+
+void* console_window_handle() { return nullptr; }
+void* find_console_window_by_title() { return nullptr; }
+int console_maximise() { console_open(0); return 0; }
+int console_minimise() { console_open(0); return 0; }
+int console_restore() { console_open(0); return 0; }
+int console_restore_focus() { console_open(0); return 0; }
+int console_hide() { return 0; }
+int console_is_visible() { return 0; }
+int console_fullscreen() { console_open(0); return 0; }
+void console_set_frame(int) {}
+void console_center_window() {}
+int set_screen_buffer_size(int, int) { return 0; }
+
+int set_console_size(int cols, int rows) {
+    if (cols < 1) cols = 1;
+    if (rows < 1) rows = 1;
+    console_open(0);
+    return platform_console_resize(cols, rows) ? 1 : 0;
+}
+
+void console_scroll_region(int, int, int, int, int) {}
+char* read_console_text(int16_t) { return nullptr; }
+void* read_console_attributes(int* count) {
+    if (count) *count = 0;
+    return nullptr;
+}
+int write_console_attributes(const void*, int) { return 0; }
+
+char* wide_to_ansi_dup(const wchar_t* wide, int max) {
+    if (!wide) return nullptr;
+    size_t n = 0;
+    while (wide[n]) ++n;
+    if (max > 0 && n > size_t(max)) n = size_t(max);
+    char* out = static_cast<char*>(std::malloc(n + 1));
+    if (!out) return nullptr;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t c = uint32_t(wide[i]);
+        out[i] = c < 256 ? char(c) : '?';
+    }
+    out[n] = 0;
+    return out;
+}
+
+// ---- Keyboard ----
+
+int console_kbhit() { return platform_key_poll() == 1; }
+
+int console_getch() {
+    int c = platform_key_read();
+    return c < 0 ? 27 : c;
+}
+
+bool console_keyboard_closed() { return platform_key_poll() < 0; }
+
+void console_flush_keys() { platform_key_flush(); }
+
+void console_release_keyboard() { platform_keyboard_release(); }
+
+int wait_key_prompt(const char* prompt, int16_t newline) {
+    console_flush_keys();
+    if (prompt) prompt_out(prompt);
+    for (;;) {
+        int state = platform_key_poll();
+        if (state != 0) break;
+        sleep_for_ms(50);
+    }
+    if (newline) prompt_out("\r\n");
+    return console_getch();
+}
+
+int pause_prompt(const char* prompt) { return wait_key_prompt(prompt, 1); }
+
+// ---- Cursor-position record ----
+
+ConsolePos::ConsolePos() : x(cursor_column()), y(cursor_row()), saved_x(0), saved_y(0) {}
+
+void ConsolePos::move(int flags) {
+    if (flags == 0) {
+        console_saved_x = cursor_column();
+        console_saved_y = cursor_row();
+        return;
+    }
+    int col = cursor_column(), row = cursor_row();
+    if (flags & 2) {
+        col = saved_x;
+        row = saved_y;
+    }
+    if (flags & 4) {
+        ++col;
+    } else if (flags & 8) {
+        if (col > 1) --col;
+    } else if (flags & 0x100) {
+        col = 1;
+    } else if (flags & 0x200) {
+        col = console_width();
+    }
+    if (flags & 0x10) {
+        if (row > 1) --row;
+    } else if (flags & 0x20) {
+        ++row;
+    }
+    if (flags & (2 | 4 | 8 | 0x10 | 0x20 | 0x100 | 0x200)) console_gotoxy(col, row);
+    if (flags & 1) {
+        saved_x = cursor_column();
+        saved_y = cursor_row();
+    }
+}
+
+// ---- Line input ----
+
+int console_getstr(char* buffer, int max, int16_t masked, char mask) {
+    if (!buffer) return 27;
+    if (max > 254) max = 255;
+    if (max < 1) max = 1;
+    char line[256];
+    int len = 0;
+    while (len < max && buffer[len]) {
+        line[len] = buffer[len];
+        ++len;
+    }
+    line[len] = 0;
+    console_open(0);
+    if (len > 0) {
+        if (masked) {
+            std::string shown(size_t(len), mask);
+            SafeWriteFile(shown.c_str());
+        } else {
+            SafeWriteFileN(line, len);
+        }
+        while (len > 0 && (line[len - 1] == ' ' || line[len - 1] == '\t')) {
+            SafeWriteFile("\b");
+            line[--len] = 0;
+        }
+    }
+    int key = 0;
+    for (;;) {
+        int c = console_getch();
+        if (c == 13 || c == 9 || c == 27 || c == 3 || c == 26) {
+            key = c;
+            break;
+        }
+        if (c == 0) {
+            int scan = console_getch();
+            key = scan == 59 ? 0x3B00 : scan == 68 ? 27 : 0;
+            break;
+        }
+        if (c == 224) {
+            console_getch();
+            continue;
+        }
+        if (c == 8) {
+            if (len > 0) {
+                line[--len] = 0;
+                SafeWriteFile("\b \b");
+            } else {
+                SafeWriteFile("\a");
+            }
+            continue;
+        }
+        if (c < 32) continue;
+        if (len < max) {
+            line[len++] = char(c);
+            line[len] = 0;
+            char echo = masked ? mask : char(c);
+            SafeWriteFileN(&echo, 1);
+        } else {
+            SafeWriteFile("\a");
+        }
+    }
+    if (key == 3 || key == 27) return key;
+    if (len == 0) {
+        buffer[0] = 0;
+        return 10;
+    }
+    std::memcpy(buffer, line, size_t(len) + 1);
+    return key;
+}
+
+int console_prompt_line(const char* label, const char* initial, char* out, int max, int16_t masked) {
+    if (!out) return 0;
+    if (max > 255) max = 255;
+    if (max < 1) max = 1;
+    out[0] = 0;
+    if (console_keyboard_closed()) return 0;
+    char line[256];
+    int n = 0;
+    for (const char* p = initial ? initial : ""; *p && n < max; ++p) line[n++] = *p;
+    line[n] = 0;
+    if (label) SafeWriteFile(label);
+    int key = console_getstr(line, max, masked, '*');
+    SafeWriteFile("\r\n");
+    if ((key & 0xFF) != 13 && (key & 0xFF) != 9 && key != 10) return 0;
+    std::memcpy(out, line, std::strlen(line) + 1);
+    return 1;
+}

@@ -1,0 +1,113 @@
+// The open and save file dialogs as console prompts.
+#include "support/filedlg.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "support/console.h"
+#include "support/system_strings.h"
+
+namespace {
+
+const char ALL_FILES[] = "All Files (*.*)|*.*||";
+
+std::string current_folder() {
+    std::error_code ec;
+    std::string s = std::filesystem::current_path(ec).string();
+    return ec ? std::string() : s;
+}
+
+char* system_copy(const std::string& s) { return SysAllocStringByteLen(s.data(), uint32_t(s.size())); }
+
+// Shows the dialog's prompt; the entered path joined to the folder when
+// relative, or "" when cancelled or empty.
+std::string ask_path(const char* filter, const char* title, const char* initial_folder, const char* start_name) {
+    char built[FILE_DIALOG_FILTER_MAX + 1];
+    build_dialog_filter(filter, built);
+    std::string folder = initial_folder && *initial_folder ? initial_folder : current_folder();
+    if (console_keyboard_closed()) return "";
+    char* storage = nullptr;
+    const char* names[32];
+    const char* masks[32];
+    int n = file_dialog_filter_entries(built, &storage, names, masks, 32);
+    std::string types;
+    for (int i = 0; i < n; ++i) types += std::string(i ? ", " : "") + names[i];
+    std::free(storage);
+    console_printf("%s\r\nFolder: %s\r\nTypes: %s\r\n", title, folder.c_str(), types.c_str());
+    char name[256];
+    if (!console_prompt_line("File name: ", start_name, name, 255, 0) || !*name) return "";
+    std::string path = name;
+    if (path[0] != '/' && path[0] != '\\' && !(path.size() > 1 && path[1] == ':')) {
+        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+        path = folder + path;
+    }
+    return path;
+}
+
+}  // namespace
+
+int build_dialog_filter(const char* filter, char* out) {
+    if (!out) return 0;
+    std::string text;
+    const char* f = filter ? filter : "";
+    if (std::strchr(f, '|')) {
+        text = f;
+    } else {
+        const char* p = f;
+        while (*p) {
+            const char* comma = std::strchr(p, ',');
+            std::string mask = comma ? std::string(p, size_t(comma - p)) : std::string(p);
+            if (!mask.empty()) text += mask + "|" + mask + "|";
+            if (!comma) break;
+            p = comma + 1;
+        }
+    }
+    if (text.size() > size_t(FILE_DIALOG_FILTER_MAX)) text.resize(FILE_DIALOG_FILTER_MAX);
+    if (!text.empty() && text.back() != '|' && text.size() < size_t(FILE_DIALOG_FILTER_MAX)) text += '|';
+    if (text.size() < 239) text += ALL_FILES;
+    if (text.size() > size_t(FILE_DIALOG_FILTER_MAX)) text.resize(FILE_DIALOG_FILTER_MAX);
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return int(text.size());
+}
+
+int file_dialog_filter_entries(const char* built, char** storage, const char** names, const char** masks, int max) {
+    if (!storage) return 0;
+    *storage = nullptr;
+    if (!built) return 0;
+    size_t len = std::strlen(built);
+    char* copy = static_cast<char*>(std::malloc(len + 1));
+    if (!copy) return 0;
+    std::memcpy(copy, built, len + 1);
+    *storage = copy;
+    int count = 0;
+    char* p = copy;
+    while (*p && count < max) {
+        char* bar = std::strchr(p, '|');
+        if (!bar) break;
+        *bar = 0;
+        char* mask = bar + 1;
+        char* end = std::strchr(mask, '|');
+        if (end) *end = 0;
+        if (names) names[count] = p;
+        if (masks) masks[count] = mask;
+        ++count;
+        if (!end) break;
+        p = end + 1;
+    }
+    return count;
+}
+
+char* open_file_dialog(void*, const char* filter, const char* title, const char* initial_folder, int16_t) {
+    std::string path = ask_path(filter, title && *title ? title : "Open File", initial_folder, "");
+    return path.empty() ? nullptr : system_copy(path);
+}
+
+char* save_file_dialog(void*, const char* filter, const char* title, const char* initial_folder,
+                       const char* default_name, int16_t) {
+    std::string path = ask_path(filter, title && *title ? title : "Save File", initial_folder, default_name);
+    if (!path.empty()) return system_copy(path);
+    if (default_name && *default_name) return system_copy(default_name);
+    return nullptr;
+}

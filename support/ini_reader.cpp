@@ -1,0 +1,117 @@
+// Single values from INI files: open, scan for the section and the key,
+// close. Nothing is cached and nothing is printed.
+#include "support/ini_reader.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "platform/system_info.h"
+
+namespace {
+
+char value_buffer[INI_VALUE_BUFFER];
+
+// A locked file is retried this often, this far apart (about 50 s).
+constexpr int OPEN_RETRIES = 500;
+constexpr int OPEN_RETRY_MS = 100;
+
+bool equal_nocase_n(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        char x = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 32) : a[i];
+        char y = b[i] >= 'a' && b[i] <= 'z' ? char(b[i] - 32) : b[i];
+        if (x != y) return false;
+        if (!x) return true;
+    }
+    return true;
+}
+
+bool in_set(char c, const char* set) { return c && std::strchr(set, c); }
+
+// Trims the characters of set at both ends; returns the new start.
+char* trim(char* s, const char* set) {
+    while (in_set(*s, set)) ++s;
+    size_t n = std::strlen(s);
+    while (n > 0 && in_set(s[n - 1], set)) s[--n] = 0;
+    return s;
+}
+
+// Failures that may pass: a file held by another process, a signal.
+bool transient(int err) { return err == EINTR || err == EAGAIN || err == EBUSY || err == ETXTBSY; }
+
+FILE* open_with_retries(const char* path) {
+    for (int attempt = 0;; ++attempt) {
+        FILE* f = std::fopen(path, "rb");
+        if (f) return f;
+        if (!transient(errno) || attempt >= OPEN_RETRIES) return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(OPEN_RETRY_MS));
+    }
+}
+
+}  // namespace
+
+char* ini_read_value(const char* path, const char* section, const char* key) {
+    if (!path || !*path || !section || !*section || !key || !*key) return nullptr;
+    if (!platform_file_exists(path)) return nullptr;
+    FILE* f = open_with_retries(path);
+    if (!f) return nullptr;
+    const size_t key_len = std::strlen(key);
+    char line[INI_VALUE_BUFFER];
+    bool in_section = false;
+    char* result = nullptr;
+    while (std::fgets(line, sizeof line, f)) {
+        size_t n = std::strlen(line);
+        while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;
+        if (n == 0) continue;
+        if (!in_section) {
+            char* close = line[0] == '[' ? std::strchr(line, ']') : nullptr;
+            if (close && close - line >= 2) {
+                *close = 0;
+                char* name = trim(line + 1, " \t");
+                in_section = equal_nocase_n(name, section, std::strlen(section) + 1);
+            }
+            continue;
+        }
+        if (line[0] == '[') break;
+        char* s = line;
+        while (*s == ' ') ++s;
+        char* eq = std::strchr(s, '=');
+        if (!eq || size_t(eq - s) != key_len || !equal_nocase_n(s, key, key_len)) continue;
+        char* value = eq + 1;
+        if (std::strchr(value, ';')) {
+            *std::strchr(value, ';') = 0;
+            value = trim(value, " \t");
+        }
+        std::memmove(value_buffer, value, std::strlen(value) + 1);
+        result = value_buffer;
+        break;
+    }
+    std::fclose(f);
+    return result;
+}
+
+int ini_read_bool(const char* path, const char* section, const char* key, int* value) {
+    int dummy = 0;
+    if (!value) value = &dummy;
+    *value = 0;
+    if (!path || !*path) return 0;
+    const char* found = ini_read_value(path, section, key);
+    if (!found || !*found) return 0;
+    char copy[INI_VALUE_BUFFER];
+    std::strncpy(copy, found, sizeof copy - 1);
+    copy[sizeof copy - 1] = 0;
+    char* v = trim(copy, "; \t\"");
+    if (equal_nocase_n(v, "yes", 4) || equal_nocase_n(v, "true", 5) || std::strcmp(v, "1") == 0) *value = 1;
+    return 1;
+}
+
+int ini_read_string(char* buffer, const char* path, const char* section, const char* key) {
+    if (!buffer) return 0;
+    std::memset(buffer, 0, INI_VALUE_BUFFER);
+    const char* found = ini_read_value(path, section, key);
+    if (!found) return 0;
+    std::strncpy(buffer, found, INI_VALUE_BUFFER - 1);
+    return 1;
+}

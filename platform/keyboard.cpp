@@ -62,7 +62,8 @@ bool enter_raw() {
     termios mode;
     if (::tcgetattr(0, &mode) != 0) return false;
     kb.saved = mode;
-    mode.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);
+    // Ctrl-C and Ctrl-Z are keys of the line editor, not signals.
+    mode.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN | ISIG);
     mode.c_iflag &= ~tcflag_t(ICRNL | INLCR | IGNCR | IXON);
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;

@@ -3,7 +3,8 @@
 // console runtime: a plain key is one code; an extended key is two codes,
 // a prefix of 0 (function keys) or 224 (cursor and editing keys) followed
 // by its scan code (for example Up is 224 then 72, F1 is 0 then 59).
-// Enter reads as 13 and the terminal's erase key as 8; a lone Escape byte
+// Enter reads as 13, the terminal's erase key as 8, Ctrl-C as 3 and Ctrl-Z
+// as 26 (raw mode makes them keys, not signals); a lone Escape byte
 // (nothing following within a few milliseconds) is Escape, 27.
 //
 // When standard input is not a terminal, or the terminal has reached its

@@ -85,7 +85,7 @@ int file_dialog_filter_entries(const char* built, char** storage, const char** n
     char* p = copy;
     while (*p && count < max) {
         char* bar = std::strchr(p, '|');
-        if (!bar) break;
+        if (!bar || bar == p) break;  // an empty name ends the list
         *bar = 0;
         char* mask = bar + 1;
         char* end = std::strchr(mask, '|');

@@ -1,9 +1,11 @@
 // hash_table: chained hash table of text keys and values.
 #include "support/hash_table.h"
 
+#include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 
+#include "support/console.h"
 #include "support/digests.h"
 #include "support/strings.h"
 
@@ -410,4 +412,129 @@ int16_t hash_table::clear()
     node_count = 0;
     max_chain = 0;
     return 1;
+}
+
+// ============================================================ listings ===
+
+namespace {
+
+const char* const dash_line =
+    "----------------------------------------------------------------------";  // 70
+
+inline uintptr_t address_of(const void* p)
+{
+    return reinterpret_cast<uintptr_t>(p);
+}
+
+// True when a key waiting on the console is Escape (other keys are dropped).
+bool escape_pressed()
+{
+    if (console_keyboard_closed() || !console_kbhit()) return false;
+    return console_getch() == 27;
+}
+
+}  // namespace
+
+void hash_table::print_stats() const
+{
+    console_open(0);
+    int32_t used = 0;
+    int32_t histogram[11] = {0};
+    int64_t chain_sum = 0;
+    if (buckets_) {
+        for (int32_t i = 0; i < bucket_count; i++) {
+            hash_table_node* first = buckets_[i];
+            if (!first) {
+                histogram[0]++;
+                continue;
+            }
+            used++;
+            int32_t length = first->chain_count;
+            histogram[length >= 10 ? 10 : (length < 0 ? 0 : length)]++;
+            chain_sum += length;
+        }
+    }
+    double use = (used > 0 && bucket_count > 0) ? static_cast<double>(used) / bucket_count * 100.0 : 0.0;
+    console_printf("%d entries in table, %d bucket(s) (%.2f%% use)\n", node_count, bucket_count, use);
+    int64_t printed = 0;
+    for (int32_t j = 0; j <= 10; j++) {
+        console_printf("Buckets with %2d or more entries: %d\t", j, histogram[j]);
+        int64_t total = j < 10 ? static_cast<int64_t>(j) * histogram[j] : chain_sum - printed;
+        printed += total;
+        console_printf("(Total: %" PRId64 ")\n", total);
+    }
+    double mean = used > 0 ? static_cast<double>(chain_sum) / used : 0.0;
+    console_printf("Mean search distance per entry: %.2f\n", mean);
+}
+
+void hash_table::dump(int32_t limit, int16_t brief) const
+{
+    console_open(0);
+    if (!buckets_) return;
+    if (!brief) {
+        set_text_attribute(14);
+        console_printf("%s\n", dash_line);
+        console_printf("hash_table object:0x%" PRIxPTR " size:%d\n", address_of(buckets_), bucket_count);
+        console_printf("%s\n", dash_line);
+        reset_text_colour();
+    }
+    int32_t walk = (limit < 1 || limit > bucket_count) ? bucket_count : limit;
+    int32_t found = 0;
+    for (int32_t i = 0; i < walk; i++) {
+        if (escape_pressed()) break;
+        hash_table_node* first = buckets_[i];
+        if (!first || first->chain_count <= 0) continue;
+        found++;
+        if (!brief) {
+            set_text_attribute(11);
+            console_printf("Bucket(%d) Node: 0x%" PRIxPTR " chained nodes:%d\n", i, address_of(first),
+                           first->chain_count);
+            reset_text_colour();
+        }
+        int32_t number = 1;
+        for (hash_table_node* node = first; node; node = node->next, number++) {
+            if (brief) {
+                console_printf("%.30s %.40s\n", node->key ? node->key : "", node->value ? node->value : "");
+                continue;
+            }
+            console_printf("   %d: 0x%" PRIxPTR " key:'%s' => '", number, address_of(node),
+                           node->key ? node->key : "[null]");
+            const char* value = node->value ? node->value : "[null]";
+            if (std::strlen(value) > 20) console_printf("%-.30s...", value);
+            else console_printf("%-.30s", value);
+            console_printf("'\n");
+        }
+    }
+    if (!brief) {
+        set_text_attribute(14);
+        console_printf("\nHash Table Statistics:\n");
+        double share = bucket_count > 0 ? static_cast<double>(found) / bucket_count * 100.0 : 0.0;
+        console_printf("Root size:%d Found:%d (%.2f%%) Max depth:%d Nodes:%d\n", bucket_count, found, share,
+                       max_chain, node_count);
+        console_printf("%s\n", dash_line);
+        reset_text_colour();
+    }
+}
+
+void hash_table::print_header(int32_t limit) const
+{
+    console_open(0);
+    if (!buckets_) {
+        console_printf("table:\t\tNULL\n");
+        console_printf("table size:\t%d\n", bucket_count);
+        return;
+    }
+    console_printf("table array:\t0x%" PRIxPTR "\n", address_of(buckets_));
+    console_printf("table size:\t%d\n", bucket_count);
+    console_printf("bucket_count:\t%d\n", node_count);
+    console_printf("total nodes:\t%d\n", entries);
+    console_printf("max_depth:\t%d\n", max_chain);
+    console_printf("is_binary:\t%s\n", is_binary ? "True" : "False");
+    console_printf("ignore_case:\t%s\n", ignore_case ? "True" : "False");
+    int32_t shown = limit < bucket_count ? limit : bucket_count;
+    for (int32_t i = 0; i < shown; i++) {
+        hash_table_node* first = buckets_[i];
+        console_printf("root node: %d->0x%" PRIxPTR " '%.40s'\n", i, address_of(first),
+                       first && first->key ? first->key : "");
+    }
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/capture_output.h"
 #include "support/digests.h"
 #include "support/hash_table.h"
 #include "support/heap_strings.h"
@@ -388,4 +391,123 @@ TEST(HashTable, ReleasedTableTakesNoEntries) {
     EXPECT_EQ(t.keys(&n), nullptr);
     EXPECT_EQ(n, 0);
     t.release();  // a second release is harmless
+}
+
+// ------------------------------------------------------------- listings ---
+
+
+namespace {
+
+template <typename F>
+std::string printed_by(F f) {
+    EXPECT_TRUE(capture_output_start());
+    f();
+    return capture_output_stop();
+}
+
+std::string histogram_line(int j, int count, long long total) {
+    char line[128];
+    std::snprintf(line, sizeof line, "Buckets with %2d or more entries: %d\t(Total: %lld)\n", j, count, total);
+    return line;
+}
+
+}  // namespace
+
+TEST(HashTableListing, StatsCountChainLengths) {
+    // 10 buckets: one chain of three, one single node.
+    Strings three = colliding_keys(3, 10);
+    std::string single;
+    for (int i = 0; single.empty(); i++) {
+        std::string k = "s" + std::to_string(i);
+        if (reference_bucket(k, 10) != reference_bucket(three[0], 10)) single = k;
+    }
+    hash_table t(10, 0);
+    for (const std::string& k : three) t.set(k.c_str(), "v", 0);
+    t.set(single.c_str(), "v", 0);
+
+    std::string expected = "4 entries in table, 10 bucket(s) (20.00% use)\n";
+    int counts[11] = {8, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    for (int j = 0; j <= 10; j++) expected += histogram_line(j, counts[j], j < 10 ? j * counts[j] : 0);
+    expected += "Mean search distance per entry: 2.00\n";
+    EXPECT_EQ(printed_by([&] { t.print_stats(); }), expected);
+}
+
+TEST(HashTableListing, StatsPutLongChainsAtTen) {
+    hash_table t(1, 0);
+    for (const std::string& k : numbered_keys(12)) t.set(k.c_str(), "v", 0);
+    std::string out = printed_by([&] { t.print_stats(); });
+    EXPECT_NE(out.find("12 entries in table, 1 bucket(s) (100.00% use)\n"), std::string::npos);
+    EXPECT_NE(out.find(histogram_line(10, 1, 12)), std::string::npos);
+    EXPECT_NE(out.find("Mean search distance per entry: 12.00\n"), std::string::npos);
+
+    hash_table empty(4, 0);
+    std::string none = printed_by([&] { empty.print_stats(); });
+    EXPECT_NE(none.find("0 entries in table, 4 bucket(s) (0.00% use)\n"), std::string::npos);
+    EXPECT_NE(none.find("Mean search distance per entry: 0.00\n"), std::string::npos);
+}
+
+TEST(HashTableListing, BriefDumpListsPairsInOrderWithinTheLimit) {
+    hash_table t(7, 0);
+    Strings inserted = numbered_keys(12, "entry");
+    for (const std::string& k : inserted) t.set(k.c_str(), ("value of " + k).c_str(), 0);
+    t.set("a_key_that_is_much_longer_than_thirty_characters", "v", 0);
+    inserted.push_back("a_key_that_is_much_longer_than_thirty_characters");
+
+    std::string expected;
+    for (const std::string& k : reference_order(inserted, 7)) {
+        char* v = nullptr;
+        t.get(k.c_str(), &v);
+        expected += k.substr(0, 30) + " " + std::string(v).substr(0, 40) + "\n";
+    }
+    for (int32_t limit : {0, -1, 7, 100}) EXPECT_EQ(printed_by([&] { t.dump(limit, 1); }), expected) << limit;
+
+    // A limit walks only the first buckets.
+    std::string first_two;
+    for (const std::string& k : reference_order(inserted, 7)) {
+        if (reference_bucket(k, 7) >= 2) continue;
+        char* v = nullptr;
+        t.get(k.c_str(), &v);
+        first_two += k.substr(0, 30) + " " + std::string(v).substr(0, 40) + "\n";
+    }
+    EXPECT_EQ(printed_by([&] { t.dump(2, 1); }), first_two);
+}
+
+TEST(HashTableListing, FullDumpShowsBucketsNodesAndFooter) {
+    Strings k = colliding_keys(2, 3);
+    hash_table t(3, 0);
+    t.set(k[0].c_str(), "short", 0);
+    t.set(k[1].c_str(), "a value well beyond twenty characters long", 0);
+    std::string out = printed_by([&] { t.dump(0, 0); });
+    std::string dashes(70, '-');
+    EXPECT_EQ(out.rfind(dashes + "\nhash_table object:0x", 0), 0u) << out;
+    uint32_t b = reference_bucket(k[0], 3);
+    EXPECT_TRUE(std::regex_search(out, std::regex("Bucket\\(" + std::to_string(b) + "\\) Node: 0x[0-9a-f]+ chained nodes:2\n")))
+        << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("   1: 0x[0-9a-f]+ key:'" + k[0] + "' => 'short'\n"))) << out;
+    EXPECT_TRUE(std::regex_search(
+        out, std::regex("   2: 0x[0-9a-f]+ key:'" + k[1] + "' => 'a value well beyond twenty cha\\.\\.\\.'\n")))
+        << out;
+    std::string footer = "\nHash Table Statistics:\nRoot size:3 Found:1 (33.33%) Max depth:2 Nodes:2\n" + dashes + "\n";
+    ASSERT_GE(out.size(), footer.size());
+    EXPECT_EQ(out.substr(out.size() - footer.size()), footer);
+}
+
+TEST(HashTableListing, HeaderShowsFieldsAndRootNodes) {
+    Strings k = colliding_keys(1, 4);
+    hash_table t(4, 0);
+    t.set(k[0].c_str(), "v", 0);
+    std::string out = printed_by([&] { t.print_header(10); });
+    std::string fields = "table size:\t4\nbucket_count:\t1\ntotal nodes:\t1\nmax_depth:\t0\n"
+                         "is_binary:\tFalse\nignore_case:\tTrue\n";
+    EXPECT_NE(out.find(fields), std::string::npos) << out;
+    EXPECT_EQ(out.rfind("table array:\t0x", 0), 0u) << out;
+    uint32_t b = reference_bucket(k[0], 4);
+    for (uint32_t i = 0; i < 4; i++) {
+        std::string expect = "root node: " + std::to_string(i) + "->0x[0-9a-f]+ '" + (i == b ? k[0] : "") + "'\n";
+        EXPECT_TRUE(std::regex_search(out, std::regex(expect))) << expect << out;
+    }
+    EXPECT_EQ(out.find("root node: 4"), std::string::npos);  // no more than the buckets
+
+    t.release();
+    EXPECT_EQ(printed_by([&] { t.print_header(3); }), "table:\t\tNULL\ntable size:\t0\n");
 }

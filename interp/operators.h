@@ -1,0 +1,51 @@
+// The operator commands: arithmetic, bitwise and logical operators,
+// comparisons, compound assignments, string comparisons, the conditional
+// `?`, `+++`, `~`/`!` and the increment commands, all in prefix form
+// (+ $a 1, > $i 10, += total 5). Each handler tells its operation from the
+// command word it was called with.
+//
+// Also the number reading and writing shared with the expression engine
+// and the math functions.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "interp/yarel_records.h"
+
+// ---- Number texts ----
+
+// The decimal real at the start of text (blanks, an optional sign, digits,
+// an optional fraction and exponent), 0 when there is none. Unlike the C
+// library's atof it never reads hexadecimal, "inf" or "nan".
+double yarelAtof(const char* text);
+
+// 1 when text is a real operand: an optional sign, digits with exactly one
+// "." and at least one digit, beginning with a digit, ".", "+" or "-".
+int yarelIsRealOperand(const char* text);
+
+// Integer reading of the operator commands: "0x"/"&h" hexadecimal, "0b"/"&b"
+// binary, "0o" octal (prefixes in either case), anything else decimal with
+// 64-bit wrapping. Returns 1 (and *out 0) for another text beginning with
+// "&", else 0.
+int yarelReadInteger(const char* text, int64_t* out);
+
+// printf into a std::string of whatever length the text needs.
+std::string yarelFormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// An integer result as signed decimal, or unsigned with is_unsigned.
+std::string yarelIntegerText(int64_t value, bool is_unsigned = false);
+
+// A real result as "%.15f" (fifteen decimals, whatever the magnitude).
+std::string yarelRealText(double value);
+
+// ---- Commands ----
+int yarelCommandMath(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandRelational(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandCombiMath(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandStringCompare(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandTernary(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandTriplePlus(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandNot(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandIncr(yarelInterp* interp, int argc, char** argv, void* privdata);
+
+extern const yarelCommandSpec yarelOperatorCommands[];

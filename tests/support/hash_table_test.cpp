@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "platform/capture_output.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/pseudo_terminal.h"
+#include "support/console.h"
 #include "support/digests.h"
 #include "support/hash_table.h"
 #include "support/heap_strings.h"
@@ -510,4 +514,50 @@ TEST(HashTableListing, HeaderShowsFieldsAndRootNodes) {
 
     t.release();
     EXPECT_EQ(printed_by([&] { t.print_header(3); }), "table:\t\tNULL\ntable size:\t0\n");
+}
+
+// Escape typed during a dump ends the walk; other keys are dropped.
+class HashTableDumpKeys : public ::testing::Test {
+protected:
+    pty_session pty;
+    bool started = false;
+    void SetUp() override {
+        platform_keyboard_reset();
+        started = pty_session_start(&pty, 100, 30);
+        if (!started) GTEST_SKIP() << "no pseudo-terminal";
+        console_open(1);
+        EXPECT_EQ(console_kbhit(), 0);  // raw mode before keys are typed
+        pty_session_read(&pty, 20);
+    }
+    void TearDown() override {
+        if (started) {
+            platform_keyboard_reset();
+            pty_session_stop(&pty);
+        }
+        reset_text_colour();
+        console_open(1);
+    }
+    void type(const char* keys) { pty_session_send(&pty, keys, std::strlen(keys)); }
+};
+
+TEST_F(HashTableDumpKeys, EscapeStopsTheWalkButNotTheFooter) {
+    hash_table t(5, 0);
+    for (const std::string& k : numbered_keys(20)) t.set(k.c_str(), "v", 0);
+    int32_t used = t.used_buckets;
+    ASSERT_GT(used, 0);
+
+    type("x");
+    sleep_ms(30);
+    t.dump(0, 0);
+    std::string walked = pty_session_read(&pty, 100);
+    EXPECT_NE(walked.find("Found:" + std::to_string(used) + " "), std::string::npos) << walked;
+    EXPECT_EQ(console_kbhit(), 0);  // the other key was read and dropped
+
+    type("\x1b");
+    sleep_ms(30);
+    t.dump(0, 0);
+    std::string stopped = pty_session_read(&pty, 100);
+    EXPECT_EQ(stopped.find("Bucket("), std::string::npos) << stopped;
+    EXPECT_NE(stopped.find("Hash Table Statistics:"), std::string::npos) << stopped;
+    EXPECT_NE(stopped.find("Root size:5 Found:0 (0.00%)"), std::string::npos) << stopped;
 }

@@ -2,6 +2,7 @@
 // the code page 437 translation for UTF-8 terminals.
 #include "platform/console_io.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -55,6 +56,8 @@ bool write_sequence(const std::string& seq) {
 }
 
 }  // namespace
+
+bool platform_console_available() { return ::fcntl(1, F_GETFD) != -1; }
 
 bool platform_console_is_terminal() { return ::isatty(1) == 1; }
 

@@ -11,6 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// True when standard output is an open descriptor.
+bool platform_console_available();
+
 // True when standard output is a terminal.
 bool platform_console_is_terminal();
 

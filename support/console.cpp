@@ -116,7 +116,7 @@ int console_open(int16_t force) {
     console_state.output = 1;
     console_state.error = 2;
     console_state.window = nullptr;
-    console_state.open = !std::ferror(stdout) ? 1 : 0;
+    console_state.open = platform_console_available() ? 1 : 0;
     return console_state.open ? console_state.output : -1;
 }
 

@@ -8,14 +8,18 @@ constexpr long LOOP_GUARD = 200000;
 
 int fgetstr(FILE* file, char* buffer, int len, int tab_width, short discard_rest) {
     if (!file || !buffer) return -1;
-    if (len < 0) len = 0;
+    // No room at all: the line is skipped, so that reading still moves on.
+    if (len <= 0) {
+        len = 0;
+        discard_rest = 1;
+    }
     int i = 0;
     buffer[0] = 0;
     for (;;) {
         if (i >= len) {
             buffer[i] = 0;
-            int c;
             if (discard_rest) {
+                int c;
                 long skipped = 0;
                 while ((c = std::fgetc(file)) != EOF && c != '\n') {
                     if (++skipped > LOOP_GUARD) {
@@ -23,11 +27,7 @@ int fgetstr(FILE* file, char* buffer, int len, int tab_width, short discard_rest
                         return -1;
                     }
                 }
-            } else {
-                // A line of exactly len characters: its line end belongs to it.
-                while ((c = std::fgetc(file)) == '\r') {
-                }
-                if (c != '\n' && c != EOF) std::ungetc(c, file);
+                if (i == 0 && c == EOF && skipped == 0) return -1;
             }
             return 10;
         }

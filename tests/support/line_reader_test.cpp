@@ -45,10 +45,12 @@ TEST(LineReader, SplitsLinesAndReportsTheEnd) {
         {"empty file", "", 10, 0, 0, {{-1, ""}}},
         {"tab expanded", "a\tb\n", 10, 2, 0, {{10, "a  b"}, {-1, ""}}},
         {"tab kept without width", "a\tb\n", 10, 0, 0, {{10, "a\tb"}, {-1, ""}}},
-        {"tab expansion bounded by the buffer", "ab\t\n", 4, 8, 0, {{10, "ab  "}, {-1, ""}}},
+        {"tab expansion bounded by the buffer", "ab\t\n", 4, 8, 0, {{10, "ab  "}, {10, ""}, {-1, ""}}},
         {"long line read on", "abcdefg\nh\n", 3, 0, 0, {{10, "abc"}, {10, "def"}, {10, "g"}, {10, "h"}, {-1, ""}}},
         {"long line rest skipped", "abcdefg\nh\n", 3, 0, 1, {{10, "abc"}, {10, "h"}, {-1, ""}}},
-        {"line of exactly the buffer's length", "abc\r\nd\n", 3, 0, 0, {{10, "abc"}, {10, "d"}, {-1, ""}}},
+        {"line of exactly the buffer's length", "abc\r\nd\n", 3, 0, 0, {{10, "abc"}, {10, ""}, {10, "d"}, {-1, ""}}},
+        {"no room skips whole lines", "abc\nd", 0, 0, 0, {{10, ""}, {10, ""}, {-1, ""}}},
+        {"exact length with its rest skipped", "abc\nd\n", 3, 0, 1, {{10, "abc"}, {10, "d"}, {-1, ""}}},
     };
     for (const Case& c : cases) {
         std::vector<Read> got = read_all(c.content, c.len, c.tabs, c.discard);

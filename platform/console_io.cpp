@@ -2,6 +2,8 @@
 // the code page 437 translation for UTF-8 terminals.
 #include "platform/console_io.h"
 
+#include "platform/system_errors.h"
+
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -35,6 +37,7 @@ bool write_all(const char* data, size_t n) {
         ssize_t put = ::write(1, data, n);
         if (put < 0) {
             if (errno == EINTR) continue;
+            platform_set_last_error_from_errno();
             return false;
         }
         if (put == 0) return false;
@@ -50,8 +53,22 @@ bool names_utf8(const char* v) {
     return s.find("utf-8") != std::string::npos || s.find("utf8") != std::string::npos;
 }
 
+bool terminal_changed = false;
+
+// Leaves the terminal in its own colours with a visible cursor.
+void restore_terminal_look() {
+    if (terminal_changed && platform_console_is_terminal()) {
+        static const char reset[] = "\x1b[0m\x1b[?25h";
+        write_all(reset, sizeof reset - 1);
+    }
+}
+
 bool write_sequence(const std::string& seq) {
     if (!platform_console_is_terminal()) return false;
+    if (!terminal_changed) {
+        terminal_changed = true;
+        std::atexit(restore_terminal_look);
+    }
     return write_all(seq.data(), seq.size());
 }
 
@@ -149,4 +166,12 @@ bool platform_console_set_title(const char* title) {
 
 bool platform_console_resize(int columns, int rows) {
     return write_sequence("\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t");
+}
+
+bool platform_console_scroll_rows(int top, int bottom, int lines) {
+    if (lines == 0 || top < 0 || bottom < top) return false;
+    int n = lines < 0 ? -lines : lines;
+    // Margins on the rows, scroll, margins off again (which homes the cursor).
+    return write_sequence("\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r\x1b[" +
+                          std::to_string(n) + (lines < 0 ? "S" : "T") + "\x1b[r");
 }

@@ -2,6 +2,8 @@
 // output is a terminal, colours, cursor moves, clearing, the title, the
 // cursor's visibility and the window size go out as ANSI/xterm escape
 // sequences; when it is a pipe or a file none of these write anything.
+// After the first such sequence the terminal's own colours and a visible
+// cursor are put back when the process exits.
 //
 // Text is written as bytes of code page 437 (the console's code page): to a
 // pipe or a file unchanged, to a UTF-8 terminal with the bytes 128..255
@@ -49,6 +51,10 @@ bool platform_console_clear_screen();
 bool platform_console_show_cursor(bool visible);
 // Sets the terminal's window title.
 bool platform_console_set_title(const char* title);
+// Scrolls the full-width band of rows top..bottom (0-based) by lines:
+// positive moves the text down, negative up; the rows uncovered are filled
+// in the current colours. The cursor ends at the top left.
+bool platform_console_scroll_rows(int top, int bottom, int lines);
 // Asks the terminal to resize its window to columns by rows.
 bool platform_console_resize(int columns, int rows);
 

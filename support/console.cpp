@@ -11,6 +11,7 @@
 
 #include "platform/console_io.h"
 #include "platform/keyboard.h"
+#include "platform/last_error.h"
 #include "support/windows_services.h"
 
 ConsoleState console_state = {0, 0, -1, -1, -1, nullptr};
@@ -117,6 +118,7 @@ int console_open(int16_t force) {
     console_state.error = 2;
     console_state.window = nullptr;
     console_state.open = platform_console_available() ? 1 : 0;
+    if (!console_state.open) set_last_error(6);  // the handle is invalid
     return console_state.open ? console_state.output : -1;
 }
 
@@ -347,7 +349,23 @@ int set_console_size(int cols, int rows) {
     return platform_console_resize(cols, rows) ? 1 : 0;
 }
 
-void console_scroll_region(int, int, int, int, int) {}
+void console_scroll_region(int left, int top, int width, int height, int lines) {
+    if (!platform_console_is_terminal() || lines == 0) return;
+    int w = console_width(), h = console_height();
+    // The 1-based rectangle, clipped to the window.
+    int x0 = left < 1 ? 0 : left - 1, y0 = top < 1 ? 0 : top - 1;
+    int x1 = x0 + width - 1, y1 = y0 + height - 1;
+    if (x1 >= w) x1 = w - 1;
+    if (y1 >= h) y1 = h - 1;
+    if (x0 > x1 || y0 > y1) return;
+    // A terminal scrolls whole rows only: a narrower rectangle stays as it is.
+    if (x0 != 0 || x1 != w - 1) return;
+    int saved = current_attribute;
+    platform_console_set_colours(8);
+    platform_console_scroll_rows(y0, y1, lines);
+    platform_console_set_colours(saved & 0xFF);
+    platform_console_move_cursor(cursor_x, cursor_y);
+}
 char* read_console_text(int16_t) { return nullptr; }
 void* read_console_attributes(int* count) {
     if (count) *count = 0;

@@ -141,8 +141,10 @@ int set_screen_buffer_size(int cols, int rows);
 // Window size (sizes below 1 become 1): asks the terminal to resize; 1 when
 // the request went out, 0 when the output is no terminal.
 int set_console_size(int cols, int rows);
-// Scrolling a rectangle of the screen buffer: no such service, nothing
-// happens.
+// Scrolls the 1-based rectangle (clipped to the window) by lines (negative
+// up), filling with blanks in attribute 8. A terminal scrolls whole rows
+// only, so only a rectangle as wide as the window moves; on a pipe or a
+// file nothing happens.
 void console_scroll_region(int left, int top, int width, int height, int lines);
 // Reading the screen back: no such service; null / 0.
 char* read_console_text(int16_t wrap);

@@ -11,6 +11,9 @@
 #include "platform/keyboard.h"
 #include "platform/pseudo_terminal.h"
 #include "support/console.h"
+#include "support/filedlg.h"
+#include "support/inputbox.h"
+#include "support/system_strings.h"
 
 namespace {
 
@@ -57,6 +60,11 @@ TEST_F(TerminalConsole, ControlOperationsBecomeEscapeSequences) {
         {"clear in a colour", [] { console_clear(' ', 0x1F); }, "\x1b[97;44m\x1b[2J\x1b[H\x1b[37;40m"},
         {"cursor hide and show", [] { cursor_hide(); cursor_show(); }, "\x1b[?25l\x1b[?25h"},
         {"window size", [] { set_console_size(120, 0); }, "\x1b[8;1;120t"},
+        {"scroll rows up", [] { console_gotoxy(2, 3); console_scroll_region(1, 5, 200, 3, -2); },
+         "\x1b[3;2H\x1b[90;40m\x1b[5;7r\x1b[2S\x1b[r\x1b[37;40m\x1b[3;2H"},
+        {"scroll rows down, clipped", [] { console_scroll_region(0, 29, 100, 9, 1); },
+         "\x1b[90;40m\x1b[29;30r\x1b[1T\x1b[r\x1b[37;40m\x1b[3;2H"},
+        {"narrow rectangle stays", [] { console_scroll_region(2, 1, 10, 5, 1); }, ""},
     };
     for (const Step& s : steps) {
         s.action();
@@ -177,6 +185,59 @@ TEST_F(TerminalConsole, PromptLineAcceptsOrCancels) {
     type("\x1b");
     EXPECT_EQ(console_prompt_line("Name: ", "ab", out, 255, 0), 0);
     output();
+}
+
+TEST_F(TerminalConsole, DialogsAskOnTheTerminal) {
+    type("run.log\r");
+    char* path = open_file_dialog(nullptr, "*.txt,*.log", nullptr, "/data/logs", 0);
+    ASSERT_NE(path, nullptr);
+    EXPECT_STREQ(path, "/data/logs/run.log");
+    SysFreeString(path);
+    EXPECT_EQ(output(), "Open File\r\nFolder: /data/logs\r\nTypes: *.txt, *.log, All Files (*.*)\r\n"
+                        "File name: run.log\r\n");
+    type("\x1b");
+    path = save_file_dialog(nullptr, "*.*", "Save", "/data", "out.txt", 0);
+    ASSERT_NE(path, nullptr);
+    EXPECT_STREQ(path, "out.txt") << "a cancelled save gives the default name";
+    SysFreeString(path);
+    output();
+    type("\r");
+    path = save_file_dialog(nullptr, "*.*", "Save", "/data", "out.txt", 0);
+    ASSERT_NE(path, nullptr);
+    EXPECT_STREQ(path, "/data/out.txt");
+    SysFreeString(path);
+    output();
+    type("/abs/x.txt\r");
+    path = open_file_dialog(nullptr, "*.*", "Pick", "/data", 0);
+    ASSERT_NE(path, nullptr);
+    EXPECT_STREQ(path, "/abs/x.txt");
+    SysFreeString(path);
+    output();
+    type("\r");
+    EXPECT_EQ(open_file_dialog(nullptr, "*.*", "Pick", "/data", 0), nullptr) << "an empty answer is no path";
+    output();
+}
+
+TEST_F(TerminalConsole, InputBoxAcceptsMasksAndCancels) {
+    type("\x7f\x7fok\r");
+    char* text = input_box(nullptr, "Enter input:", "no", "Input", -1, -1, 0, 0, 0, -1, 0);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "ok");
+    EXPECT_EQ(output(), "Input\r\nEnter input: no\b \b\b \bok\r\n");
+    type("abc\r");
+    text = input_box(nullptr, "Password:", "", "", -1, -1, 0, 0, 0, -1, 1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "abc");
+    EXPECT_EQ(output(), "Password: ***\r\n");
+    type("x\x1b");
+    EXPECT_EQ(input_box(nullptr, "Enter input:", "", "", -1, -1, 0, 0, 0, -1, 0), nullptr);
+    output();
+    type("\r");
+    text = input_box(nullptr, "Enter input:", "", "", -1, -1, 0, 0, 0, -1, 0);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "");
+    output();
+    input_box_release();
 }
 
 TEST_F(TerminalConsole, HangUpEndsEveryWait) {

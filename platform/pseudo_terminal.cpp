@@ -10,7 +10,25 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// A closed standard descriptor would be handed out again by the next open
+// and then overwritten by the redirections: fill the gaps with /dev/null.
+void ensure_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1) continue;
+        int n = ::open("/dev/null", O_RDWR);
+        if (n >= 0 && n != fd) {
+            ::dup2(n, fd);
+            ::close(n);
+        }
+    }
+}
+
+}  // namespace
+
 bool pty_session_start(pty_session* s, int columns, int rows) {
+    ensure_standard_descriptors();
     int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0) return false;
     if (::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -92,6 +110,7 @@ void pty_session_stop(pty_session* s) {
 }
 
 int fd_redirect_start(int fd, const char* path) {
+    ensure_standard_descriptors();
     if (fd == 1) std::fflush(stdout);
     int target = ::open(path, fd == 0 ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC), 0600);
     if (target < 0) return -1;

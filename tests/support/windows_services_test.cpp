@@ -58,7 +58,9 @@ TEST(SystemErrors, MessageTextsAndTheInternetFallback) {
     // Every text is kept without a final full stop.
     for (uint32_t code = 0; code < 12100; ++code) {
         const char* t = platform_error_text(code);
-        if (t) EXPECT_NE(t[std::strlen(t) - 1], '.') << code;
+        if (t) {
+            EXPECT_NE(t[std::strlen(t) - 1], '.') << code;
+        }
     }
 }
 
@@ -113,7 +115,9 @@ TEST(Elevation, ParametersQuoteEachNonEmptyWord) {
     EXPECT_EQ(std::strlen(out), 2048u);
     EXPECT_EQ(elevate_self(nullptr, 4, words), token_is_elevated());
     EXPECT_EQ(token_is_elevated(), platform_is_elevated() ? 1 : 0);
-    if (token_is_elevated()) EXPECT_EQ(token_is_admin(), 1);
+    if (token_is_elevated()) {
+        EXPECT_EQ(token_is_admin(), 1);
+    }
 }
 
 TEST(Network, AdapterNumberAtTheCountFillsOnlyTheCount) {

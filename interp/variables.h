@@ -46,10 +46,19 @@ void yarelLinkVar(yarelVar* var, yarelVar* target);
 // a link, its table and stack. Links to it are detached first. A structure's
 // block and members are not freed here (yarelUnsetStruct).
 void yarelFreeVar(yarelVar* var);
+// Call before freeing or replacing a variable's table, stack or member list
+// while the variable itself stays: every link that reaches it (directly or
+// through a chain) forgets the shared data and becomes a plain variable.
+void yarelReleaseSharedData(yarelVar* var);
 // Number of links that now point at var (for tests and introspection).
 int yarelCountLinksTo(const yarelVar* var);
 // Finds a variable by exact name in one frame (no link refresh), or null.
 yarelVar* yarelFindVarInFrame(yarelCallFrame* frame, const char* name);
+
+// The program text last loaded by `load` and the path of the script last
+// loaded by `load` or `source`, answered by util -source and -scriptname.
+void yarelSetLastSource(const char* text);
+void yarelSetLastScriptName(const char* path);
 
 int yarelCommandSet(yarelInterp* interp, int argc, char** argv, void* privdata);
 int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void* privdata);

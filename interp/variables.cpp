@@ -1,0 +1,933 @@
+// Variables: lookup, scalars and constants, links, the read-or-write routine
+// behind `set`, removal, value classification, and the commands set and util.
+#include "interp/variables.h"
+
+#include <ctype.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "interp/array_elements.h"
+#include "interp/eval.h"
+#include "interp/hooks.h"
+#include "interp/interp_state.h"
+#include "interp/list_text.h"
+#include "interp/registry.h"
+#include "support/console.h"
+#include "support/hash_table.h"
+#include "support/stack.h"
+
+namespace {
+
+// Process-wide registry of links: target -> the links whose parent it is.
+// Consulted whenever a variable record is freed, so that no link is left
+// pointing at freed memory.
+std::unordered_map<const yarelVar*, std::vector<yarelVar*>>& link_registry() {
+    static std::unordered_map<const yarelVar*, std::vector<yarelVar*>> registry;
+    return registry;
+}
+
+void unregister_link(yarelVar* link) {
+    if (!link || !link->parent) return;
+    auto& reg = link_registry();
+    auto it = reg.find(link->parent);
+    if (it == reg.end()) return;
+    auto& v = it->second;
+    for (size_t i = 0; i < v.size(); i++) {
+        if (v[i] == link) {
+            v[i] = v.back();
+            v.pop_back();
+            break;
+        }
+    }
+    if (v.empty()) reg.erase(it);
+}
+
+// Makes every link that reaches var (directly or through a chain of links)
+// forget the table, stack and member list it shares with var.
+void forget_shared(const yarelVar* var, hash_table* table, Stack* stack, KeyList* list, int depth = 0) {
+    if (depth > 10000) return;
+    auto& reg = link_registry();
+    auto it = reg.find(var);
+    if (it == reg.end()) return;
+    std::vector<yarelVar*> links = it->second;
+    for (yarelVar* link : links) {
+        bool shared = false;
+        if (table && link->table == table) {
+            link->table = nullptr;
+            shared = true;
+        }
+        if (stack && link->stack == stack) {
+            link->stack = nullptr;
+            shared = true;
+        }
+        if (list && link->list == list) {
+            link->list = nullptr;
+            shared = true;
+        }
+        if (shared) {
+            link->type = YAREL_VAR_AUTO;
+            link->is_pointer = 0;
+        }
+        forget_shared(link, table, stack, list, depth + 1);
+    }
+}
+
+// Detaches every link whose target is var: the link keeps the value it last
+// saw and forgets what it shared with the target.
+void detach_links_to(yarelVar* var) {
+    forget_shared(var, var->table, var->stack, var->list);
+    auto& reg = link_registry();
+    auto it = reg.find(var);
+    if (it == reg.end()) return;
+    std::vector<yarelVar*> links = std::move(it->second);
+    reg.erase(it);
+    for (yarelVar* link : links) {
+        link->parent = nullptr;
+        if (link->type != YAREL_VAR_AUTO) link->type = YAREL_VAR_AUTO;
+        link->is_pointer = 0;
+    }
+}
+
+char* dup_text(const char* s) {
+    if (!s) s = "";
+    size_t n = strlen(s);
+    char* out = static_cast<char*>(malloc(n + 1));
+    if (out) memcpy(out, s, n + 1);
+    return out;
+}
+
+// Replaces a heap string with a copy of text ("" for null).
+void assign_text(char** slot, const char* text) {
+    char* copy = dup_text(text);
+    if (!copy) return;
+    free(*slot);
+    *slot = copy;
+}
+
+int32_t text_len(const char* s) {
+    size_t n = s ? strlen(s) : 0;
+    return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+}
+
+yarelCallFrame* root_frame(yarelInterp* interp) {
+    yarelCallFrame* f = interp ? interp->callframe : nullptr;
+    while (f && f->parent) f = f->parent;
+    return f;
+}
+
+int frame_level(yarelInterp* interp) {
+    return interp && interp->callframe ? interp->callframe->level : 0;
+}
+
+bool has_global_prefix(const char* name) { return name && name[0] == ':' && name[1] == ':'; }
+
+// The frame a plain name lives in and the name without its prefix.
+yarelCallFrame* scope_of(yarelInterp* interp, const char* name, const char** bare) {
+    if (has_global_prefix(name)) {
+        *bare = name + 2;
+        return root_frame(interp);
+    }
+    *bare = name;
+    return interp->callframe;
+}
+
+// Guards chain walks against a cycle made by code outside this file.
+const int kChainLimit = 100000;
+
+// Writes value to every variable along var's parent chain.
+void write_chain(yarelVar* var, const char* value) {
+    int steps = 0;
+    for (yarelVar* p = var->parent; p && steps < kChainLimit; p = p->parent, steps++) {
+        assign_text(&p->val, value);
+        p->changed = 1;
+        p->size = text_len(value);
+    }
+}
+
+// Stores value into the element of the array a link points at.
+void write_array_link(yarelVar* link, const char* value) {
+    yarelVar* arr = link->parent;
+    if (arr && arr->table && link->subscript)
+        arr->table->set(link->subscript, (value && *value) ? value : "{}", 1);
+}
+
+bool wildcard(const char* text, const char* pat, bool nocase) {
+    auto eq = [nocase](char a, char b) {
+        return nocase ? tolower(static_cast<unsigned char>(a)) == tolower(static_cast<unsigned char>(b)) : a == b;
+    };
+    const char* star_p = nullptr;
+    const char* star_t = nullptr;
+    while (*text) {
+        if (*pat == '*') {
+            star_p = ++pat;
+            star_t = text;
+            if (!*pat) return true;
+        } else if (*pat == '?' || (*pat && eq(*pat, *text))) {
+            pat++;
+            text++;
+        } else if (star_p) {
+            pat = star_p;
+            text = ++star_t;
+        } else {
+            return false;
+        }
+    }
+    while (*pat == '*') pat++;
+    return *pat == '\0';
+}
+
+// Refreshes a link read from another level than its own.
+void refresh_link(yarelInterp* interp, yarelVar* v) {
+    if (v->parent && v->level != frame_level(interp)) {
+        const char* pv = v->parent->val;
+        assign_text(&v->val, (pv && *pv) ? pv : "{}");
+    }
+}
+
+// Text at the decimal address held by a structure member's value.
+const char* member_text(const char* address_text) {
+    if (!address_text) return "";
+    unsigned long long a = strtoull(address_text, nullptr, 10);
+    if (a == 0) return "";
+    return reinterpret_cast<const char*>(static_cast<uintptr_t>(a));
+}
+
+// A member of structure s whose recorded name, after any :: prefix, equals
+// full; null when none.
+yarelVar* find_struct_member(yarelVar* s, const char* full) {
+    if (!s || s->type != YAREL_VAR_STRUCT || !s->list) return nullptr;
+    for (KeyListNode* n = s->list->head; n; n = n->next) {
+        if ((n->key_tag & 63) != KEYLIST_TAG_WORD || !n->key) continue;
+        yarelVar* m = reinterpret_cast<yarelVar*>(n->key);
+        const char* nm = m->name;
+        if (!nm) continue;
+        if (has_global_prefix(nm)) nm += 2;
+        if (strcmp(nm, full) == 0) return m;
+    }
+    return nullptr;
+}
+
+yarelVar* struct_member_by_dotted_name(yarelInterp* interp, const char* name) {
+    const char* dot = strchr(name, '.');
+    if (!dot) return nullptr;
+    std::string base(name, dot - name);
+    yarelVar* s = yarelGetVar(interp, base.c_str(), -1);
+    if (!s || s->type != YAREL_VAR_STRUCT) return nullptr;
+    const char* full = has_global_prefix(name) ? name + 2 : name;
+    return find_struct_member(s, full);
+}
+
+// Runs a registered command with the given words; -1 when it is missing.
+int run_command(yarelInterp* interp, std::vector<std::string> words) {
+    yarelCmd* cmd = yarelGetCommand(interp, words[0].c_str());
+    if (!cmd || !cmd->handler) return -1;
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(dup_text(w.c_str()));
+    int status = cmd->handler(interp, static_cast<int>(argv.size()), argv.data(), cmd->privdata);
+    for (char* w : argv) free(w);
+    return status;
+}
+
+// Drops a dictionary's contents (a link's shared table is only forgotten).
+void drop_dict_table(yarelVar* v) {
+    yarelReleaseSharedData(v);
+    if (v->table && !v->parent) delete v->table;
+    v->table = nullptr;
+}
+
+std::string last_source_text;
+std::string last_script_name;
+
+}  // namespace
+
+void yarelSetLastSource(const char* text) { last_source_text = text ? text : ""; }
+void yarelSetLastScriptName(const char* path) { last_script_name = path ? path : ""; }
+
+// ---------------------------------------------------------------- records ---
+
+yarelVar* yarelNewVar(const char* name, const char* value) {
+    yarelVar* v = static_cast<yarelVar*>(calloc(1, sizeof(yarelVar)));
+    if (!v) return nullptr;
+    // A record at this address starts with no links, whatever a record
+    // freed elsewhere without yarelFreeVar may have left behind.
+    link_registry().erase(v);
+    v->name = dup_text(name);
+    v->val = dup_text(value);
+    if (!v->name || !v->val) {
+        free(v->name);
+        free(v->val);
+        free(v);
+        return nullptr;
+    }
+    return v;
+}
+
+void yarelAddVarToFrame(yarelCallFrame* frame, yarelVar* var) {
+    if (!frame || !var) return;
+    var->next = frame->vars;
+    frame->vars = var;
+}
+
+int yarelRemoveVarFromFrame(yarelCallFrame* frame, yarelVar* var) {
+    if (!frame || !var) return 0;
+    for (yarelVar** pp = &frame->vars; *pp; pp = &(*pp)->next) {
+        if (*pp == var) {
+            *pp = var->next;
+            var->next = nullptr;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void yarelLinkVar(yarelVar* var, yarelVar* target) {
+    if (!var) return;
+    unregister_link(var);
+    var->parent = target;
+    if (target) link_registry()[target].push_back(var);
+}
+
+void yarelFreeVar(yarelVar* var) {
+    if (!var) return;
+    detach_links_to(var);
+    if (var->parent) {
+        unregister_link(var);
+    } else {
+        // Only the owner frees compound data; a link shares its target's.
+        delete var->table;
+        delete var->stack;
+    }
+    free(var->val);
+    free(var->name);
+    free(var->subscript);
+    free(var);
+}
+
+void yarelReleaseSharedData(yarelVar* var) {
+    if (var) forget_shared(var, var->table, var->stack, var->list);
+}
+
+int yarelCountLinksTo(const yarelVar* var) {
+    auto& reg = link_registry();
+    auto it = reg.find(var);
+    return it == reg.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+yarelVar* yarelFindVarInFrame(yarelCallFrame* frame, const char* name) {
+    if (!frame || !name) return nullptr;
+    for (yarelVar* v = frame->vars; v; v = v->next)
+        if (v->name && strcmp(v->name, name) == 0) return v;
+    return nullptr;
+}
+
+// ----------------------------------------------------------------- lookup ---
+
+yarelVar* yarelGetVar(yarelInterp* interp, const char* name, int level) {
+    YAREL_MARK_POSITION();
+    if (!interp || !interp->callframe) {
+        yarelReportError(interp, "getvar: NULL callframe at level %i in %s\r\n", 0, yarelProcName(interp));
+        return nullptr;
+    }
+    if (!name || !*name) return nullptr;
+    try {
+        yarelCallFrame* frame;
+        if (has_global_prefix(name)) {
+            name += 2;
+            frame = root_frame(interp);
+        } else {
+            frame = level == -1 ? interp->callframe : root_frame(interp);
+        }
+        yarelVar* v = yarelFindVarInFrame(frame, name);
+        if (v) refresh_link(interp, v);
+        return v;
+    } catch (...) {
+        yarelReportException("yarelGetVar", nullptr);
+        return nullptr;
+    }
+}
+
+yarelVar* yarelGetVarGlob(yarelInterp* interp, const char* pattern, int nocase, int level) {
+    YAREL_MARK_POSITION();
+    if (!interp || !interp->callframe) {
+        yarelReportError(interp, "getVarGlob: NULL callframe at level %i in %s\r\n", 0, yarelProcName(interp));
+        return nullptr;
+    }
+    if (!pattern || !*pattern) return nullptr;
+    try {
+        yarelCallFrame* frame;
+        if (has_global_prefix(pattern)) {
+            pattern += 2;
+            frame = root_frame(interp);
+        } else {
+            frame = level == -1 ? interp->callframe : root_frame(interp);
+        }
+        for (yarelVar* v = frame ? frame->vars : nullptr; v; v = v->next) {
+            if (v->name && wildcard(v->name, pattern, nocase != 0)) {
+                refresh_link(interp, v);
+                return v;
+            }
+        }
+        return nullptr;
+    } catch (...) {
+        printf("Exception in yarelGetVarGlob: i->callframe=0x%lx\r\n",
+               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(interp->callframe)));
+        yarelReportException("yarelGetVarGlob", nullptr);
+        return nullptr;
+    }
+}
+
+int yarelVarExists(yarelInterp* interp, const char* name) {
+    return yarelGetVar(interp, name, -1) ? 1 : 0;
+}
+
+int yarelSetVarType(yarelInterp* interp, const char* name, int type) {
+    yarelVar* v = yarelGetVar(interp, name, -1);
+    if (!v) return 0;
+    v->type = type;
+    return 1;
+}
+
+int yarelSetVarSize(yarelInterp* interp, const char* name, int size) {
+    yarelVar* v = yarelGetVar(interp, name, -1);
+    if (!v) return 0;
+    v->size = size;
+    return 1;
+}
+
+int yarelSetVarPointerFlag(yarelInterp* interp, const char* name, int16_t flag) {
+    yarelVar* v = yarelGetVar(interp, name, -1);
+    if (!v) return 0;
+    v->is_pointer = flag ? 1 : 0;
+    return 1;
+}
+
+// ------------------------------------------------------------- assignment ---
+
+int set_var(yarelInterp* interp, const char* name, const char* value, int) {
+    YAREL_MARK_POSITION();
+    if (!interp || !interp->callframe || !name || !*name) return 1;
+    const char* bare;
+    yarelCallFrame* frame = scope_of(interp, name, &bare);
+    if (!frame || !*bare) return 1;
+    yarelVar* v = yarelFindVarInFrame(frame, bare);
+    if (!v) {
+        v = yarelNewVar(bare, value);
+        if (!v) return 1;
+        v->level = frame->level;
+        v->changed = 1;
+        yarelAddVarToFrame(frame, v);
+        return 0;
+    }
+    if (v->type != YAREL_VAR_AUTO) {
+        if (v->type == YAREL_VAR_DICT)
+            yarelReportError(interp, "set_var: Can't assign to '%s' (type %s) at level %i in %s\r\n", name,
+                             yarelTypeName(v->type), frame_level(interp), yarelProcName(interp));
+        else
+            yarelReportError(interp, "set_var: Bad variable type '%s' (type %s) at level %i in %s\r\n", name,
+                             yarelTypeName(v->type), frame_level(interp), yarelProcName(interp));
+        return 1;
+    }
+    if (v->parent) {
+        if (v->parent->type == YAREL_VAR_ARRAY) write_array_link(v, value);
+        else write_chain(v, value);
+    }
+    assign_text(&v->val, value);
+    v->changed = 1;
+    return 0;
+}
+
+int yarelSetConst(yarelInterp* interp, const char* name, const char* value, char is_protected, int overwrite) {
+    YAREL_MARK_POSITION();
+    if (!interp || !interp->callframe || !name) return 1;
+    // A "::name" constant lives in the root frame under the bare name, where
+    // every lookup of "::name" looks for it.
+    const char* bare;
+    yarelCallFrame* frame = scope_of(interp, name, &bare);
+    if (!frame || !*bare) return 1;
+    yarelVar* v = yarelFindVarInFrame(frame, bare);
+    if (v) {
+        if (!overwrite) {
+            yarelReportError(interp, "%s: Variable '%s' already exists at level %i in %s\r\n", "const", name,
+                             frame_level(interp), yarelProcName(interp));
+            return 1;
+        }
+        assign_text(&v->val, value);
+        v->is_constant = 1;
+        v->is_pointer = 0;
+        v->is_protected = is_protected ? 1 : 0;
+        v->changed = 0;
+        return 0;
+    }
+    // A null value makes a constant holding the empty text.
+    v = yarelNewVar(bare, value);
+    if (!v) return 1;
+    v->is_constant = 1;
+    v->is_protected = is_protected ? 1 : 0;
+    v->level = 0;
+    v->changed = 0;
+    yarelAddVarToFrame(frame, v);
+    return 0;
+}
+
+void yarelSyncLinks(yarelVar* var) {
+    if (!var) return;
+    int steps = 0;
+    for (yarelVar* p = var->parent; p && steps < kChainLimit; p = p->parent, steps++) {
+        if (var->val) assign_text(&p->val, var->val);
+        else {
+            free(p->val);
+            p->val = nullptr;
+        }
+        p->changed = 1;
+    }
+    var->changed = 1;
+}
+
+int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, int16_t report) {
+    YAREL_MARK_POSITION();
+    const char* cmd = "set";
+    if (!name || !interp || !interp->callframe) {
+        if (report)
+            yarelReportError(interp, "%s: Unexpected error at level %i in %s\r\n", cmd, frame_level(interp),
+                             yarelProcName(interp));
+        return 1;
+    }
+    const char* open = strchr(name, '(');
+    if (open) {
+        const char* close = strchr(name, ')');
+        if (!close || close < open + 2) {
+            if (report)
+                yarelReportError(interp, "%s: Syntax error '%s' at level %i in %s\r\n", cmd, name, frame_level(interp),
+                                 yarelProcName(interp));
+            return 1;
+        }
+        std::string arr(name, open - name);
+        yarelVar* av = yarelGetVar(interp, arr.c_str(), -1);
+        if (av && av->type != YAREL_VAR_AUTO && av->type != YAREL_VAR_ARRAY) {
+            if (report)
+                yarelReportError(interp, "%s: Variable '%s' can't store an array at level %i in %s\r\n", cmd,
+                                 arr.c_str(), frame_level(interp), yarelProcName(interp));
+            return 1;
+        }
+        std::string key(open + 1, close - open - 1);
+        size_t b = 0;
+        while (b < key.size() && key[b] == '"') b++;
+        key.erase(0, b);
+        while (!key.empty() && key.back() == '"') key.pop_back();
+        for (size_t p; (p = key.find("\\ ")) != std::string::npos;) key.replace(p, 2, " ");
+        if (value) {
+            int rc = yarelArraySet(interp, arr.c_str(), key.c_str(), value, 0, 0, 0);
+            yarelSetResult(interp, rc == 0 ? value : "", 0);
+            return rc;
+        }
+        char* found = nullptr;
+        if (yarelArrayGet(interp, arr.c_str(), key.c_str(), &found, 0)) {
+            if (found) {
+                // The element's value is borrowed from the table: copy it
+                // before the result is replaced.
+                std::string copy(found);
+                yarelSetResult(interp, copy.c_str(), 0);
+                return 0;
+            }
+            yarelSetResult(interp, "", 0);
+            if (report)
+                yarelReportError(interp, "set: Error in set '%s' at level %i in %s\r\n", name, frame_level(interp),
+                                 yarelProcName(interp));
+            return 1;
+        }
+        if (report)
+            yarelReportError(interp, "%s: No such array element %s(%s) at level %i in %s\r\n", cmd, arr.c_str(),
+                             key.c_str(), frame_level(interp), yarelProcName(interp));
+        return 1;
+    }
+
+    if (!value) {
+        yarelVar* v = yarelGetVar(interp, name, -1);
+        if (v) {
+            if (v->type == YAREL_VAR_AUTO && !v->is_pointer) {
+                std::string copy(v->val ? v->val : "");
+                yarelSetResult(interp, copy.c_str(), 0);
+            } else if (v->type == YAREL_VAR_FIELD) {
+                std::string copy(member_text(v->val));
+                yarelSetResult(interp, copy.c_str(), 0);
+            } else if (v->type == YAREL_VAR_STRUCT) {
+                yarelSetResult(interp, "<struct>", 0);
+            } else if (v->type == YAREL_VAR_DICT) {
+                if (!yarelHooks.dictToList) {
+                    yarelSetResult(interp, "", 0);
+                    if (report)
+                        yarelReportError(interp, "%s: Dictionary '%s' can't be read (no dictionary support) at level %i in %s\r\n",
+                                         cmd, name, frame_level(interp), yarelProcName(interp));
+                    return 1;
+                }
+                char* text = yarelHooks.dictToList(interp, v);
+                yarelSetResult(interp, text ? text : "", 0);
+                free(text);
+            } else {
+                yarelSetResult(interp, "", 0);
+            }
+            return 0;
+        }
+        yarelVar* m = struct_member_by_dotted_name(interp, name);
+        if (m) {
+            std::string copy(member_text(m->val));
+            yarelSetResult(interp, copy.c_str(), 0);
+            return 0;
+        }
+        if (report)
+            yarelReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", cmd, name, frame_level(interp),
+                             yarelProcName(interp));
+        yarelSetResult(interp, "", 0);
+        return 1;
+    }
+
+    // The value may be the interpreter's own result: keep a copy while the
+    // result changes.
+    std::string val(value);
+    for (int round = 0; round < 2; round++) {
+        yarelVar* v = yarelGetVar(interp, name, -1);
+        if (!v) {
+            if (set_var(interp, name, val.c_str(), -1) != 0) {
+                if (report)
+                    yarelReportError(interp, "%s: Unexpected error at level %i in %s\r\n", cmd, frame_level(interp),
+                                     yarelProcName(interp));
+                return 1;
+            }
+            yarelSetResult(interp, val.c_str(), 0);
+            return 0;
+        }
+        if (v->type == YAREL_VAR_AUTO && v->parent && v->parent->type == YAREL_VAR_ARRAY) {
+            assign_text(&v->val, val.c_str());
+            v->size = text_len(val.c_str());
+            v->changed = 1;
+            write_array_link(v, val.c_str());
+            return 0;
+        }
+        if (v->type == YAREL_VAR_AUTO && !v->is_pointer && !v->is_constant) {
+            write_chain(v, val.c_str());
+            assign_text(&v->val, val.c_str());
+            v->changed = 1;
+            v->size = text_len(val.c_str());
+            yarelSetResult(interp, val.c_str(), 0);
+            return 0;
+        }
+        if (v->type == YAREL_VAR_DICT && round == 0) {
+            drop_dict_table(v);
+            v->type = YAREL_VAR_AUTO;
+            free(v->val);
+            v->val = nullptr;
+            free(v->subscript);
+            v->subscript = nullptr;
+            continue;
+        }
+        if (report)
+            yarelReportError(interp, "%s: Variable '%s', object type '%s' not handled at level %i in %s\r\n", cmd, name,
+                             v->is_constant ? "const" : yarelTypeName(v->type), frame_level(interp),
+                             yarelProcName(interp));
+        yarelSetResult(interp, "", 0);
+        return 1;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- removal ---
+
+int16_t yarelUnsetVar(yarelInterp* interp, const char* name) {
+    YAREL_MARK_POSITION();
+    if (!interp || !interp->callframe || !name || !*name) return 0;
+    const char* bare;
+    yarelCallFrame* frame = scope_of(interp, name, &bare);
+    yarelVar* v = yarelFindVarInFrame(frame, bare);
+    if (!v) return 0;
+    if (v->type != YAREL_VAR_AUTO && v->type != YAREL_VAR_STRUCT && v->type != YAREL_VAR_FIELD) return 0;
+    yarelRemoveVarFromFrame(frame, v);
+    yarelFreeVar(v);
+    return 1;
+}
+
+int16_t yarelUnsetStruct(yarelInterp* interp, const char* name, int16_t report) {
+    YAREL_MARK_POSITION();
+    yarelVar* s = yarelGetVar(interp, name, -1);
+    if (!s) return report ? 1 : 0;
+    if (s->type != YAREL_VAR_STRUCT || !s->list) {
+        if (!report) return 0;
+        yarelReportError(interp, "%s: '%s' not found at level %i in %s\r\n", "struct unset", name, frame_level(interp),
+                         yarelProcName(interp));
+        return 1;
+    }
+    // Collect the member names first: removing a member frees its record.
+    std::vector<std::string> members;
+    for (KeyListNode* n = s->list->head; n; n = n->next) {
+        if ((n->key_tag & 63) != KEYLIST_TAG_WORD || !n->key) continue;
+        yarelVar* m = reinterpret_cast<yarelVar*>(n->key);
+        if (m->name) members.emplace_back(m->name);
+    }
+    for (auto& m : members) {
+        if (!yarelUnsetVar(interp, m.c_str())) {
+            if (report)
+                yarelReportError(interp, "Failed to release struct member '%s' at level %i in %s\r\n", m.c_str(),
+                                 frame_level(interp), yarelProcName(interp));
+            return 1;
+        }
+    }
+    unsigned long long block = strtoull(s->val ? s->val : "0", nullptr, 10);
+    if (block) free(reinterpret_cast<void*>(static_cast<uintptr_t>(block)));
+    free(s->val);
+    s->val = nullptr;
+    yarelReleaseSharedData(s);
+    delete s->list;
+    s->list = nullptr;
+    if (!yarelUnsetVar(interp, name)) {
+        if (report)
+            yarelReportError(interp, "%s: Failed to delete '%s' at level %i in %s\r\n", "struct unset", name,
+                             frame_level(interp), yarelProcName(interp));
+        return 1;
+    }
+    return 0;
+}
+
+int yarelForceUnsetVar(yarelInterp* interp, const char* name) {
+    YAREL_MARK_POSITION();
+    yarelVar* v = yarelGetVar(interp, name, -1);
+    if (!v) return 1;
+    if (v->type == YAREL_VAR_ARRAY) {
+        yarelReleaseSharedData(v);
+        if (!v->parent) delete v->table;
+        v->table = nullptr;
+        v->type = YAREL_VAR_AUTO;
+    }
+    int status = run_command(interp, {"unset", name, "-nocomplain", "-const"});
+    if (status >= 0) return status;
+    // Without an `unset` command the variable is taken out directly.
+    const char* bare;
+    yarelCallFrame* frame = scope_of(interp, name, &bare);
+    yarelVar* f = yarelFindVarInFrame(frame, bare);
+    if (!f) return 1;
+    yarelRemoveVarFromFrame(frame, f);
+    yarelFreeVar(f);
+    return 0;
+}
+
+// --------------------------------------------------------- classification ---
+
+int16_t yarelValueKind(const char* text, char* out, int size) {
+    if (!text || !out || size < 256) return 0;
+    auto put = [&](const char* word) {
+        snprintf(out, static_cast<size_t>(size), "%s", word);
+        return static_cast<int16_t>(1);
+    };
+    if (!*text) return put("empty");
+    size_t n = strlen(text);
+    // A decimal with exactly one '.'.
+    {
+        const char* p = text;
+        if (*p == '+' || *p == '-') p++;
+        int dots = 0, digits = 0;
+        bool ok = *p != '\0';
+        for (; *p; p++) {
+            if (*p == '.') dots++;
+            else if (isdigit(static_cast<unsigned char>(*p))) digits++;
+            else {
+                ok = false;
+                break;
+            }
+        }
+        if (ok && dots == 1 && digits > 0) return put("float");
+    }
+    auto prefixed = [&](const char* a, const char* b, const char* digits_set) {
+        if (n < 3) return false;
+        bool pre = (tolower(static_cast<unsigned char>(text[0])) == a[0] &&
+                    tolower(static_cast<unsigned char>(text[1])) == a[1]) ||
+                   (tolower(static_cast<unsigned char>(text[0])) == b[0] &&
+                    tolower(static_cast<unsigned char>(text[1])) == b[1]);
+        if (!pre) return false;
+        for (const char* p = text + 2; *p; p++)
+            if (!strchr(digits_set, tolower(static_cast<unsigned char>(*p)))) return false;
+        return true;
+    };
+    if (prefixed("0x", "&h", "0123456789abcdef")) return put("hexint");
+    if (prefixed("0b", "&b", "01")) return put("binary");
+    if (prefixed("0o", "0o", "01234567")) return put("octal");
+    {
+        const char* p = text;
+        if (*p == '+' || *p == '-') p++;
+        bool ok = *p != '\0';
+        for (const char* q = p; *q; q++)
+            if (!isdigit(static_cast<unsigned char>(*q))) ok = false;
+        if (ok) {
+            errno = 0;
+            long long v = strtoll(text, nullptr, 10);
+            if (errno == 0 && v >= INT32_MIN && v <= INT32_MAX) return put("integer");
+            return put("int64");
+        }
+    }
+    if (text[0] == '{' && text[n - 1] == '}') return put("list");
+    {
+        // A number with an exponent: mantissa, e or E, signed integer.
+        const char* p = text;
+        if (*p == '+' || *p == '-') p++;
+        int mant = 0, dots = 0;
+        while (isdigit(static_cast<unsigned char>(*p)) || *p == '.') {
+            if (*p == '.') dots++;
+            else mant++;
+            p++;
+        }
+        if (mant > 0 && dots <= 1 && (*p == 'e' || *p == 'E')) {
+            p++;
+            if (*p == '+' || *p == '-') p++;
+            int exp = 0;
+            while (isdigit(static_cast<unsigned char>(*p))) {
+                exp++;
+                p++;
+            }
+            if (exp > 0 && !*p) return put("sci");
+        }
+    }
+    return put("string");
+}
+
+// --------------------------------------------------------------- commands ---
+
+namespace {
+
+// `set` with a pending dictionary result: makes name a dictionary.
+int set_dictionary(yarelInterp* interp, const char* cmd, const char* name, const char* value) {
+    auto clear_existing = [&]() -> bool {
+        yarelVar* v = yarelGetVar(interp, name, -1);
+        if (v && v->type == YAREL_VAR_DICT) {
+            if (v->table) {
+                if (v->parent) v->table = nullptr;
+                else v->table->clear();
+            }
+        }
+        return true;
+    };
+    if (!*value || strcmp(value, "{}") == 0) {
+        yarelVar* v = yarelGetVar(interp, name, -1);
+        if (!v) {
+            set_var(interp, name, "<dict>", -1);
+        } else if (v->type == YAREL_VAR_DICT) {
+            if (!clear_existing()) {
+                yarelReportError(interp, "%s: Failed to clear dictionary '%s' at level %i in %s\r\n", cmd, name,
+                                 frame_level(interp), yarelProcName(interp));
+                return 1;
+            }
+        }
+        v = yarelGetVar(interp, name, -1);
+        if (!v) {
+            yarelReportError(interp, "%s: Failed to create dictionary '%s' at level %i in %s\r\n", cmd, name,
+                             frame_level(interp), yarelProcName(interp));
+            return 1;
+        }
+        yarelReleaseSharedData(v);
+        if (v->table && !v->parent) delete v->table;
+        if (v->parent) yarelLinkVar(v, nullptr);
+        v->table = new hash_table(50, 0);
+        v->type = YAREL_VAR_DICT;
+        assign_text(&v->val, "<dict>");
+        v->changed = 1;
+        return 0;
+    }
+    clear_existing();
+    char** items = nullptr;
+    int count = TclTokenised3(value, &items, 0);
+    int status = 0;
+    if (count % 2 == 0) {
+        for (int i = 0; i + 1 < count && status == 0; i += 2) {
+            int rc = run_command(interp, {"dict", "set", name, items[i] ? items[i] : "", items[i + 1] ? items[i + 1] : ""});
+            if (rc < 0) {
+                yarelReportError(interp, "%s: Failed to create dictionary '%s' at level %i in %s\r\n", cmd, name,
+                                 frame_level(interp), yarelProcName(interp));
+                status = 1;
+            } else {
+                status = rc;
+            }
+        }
+    } else {
+        if (yarelGetVar(interp, value, -1))
+            yarelReportError(interp, "%s: Received varname '%s', expected dict list rvalue at level %i in %s\r\n", cmd,
+                             value, frame_level(interp), yarelProcName(interp));
+        else
+            yarelReportError(interp,
+                             "%s: Mismatched dictionary pairs in '%s' (%i found, expected 2) at level %i in %s\r\n", cmd,
+                             name, count, frame_level(interp), yarelProcName(interp));
+        status = 1;
+    }
+    for (int i = 0; i < count; i++) free(items ? items[i] : nullptr);
+    free(items);
+    return status;
+}
+
+// Waits for one key; returns at once when there is no keyboard.
+void wait_for_key(const char* prompt) { wait_key_prompt(prompt, 0); }
+
+}  // namespace
+
+int yarelCommandSet(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    if (argc < 2 || argc > 3) return yarelArityError(interp, argc, argv);
+    if (strcmp(argv[1], "-") == 0) return YAREL_OK;
+    if (!*argv[1]) {
+        yarelReportError(interp, "%s: Variable name is empty at level %i in %s\r\n", "set", frame_level(interp),
+                         yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    std::string name(argv[1]);
+    if (name.find('\\') != std::string::npos) {
+        std::vector<char> buf(name.begin(), name.end());
+        buf.push_back('\0');
+        yarelUnescapeString(buf.data());
+        name = buf.data();
+    }
+    if (interp->result_type == YAREL_VAR_DICT) {
+        interp->result_type = 0;
+        if (argc == 3) return set_dictionary(interp, argv[0], name.c_str(), argv[2]);
+    }
+    return yarelSetOrGetVar(interp, name.c_str(), argc == 3 ? argv[2] : nullptr, 1);
+}
+
+int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 2) return yarelArityError(interp, argc, argv);
+    yarelSetResult(interp, "", 0);
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "-source") == 0) {
+            if (!last_source_text.empty()) yarelSetResult(interp, last_source_text.c_str(), 0);
+            return YAREL_OK;
+        }
+        if (strcmp(argv[i], "-scriptname") == 0) {
+            if (!last_script_name.empty()) yarelSetResult(interp, last_script_name.c_str(), 0);
+            return YAREL_OK;
+        }
+        if (strcmp(argv[i], "-test") == 0) {
+            console_printf("%s: About to run tests.tcl\r\n", argv[0]);
+            wait_for_key("Press a key...");
+            if (!yarelHooks.run) {
+                yarelReportError(interp, "%s: The run command is not available at level %i in %s\r\n", argv[0],
+                                 frame_level(interp), yarelProcName(interp));
+                return YAREL_ERROR;
+            }
+            char w0[] = "run";
+            char w1[] = "tests.tcl";
+            char* words[] = {w0, w1};
+            return yarelHooks.run(interp, 2, words, nullptr);
+        }
+    }
+    console_printf("%s: Unknown test command '%s'\r\n", argv[0], argv[1]);
+    wait_for_key("Press a key...");
+    return YAREL_OK;
+}
+
+const yarelCommandSpec yarelVariableCommands[] = {
+    {"=", yarelCommandSet},
+    {"set", yarelCommandSet},
+    {"util", yarelCommandUtil},
+    {"variable", yarelCommandSet},
+    {nullptr, nullptr},
+};

@@ -1,0 +1,1104 @@
+// The evaluator and the substitution routines.
+#include "interp/eval.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "interp/array_elements.h"
+#include "interp/hooks.h"
+#include "interp/interp_state.h"
+#include "interp/list_text.h"
+#include "interp/options.h"
+#include "interp/registry.h"
+#include "interp/variables.h"
+#include "platform/stack_limit.h"
+#include "support/console.h"
+#include "support/stack.h"
+
+namespace {
+
+// The words of the command being gathered. The array always keeps a null
+// slot after the last word, so handlers may also stop at a null word.
+struct Words {
+    char** v = nullptr;
+    int count = 0;
+    int cap = 0;
+
+    Words() = default;
+    Words(const Words&) = delete;
+    Words& operator=(const Words&) = delete;
+    ~Words() {
+        clear();
+        free(v);
+    }
+    bool reserve(int n) {
+        if (n + 1 <= cap) return true;
+        int c = cap ? cap : 8;
+        while (c < n + 1) c *= 2;
+        void* grown = realloc(v, sizeof(char*) * (size_t)c);
+        if (!grown) return false;
+        v = static_cast<char**>(grown);
+        cap = c;
+        return true;
+    }
+    // Takes ownership of w.
+    bool push(char* w) {
+        if (!w || !reserve(count + 1)) {
+            free(w);
+            return false;
+        }
+        v[count++] = w;
+        v[count] = nullptr;
+        return true;
+    }
+    bool push_front(char* w) {
+        if (!w || !reserve(count + 1)) {
+            free(w);
+            return false;
+        }
+        memmove(v + 1, v, sizeof(char*) * (size_t)(count + 1));
+        v[0] = w;
+        ++count;
+        return true;
+    }
+    // Appends text to the last word.
+    bool append(const char* text) {
+        if (count == 0) return push(strdup(text));
+        size_t a = strlen(v[count - 1]), b = strlen(text);
+        void* grown = realloc(v[count - 1], a + b + 1);
+        if (!grown) return false;
+        v[count - 1] = static_cast<char*>(grown);
+        memcpy(v[count - 1] + a, text, b + 1);
+        return true;
+    }
+    void clear() {
+        for (int i = 0; i < count; ++i) free(v[i]);
+        count = 0;
+        if (v) v[0] = nullptr;
+    }
+};
+
+// Where the outermost evaluation's frame is on the native stack, and how
+// much of the stack nested evaluations may use below it: half the stack, so
+// that the handlers between two evaluations, and the code that reports the
+// error, always find room.
+uintptr_t stack_base = 0;
+
+bool stack_nearly_full() {
+    const uintptr_t here = PLATFORM_FRAME_ADDRESS();
+    if (eval_depth == 0) {
+        stack_base = here;
+        return false;
+    }
+    const uintptr_t used = stack_base > here ? stack_base - here : here - stack_base;
+    return used > platform_stack_limit_bytes() / 2;
+}
+
+struct DepthGuard {
+    DepthGuard() { ++eval_depth; }
+    ~DepthGuard() { --eval_depth; }
+};
+
+int frame_level(yarelInterp* interp) { return interp->callframe ? interp->callframe->level : 0; }
+
+char* copy_range(const char* start, int len) {
+    char* s = static_cast<char*>(malloc((size_t)len + 1));
+    if (!s) return nullptr;
+    if (len > 0) memcpy(s, start, (size_t)len);
+    s[len] = '\0';
+    return s;
+}
+
+const char* result_or_empty(yarelInterp* interp) { return interp->result ? interp->result : ""; }
+
+void out(const char* text) { fputs(text, stdout); }
+
+void show_colour(int attribute) {
+    fflush(stdout);
+    set_text_attribute(attribute);
+}
+
+void clear_rest_of_line() {
+    fflush(stdout);
+    clear_to_eol(' ');
+}
+
+// One key for the single-step prompt, read without echo and folded to lower
+// case; without a keyboard it reads Escape, which ends the evaluation.
+int read_step_key() {
+    fflush(stdout);
+    int c = console_getch();
+    if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+    return c;
+}
+
+bool is_decimal_number(const char* s) {
+    while (*s == ' ') ++s;
+    if (*s == '+' || *s == '-') ++s;
+    bool digit = false;
+    int dots = 0;
+    for (; *s; ++s) {
+        if (*s >= '0' && *s <= '9') {
+            digit = true;
+        } else if (*s == '.' && dots == 0) {
+            ++dots;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+bool is_traced(yarelInterp* interp, const char* name) {
+    if (!interp->trace_on || !interp->trace_names) return false;
+    for (int i = 0; i < interp->trace_count; ++i) {
+        const char* t = interp->trace_names[i];
+        if (t && (strcmp(t, name) == 0 || strcmp(t, "*") == 0)) return true;
+    }
+    return false;
+}
+
+std::string stack_line(const Words& w) {
+    std::string line(w.v[0], strnlen(w.v[0], 80));
+    line += ' ';
+    for (int i = 1; i < w.count; ++i) {
+        if (i > 1) line += ' ';
+        size_t n = strlen(w.v[i]);
+        line += '{';
+        line.append(w.v[i], n < 80 ? n : 80);
+        if (n >= 80) line += "...";
+        line += '}';
+    }
+    return line;
+}
+
+void show_watches(yarelInterp* interp) {
+    for (int i = 0; i < interp->watch_count; ++i) {
+        const char* name = interp->watch_names ? interp->watch_names[i] : nullptr;
+        if (!name) continue;
+        show_colour(224);
+        out("Watch:");
+        show_colour(7);
+        out(" ");
+        yarelVar* var = yarelGetVar(interp, name, -1);
+        if (!var || !var->val) {
+            show_colour(79);
+            printf("'%s' is out of scope ", name);
+        } else {
+            show_colour(62);
+            printf("'%-.30s'->", name);
+            if (strlen(var->val) <= 38) {
+                printf("'%-.38s'", var->val);
+            } else {
+                printf("'%-.34s'...", var->val);
+            }
+        }
+        show_colour(7);
+        out("\r\n");
+    }
+}
+
+// The single-step prompt: 0 lets the command run, 1 ends the evaluation.
+int step_prompt(yarelInterp* interp, const char* name) {
+    while (single_step) {
+        if (interp->watch_on) show_watches(interp);
+        show_colour(224);
+        printf("(%u): Next ", (unsigned)interp->command_counter);
+        show_colour(31);
+        printf("[%s]", name);
+        show_colour(224);
+        printf("  Info Next Trace Resume Vars Watch%s Quit ", interp->watch_on ? "(ON) " : "(OFF)");
+        show_colour(7);
+        fflush(stdout);
+        int key = read_step_key();
+        out("\r");
+        for (int i = 1; i < console_width(); ++i) out(" ");
+        out("\r");
+        switch (key) {
+            case 'n':
+            case ' ':
+                return 0;
+            case 'r':
+                single_step = 0;
+                return 0;
+            case 't':
+                yarelReportError(interp, "stack:\r\n");
+                return 0;
+            case 'i':
+                yarelReportError(interp, "stack:\r\n");
+                break;
+            case 'v': {
+                yarelCmd* vars = yarelGetCommand(interp, "vars");
+                if (vars && vars->handler) {
+                    yarelCmdHandler handler = vars->handler;
+                    void* privdata = vars->privdata;
+                    char* word = strdup("vars");
+                    char* words[2] = {word, nullptr};
+                    handler(interp, 1, words, privdata);
+                    free(word);
+                }
+                break;
+            }
+            case 'w':
+                interp->watch_on = interp->watch_on ? 0 : 1;
+                break;
+            case 3:
+            case 27:
+            case 'q':
+                single_step = 0;
+                return 1;
+            default:
+                break;
+        }
+    }
+    return 0;
+}
+
+// Calls a handler with the words, keeping a procedure's data alive for the
+// call (the command may be removed or renamed while it runs) and the frame's
+// record of the running command right.
+int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata, int16_t flags, Words& w) {
+    yarelCallFrame* frame = interp->callframe;
+    const int32_t saved_argc = frame ? frame->argc : 0;
+    char** const saved_argv = frame ? frame->argv : nullptr;
+    if (frame) {
+        frame->argc = w.count;
+        frame->argv = w.v;
+    }
+    yarelProcData* data = (flags & 1) && privdata ? static_cast<yarelProcData*>(privdata) : nullptr;
+    yarelRetainProcData(data);
+    ++handler_depth;
+    int status;
+    try {
+        status = handler(interp, w.count, w.v, privdata);
+    } catch (...) {
+        --handler_depth;
+        yarelReleaseProcData(data);
+        if (frame) {
+            frame->argc = saved_argc;
+            frame->argv = saved_argv;
+        }
+        yarelReportException("yarelEval", nullptr);
+        throw;
+    }
+    --handler_depth;
+    yarelReleaseProcData(data);
+    // The words are freed after the command: the frame goes back to the
+    // words of the command that encloses this one.
+    if (frame) {
+        frame->argc = saved_argc;
+        frame->argv = saved_argv;
+    }
+    return status;
+}
+
+int run_unknown(yarelInterp* interp, Words& w) {
+    if (opt_autoexec && yarelHooks.exec) {
+        interp->command_counter++;
+        return call_handler(interp, yarelHooks.exec, nullptr, 0, w);
+    }
+    yarelCmd* unknown = yarelGetCommand(interp, "unknown");
+    if (unknown && unknown->handler) {
+        yarelCmdHandler handler = unknown->handler;
+        void* privdata = unknown->privdata;
+        int16_t flags = unknown->flags;
+        if (!w.push_front(strdup("unknown"))) return YAREL_ERROR;
+        interp->command_counter++;
+        return call_handler(interp, handler, privdata, flags, w);
+    }
+    yarelReportError(interp,
+                     "eval: Command, proc or sub '%.50s' was not found at level %d in %s (autoexec is OFF)\r\n",
+                     w.v[0], frame_level(interp), yarelProcName(interp));
+    return YAREL_ERROR;
+}
+
+// Runs a found command; restore_frame (when not null) is made current again
+// as soon as the handler returns.
+int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame* restore_frame) {
+    // The record may move or vanish while the handler runs.
+    const yarelCmdHandler handler = cmd->handler;
+    void* const privdata = cmd->privdata;
+    const int16_t flags = cmd->flags;
+    std::string name = w.v[0];
+
+    const bool traced = is_traced(interp, name.c_str());
+    const int32_t counter = interp->command_counter;
+    if (traced) {
+        char* list = nullptr;
+        yarelArgvToList(&list, w.count, w.v);
+        free(interp->trace_text);
+        interp->trace_text = list;
+        if (trace_to_file) {
+            if (interp->trace_text && *interp->trace_text) yarelTraceLogWrite("trace.log", &interp->trace_text, 1);
+        } else {
+            show_colour(11);
+            printf("Exec %d (%d)> '%s'", counter, frame_level(interp),
+                   interp->trace_text ? interp->trace_text : "{}");
+            show_colour(7);
+            clear_rest_of_line();
+            out("\r\n");
+            fflush(stdout);
+        }
+        free(interp->trace_text);
+        interp->trace_text = nullptr;
+    }
+    interp->command_counter++;
+
+    const bool pushed = opt_stacktrace != 0;
+    if (pushed) yarelTraceStackPush(stack_line(w).c_str());
+
+    int status;
+    if (single_step && step_prompt(interp, name.c_str())) {
+        status = YAREL_STOP;
+        if (restore_frame) interp->callframe = restore_frame;
+    } else {
+        if (name != "set") interp->result_type = 0;
+        if (handler) {
+            try {
+                status = call_handler(interp, handler, privdata, flags, w);
+            } catch (...) {
+                if (restore_frame) interp->callframe = restore_frame;
+                if (pushed) yarelTraceStackPop();
+                throw;
+            }
+        } else {
+            yarelReportError(interp,
+                             "eval: Command, proc or sub '%.50s' was not found at level %d in %s (autoexec is OFF)\r\n",
+                             name.c_str(), frame_level(interp), yarelProcName(interp));
+            status = YAREL_ERROR;
+        }
+        if (restore_frame) interp->callframe = restore_frame;
+    }
+    if (pushed) yarelTraceStackPop();
+    if (traced && !trace_to_file) {
+        show_colour(13);
+        printf("Retn %d (%d)> '%s' -> '%s'", counter, frame_level(interp), name.c_str(),
+               interp->result ? interp->result : "{}");
+        show_colour(7);
+        clear_rest_of_line();
+        out("\r\n");
+        fflush(stdout);
+    }
+    return status;
+}
+
+// Runs the gathered command. *stop tells whether the evaluation ends with
+// the status returned.
+int run_command(yarelInterp* interp, Words& w, bool* stop) {
+    *stop = false;
+    const char* name = w.v[0];
+    yarelCallFrame* saved = nullptr;
+    if (name[0] == ':' && name[1] == ':') {
+        saved = interp->callframe;
+        interp->callframe = yarelGetCallFrame(interp, 0);
+    }
+    if ((isdigit((unsigned char)name[0]) || name[0] == '.' || name[0] == '+' || name[0] == '-') &&
+        is_decimal_number(name)) {
+        yarelSetResult(interp, name, 0);
+        return YAREL_OK;
+    }
+    yarelCmd* cmd = yarelGetCommand(interp, name);
+    int status;
+    if (cmd) {
+        status = dispatch(interp, cmd, w, saved);
+        if (status == YAREL_OK) return YAREL_OK;
+        *stop = true;
+        if (status == YAREL_RETURN && handler_depth == 0) return YAREL_OK;
+        return status;
+    }
+    try {
+        status = run_unknown(interp, w);
+    } catch (...) {
+        if (saved) interp->callframe = saved;
+        throw;
+    }
+    if (saved) interp->callframe = saved;
+    if (status != YAREL_OK) *stop = true;
+    return status;
+}
+
+// The unknown-variable report, with the place in the script shown after it.
+void unknown_variable(yarelInterp* interp, const yarelParser* parser, const char* text, const char* name,
+                      int number, bool hint) {
+    yarel_last_report_printed = 0;
+    int taken = yarelReportError(interp, "(%d) eval: No variable '%s' at level %d in %s near term:\r\n'", number,
+                                 name, frame_level(interp), yarelProcName(interp));
+    if (taken && yarel_last_report_printed && parser->start) {
+        const char* tok = parser->start;
+        const char* from = tok - text > 30 ? tok - 30 : text;
+        std::string before;
+        bool in_space = false;
+        for (const char* c = from; c < tok; ++c) {
+            if (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n') {
+                if (!in_space) before += ' ';
+                in_space = true;
+            } else {
+                before += *c;
+                in_space = false;
+            }
+        }
+        out(before.c_str());
+        show_colour(224);
+        std::string term;
+        for (const char* c = tok; *c && term.size() < 31; ++c) {
+            if (*c == ' ' || *c == '\t' || *c == '"') break;
+            term += *c;
+        }
+        out(term.c_str());
+        show_colour(7);
+        out("'\r\n");
+        if (hint && expand_marker_line >= 1) out("Check for problematic {*} operator");
+    }
+    yarelSetResult(interp, "", 0);
+}
+
+// The value of a variable token: 0 with *value set, else the status that
+// ends the evaluation.
+int variable_value(yarelInterp* interp, yarelParser* parser, const char* text, char* tok, char** value) {
+    const int level = frame_level(interp);
+    if (tok[0] == '$' || tok[0] == '{') {
+        if (parser->has_subscript) {
+            int n = 0;
+            while (tok[n] == '$') ++n;
+            char* element = nullptr;
+            if (evalResolveArray(interp, parser, tok + n, &element) != 0) {
+                yarelReportError(interp, "(%d) eval: No variable reference to '%s' at level %d\r\n", 11397, tok,
+                                 level);
+                yarelSetResult(interp, "", 0);
+                return YAREL_ERROR;
+            }
+            std::string name(n > 1 ? (size_t)(n - 1) : 0, '$');
+            name += element;
+            free(element);
+            const char* resolved = yarelResolveVarValue(interp, name.c_str());
+            if (!resolved) {
+                if (expand_marker_line < 1) {
+                    unknown_variable(interp, parser, text, name.c_str(), 11355, false);
+                } else {
+                    const char* from = parser->start - text > 30 ? parser->start - 30 : text;
+                    yarelReportError(interp,
+                                     "(%d) eval: No variable '%s' at level %d in %s  near term:'%-.30s'...\r\n"
+                                     "\tPossible problem {*} was found after line %d\r\n",
+                                     11349, name.c_str(), level, yarelProcName(interp), from, expand_marker_line);
+                }
+                yarelSetResult(interp, "", 0);
+                return YAREL_ERROR;
+            }
+            *value = strdup(resolved);
+            return YAREL_OK;
+        }
+        char* v = yarelSubstVarsTwice(interp, tok);
+        if (!v) {
+            yarelReportError(interp, "(%d) eval: No variable reference to '%s' at level %d in %s\r\n", 11443, tok,
+                             level, yarelProcName(interp));
+            yarelSetResult(interp, "", 0);
+            return YAREL_ERROR;
+        }
+        *value = v;
+        return YAREL_OK;
+    }
+    if (parser->has_subscript && parser->subscript_len >= 1) {
+        char* element = nullptr;
+        if (evalResolveArray(interp, parser, tok, &element) != 0) {
+            yarelReportError(interp, "(%d) eval: No variable reference to '%s' at level %d in %s\r\n", 11627, tok,
+                             level, yarelProcName(interp));
+            yarelSetResult(interp, "", 0);
+            return YAREL_ERROR;
+        }
+        *value = element;
+        return YAREL_OK;
+    }
+    yarelVar* var = yarelGetVar(interp, tok, -1);
+    if (!var) {
+        unknown_variable(interp, parser, text, tok, expand_marker_line >= 1 ? 11690 : 11738, true);
+        return YAREL_ERROR;
+    }
+    if (!var->val || !*var->val) {
+        *value = strdup("");
+        return YAREL_OK;
+    }
+    if (var->type == YAREL_VAR_FIELD) {
+        if (!yarelHooks.structItem) {
+            yarelReportError(interp, "eval: Structure member '%s' can't be read at level %d in %s\r\n", tok, level,
+                             yarelProcName(interp));
+            return YAREL_ERROR;
+        }
+        char* words[3] = {strdup("item"), strdup(var->name ? var->name : tok), nullptr};
+        int status = yarelHooks.structItem(interp, 2, words, nullptr);
+        free(words[0]);
+        free(words[1]);
+        if (status != YAREL_OK) return YAREL_ERROR;
+        *value = strdup(result_or_empty(interp));
+        return YAREL_OK;
+    }
+    if (var->type == YAREL_VAR_DICT) {
+        char* list = yarelHooks.dictToList ? yarelHooks.dictToList(interp, var) : nullptr;
+        *value = list ? list : strdup("");
+        return YAREL_OK;
+    }
+    *value = strdup(var->val);
+    return YAREL_OK;
+}
+
+// The value of a bracketed command token (tok is consumed).
+int command_value(yarelInterp* interp, char* tok, char** value) {
+    if (isdigit((unsigned char)tok[0])) {
+        yarelSetResult(interp, tok, 0);
+        interp->last_code = 0;
+        *value = tok;
+        return YAREL_OK;
+    }
+    int status = yarelEval(interp, tok, 0);
+    free(tok);
+    if (status == YAREL_OK || status == YAREL_RETURN || status == YAREL_BREAK) {
+        interp->last_code = status;
+        *value = strdup(result_or_empty(interp));
+        return YAREL_OK;
+    }
+    return status;
+}
+
+void free_array(char** arr, int count) {
+    if (!arr) return;
+    for (int i = 0; i < count; ++i) free(arr[i]);
+    free(arr);
+}
+
+}  // namespace
+
+int yarelEval(yarelInterp* interp, const char* text, int16_t words_only) {
+    if (!interp) {
+        fputs("Assertion failed: interp, file main\n", stderr);
+        abort();
+    }
+    YAREL_MARK_POSITION();
+    if (!text || !*text) return YAREL_OK;
+    if (!interp->callframe) return YAREL_ERROR;
+    if (eval_depth >= YAREL_EVAL_DEPTH_LIMIT || stack_nearly_full()) {
+        yarelReportError(interp, "eval: Too many nested evaluations (%d) at level %d in %s\r\n", eval_depth,
+                         frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    DepthGuard depth;
+    yarelSetResult(interp, "", 0);
+
+    yarelParser parser;
+    yarelParserInit(&parser, text);
+    Words words;
+    int status = YAREL_OK;
+    bool expand = false;
+    bool new_word = true;
+
+    for (;;) {
+        if (yarelNextToken(&parser)) {
+            const char* at = parser.start ? parser.start : parser.p;
+            const char* from = at - text > 30 ? at - 30 : text;
+            char message[256];
+            snprintf(message, sizeof message, "eval: Parse error in %s near term:\r\n'%-.30s'...",
+                     yarelProcName(interp), from);
+            yarelSetErrorCode(interp, 1, message);
+            return YAREL_ERROR;
+        }
+        const int type = parser.type;
+        if (type == PT_EOF) break;
+        if (type == PT_SEP) {
+            new_word = true;
+            continue;
+        }
+        if (type == PT_EOL) {
+            new_word = true;
+            expand = false;
+            if (words.count == 0) continue;
+            if (words_only) {
+                for (int i = 1; i < words.count; ++i) yarelUnescapeString(words.v[i]);
+                char* list = nullptr;
+                yarelArgvToList(&list, words.count, words.v);
+                yarelSetResult(interp, list ? list : "", 0);
+                free(list);
+                return YAREL_OK;
+            }
+            bool stop = false;
+            status = run_command(interp, words, &stop);
+            words.clear();
+            if (stop) return status;
+            continue;
+        }
+
+        char* value = nullptr;
+        if (type == PT_EXPAND) {
+            if (!(parser.len > 0 && *parser.p == '"')) {
+                expand = true;
+                new_word = true;
+                continue;
+            }
+            value = strdup("");  // an empty piece of the word that follows
+        } else {
+            char* tok = copy_range(parser.start, yarelTokenLength(&parser));
+            if (!tok) return YAREL_ERROR;
+            int rc = YAREL_OK;
+            switch (type) {
+                case PT_VAR:
+                    rc = variable_value(interp, &parser, text, tok, &value);
+                    free(tok);
+                    break;
+                case PT_CMD:
+                    rc = command_value(interp, tok, &value);
+                    break;
+                default:
+                    value = tok;
+                    break;
+            }
+            if (rc != YAREL_OK) return rc;
+        }
+        if (!value) return YAREL_ERROR;
+
+        if (new_word) {
+            if (type == PT_ESC) expand = false;
+            if (expand) {
+                expand = false;
+                yarelSetResult(interp, value, 0);
+                interp->last_code = 0;
+                char** elements = nullptr;
+                int n = TclTokenised3(value, &elements, 0);
+                for (int i = 0; i < n; ++i)
+                    words.push(strdup(elements[i] && *elements[i] ? elements[i] : "{}"));
+                free_array(elements, n);
+                free(value);
+                // An expansion into nothing leaves the next piece to start a word.
+                new_word = n == 0;
+                continue;
+            }
+            words.push(value);
+            new_word = false;
+        } else {
+            words.append(value);
+            free(value);
+        }
+    }
+    return status;
+}
+
+int evalResolveArray(yarelInterp* interp, yarelParser* parser, const char* name, char** value) {
+    YAREL_MARK_POSITION();
+    if (!name || !value || !parser || !parser->has_subscript || parser->subscript_len < 1) {
+        yarelReportError(interp, "evalResolveArray: Unknown error parsing array at level %d in %s\r\n",
+                         frame_level(interp), yarelProcName(interp));
+        return 1;
+    }
+    std::string sub(parser->subscript_start, (size_t)parser->subscript_len);
+    size_t a = sub.find_first_not_of(" \t");
+    size_t b = sub.find_last_not_of(" \t");
+    sub = a == std::string::npos ? std::string() : sub.substr(a, b - a + 1);
+    for (size_t i = 0; (i = sub.find("\\ ", i)) != std::string::npos;) sub.replace(i, 2, " "), ++i;
+    if (sub.empty()) {
+        yarelReportError(interp, "evalResolveArray: Unknown error parsing array at level %d in %s\r\n",
+                         frame_level(interp), yarelProcName(interp));
+        return 1;
+    }
+    int status = yarelEval(interp, sub.c_str(), 1);
+    if (status != YAREL_OK || !interp->result || !*interp->result) {
+        yarelReportError(interp, "eval: Error parsing array subscript '%s' at level %d in %s\r\n", sub.c_str(),
+                         frame_level(interp), yarelProcName(interp));
+        return 1;
+    }
+    std::string key = interp->result;
+    char* element = nullptr;
+    if (!yarelArrayGet(interp, name, key.c_str(), &element, 0)) {
+        yarelReportError(interp, "eval: No array item '%s(%s)' at level %d in %s\r\n", name, key.c_str(),
+                         frame_level(interp), yarelProcName(interp));
+        return 1;
+    }
+    // $a(i).member: the element names a structure.
+    if (element && *element && parser->len > 0 && *parser->p == '.' && yarelHooks.resolveStructMember) {
+        int n = 1;
+        while (n < parser->len && !strchr(" \r\n\\\"", parser->p[n])) ++n;
+        std::string member(parser->p, (size_t)n);
+        std::string structure = element;
+        char* answer = yarelHooks.resolveStructMember(interp, structure.c_str(), member.c_str());
+        if (answer) {
+            parser->p += n;
+            parser->len -= n;
+            *value = answer;
+            return 0;
+        }
+        yarelArrayGet(interp, name, key.c_str(), &element, 0);
+    }
+    *value = strdup(element ? element : "");
+    return *value ? 0 : 1;
+}
+
+// ---- Secondary substitution ----
+
+namespace {
+
+// Nesting of yarelSubstVars (braces inside braces); deeper texts give null.
+int subst_depth = 0;
+const int subst_depth_limit = 200;
+
+struct SubstDepth {
+    bool ok;
+    SubstDepth() : ok(subst_depth < subst_depth_limit) { ++subst_depth; }
+    ~SubstDepth() { --subst_depth; }
+};
+
+// Position of the brace that closes the one at open, or npos.
+size_t matching_brace(const std::string& s, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < s.size(); ++i) {
+        if (s[i] == '{') {
+            ++depth;
+        } else if (s[i] == '}' && --depth == 0) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+// Appends the value of the variable (or array element) named r.
+void append_named(yarelInterp* interp, const std::string& r, std::string& out, bool& appended) {
+    if (yarelIsArrayRef(r.c_str())) {
+        std::string ref = "$" + r;
+        char* v = yarelResolveArrayRef(interp, ref.c_str());
+        if (v) {
+            out += v;
+            appended = true;
+            free(v);
+        }
+        return;
+    }
+    yarelVar* var = yarelGetVar(interp, r.c_str(), -1);
+    if (var) {
+        out += var->val ? var->val : "";
+        appended = true;
+    }
+}
+
+std::string substituted(yarelInterp* interp, const std::string& text) {
+    char* s = yarelSubstVars(interp, text.c_str());
+    std::string r = s ? s : "";
+    free(s);
+    return r;
+}
+
+// The bytes of a structure member: the text at its address, at most its
+// size, up to the first NUL.
+void append_member_bytes(const yarelVar* member, std::string& out) {
+    unsigned long long address = member->val ? strtoull(member->val, nullptr, 10) : 0;
+    if (address != 0 && member->size > 0) {
+        const char* bytes = reinterpret_cast<const char*>((uintptr_t)address);
+        out.append(bytes, strnlen(bytes, (size_t)member->size));
+    }
+}
+
+// For a name s.m that is no variable of its own: the member variable of
+// the structure s whose name (after any "::") is the whole name, or null.
+yarelVar* struct_member_of(yarelInterp* interp, const std::string& name) {
+    size_t dot = name.find('.');
+    if (dot == std::string::npos || dot == 0) return nullptr;
+    yarelVar* structure = yarelGetVar(interp, name.substr(0, dot).c_str(), -1);
+    if (!structure || structure->type != YAREL_VAR_STRUCT || !structure->list) return nullptr;
+    for (KeyListNode* node = structure->list->head; node; node = node->next) {
+        if ((node->key_tag & 0x3f) != KEYLIST_TAG_WORD || !node->key) continue;
+        yarelVar* member = reinterpret_cast<yarelVar*>(node->key);
+        const char* member_name = member->name ? member->name : "";
+        if (member_name[0] == ':' && member_name[1] == ':') member_name += 2;
+        if (name == member_name) return member;
+    }
+    return nullptr;
+}
+
+bool is_subst_name_char(char c) {
+    return isalnum((unsigned char)c) || c == '&' || c == ' ' || c == '\t' || c == ':' || c == '_' || c == '.' ||
+           c == '{' || c == '}';
+}
+
+}  // namespace
+
+char* yarelSubstVars(yarelInterp* interp, const char* text) {
+    if (!interp || !text || !*text) return nullptr;
+    SubstDepth depth;
+    if (!depth.ok) return nullptr;
+    const std::string s = text;
+    std::string out;
+    bool appended = false;
+    size_t i = 0;
+    while (i < s.size()) {
+        const char c = s[i];
+        if (c == '{') {
+            size_t close = matching_brace(s, i);
+            if (close == std::string::npos) {
+                ++i;  // an unmatched brace is dropped
+                continue;
+            }
+            char* inner = yarelSubstVars(interp, s.substr(i + 1, close - i - 1).c_str());
+            if (inner) {
+                out += inner;
+                appended = true;
+                free(inner);
+            }
+            i = close + 1;
+            continue;
+        }
+        if (c == '$' && i + 1 < s.size() && s[i + 1] == '{') {
+            size_t close = matching_brace(s, i + 1);
+            if (close == std::string::npos) {
+                i += 2;
+                continue;
+            }
+            std::string r = substituted(interp, s.substr(i + 2, close - i - 2));
+            append_named(interp, r, out, appended);
+            i = close + 1;
+            continue;
+        }
+        if (c == '$' && i + 1 < s.size() && s[i + 1] == '$') {
+            std::string r = substituted(interp, s.substr(i + 1));
+            append_named(interp, r, out, appended);
+            break;
+        }
+        if (c == '$') {
+            size_t j = i + 1;
+            while (j < s.size() && is_subst_name_char(s[j])) ++j;
+            if (j < s.size() && s[j] == '(') {
+                size_t close = s.find(')', j);
+                size_t end = close == std::string::npos ? s.size() : close + 1;
+                std::string ref = "$" + s.substr(i + 1, end - i - 1);
+                char* v = yarelResolveArrayRef(interp, ref.c_str());
+                if (v) {
+                    out += v;
+                    appended = true;
+                    free(v);
+                }
+                i = end;
+                continue;
+            }
+            std::string name = s.substr(i + 1, j - i - 1);
+            yarelVar* var = name.empty() ? nullptr : yarelGetVar(interp, name.c_str(), -1);
+            if (!var) {
+                yarelVar* member = struct_member_of(interp, name);
+                if (!member) break;  // an unknown name ends the substitution
+                append_member_bytes(member, out);
+                appended = true;
+                i = j;
+                continue;
+            }
+            if (var->type == YAREL_VAR_STRUCT) {
+                out += "<struct>";
+            } else if (var->type == YAREL_VAR_FIELD) {
+                append_member_bytes(var, out);
+            } else {
+                out += var->val ? var->val : "";
+            }
+            appended = true;
+            i = j;
+            continue;
+        }
+        out += c;
+        appended = true;
+        ++i;
+    }
+    if (!appended) return nullptr;
+    return strdup(out.c_str());
+}
+
+char* yarelSubstVarsTwice(yarelInterp* interp, const char* text) {
+    char* s = yarelSubstVars(interp, text);
+    if (!s) return nullptr;
+    std::string t = "$";
+    for (const char* c = s; *c; ++c) {
+        if (c[0] == '\\' && c[1] == ' ') {
+            t += ' ';
+            ++c;
+        } else {
+            t += *c;
+        }
+    }
+    free(s);
+    return yarelSubstVars(interp, t.c_str());
+}
+
+const char* yarelResolveVarValue(yarelInterp* interp, const char* text) {
+    if (!interp || !text || !*text) return nullptr;
+    SubstDepth depth;
+    if (!depth.ok) return nullptr;
+    const char* brace = strchr(text, '{');
+    if (brace) {
+        std::string s = brace;
+        size_t close = matching_brace(s, 0);
+        std::string inner = s.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+        return yarelResolveVarValue(interp, inner.c_str());
+    }
+    std::string name;
+    if (text[0] == '$') {
+        const char* v = yarelResolveVarValue(interp, text + 1);
+        if (!v) return nullptr;
+        name = v;
+    } else {
+        name = text;
+    }
+    if (yarelSetOrGetVar(interp, name.c_str(), nullptr, 0) != 0) return nullptr;
+    return result_or_empty(interp);
+}
+
+int yarelIsArrayRef(const char* text) {
+    if (!text) return 0;
+    if (*text == '$') ++text;
+    char c = text[0];
+    if (!(isalpha((unsigned char)c) || c == '&' || c == '.' || c == '_')) return 0;
+    const char* open = strchr(text + 1, '(');
+    if (!open) return 0;
+    if (strlen(open) < 3) return 0;
+    return strchr(open + 2, ')') ? 1 : 0;
+}
+
+// ---- subst ----
+
+char* yarelSubstText(yarelInterp* interp, const char* text, int do_vars, int do_cmds, int do_escapes) {
+    if (!text) return nullptr;
+    if (!*text) return strdup("");
+    const std::string s = text;
+    std::string out;
+    char prev = 0;
+    size_t i = 0;
+    while (i < s.size()) {
+        const char c = s[i];
+        if (c == '$' && do_vars) {
+            if (i + 1 < s.size() && s[i + 1] == '{') {
+                size_t close = matching_brace(s, i + 1);
+                if (close != std::string::npos) {
+                    if (close > i + 2) {
+                        std::string name = s.substr(i + 2, close - i - 2);
+                        const char* v = yarelResolveVarValue(interp, name.c_str());
+                        if (!v) {
+                            yarelReportError(interp, "%s: Variable '%s' not found at level %d in '%s'\r\n", "subst",
+                                             name.c_str(), frame_level(interp), yarelProcName(interp));
+                            return nullptr;
+                        }
+                        std::string value = v;
+                        if (do_escapes) {
+                            yarelUnescapeString(value.data());
+                            value.resize(strlen(value.c_str()));
+                        }
+                        out += value;
+                        prev = '}';
+                        i = close + 1;
+                        continue;
+                    }
+                    i += 2;  // empty braces drop the $ and the {
+                    prev = '{';
+                    continue;
+                }
+            } else {
+                size_t j = i + 1;
+                while (j < s.size() && (isalnum((unsigned char)s[j]) || strchr("\t:&_.()", s[j]))) ++j;
+                if (j > i + 1) {
+                    std::string name = s.substr(i + 1, j - i - 1);
+                    const char* v = yarelResolveVarValue(interp, name.c_str());
+                    if (!v) {
+                        yarelReportError(interp, "%s: Variable '%s' not found at level %d in %s\r\n", "subst",
+                                         name.c_str(), frame_level(interp), yarelProcName(interp));
+                        return nullptr;
+                    }
+                    std::string value = v;
+                    yarelUnescapeString(value.data());
+                    value.resize(strlen(value.c_str()));
+                    out += value;
+                    prev = s[j - 1];
+                    i = j;
+                    continue;
+                }
+                // An empty name drops the $ and the character after it.
+                prev = i + 1 < s.size() ? s[i + 1] : '$';
+                i += i + 1 < s.size() ? 2 : 1;
+                continue;
+            }
+        }
+        if (c == '[' && do_cmds && prev != '\\') {
+            int depth = 0;
+            size_t close = std::string::npos;
+            for (size_t k = i; k < s.size(); ++k) {
+                if (s[k] == '[') {
+                    ++depth;
+                } else if (s[k] == ']' && --depth == 0) {
+                    close = k;
+                    break;
+                }
+            }
+            if (close != std::string::npos) {
+                if (close > i + 1) {
+                    std::string script = s.substr(i + 1, close - i - 1);
+                    int status = yarelEval(interp, script.c_str(), 0);
+                    if (status != YAREL_OK && status != YAREL_RETURN && status != YAREL_CONTINUE) return nullptr;
+                    out += result_or_empty(interp);
+                    prev = ']';
+                    i = close + 1;
+                    continue;
+                }
+                prev = '[';
+                ++i;  // [] drops the [
+                continue;
+            }
+        }
+        out += c;
+        prev = c;
+        ++i;
+    }
+    return strdup(out.c_str());
+}
+
+char* yarelSubst(yarelInterp* interp, const char* text, int do_vars, int do_cmds, int do_escapes) {
+    return yarelSubstText(interp, text, do_vars, do_cmds, do_escapes);
+}
+
+int yarelCommandSubst(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 2) return yarelArityError(interp, argc, argv);
+    int do_vars = 1, do_cmds = 1, do_escapes = 1;
+    const char* text = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "-novariables") == 0) {
+            do_vars = 0;
+        } else if (strcmp(argv[i], "-nocommands") == 0) {
+            do_cmds = 0;
+        } else if (strcmp(argv[i], "-nobackslashes") == 0) {
+            do_escapes = 0;
+        } else if (!text) {
+            text = argv[i];
+        }
+    }
+    char* answer = yarelSubst(interp, text, do_vars, do_cmds, do_escapes);
+    yarelSetResult(interp, answer ? answer : "", 0);
+    free(answer);
+    return YAREL_OK;
+}
+
+// ---- Trace log ----
+
+void yarelTraceLogWrite(const char* path, char** words, int count) {
+    if (!path) return;
+    time_t now = time(nullptr);
+    struct tm local = *localtime(&now);
+    char stamp[64];
+    strftime(stamp, sizeof stamp, "%Y-%m-%d@%H:%M:%S", &local);
+    std::string line = "\"";
+    line += stamp;
+    line += "\",";
+    for (int i = 0; i < count; ++i) {
+        line += '"';
+        if (words && words[i]) line += words[i];
+        line += '"';
+        if (i + 1 < count) line += ',';
+    }
+    line += "\r\n";
+    FILE* f = fopen(path, "ab");
+    if (!f) return;
+    fwrite(line.data(), 1, line.size(), f);
+    fclose(f);
+}
+
+const yarelCommandSpec yarelEvalCommands[] = {
+    {"subst", yarelCommandSubst},
+    {nullptr, nullptr},
+};

@@ -1,0 +1,298 @@
+// The command registry: a heap array of records sorted by name. Insertion
+// puts a new record in its place (binary search and a move), so the table is
+// sorted at every moment a lookup can happen; storage grows in powers of two.
+#include "interp/registry.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "interp/interp_state.h"
+#include "support/strings.h"
+
+// ---- Procedure data ----
+
+static void free_proc_data_now(yarelProcData* data) {
+    free(data->arglist);
+    free(data->body);
+    if (data->params) {
+        for (int32_t i = 0; i < data->param_count; ++i) {
+            free(data->params[i].name);
+            free(data->params[i].def);
+        }
+        free(data->params);
+    }
+    free(data);
+}
+
+yarelProcData* yarelAllocProcData() {
+    return static_cast<yarelProcData*>(calloc(1, sizeof(yarelProcData)));
+}
+
+void yarelFreeProcData(void* privdata) {
+    if (!privdata) return;
+    yarelProcData* data = static_cast<yarelProcData*>(privdata);
+    if (data->active_calls > 0) {
+        data->orphaned = 1;  // the last running call frees it
+        return;
+    }
+    free_proc_data_now(data);
+}
+
+void yarelRetainProcData(yarelProcData* data) {
+    if (data) ++data->active_calls;
+}
+
+void yarelReleaseProcData(yarelProcData* data) {
+    if (!data) return;
+    if (data->active_calls > 0) --data->active_calls;
+    if (data->active_calls == 0 && data->orphaned) free_proc_data_now(data);
+}
+
+// ---- Table storage ----
+
+static int capacity_for(int count) {
+    if (count <= 0) return 0;
+    int cap = 16;
+    while (cap < count) cap *= 2;
+    return cap;
+}
+
+static int compare_names(const char* a, const char* b) {
+    return strcmp(a, b);  // strcmp compares as unsigned char
+}
+
+int yarelCompareCommands(const void* a, const void* b) {
+    const yarelCmd* x = static_cast<const yarelCmd*>(a);
+    const yarelCmd* y = static_cast<const yarelCmd*>(b);
+    return compare_names(x->name ? x->name : "", y->name ? y->name : "");
+}
+
+int yarelFindCommandIndex(const yarelCmd* table, int count, const char* name) {
+    if (!table || count <= 0 || !name) return 0;
+    if (name[0] == ':' && name[1] == ':') name += 2;
+    if (compare_names(table[0].name, name) == 0) return 1;
+    if (compare_names(table[count - 1].name, name) == 0) return count;
+    int lo = 0, hi = count - 1;
+    while (hi - lo > 1) {
+        int mid = (lo + hi) / 2;
+        int c = compare_names(table[mid].name, name);
+        if (c == 0) return mid + 1;
+        if (c > 0) {
+            hi = mid;
+        } else {
+            lo = mid;
+        }
+    }
+    return 0;
+}
+
+yarelCmd* yarelGetCommand(yarelInterp* interp, const char* name) {
+    if (!interp || !name || !interp->commands || interp->command_count <= 0 || !interp->commands_sorted)
+        return nullptr;
+    int index = yarelFindCommandIndex(interp->commands, interp->command_count, name);
+    return index ? &interp->commands[index - 1] : nullptr;
+}
+
+int yarelRegisterCommand(yarelInterp* interp, const char* name, yarelCmdHandler handler, void* privdata,
+                         int16_t flags) {
+    YAREL_MARK_POSITION();
+    if (!interp || !name) return 1;
+    if (yarelGetCommand(interp, name)) return YAREL_DEFINED;
+    char* copy = strdup(name);
+    if (!copy) return 1;
+    const int count = interp->command_count;
+    if (capacity_for(count + 1) > capacity_for(count)) {
+        void* grown = realloc(interp->commands, sizeof(yarelCmd) * (size_t)capacity_for(count + 1));
+        if (!grown) {
+            free(copy);
+            return 1;
+        }
+        interp->commands = static_cast<yarelCmd*>(grown);
+    }
+    // Insertion point: the first record whose name is greater.
+    int lo = 0, hi = count;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (compare_names(interp->commands[mid].name, copy) < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    memmove(&interp->commands[lo + 1], &interp->commands[lo], sizeof(yarelCmd) * (size_t)(count - lo));
+    interp->commands[lo].name = copy;
+    interp->commands[lo].handler = handler;
+    interp->commands[lo].privdata = privdata;
+    interp->commands[lo].flags = flags;
+    interp->command_count = count + 1;
+    interp->commands_sorted = 1;
+    return 0;
+}
+
+void yarelSortCommandTable(yarelInterp* interp) {
+    if (!interp || !interp->commands || interp->command_count <= 0) return;
+    interp->commands_sorted = 0;
+    qsort(interp->commands, (size_t)interp->command_count, sizeof(yarelCmd), yarelCompareCommands);
+    interp->commands_sorted = 1;
+}
+
+int yarelCountCommandsSharingData(yarelInterp* interp, void* privdata) {
+    if (!interp || !interp->commands) return 0;
+    int n = 0;
+    for (int i = 0; i < interp->command_count; ++i)
+        if (interp->commands[i].privdata == privdata) ++n;
+    return n;
+}
+
+int yarelUnregisterCommand(yarelInterp* interp, const char* name) {
+    YAREL_MARK_POSITION();
+    if (!interp || !name || !interp->commands || interp->command_count <= 0) return 0;
+    int found = -1;
+    for (int i = 0; i < interp->command_count; ++i) {
+        if (strcmp(interp->commands[i].name, name) == 0) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0) return 0;
+    yarelCmd* cmd = &interp->commands[found];
+    if (cmd->privdata && yarelCountCommandsSharingData(interp, cmd->privdata) == 1)
+        yarelFreeProcData(cmd->privdata);
+    free(cmd->name);
+    const int count = interp->command_count;
+    memmove(&interp->commands[found], &interp->commands[found + 1],
+            sizeof(yarelCmd) * (size_t)(count - found - 1));
+    interp->command_count = count - 1;
+    if (interp->command_count == 0) {
+        free(interp->commands);
+        interp->commands = nullptr;
+    } else if (capacity_for(count - 1) < capacity_for(count)) {
+        void* shrunk = realloc(interp->commands, sizeof(yarelCmd) * (size_t)capacity_for(count - 1));
+        if (shrunk) interp->commands = static_cast<yarelCmd*>(shrunk);
+    }
+    return 1;
+}
+
+const char* yarelFindCommandByHandler(yarelInterp* interp, yarelCmdHandler handler) {
+    if (!interp || !interp->commands) return nullptr;
+    for (int i = 0; i < interp->command_count; ++i)
+        if (interp->commands[i].handler == handler) return interp->commands[i].name;
+    return nullptr;
+}
+
+int yarelUnregisterHandler(yarelInterp* interp, yarelCmdHandler handler) {
+    if (!interp || !handler) return 0;
+    for (;;) {
+        const char* name = yarelFindCommandByHandler(interp, handler);
+        if (!name) return 1;
+        std::string copy = name;  // the record goes away with the removal
+        if (!yarelUnregisterCommand(interp, copy.c_str())) return 0;
+    }
+}
+
+int yarelFreeCommandTable(yarelInterp* interp) {
+    if (!interp) return 1;
+    const int count = interp->command_count;
+    for (int i = 0; i < count; ++i) {
+        yarelCmd* cmd = &interp->commands[i];
+        free(cmd->name);
+        cmd->name = nullptr;
+        void* data = cmd->privdata;
+        if (!data) continue;
+        bool seen = false;
+        for (int j = 0; j < i; ++j) {
+            if (interp->commands[j].privdata == data) {
+                seen = true;
+                break;
+            }
+        }
+        if (!seen) yarelFreeProcData(data);
+    }
+    free(interp->commands);
+    interp->commands = nullptr;
+    interp->command_count = 0;
+    interp->commands_sorted = 0;
+    return 0;
+}
+
+// ---- Commands ----
+
+static int level_of(yarelInterp* interp) { return interp->callframe ? interp->callframe->level : 0; }
+
+int yarelCommandIsCommand(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc != 2) return yarelArityError(interp, argc, argv);
+    yarelSetResult(interp, yarelGetCommand(interp, argv[1]) ? "1" : "0", 0);
+    return YAREL_OK;
+}
+
+static int list_commands(yarelInterp* interp, int argc, char** argv, bool procs_only) {
+    const char* pattern = argc > 1 ? argv[1] : nullptr;
+    std::string names;
+    bool any = false;
+    for (int i = 0; i < interp->command_count; ++i) {
+        const yarelCmd& cmd = interp->commands[i];
+        if (procs_only && cmd.flags != 1) continue;
+        if (pattern && !wildcard_match(cmd.name, pattern, 1)) continue;
+        if (any) names += ' ';
+        names += cmd.name;
+        any = true;
+    }
+    yarelSetResult(interp, names.c_str(), 0);
+    return YAREL_OK;
+}
+
+int yarelCommandCommands(yarelInterp* interp, int argc, char** argv, void*) {
+    return list_commands(interp, argc, argv, false);
+}
+
+int yarelCommandProcs(yarelInterp* interp, int argc, char** argv, void*) {
+    return list_commands(interp, argc, argv, true);
+}
+
+int yarelCommandAlias(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 3) return yarelArityError(interp, argc, argv);
+    bool nocomplain = false;
+    for (int i = 3; i < argc; ++i)
+        if (strcmp(argv[i], "-nocomplain") == 0) nocomplain = true;
+    yarelSetResult(interp, "0", 0);
+    const char* alias = argv[1];
+    const char* existing = argv[2];
+    yarelCmd* cmd = yarelGetCommand(interp, existing);
+    if (!cmd) {
+        if (nocomplain) return YAREL_OK;
+        yarelReportError(interp, "%s: Command '%s' not found at level %d in %s\r\n", "alias", existing,
+                         level_of(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    if (yarelGetCommand(interp, alias)) {
+        if (nocomplain) return YAREL_OK;
+        yarelReportError(interp, "alias: Alias '%s' already exists at level %d in %s\r\n", alias,
+                         level_of(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    if (!cmd->handler) {
+        yarelReportError(interp, "%s: Error retrieving '%s' at level %d in %s\r\n", "alias", existing,
+                         level_of(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    // Registration may move the table: take the fields first.
+    yarelCmdHandler handler = cmd->handler;
+    void* privdata = cmd->privdata;
+    int16_t flags = cmd->flags;
+    if (yarelRegisterCommand(interp, alias, handler, privdata, flags) != 0) {
+        yarelReportError(interp, "alias: Failed to register '%s' as alias for '%s' at level %d in %s\r\n",
+                         alias, existing, level_of(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    yarelSetResult(interp, "1", 0);
+    return YAREL_OK;
+}
+
+const yarelCommandSpec yarelRegistryCommands[] = {
+    {"alias", yarelCommandAlias},
+    {"commands", yarelCommandCommands},
+    {"is_command", yarelCommandIsCommand},
+    {"procs", yarelCommandProcs},
+    {nullptr, nullptr},
+};

@@ -1,0 +1,16 @@
+# Runs one script test (see tests/script_tests.cmake).
+get_filename_component(dir ${SCRIPT} DIRECTORY)
+get_filename_component(name ${SCRIPT} NAME_WE)
+execute_process(COMMAND ${TOOL} -n -r ${SCRIPT}
+  OUTPUT_VARIABLE output RESULT_VARIABLE status INPUT_FILE /dev/null)
+file(READ ${dir}/${name}.out expected)
+set(expected_status 0)
+if(EXISTS ${dir}/${name}.status)
+  file(STRINGS ${dir}/${name}.status expected_status LIMIT_COUNT 1)
+endif()
+if(NOT "${status}" STREQUAL "${expected_status}")
+  message(FATAL_ERROR "${name}: exit status ${status}, expected ${expected_status}\noutput:\n${output}")
+endif()
+if(NOT "${output}" STREQUAL "${expected}")
+  message(FATAL_ERROR "${name}: output differs\n--- got:\n${output}\n--- expected:\n${expected}")
+endif()

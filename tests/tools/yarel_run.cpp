@@ -1,0 +1,79 @@
+// yarel-run [-r] [-n] FILE [ARG...]: runs a Yarel script file on an
+// interpreter made the way the program makes one, and exits with the
+// script's status. -r prints the final result on standard output after the
+// script ends; -n turns autoexec off, so that an unknown command word fails
+// instead of running a program (script tests always pass it).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/command_libraries.h"
+#include "interp/yarel.h"
+
+static bool read_file(const char* path, std::string& text) {
+    FILE* f = fopen(path, "rb");
+    if (!f) return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    fclose(f);
+    return true;
+}
+
+int main(int argc, char** argv) {
+    bool print_result = false;
+    bool autoexec = true;
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1]; ++i) {
+        if (strcmp(argv[i], "-r") == 0) {
+            print_result = true;
+        } else if (strcmp(argv[i], "-n") == 0) {
+            autoexec = false;
+        } else {
+            fprintf(stderr, "yarel-run: unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    if (i >= argc) {
+        fprintf(stderr, "usage: yarel-run [-r] [-n] FILE [ARG...]\n");
+        return 2;
+    }
+    const char* path = argv[i];
+    std::string text;
+    if (!read_file(path, text)) {
+        fprintf(stderr, "yarel-run: cannot read %s\n", path);
+        return 2;
+    }
+
+    yarelInstallCommandLibraries();
+    if (!autoexec) opt_autoexec = 0;
+    static yarelInterp interp;
+    memset(&interp, 0, sizeof interp);
+    yarelInitInterp(&interp);
+    yarelRegisterCoreCommands(&interp, 0);
+    std::vector<char*> words;
+    words.push_back(const_cast<char*>("yarel-run"));
+    for (int k = i; k < argc; ++k) words.push_back(argv[k]);
+    words.push_back(nullptr);
+    yarelSetStartupVars(&interp, (int)words.size() - 1, words.data());
+
+    char* script = strdup(text.c_str());
+    if (yarelHooks.preprocess) {
+        int length = yarelHooks.preprocess(&script, "", 1, 1, 0);
+        if (length < 1) {
+            free(script);
+            return 1;
+        }
+        if (yarelHooks.convertNumberLiterals) yarelHooks.convertNumberLiterals(&script);
+    }
+    int status = yarelEval(&interp, script, 0);
+    free(script);
+    if (print_result) {
+        fputs(yarelResultText(&interp), stdout);
+        fputs("\n", stdout);
+    }
+    fflush(stdout);
+    return status;
+}

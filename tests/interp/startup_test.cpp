@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/console.h"
+#include "tests/interp/script_fixture.h"
+
+TEST(StartupVars, ArgumentsAreEscapedIntoAConstantArray) {
+    YarelScript script({"a", "b\\c", "{x}"});
+    EXPECT_EQ(script.run("set argc").result, "3");
+    EXPECT_EQ(script.run("set argv0").result, "yarel-test");
+    EXPECT_EQ(script.run("set argv(0)").result, "a");
+    EXPECT_EQ(script.run("set argv(1)").result, "b\\\\c");
+    EXPECT_EQ(script.run("set argv(2)").result, "\\{x\\}");
+    yarelVar* argv = yarelGetVar(script.interp(), "argv", -1);
+    ASSERT_NE(argv, nullptr);
+    EXPECT_EQ(argv->type, YAREL_VAR_ARRAY);
+    EXPECT_EQ(argv->is_constant, 1);
+}
+
+TEST(StartupVars, NoArgumentsGiveAnEmptyVector) {
+    YarelScript script;
+    EXPECT_EQ(script.var("argc"), "0");
+    EXPECT_EQ(script.var("argv0"), "");
+    EXPECT_EQ(script.var("argv"), "<unset>");
+}
+
+TEST(StartupVars, ConstantsAndPlainVariables) {
+    YarelScript script;
+    const std::vector<std::pair<const char*, const char*>> values = {
+        {"pi", "3.14159265358979323"},
+        {"true", "1"},
+        {"false", "0"},
+        {"eof", "-1"},
+        {"NAN", "-1.#IND00000000000"},
+        {"qbf", "The quick brown fox jumps over the lazy dog"},
+        {"tcl_precision", "2"},
+        {"tcl_version", "1.27"},
+        {"tcl_threaded", "0"},
+        {"tcl_cli", "0"},
+        {"tcl_date", "2023/May/14@21:31:01"},
+        {"win64", "False"},
+        {"autoexec_ran", "0"},
+        {"tcl_cgi", "0"},
+    };
+    for (const auto& v : values) EXPECT_EQ(script.var(v.first), v.second) << v.first;
+    EXPECT_EQ(script.var("tcl_config"), "<unset>");
+    EXPECT_EQ(yarelGetVar(script.interp(), "pi", -1)->is_constant, 1);
+    EXPECT_EQ(yarelGetVar(script.interp(), "pi", -1)->is_protected, 1);
+    EXPECT_EQ(yarelGetVar(script.interp(), "tcl_cgi", -1)->is_constant, 0);
+    opt_verbose = 0;
+    EXPECT_EQ(script.run("set pi 3").status, 1);
+    EXPECT_EQ(script.var("pi"), "3.14159265358979323");
+    EXPECT_NE(script.var("exe_name"), "<unset>");
+}
+
+TEST(StartupVars, EnvironmentIgnoresLetterCase) {
+    const char* path = getenv("PATH");
+    if (!path || !*path) GTEST_SKIP() << "no PATH in the environment";
+    char* escaped = yarelEscapeString(path);
+    const std::string expected = escaped;
+    free(escaped);
+    YarelScript script;
+    EXPECT_EQ(script.run("set env(PATH)").result, expected);
+    EXPECT_EQ(script.run("set env(path)").result, expected);
+    yarelVar* env = yarelGetVar(script.interp(), "env", -1);
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->is_constant, 1);
+    EXPECT_EQ(env->ignore_case, 1);
+}
+
+TEST(StartupVars, SecondCallKeepsTheConstants) {
+    YarelScript script;
+    opt_verbose = 0;
+    char name[] = "again";
+    char* argv[] = {name, nullptr};
+    yarelSetStartupVars(script.interp(), 1, argv);
+    EXPECT_EQ(script.var("pi"), "3.14159265358979323");
+    EXPECT_EQ(script.var("tcl_cli"), "0");
+}
+
+TEST(FreeInterp, ANewInterpreterGetsTheSameTable) {
+    yarelInstallCommandLibraries();
+    yarelInterp interp;
+    memset(&interp, 0, sizeof interp);
+    yarelInitInterp(&interp);
+    yarelRegisterCoreCommands(&interp, 0);
+    yarelSetStartupVars(&interp, 0, nullptr);
+    yarelEval(&interp, "proc p {} {return 1}; alias q p", 0);
+    const int count = interp.command_count;
+    EXPECT_EQ(yarelFreeInterp(&interp), 0);
+    EXPECT_EQ(interp.commands, nullptr);
+    EXPECT_EQ(interp.callframe, nullptr);
+    EXPECT_EQ(interp.result, nullptr);
+    EXPECT_EQ(yarelFreeInterp(nullptr), 0);
+
+    yarelInitInterp(&interp);
+    yarelRegisterCoreCommands(&interp, 0);
+    EXPECT_EQ(interp.command_count, count - 2);
+    EXPECT_EQ(yarelGetCommand(&interp, "p"), nullptr);
+    yarelFreeInterp(&interp);
+}
+
+TEST(TraceLog, OneQuotedLinePerCommand) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "yarel_trace_log_test.log";
+    std::filesystem::remove(path);
+    char w1[] = "puts {a b}";
+    char* words[] = {w1, nullptr};
+    yarelTraceLogWrite(path.c_str(), words, 1);
+    yarelTraceLogWrite(path.c_str(), words, 2);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::filesystem::remove(path);
+    const std::string s = text.str();
+    // "YYYY-MM-DD@hh:mm:ss","puts {a b}"\r\n, then the same with an empty word.
+    ASSERT_EQ(s.size(), 36u + 39u) << s;
+    EXPECT_EQ(s[0], '"');
+    EXPECT_EQ(s[11], '@');
+    EXPECT_EQ(s.substr(20, 16), "\",\"puts {a b}\"\r\n");
+    EXPECT_EQ(s.substr(36 + 20), "\",\"puts {a b}\",\"\"\r\n");
+}
+
+TEST(SingleStep, EndOfInputQuits) {
+    if (!console_keyboard_closed()) GTEST_SKIP() << "a keyboard is attached";
+    YarelScript script;
+    single_step = 1;
+    ScriptOutcome r = script.run("set a 1; set b 2");
+    EXPECT_EQ(r.status, YAREL_STOP);
+    EXPECT_EQ(single_step, 0);
+    EXPECT_EQ(script.var("a"), "<unset>");
+    EXPECT_NE(r.output.find("(1): Next [set]  Info Next Trace Resume Vars Watch(OFF) Quit "), std::string::npos)
+        << r.output;
+}

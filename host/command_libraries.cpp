@@ -1,6 +1,7 @@
 #include "host/command_libraries.h"
 
 #include "interp/hooks.h"
+#include "interp/number_literals.h"
 
 // Command tables of the system and data libraries, in registration order.
 static const yarelCommandSpec* const libraryTables[] = {
@@ -9,4 +10,5 @@ static const yarelCommandSpec* const libraryTables[] = {
 
 void yarelInstallCommandLibraries() {
     yarelHooks.commandTables = libraryTables;
+    yarelHooks.convertNumberLiterals = yarelConvertNumberLiterals;
 }

@@ -1,0 +1,813 @@
+// The operator commands (see operators.h).
+//
+// Integer arithmetic is done on unsigned 64-bit values so that it wraps as
+// two's complement without undefined behaviour; division and remainder check
+// for a zero divisor and for the one quotient that does not fit
+// (INT64_MIN / -1) before they divide.
+#include "interp/operators.h"
+
+#include <cctype>
+#include <cinttypes>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "interp/expressions.h"
+#include "interp/hooks.h"
+#include "interp/array_elements.h"
+#include "interp/options.h"
+#include "interp/variables.h"
+#include "interp/yarel.h"
+#include "platform/runtime.h"
+#include "support/numbers.h"
+
+namespace {
+
+int frame_level(yarelInterp* interp) {
+    return (interp != nullptr && interp->callframe != nullptr) ? interp->callframe->level : 0;
+}
+
+void set_result(yarelInterp* interp, const std::string& text) {
+    yarelSetResult(interp, text.c_str(), 0);
+}
+
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Case-insensitive comparison in the runtime's way: both bytes folded to
+// lower case, then compared as unsigned characters.
+int compare_nocase(const char* a, const char* b) {
+    for (;; a++, b++) {
+        unsigned char x = static_cast<unsigned char>(lower(*a));
+        unsigned char y = static_cast<unsigned char>(lower(*b));
+        if (x != y || x == 0) return static_cast<int>(x) - static_cast<int>(y);
+    }
+}
+
+int compare_nocase_n(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; i++, a++, b++) {
+        unsigned char x = static_cast<unsigned char>(lower(*a));
+        unsigned char y = static_cast<unsigned char>(lower(*b));
+        if (x != y || x == 0) return static_cast<int>(x) - static_cast<int>(y);
+    }
+    return 0;
+}
+
+bool equals_nocase(const char* a, const char* b) { return compare_nocase(a, b) == 0; }
+
+uint64_t u(int64_t v) { return static_cast<uint64_t>(v); }
+int64_t s(uint64_t v) { return static_cast<int64_t>(v); }
+
+// Wrapping power by squaring: the same value as repeated multiplication
+// modulo 2^64, without a loop as long as the exponent.
+int64_t wrapping_power(int64_t base, int32_t exponent) {
+    if (exponent == 0) return 1;
+    if (exponent == 1 || exponent < 0) return base;
+    uint64_t result = 1;
+    uint64_t b = u(base);
+    uint32_t e = static_cast<uint32_t>(exponent);
+    while (e != 0) {
+        if ((e & 1u) != 0) result *= b;
+        b *= b;
+        e >>= 1;
+    }
+    return s(result);
+}
+
+// Signed division and remainder without the two undefined cases.
+int64_t wrapping_divide(int64_t a, int64_t b) {
+    if (b == -1) return s(0 - u(a));
+    return a / b;
+}
+
+int64_t wrapping_remainder(int64_t a, int64_t b) {
+    if (b == -1) return 0;
+    return a % b;
+}
+
+// Shifts with counts of any size.
+uint64_t shift_left(uint64_t v, int64_t count) { return count >= 64 ? 0 : v << count; }
+uint64_t shift_right_logical(uint64_t v, int64_t count) { return count >= 64 ? 0 : v >> count; }
+int64_t shift_right_arith(int64_t v, int64_t count) {
+    if (count >= 64) return v < 0 ? -1 : 0;
+    return v >> count;
+}
+
+int64_t read_integer_or_zero(const char* text) {
+    int64_t v = 0;
+    yarelReadInteger(text, &v);
+    return v;
+}
+
+double read_real(const char* text) {
+    return yarelIsRealOperand(text) ? yarelAtof(text) : static_cast<double>(read_integer_or_zero(text));
+}
+
+// The operations of the arithmetic commands, told from the first one or two
+// characters of the command word.
+enum class MathOp { None, Add, Sub, Mul, Pow, Div, Mod, BitAnd, BitOr, BitXor, LogAnd, LogOr, Shl, Shr };
+
+MathOp math_op(const char* name) {
+    char c0 = name[0];
+    char c1 = c0 != 0 ? name[1] : '\0';
+    switch (c0) {
+        case '+': return MathOp::Add;
+        case '-': return MathOp::Sub;
+        case '*': return c1 == '*' ? MathOp::Pow : MathOp::Mul;
+        case '/': return MathOp::Div;
+        case '%': return MathOp::Mod;
+        case '&': return c1 == '&' ? MathOp::LogAnd : MathOp::BitAnd;
+        case '|': return c1 == '|' ? MathOp::LogOr : MathOp::BitOr;
+        case '^': return MathOp::BitXor;
+        case '<': return c1 == '<' ? MathOp::Shl : MathOp::None;
+        case '>': return c1 == '>' ? MathOp::Shr : MathOp::None;
+        default: return MathOp::None;
+    }
+}
+
+int math_integer(yarelInterp* interp, int argc, char** argv, MathOp op) {
+    const char* name = argv[0];
+    int64_t a = read_integer_or_zero(argv[1]);
+    int64_t b = read_integer_or_zero(argv[2]);
+    int64_t r = 0;
+    switch (op) {
+        case MathOp::Add: r = s(u(a) + u(b)); break;
+        case MathOp::Sub: r = s(u(a) - u(b)); break;
+        case MathOp::Mul: r = s(u(a) * u(b)); break;
+        case MathOp::Div:
+            if (b == 0) {
+                yarelReportError(interp, "Integer division by zero (%s / %s) at level %i in %s\r\n", argv[1],
+                                 argv[2], frame_level(interp), yarelProcName(interp));
+                yarelSetResult(interp, "0", 0);
+                return YAREL_ERROR;
+            }
+            r = wrapping_divide(a, b);
+            break;
+        case MathOp::Mod:
+            if (b == 0) {
+                yarelReportException(name, "Division by zero");
+                return YAREL_ERROR;
+            }
+            r = wrapping_remainder(a, b);
+            break;
+        case MathOp::BitAnd: r = a & b; break;
+        case MathOp::BitOr: r = a | b; break;
+        case MathOp::BitXor: r = a ^ b; break;
+        case MathOp::LogAnd: r = (a != 0 && b != 0) ? 1 : 0; break;
+        case MathOp::LogOr: r = (a != 0 || b != 0) ? 1 : 0; break;
+        case MathOp::Pow:
+            r = wrapping_power(a, static_cast<int32_t>(b));
+            if (r == INT64_MIN) {
+                yarelReportException(name, "** Math overflow");
+                return YAREL_ERROR;
+            }
+            break;
+        case MathOp::Shl:
+        case MathOp::Shr: {
+            if (b < 0) {
+                yarelReportException(name, "Negative shift argument");
+                return YAREL_ERROR;
+            }
+            int32_t width = argc > 3 ? yarel_atol(argv[3]) : 0;
+            uint64_t v = u(a);
+            uint64_t out;
+            if (op == MathOp::Shl) {
+                if (width == 8 || width == 16 || width == 32) {
+                    uint64_t mask = (uint64_t{1} << width) - 1;
+                    out = b >= width ? 0 : ((v & mask) << b) & mask;
+                } else {
+                    out = shift_left(v, b);
+                }
+            } else if (width == 8 || width == 16 || width == 32) {
+                uint64_t mask = (uint64_t{1} << width) - 1;
+                out = u(shift_right_arith(a, b)) & mask;
+            } else {
+                out = shift_right_logical(v, b);
+            }
+            set_result(interp, yarelIntegerText(s(out), true));
+            return YAREL_OK;
+        }
+        case MathOp::None:
+            yarelReportError(interp, "%s: Unhandled integer operator at level %i in %s\r\n", name,
+                             frame_level(interp), yarelProcName(interp));
+            return YAREL_ERROR;
+    }
+    set_result(interp, yarelIntegerText(r));
+    return YAREL_OK;
+}
+
+int math_real(yarelInterp* interp, char** argv, MathOp op) {
+    const char* name = argv[0];
+    double a = read_real(argv[1]);
+    double b = read_real(argv[2]);
+    double r = 0;
+    switch (op) {
+        case MathOp::Add: r = a + b; break;
+        case MathOp::Sub: r = a - b; break;
+        case MathOp::Mul: r = a * b; break;
+        case MathOp::Pow: r = std::pow(a, b); break;
+        case MathOp::Div:
+            if (b == 0) {
+                yarelReportError(interp, "Float division by zero (%s / %s) at level %i in %s\r\n", argv[1],
+                                 argv[2], frame_level(interp), yarelProcName(interp));
+                yarelSetResult(interp, "0", 0);
+                return YAREL_ERROR;
+            }
+            r = a / b;
+            break;
+        case MathOp::Mod:
+            if (b == 0) {
+                yarelReportException(name, "Division by zero");
+                return YAREL_ERROR;
+            }
+            r = std::fmod(a, b);
+            break;
+        case MathOp::BitAnd:
+        case MathOp::BitOr:
+        case MathOp::BitXor:
+        case MathOp::Shl:
+        case MathOp::Shr: {
+            int64_t x = yarel_atoi64(argv[1]);
+            int64_t y = yarel_atoi64(argv[2]);
+            int64_t v = 0;
+            if (op == MathOp::BitAnd) v = x & y;
+            if (op == MathOp::BitOr) v = x | y;
+            if (op == MathOp::BitXor) v = x ^ y;
+            if (op == MathOp::Shl || op == MathOp::Shr) {
+                if (y < 0) {
+                    yarelReportException(name, "Negative shift argument");
+                    return YAREL_ERROR;
+                }
+                v = op == MathOp::Shl ? s(shift_left(u(x), y)) : shift_right_arith(x, y);
+            }
+            r = static_cast<double>(v);
+            break;
+        }
+        case MathOp::LogAnd: r = (a != 0 && b != 0) ? 1 : 0; break;
+        case MathOp::LogOr: r = (a != 0 || b != 0) ? 1 : 0; break;
+        case MathOp::None:
+            yarelReportError(interp, "%s: Unhandled float operator at level %i in %s\r\n", name,
+                             frame_level(interp), yarelProcName(interp));
+            return YAREL_ERROR;
+    }
+    set_result(interp, yarelRealText(r));
+    return YAREL_OK;
+}
+
+bool has_word_from(int argc, char** argv, int first, const char* word) {
+    for (int i = first; i < argc; i++) {
+        if (std::strcmp(argv[i], word) == 0) return true;
+    }
+    return false;
+}
+
+enum class RelOp { None, Gt, Ge, Lt, Le, Eq, Ne };
+
+RelOp relational_op(const char* name) {
+    if (std::strcmp(name, ">") == 0) return RelOp::Gt;
+    if (std::strcmp(name, ">=") == 0) return RelOp::Ge;
+    if (std::strcmp(name, "<") == 0) return RelOp::Lt;
+    if (std::strcmp(name, "<=") == 0) return RelOp::Le;
+    if (std::strcmp(name, "==") == 0) return RelOp::Eq;
+    if (std::strcmp(name, "!=") == 0) return RelOp::Ne;
+    return RelOp::None;
+}
+
+// The truth of "a op b" for any ordered type.
+template <typename T>
+bool relate(RelOp op, T a, T b) {
+    switch (op) {
+        case RelOp::Gt: return a > b;
+        case RelOp::Ge: return a >= b;
+        case RelOp::Lt: return a < b;
+        case RelOp::Le: return a <= b;
+        case RelOp::Eq: return a == b;
+        case RelOp::Ne: return a != b;
+        case RelOp::None: break;
+    }
+    return false;
+}
+
+char* heap_text(const char* text) {
+    size_t n = std::strlen(text);
+    char* out = static_cast<char*>(std::malloc(n + 1));
+    if (out == nullptr) throw std::bad_alloc();
+    std::memcpy(out, text, n + 1);
+    return out;
+}
+
+std::string value_or_empty(const char* v) { return v != nullptr ? std::string(v) : std::string(); }
+
+}  // namespace
+
+// ---- Number texts ----
+
+double yarelAtof(const char* text) {
+    if (text == nullptr) return 0;
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') p++;
+    const char* start = p;
+    if (*p == '+' || *p == '-') p++;
+    bool digits = false;
+    while (std::isdigit(static_cast<unsigned char>(*p))) { p++; digits = true; }
+    if (*p == '.') {
+        p++;
+        while (std::isdigit(static_cast<unsigned char>(*p))) { p++; digits = true; }
+    }
+    if (!digits) return 0;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-') q++;
+        if (std::isdigit(static_cast<unsigned char>(*q))) {
+            while (std::isdigit(static_cast<unsigned char>(*q))) q++;
+            p = q;
+        }
+    }
+    std::string number(start, static_cast<size_t>(p - start));
+    return std::strtod(number.c_str(), nullptr);
+}
+
+int yarelIsRealOperand(const char* text) {
+    if (text == nullptr) return 0;
+    char c = text[0];
+    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-')) return 0;
+    return is_float_string(text) ? 1 : 0;
+}
+
+int yarelReadInteger(const char* text, int64_t* out) {
+    *out = 0;
+    if (text == nullptr) return 0;
+    char c0 = text[0];
+    char c1 = c0 != 0 ? lower(text[1]) : '\0';
+    if ((c0 == '0' && c1 == 'x') || (c0 == '&' && c1 == 'h')) {
+        *out = hex_to_int64(text);
+    } else if ((c0 == '0' || c0 == '&') && c1 == 'b') {
+        *out = binary_to_int64(text);
+    } else if (c0 == '0' && c1 == 'o') {
+        *out = octal_to_int64(text + 2);
+    } else if (c0 == '&') {
+        return 1;
+    } else {
+        *out = yarel_atoi64(text);
+    }
+    return 0;
+}
+
+std::string yarelFormatText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    char small[128];
+    int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    std::string out;
+    if (n < 0) {
+        va_end(copy);
+        return out;
+    }
+    if (static_cast<size_t>(n) < sizeof small) {
+        out.assign(small, static_cast<size_t>(n));
+    } else {
+        out.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(out.data(), out.size(), format, copy);
+        out.resize(static_cast<size_t>(n));
+    }
+    va_end(copy);
+    return out;
+}
+
+std::string yarelIntegerText(int64_t value, bool is_unsigned) {
+    char buf[32];
+    if (is_unsigned) {
+        std::snprintf(buf, sizeof buf, "%" PRIu64, u(value));
+    } else {
+        std::snprintf(buf, sizeof buf, "%" PRId64, value);
+    }
+    return buf;
+}
+
+std::string yarelRealText(double value) { return yarelFormatText("%.15f", value); }
+
+// ---- Arithmetic, bitwise and logical operators ----
+
+int yarelCommandMath(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 3) return yarelArityError(interp, argc, argv);
+    MathOp op = math_op(argv[0]);
+    bool real = yarelIsRealOperand(argv[1]) || yarelIsRealOperand(argv[2]);
+    try {
+        return real ? math_real(interp, argv, op) : math_integer(interp, argc, argv, op);
+    } catch (const std::exception& e) {
+        yarelReportException(argv[0], e.what());
+    } catch (...) {
+        yarelReportException(argv[0], real ? "Float math error" : "Integer math error");
+    }
+    return YAREL_ERROR;
+}
+
+// ---- Comparisons ----
+
+int yarelCommandRelational(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 3) return yarelArityError(interp, argc, argv);
+    RelOp op = relational_op(argv[0]);
+    if (op == RelOp::None) {
+        // Reached only through an alias under another name.
+        yarelReportError(interp, "Unhandled operator '%s' in relational at level %i in %s\r\n", argv[0],
+                         frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    bool is_unsigned = has_word_from(argc, argv, 3, "-unsigned");
+    const char* a = argv[1];
+    const char* b = argv[2];
+    int ka = number_kind(a);
+    int kb = ka != 0 ? number_kind(b) : 0;
+    bool truth;
+    if (ka == 0 || kb == 0) {
+        const char* ta = std::strcmp(a, "{}") == 0 ? "" : a;
+        const char* tb = std::strcmp(b, "{}") == 0 ? "" : b;
+        truth = relate(op, std::strcmp(ta, tb), 0);
+    } else if (ka == 2 || kb == 2) {
+        double x = ka == 2 ? yarelAtof(a) : static_cast<double>(read_integer_or_zero(a));
+        double y = kb == 2 ? yarelAtof(b) : static_cast<double>(read_integer_or_zero(b));
+        truth = relate(op, x, y);
+    } else {
+        int64_t x = read_integer_or_zero(a);
+        int64_t y = read_integer_or_zero(b);
+        truth = is_unsigned ? relate(op, u(x), u(y)) : relate(op, x, y);
+    }
+    yarelSetResult(interp, truth ? "1" : "0", 0);
+    return YAREL_OK;
+}
+
+// ---- Compound assignment ----
+
+int yarelCommandCombiMath(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 3) return yarelArityError(interp, argc, argv);
+    const char* name = argv[0];
+    bool is_unsigned = has_word_from(argc, argv, 3, "-unsigned");
+    try {
+        yarelVar* var = yarelGetVar(interp, argv[1], -1);
+        if (var != nullptr && var->type != YAREL_VAR_AUTO) {
+            yarelReportError(interp, "%s: Can't assign to '%s' (type %s) at level %i in %s\r\n", name, argv[1],
+                             yarelTypeName(var->type), frame_level(interp), yarelProcName(interp));
+            return YAREL_ERROR;
+        }
+        std::string left;
+        if (var != nullptr) {
+            left = value_or_empty(var->val);
+            if (left.empty()) left = "0";
+        } else {
+            left = argv[1];
+        }
+        const char* right = argv[2];
+        char op = (name[0] != 0 && name[1] == '=' && name[2] == 0) ? name[0] : '\0';
+        std::string text;
+        if (yarelIsRealOperand(left.c_str()) || yarelIsRealOperand(right)) {
+            double x = yarelAtof(left.c_str());
+            double y = yarelAtof(right);
+            double r;
+            switch (op) {
+                case '+': r = x + y; break;
+                case '-': r = x - y; break;
+                case '*': r = x * y; break;
+                case '/':
+                    if (y == 0) {
+                        yarelReportError(interp, "%s: Division by zero at level %i in %s\r\n", name,
+                                         frame_level(interp), yarelProcName(interp));
+                        return YAREL_ERROR;
+                    }
+                    r = x / y;
+                    break;
+                default:
+                    yarelReportError(interp, "%s: Unhandled float operator at level %i in %s\r\n", name,
+                                     frame_level(interp), yarelProcName(interp));
+                    return YAREL_ERROR;
+            }
+            text = yarelRealText(r);
+        } else {
+            int64_t x = yarel_atoi64(left.c_str());
+            int64_t y = yarel_atoi64(right);
+            int64_t r;
+            switch (op) {
+                case '+': r = s(u(x) + u(y)); break;
+                case '-': r = s(u(x) - u(y)); break;
+                case '*': r = s(u(x) * u(y)); break;
+                case '/':
+                    if (y == 0) {
+                        yarelReportError(interp, "%s: Division by zero at level %i in %s\r\n", name,
+                                         frame_level(interp), yarelProcName(interp));
+                        return YAREL_ERROR;
+                    }
+                    r = is_unsigned ? s(u(x) / u(y)) : wrapping_divide(x, y);
+                    break;
+                case '&': r = x & y; break;
+                case '|': r = x | y; break;
+                case '^': r = x ^ y; break;
+                default:
+                    yarelReportError(interp, "%s: Unhandled integer operator at level %i in %s\r\n", name,
+                                     frame_level(interp), yarelProcName(interp));
+                    return YAREL_ERROR;
+            }
+            text = yarelIntegerText(r, is_unsigned);
+        }
+        if (var != nullptr) {
+            char* fresh = static_cast<char*>(std::malloc(text.size() + 1));
+            if (fresh == nullptr) throw std::bad_alloc();
+            std::memcpy(fresh, text.c_str(), text.size() + 1);
+            std::free(var->val);
+            var->val = fresh;
+            var->changed = 1;
+            yarelSyncLinks(var);
+        }
+        set_result(interp, text);
+        return YAREL_OK;
+    } catch (...) {
+        yarelReportException("yarelCommandCombiMath", name);
+    }
+    return YAREL_ERROR;
+}
+
+// ---- String comparisons ----
+
+int yarelCommandStringCompare(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 3) return yarelArityError(interp, argc, argv);
+    const char* name = argv[0];
+    std::vector<const char*> words(static_cast<size_t>(argc));
+    bool nocase = false;
+    int last_plain = 0;
+    for (int i = 1; i < argc; i++) {
+        const char* w = argv[i];
+        words[static_cast<size_t>(i)] = w;
+        if (std::strcmp(w, "{}") == 0 || std::strcmp(w, "\"\"") == 0) {
+            words[static_cast<size_t>(i)] = "";
+        } else if (w[0] == '-') {
+            if (std::strcmp(w, "-nocase") == 0) nocase = true;
+        } else {
+            last_plain = i;
+        }
+    }
+    const char* a = words[1];
+    const char* b = words[2];
+    int cmp;
+    if (last_plain >= 3) {
+        int32_t n = yarel_atol(argv[last_plain]);
+        if (n < 0) n = 0;
+        bool is_eqn = std::strcmp(name, "eqn") == 0;
+        bool is_nen = std::strcmp(name, "nen") == 0;
+        if (!is_eqn && !is_nen) return yarelArityError(interp, argc, argv);
+        size_t len = static_cast<size_t>(n);
+        cmp = nocase ? compare_nocase_n(a, b, len) : std::strncmp(a, b, len);
+        yarelSetResult(interp, ((cmp == 0) == is_eqn) ? "1" : "0", 0);
+        return YAREL_OK;
+    }
+    static const char* const plain[] = {"eq", "ne", "lt", "le", "gt", "ge"};
+    static const char* const folded[] = {"eqi", "nei", "lti", "lei", "gti", "gei"};
+    int index = -1;
+    bool fold = nocase;
+    for (int k = 0; k < 6 && index < 0; k++) {
+        if (std::strcmp(name, plain[k]) == 0) index = k;
+    }
+    if (!nocase) {
+        for (int k = 0; k < 6 && index < 0; k++) {
+            if (std::strcmp(name, folded[k]) == 0) {
+                index = k;
+                fold = true;
+            }
+        }
+    }
+    if (index < 0) return yarelArityError(interp, argc, argv);
+    cmp = fold ? compare_nocase(a, b) : std::strcmp(a, b);
+    static const RelOp ops[] = {RelOp::Eq, RelOp::Ne, RelOp::Lt, RelOp::Le, RelOp::Gt, RelOp::Ge};
+    yarelSetResult(interp, relate(ops[index], cmp, 0) ? "1" : "0", 0);
+    return YAREL_OK;
+}
+
+// ---- The conditional ----
+
+int yarelCommandTernary(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 4) return yarelArityError(interp, argc, argv);
+    interp->last_code = 0;
+    int status;
+    std::string condition;
+    if (opt_flow_by_eval) {
+        status = yarelEval(interp, argv[1], 0);
+        condition = value_or_empty(interp->result);
+    } else {
+        char* value = nullptr;
+        status = yarelExprEval(interp, argv[1], &value);
+        condition = value_or_empty(value);
+        std::free(value);
+    }
+    if (status != YAREL_OK || condition.empty()) {
+        set_result(interp, condition);
+        return status;
+    }
+    const char* branch = argv[3];
+    if (yarelAtof(condition.c_str()) != 0) {
+        branch = argv[2];
+    } else if (std::strcmp(argv[3], ":") == 0 && argc > 4) {
+        branch = argv[4];
+    }
+    yarelSetResult(interp, "", 0);
+    return yarelEval(interp, branch, 0);
+}
+
+// ---- +++ ----
+
+int yarelCommandTriplePlus(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 2) return yarelArityError(interp, argc, argv);
+    yarelVar* var = yarelGetVar(interp, argv[1], -1);
+    std::string text = var != nullptr ? value_or_empty(var->val) : std::string(argv[1]);
+    int64_t v = 0;
+    if (yarelReadInteger(text.c_str(), &v) != 0) {
+        yarelReportError(interp, "%s: Unknown type %s at level %i in %s\r\n", argv[0], text.c_str(),
+                         frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    std::string result = yarelIntegerText(s(u(v) + 1));
+    if (var != nullptr && set_var(interp, argv[1], result.c_str(), -1) != 0) return YAREL_ERROR;
+    set_result(interp, result);
+    return YAREL_OK;
+}
+
+// ---- ~ and ! ----
+
+int yarelCommandNot(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 2) return yarelArityError(interp, argc, argv);
+    bool is_unsigned = has_word_from(argc, argv, 2, "-unsigned");
+    if (argc >= 3 && !is_unsigned) return yarelArityError(interp, argc, argv);
+    const char* value = argv[1];
+    if (value[0] == 0) {
+        yarelSetResult(interp, "1", 0);
+        return YAREL_OK;
+    }
+    bool hex = value[0] == '0' && lower(value[1]) == 'x' && value[2] != 0 && is_hex_chars(value + 2);
+    if (!hex && !is_decimal_number(value)) {
+        yarelReportError(interp, "%s: Invalid argument '%s' (expected a number) at level %i in %s\r\n", argv[0],
+                         value, frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    int64_t v = read_integer_or_zero(value);
+    int64_t r = argv[0][0] == '~' ? ~v : (v == 0 ? 1 : 0);
+    set_result(interp, yarelIntegerText(r, is_unsigned));
+    return YAREL_OK;
+}
+
+// ---- Increment commands ----
+
+int yarelCommandIncr(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 2) return yarelArityError(interp, argc, argv);
+    const char* cmd = argv[0];
+    const char* name = argv[1];
+    bool subtract = std::strcmp(cmd, "--") == 0 || equals_nocase(cmd, "decr");
+    bool is_unsigned = false;
+    int32_t width = 0;
+    for (int i = 2; i < argc; i++) {
+        if (std::strcmp(argv[i], "-unsigned") == 0) {
+            is_unsigned = true;
+        } else if (std::strcmp(argv[i], "-width") == 0 && i + 1 < argc) {
+            width = yarel_atol(argv[i + 1]);
+            if (width < 0) width = 0;
+        }
+    }
+    int64_t step = argc > 2 ? yarel_atoi64(argv[2]) : 1;
+    auto apply = [&](int64_t v) { return subtract ? s(u(v) - u(step)) : s(u(v) + u(step)); };
+
+    yarelVar* var = yarelGetVar(interp, name, -1);
+    std::string text;
+    bool is_member = false;
+    if (var != nullptr) {
+        if (var->type == YAREL_VAR_FIELD) {
+            if (yarelHooks.structItem == nullptr || yarelHooks.structSet == nullptr) {
+                yarelReportError(interp, "%s: Structure member '%s' can't be updated at level %i in %s\r\n", cmd,
+                                 name, frame_level(interp), yarelProcName(interp));
+                return YAREL_ERROR;
+            }
+            char* words[3] = {heap_text("item"), heap_text(var->name != nullptr ? var->name : name), nullptr};
+            int status = yarelHooks.structItem(interp, 2, words, nullptr);
+            std::free(words[0]);
+            std::free(words[1]);
+            if (status != YAREL_OK) return status;
+            text = value_or_empty(interp->result);
+            if (text.empty()) {
+                yarelReportError(interp, "%s: Bad rvalue\r\n", cmd);
+                return YAREL_ERROR;
+            }
+            is_member = true;
+        } else {
+            text = value_or_empty(var->val);
+        }
+    } else {
+        char* element = nullptr;
+        if (yarelGetArrayElementRef(interp, name, &element, 0) != 0) {
+            std::string value = value_or_empty(element);
+            if (!is_number_chars(value.c_str()) && !is_decimal_number(value.c_str())) {
+                yarelReportError(interp, "%s: Array argument '%s' is not a number at level %i in %s\r\n", cmd, name,
+                                 frame_level(interp), yarelProcName(interp));
+                return YAREL_ERROR;
+            }
+            uint64_t r = u(apply(yarel_atoi64(value.c_str())));
+            std::string out;
+            if (is_unsigned) {
+                out = yarelIntegerText(s(r), true);
+            } else if (width == 8) {
+                out = yarelFormatText("%i", static_cast<int>(r & 0xFF));
+            } else if (width == 16) {
+                out = yarelFormatText("%i", static_cast<int>(r & 0xFFFF));
+            } else if (width == 32) {
+                out = yarelFormatText("%" PRIu32, static_cast<uint32_t>(r));
+            } else {
+                out = yarelIntegerText(s(r));
+            }
+            int status = yarelArraySetRef(interp, name, out.c_str(), -1, 0, 0);
+            if (status != 0) {
+                yarelSetResult(interp, "", 0);
+                return status;
+            }
+            set_result(interp, out);
+            return YAREL_OK;
+        }
+        if (!is_number_chars(name) && !is_decimal_number(name)) {
+            yarelReportError(interp, "%s: '%s' is neither scalar or number at level %i in %s\r\n", cmd, name,
+                             frame_level(interp), yarelProcName(interp));
+            return YAREL_ERROR;
+        }
+        text = name;
+    }
+    int64_t v = 0;
+    if (yarelReadInteger(text.c_str(), &v) != 0) {
+        yarelReportError(interp, "%s: Unknown type %s at level %i in %s\r\n", cmd, text.c_str(), frame_level(interp),
+                         yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    std::string out = yarelIntegerText(apply(v), is_unsigned);
+    if (is_member) {
+        char* words[4] = {heap_text("=>"), heap_text(var->name != nullptr ? var->name : name), heap_text(out.c_str()),
+                          nullptr};
+        int status = yarelHooks.structSet(interp, 3, words, nullptr);
+        for (char* w : words) std::free(w);
+        if (status != YAREL_OK) return status;
+    } else if (var != nullptr) {
+        if (set_var(interp, name, out.c_str(), -1) != 0) return YAREL_ERROR;
+    }
+    set_result(interp, out);
+    return YAREL_OK;
+}
+
+const yarelCommandSpec yarelOperatorCommands[] = {
+    {"+", yarelCommandMath},
+    {"-", yarelCommandMath},
+    {"*", yarelCommandMath},
+    {"/", yarelCommandMath},
+    {"**", yarelCommandMath},
+    {">>", yarelCommandMath},
+    {"<<", yarelCommandMath},
+    {"%", yarelCommandMath},
+    {"&", yarelCommandMath},
+    {"|", yarelCommandMath},
+    {"^", yarelCommandMath},
+    {"&&", yarelCommandMath},
+    {"||", yarelCommandMath},
+    {">", yarelCommandRelational},
+    {">=", yarelCommandRelational},
+    {"<", yarelCommandRelational},
+    {"<=", yarelCommandRelational},
+    {"==", yarelCommandRelational},
+    {"!=", yarelCommandRelational},
+    {"*=", yarelCommandCombiMath},
+    {"+=", yarelCommandCombiMath},
+    {"-=", yarelCommandCombiMath},
+    {"/=", yarelCommandCombiMath},
+    {"&=", yarelCommandCombiMath},
+    {"|=", yarelCommandCombiMath},
+    {"^=", yarelCommandCombiMath},
+    {"eq", yarelCommandStringCompare},
+    {"ne", yarelCommandStringCompare},
+    {"lt", yarelCommandStringCompare},
+    {"gt", yarelCommandStringCompare},
+    {"le", yarelCommandStringCompare},
+    {"ge", yarelCommandStringCompare},
+    {"eqi", yarelCommandStringCompare},
+    {"nei", yarelCommandStringCompare},
+    {"lti", yarelCommandStringCompare},
+    {"gti", yarelCommandStringCompare},
+    {"lei", yarelCommandStringCompare},
+    {"gei", yarelCommandStringCompare},
+    {"eqn", yarelCommandStringCompare},
+    {"nen", yarelCommandStringCompare},
+    {"?", yarelCommandTernary},
+    {"+++", yarelCommandTriplePlus},
+    {"~", yarelCommandNot},
+    {"!", yarelCommandNot},
+    {"++", yarelCommandIncr},
+    {"--", yarelCommandIncr},
+    {"incr", yarelCommandIncr},
+    {"decr", yarelCommandIncr},
+    {nullptr, nullptr},
+};

@@ -9,10 +9,13 @@
 
 #include "interp/array_elements.h"
 #include "interp/eval.h"
+#include "interp/expressions.h"
 #include "interp/hooks.h"
 #include "interp/interp_state.h"
 #include "interp/options.h"
 #include "interp/list_text.h"
+#include "interp/math_functions.h"
+#include "interp/operators.h"
 #include "interp/procedures.h"
 #include "interp/registry.h"
 #include "interp/variables.h"
@@ -25,11 +28,14 @@ const char* const yarelBuildTime = "21:31:01";
 // The interpreter layer's command families, in registration order: the
 // operator commands first, then the named commands.
 static const yarelCommandSpec* const coreTables[] = {
+    yarelOperatorCommands,
     yarelRegistryCommands,
     yarelEvalCommands,
     yarelVariableCommands,
     yarelProcCommands,
     yarelOptionCommands,
+    yarelExprCommands,
+    yarelMathCommands,
     nullptr,
 };
 

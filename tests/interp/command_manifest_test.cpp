@@ -126,6 +126,9 @@ const std::set<std::string> presentFamilies = {
     "variables",
     "procedures",
     "options",
+    "operators",
+    "expressions",
+    "math",
 };
 
 std::set<std::string> registeredNames(yarelInterp* interp) {

@@ -102,7 +102,7 @@ TEST_F(EvalTest, NumbersAsCommands) {
             {"+.5", 0, "+.5", ""},
             {"1e5", 1, "", ""},
             {"1.2.3", 1, "", ""},
-            {"- 1", 1, "", ""},
+            {"+- 1", 1, "", ""},  // a sign without digits is no number (and "-" is a command)
         },
         0);
 }

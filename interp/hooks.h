@@ -41,6 +41,12 @@ struct yarelHookTable {
     // The dictionary list writer: a dictionary variable's list text (a new
     // heap string, or null when it has no entries).
     char* (*dictToList)(yarelInterp* interp, yarelVar* var);
+    // The `stack` and `struct` command handlers, through which `clear`
+    // removes stack and structure variables with their unset subcommands
+    // (null until those libraries exist: a stack variable is then removed
+    // directly, a structure through the core's structure release).
+    yarelCmdHandler stackCommand;
+    yarelCmdHandler structCommand;
 };
 
 extern yarelHookTable yarelHooks;

@@ -1,0 +1,777 @@
+// The array command, dim and array_set.
+#include "interp/array_command.h"
+
+#include <inttypes.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "interp/array_elements.h"
+#include "interp/define_remove.h"
+#include "interp/hooks.h"
+#include "interp/interp_state.h"
+#include "interp/list_text.h"
+#include "interp/loops.h"
+#include "interp/options.h"
+#include "interp/variables.h"
+#include "support/hash_table.h"
+#include "support/heap_strings.h"
+#include "support/strings.h"
+
+namespace {
+
+int frame_level(yarelInterp* interp) { return interp && interp->callframe ? interp->callframe->level : 0; }
+
+bool verbose_or_debug() { return opt_verbose != 0 || debug_on != 0; }
+
+bool is_option_word(const char* w) { return w && w[0] == '-'; }
+
+// An integer read from the start of text (blanks, sign, digits), limited to
+// the 32-bit range; 0 when there is no number.
+int32_t read_int(const char* text) {
+    if (!text) return 0;
+    long long v = strtoll(text, nullptr, 10);
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+std::string decimal(long long v) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "%lld", v);
+    return buf;
+}
+
+bool equal_nocase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        if (to_lower_ascii(*a) != to_lower_ascii(*b)) return false;
+        if (!*a) return true;
+    }
+}
+
+bool starts_nocase(const char* text, const char* prefix) {
+    for (; *prefix; ++text, ++prefix)
+        if (to_lower_ascii(*text) != to_lower_ascii(*prefix)) return false;
+    return true;
+}
+
+// An element text for a listing: braced when it holds a blank or a tab.
+void add_element(std::string& out, const char* text) {
+    if (!text) text = "";
+    if (strchr(text, ' ') || strchr(text, '\t')) {
+        out += '{';
+        out += text;
+        out += '}';
+    } else {
+        out += text;
+    }
+}
+
+// Copies of every key and value in listing order.
+struct Listing {
+    char** keys = nullptr;
+    char** values = nullptr;
+    int32_t count = 0;
+    explicit Listing(const hash_table* table) {
+        if (table) count = table->keys_and_values(&keys, &values);
+    }
+    ~Listing() {
+        argv_free(&keys, count);
+        argv_free(&values, count);
+    }
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+};
+
+// Runs one of our own handlers with the given words.
+int run_handler(yarelInterp* interp, yarelCmdHandler handler, std::vector<std::string> words) {
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return handler(interp, static_cast<int>(words.size()), argv.data(), nullptr);
+}
+
+// Reads a signed 64-bit integer as the list sorter does: leading blanks, an
+// optional sign, digits; saturating at the ends of the range.
+int64_t sort_integer(const char* text) {
+    if (!text) return 0;
+    while (*text == ' ' || *text == '\t') ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    uint64_t v = 0;
+    bool overflow = false;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        unsigned d = static_cast<unsigned>(*text - '0');
+        if (v > (UINT64_MAX - d) / 10) overflow = true;
+        else v = v * 10 + d;
+    }
+    if (negative) {
+        if (overflow || v > static_cast<uint64_t>(INT64_MAX) + 1) return INT64_MIN;
+        return v == static_cast<uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<int64_t>(v);
+    }
+    if (overflow || v > static_cast<uint64_t>(INT64_MAX)) return INT64_MAX;
+    return static_cast<int64_t>(v);
+}
+
+// The integer comparison used while the list sorter's own is not installed.
+int compare_integers_fallback(const void* a, const void* b) {
+    int64_t x = sort_integer(*static_cast<char* const*>(a));
+    int64_t y = sort_integer(*static_cast<char* const*>(b));
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+struct ArrayOptions {
+    bool nocomplain = false;
+    bool pair = false;
+    bool nocase = false;
+};
+
+void report_no_such_array_variable(yarelInterp* interp, char** argv, const char* name, const ArrayOptions& o) {
+    if (!o.nocomplain && verbose_or_debug())
+        yarelReportError(interp, "%s %s: No such array variable '%s' at level %i in %s\r\n", argv[0], argv[1], name,
+                         frame_level(interp), yarelProcName(interp));
+}
+
+void report_no_such_array(yarelInterp* interp, char** argv, const char* name, const ArrayOptions& o) {
+    if (!o.nocomplain && verbose_or_debug())
+        yarelReportError(interp, "%s %s: No such array '%s' at level %i in %s\r\n", argv[0], argv[1], name,
+                         frame_level(interp), yarelProcName(interp));
+}
+
+void report_no_array_variable(yarelInterp* interp, char** argv, const char* name, const ArrayOptions& o) {
+    if (!o.nocomplain)
+        yarelReportError(interp, "%s %s: No array variable '%s' at level %i in %s\r\n", argv[0], argv[1], name,
+                         frame_level(interp), yarelProcName(interp));
+}
+
+// ------------------------------------------------------------ subcommands ---
+
+int array_create(yarelInterp* interp, int argc, char** argv) {
+    int32_t size = argc > 3 ? read_int(argv[3]) : 1;
+    if (size >= 1) return run_handler(interp, yarelCommandDim, {"dim", argv[2], decimal(size)});
+    yarelReportError(interp, "%s create: size <=0 (try: array set) at level %i in %s\r\n", argv[0],
+                     frame_level(interp), yarelProcName(interp));
+    return YAREL_ERROR;
+}
+
+int array_exists(yarelInterp* interp, char** argv) {
+    const char* word = argv[2];
+    std::string name = word;
+    std::string subscript;
+    bool has_subscript = false;
+    const char* open = strchr(word, '(');
+    if (open && open != word) {
+        has_subscript = true;
+        name.assign(word, static_cast<size_t>(open - word));
+        // The position (from 1) of the matching ")".
+        int close = find_matching_bracket(open, '(', ')');
+        if (close > 2) subscript.assign(open + 1, static_cast<size_t>(close - 2));
+        if (subscript.empty()) {
+            yarelReportError(interp, "%s %s: Syntax error '%s' at level %i in %s\r\n", argv[0], argv[1], word,
+                             frame_level(interp), yarelProcName(interp));
+            yarelSetResult(interp, "0", 0);
+            return YAREL_ERROR;
+        }
+    }
+    yarelVar* v = yarelGetVar(interp, name.c_str(), -1);
+    bool found = v && v->table;
+    if (found && has_subscript) {
+        char* value = nullptr;
+        found = v->ignore_case ? v->table->find_linear(subscript.c_str(), &value, 1) != 0
+                               : v->table->get(subscript.c_str(), &value) != 0;
+    }
+    yarelSetResult(interp, found ? "1" : "0", 0);
+    return YAREL_OK;
+}
+
+int array_get_names(yarelInterp* interp, int argc, char** argv, const ArrayOptions& o, bool names) {
+    const char* pattern = nullptr;
+    bool exact = false;
+    for (int i = 3; i < argc; ++i) {
+        if (strcmp(argv[i], "-exact") == 0) exact = true;
+        else if (!pattern && !is_option_word(argv[i])) pattern = argv[i];
+    }
+    yarelVar* v = yarelGetVar(interp, argv[2], -1);
+    if (!v || !v->table) {
+        if (names) report_no_such_array_variable(interp, argv, argv[2], o);
+        else report_no_array_variable(interp, argv, argv[2], o);
+        return YAREL_ERROR;
+    }
+    const int16_t nocase = (v->ignore_case || o.nocase) ? 1 : 0;
+    Listing list(v->table);
+    std::string out;
+    bool first = true;
+    for (int32_t i = 0; i < list.count; ++i) {
+        const char* key = list.keys[i] ? list.keys[i] : "";
+        if (pattern) {
+            bool take = wildcard_match(key, pattern, nocase) != 0;
+            if (!take && exact) take = nocase ? equal_nocase(key, pattern) : strcmp(key, pattern) == 0;
+            if (!take) continue;
+        }
+        if (o.pair) {
+            out += '{';
+            add_element(out, key);
+            if (!names) {
+                out += ' ';
+                add_element(out, list.values[i]);
+            }
+            out += "} ";
+        } else {
+            if (!first) out += ' ';
+            add_element(out, key);
+            if (!names) {
+                out += ' ';
+                add_element(out, list.values[i]);
+            }
+        }
+        first = false;
+    }
+    yarelSetResult(interp, out.c_str(), 0);
+    return YAREL_OK;
+}
+
+int array_size(yarelInterp* interp, char** argv) {
+    yarelVar* v = yarelGetVar(interp, argv[2], -1);
+    if (v && v->table) yarelSetResult(interp, decimal(v->table->size()).c_str(), 0);
+    return YAREL_OK;
+}
+
+int array_trim(yarelInterp* interp, int argc, char** argv) {
+    yarelVar* v = yarelGetVar(interp, argv[2], -1);
+    if (!v || !v->table) {
+        yarelReportError(interp, "%s %s: Invalid array at level %i in %s\r\n", argv[0], argv[1], frame_level(interp),
+                         yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    const char* last = argv[argc - 1];
+    int32_t mode = strcmp(last, "-left") == 0 ? 1 : (strcmp(last, "-right") == 0 ? 2 : 0);
+    const char* chars = "\t ";
+    if ((argc == 4 && mode == 0) || argc == 5) chars = argv[3];
+    v->table->trim_values(chars, mode);
+    return YAREL_OK;
+}
+
+int array_sort_list(yarelInterp* interp, int argc, char** argv, bool sort) {
+    const char* target = nullptr;
+    bool keys = false, numeric = false;
+    int plain_words = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "-array") == 0) {
+            if (i + 1 < argc) target = argv[i + 1];
+        } else if (strcmp(argv[i], "-names") == 0) {
+            keys = true;
+        } else if (strcmp(argv[i], "-numeric") == 0) {
+            numeric = true;
+        }
+    }
+    for (int i = 0; i < argc; ++i)
+        if (!is_option_word(argv[i])) ++plain_words;
+    bool descending = false;
+    for (int i = 2; i < argc; ++i) {
+        if (strcmp(argv[i], "-reverse") == 0) {
+            descending = true;
+            break;
+        }
+        if (strcmp(argv[i], "-normal") == 0) break;
+    }
+    yarelVar* v = yarelGetVar(interp, argv[2], -1);
+    if (!v || !v->table) {
+        ArrayOptions quiet;
+        for (int i = 1; i < argc; ++i)
+            if (strcmp(argv[i], "-nocomplain") == 0) quiet.nocomplain = true;
+        report_no_such_array_variable(interp, argv, argv[2], quiet);
+        return YAREL_ERROR;
+    }
+    int32_t count = 0;
+    char** items = keys ? v->table->keys(&count) : v->table->values(&count);
+    if (sort && items && count > 1) {
+        int (*compare)(const void*, const void*);
+        if (numeric) compare = yarelHooks.compareIntegers ? yarelHooks.compareIntegers : compare_integers_fallback;
+        else compare = descending ? compare_strings_nocase_desc : compare_strings_nocase_asc;
+        qsort(items, static_cast<size_t>(count), sizeof(char*), compare);
+    }
+    int status = YAREL_OK;
+    if (target) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (yarelArraySet(interp, target, decimal(i).c_str(), items[i], 0, 0, 0) != 0) {
+                yarelReportError(interp, "array sort: Failed to write %s(%" PRId32 ") at level %i in %s\r\n", target,
+                                 i, frame_level(interp), yarelProcName(interp));
+                argv_free(&items, count);
+                return YAREL_ERROR;
+            }
+        }
+        yarelSetResult(interp, decimal(count).c_str(), 0);
+    } else {
+        std::string out;
+        for (int32_t i = 0; i < count; ++i) {
+            if (i) out += ' ';
+            add_element(out, items[i]);
+        }
+        if (plain_words >= 4) {
+            set_var(interp, argv[3], out.c_str(), 0);
+            yarelSetResult(interp, decimal(count).c_str(), 0);
+        } else {
+            yarelSetResult(interp, out.c_str(), 0);
+        }
+    }
+    argv_free(&items, count);
+    return status;
+}
+
+int array_statistics(yarelInterp* interp, char** argv, const ArrayOptions& o) {
+    yarelVar* v = yarelGetVar(interp, argv[2], -1);
+    if (!v || !v->table) {
+        report_no_such_array(interp, argv, argv[2], o);
+        return YAREL_ERROR;
+    }
+    fflush(stdout);
+    v->table->print_stats();
+    fflush(stdout);
+    return YAREL_OK;
+}
+
+// Frees the table of an array variable that is going away. A variable that
+// owns its table releases it after every link has forgotten it; a link only
+// shares its target's table, so the elements are removed (the target sees
+// an empty array) and the link forgets the table, which stays its owner's.
+void release_array_table(yarelVar* v) {
+    if (!v->table) return;
+    if (v->parent) {
+        v->table->clear();
+    } else {
+        yarelReleaseSharedData(v);
+        delete v->table;
+    }
+    v->table = nullptr;
+}
+
+int array_unset(yarelInterp* interp, int argc, char** argv, const ArrayOptions& o) {
+    bool allow_const = false;
+    for (int i = 1; i < argc; ++i)
+        if (strcmp(argv[i], "-const") == 0) allow_const = true;
+    int32_t count = 0;
+    for (int i = 2; i < argc; ++i) {
+        const char* word = argv[i];
+        if (is_option_word(word)) continue;
+        const char* open = strchr(word, '(');
+        if (!open) {
+            yarelVar* v = yarelGetVar(interp, word, -1);
+            if (!v) {
+                if (o.nocomplain) continue;
+                yarelSetResult(interp, "0", 0);
+                if (verbose_or_debug()) {
+                    report_no_such_array(interp, argv, word, o);
+                    return YAREL_ERROR;
+                }
+                continue;
+            }
+            if (v->is_constant && !allow_const && !o.nocomplain) {
+                if (verbose_or_debug())
+                    yarelReportError(interp, "%s: Can't unset a const '%s' at level %i in %s\r\n", argv[0], word,
+                                     frame_level(interp), yarelProcName(interp));
+                yarelSetResult(interp, "0", 0);
+                return YAREL_ERROR;
+            }
+            release_array_table(v);
+            v->type = YAREL_VAR_AUTO;
+            v->is_constant = 0;
+            if (run_handler(interp, yarelCommandUnset, {"unset", word}) != YAREL_OK) {
+                yarelSetResult(interp, "0", 0);
+                return YAREL_ERROR;
+            }
+            ++count;
+            continue;
+        }
+        const char* close = strrchr(word, ')');
+        if (!close || close - open < 2) {
+            yarelReportError(interp, "%s %s: %s Syntax error at level %i in %s\r\n", argv[0], argv[1], word,
+                             frame_level(interp), yarelProcName(interp));
+            yarelSetResult(interp, "0", 0);
+            return YAREL_ERROR;
+        }
+        if (run_handler(interp, yarelCommandUnset, {"unset", word}) == YAREL_OK) {
+            ++count;
+        } else if (!o.nocomplain) {
+            yarelSetResult(interp, "0", 0);
+            return YAREL_ERROR;
+        }
+    }
+    yarelSetResult(interp, decimal(count).c_str(), 0);
+    return YAREL_OK;
+}
+
+int array_swap(yarelInterp* interp, int argc, char** argv) {
+    yarelVar* v = argc >= 5 ? yarelGetVar(interp, argv[2], -1) : nullptr;
+    if (!v || !v->table) {
+        yarelReportError(interp, "%s %s: Syntax error\r\n", argv[0], argv[1]);
+        yarelSetResult(interp, "", 0);
+        return YAREL_ERROR;
+    }
+    yarelSetResult(interp, "0", 0);
+    char* first = nullptr;
+    char* second = nullptr;
+    if (!v->table->get(argv[3], &first) || !v->table->get(argv[4], &second)) {
+        yarelReportError(interp, "%s %s: Subscript '%s' not found in %s at level %i in %s\r\n", argv[0], argv[1],
+                         argv[3], argv[2], frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    // Copies first: storing one value may move the other.
+    std::string a = first ? first : "", b = second ? second : "";
+    if (!v->table->set(argv[3], b.c_str(), 1) || !v->table->set(argv[4], a.c_str(), 1)) {
+        yarelReportError(interp, "%s %s: Failed to update %s at level %i in %s\r\n", argv[0], argv[1], argv[2],
+                         frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    v->changed = 1;
+    yarelSetResult(interp, "1", 0);
+    return YAREL_OK;
+}
+
+int array_walk(yarelInterp* interp, int argc, char** argv) {
+    bool integer = false, bare = false;
+    int32_t limit = 0;
+    for (int i = 3; i < argc; ++i) {
+        if (strcmp(argv[i], "-integer") == 0) {
+            integer = true;
+            break;
+        }
+        if (strcmp(argv[i], "-bare") == 0) bare = true;
+        else limit = read_int(argv[i]) < 0 ? 0 : read_int(argv[i]);
+    }
+    yarelVar* v = yarelGetVar(interp, argv[2], -1);
+    if (!v || !v->table) {
+        yarelReportError(interp, "%s %s: Variable '%s' not found at level %i in %s\r\n", argv[0], argv[1], argv[2],
+                         frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    const int32_t elements = v->table->size();
+    if (integer) {
+        printf("ARRAY WALK: %s (%" PRId32 " elements)\r\n\r\n", argv[2], elements);
+        int32_t end = (limit > 0 && limit < elements) ? limit : elements;
+        for (int32_t i = 0; i < end; ++i) {
+            char* value = nullptr;
+            if (v->table->get(decimal(i).c_str(), &value)) printf("%" PRId32 ":\t'%s'\r\n", i, value ? value : "");
+        }
+        fflush(stdout);
+    } else {
+        fflush(stdout);
+        v->table->dump(limit, bare ? 1 : 0);
+        fflush(stdout);
+    }
+    return YAREL_OK;
+}
+
+int array_item(yarelInterp* interp, int argc, char** argv, const ArrayOptions& o) {
+    bool nocase = false;
+    const char* fallback = nullptr;
+    for (int i = 2; i < argc; ++i) {
+        if (strcmp(argv[i], "-nocase") == 0) nocase = true;
+        else if (strcmp(argv[i], "-nocomplain") == 0) continue;
+        else if (i > 3 && !fallback) fallback = argv[i];
+    }
+    yarelSetResult(interp, "", 0);
+    yarelVar* v = yarelGetVar(interp, argv[2], -1);
+    if (!v) {
+        if (!o.nocomplain) {
+            if (verbose_or_debug())
+                yarelReportError(interp, "%s %s: Array '%s' not found (Use -nocomplain) at level %i in %s\r\n",
+                                 argv[0], argv[1], argv[2], frame_level(interp), yarelProcName(interp));
+            return YAREL_ERROR;
+        }
+        yarelSetResult(interp, fallback ? fallback : "", 0);
+        return YAREL_OK;
+    }
+    if (!v->table) {
+        yarelReportError(interp, "array item: Empty variable at level %i in %s\r\n", frame_level(interp),
+                         yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    char* value = nullptr;
+    if (v->table->find_linear(argv[3], &value, nocase ? 1 : 0) && value) yarelSetResult(interp, value, 0);
+    else yarelSetResult(interp, fallback ? fallback : "", 0);
+    return YAREL_OK;
+}
+
+int array_find(yarelInterp* interp, int argc, char** argv) {
+    bool nocase = false;
+    int32_t prefix = 0, occurrence = 0;
+    for (int i = 4; i < argc; ++i) {
+        if (strcmp(argv[i], "-nocase") == 0) {
+            nocase = true;
+        } else if (strcmp(argv[i], "-length") == 0) {
+            if (i + 1 < argc) {
+                prefix = read_int(argv[++i]);
+                if (prefix < 1) prefix = 0;
+            }
+        } else if (i == 4 && !is_option_word(argv[i])) {
+            occurrence = read_int(argv[i]);
+            if (occurrence < 0) occurrence = 0;
+        }
+    }
+    yarelVar* v = yarelGetVar(interp, argv[2], -1);
+    if (!v || !v->table) {
+        yarelReportError(interp, "%s %s: Array '%s' not found at level %i in %s\r\n", argv[0], argv[1], argv[2],
+                         frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    const char* key = v->table->find_key_by_value(argv[3], nocase ? 1 : 0, prefix, occurrence);
+    yarelSetResult(interp, key ? key : "", 0);
+    return YAREL_OK;
+}
+
+int array_setint(yarelInterp* interp, int argc, char** argv) {
+    bool is_const = false, nocase = false;
+    int32_t base = 0;
+    std::vector<int> lists;
+    for (int i = 3; i < argc; ++i) {
+        if (strcmp(argv[i], "-const") == 0) is_const = true;
+        else if (strcmp(argv[i], "-nocase") == 0) nocase = true;
+        else if (strcmp(argv[i], "-base") == 0) {
+            if (i + 1 < argc) {
+                base = read_int(argv[++i]);
+                if (base < 0) base = 0;
+            }
+        } else {
+            lists.push_back(i);
+        }
+    }
+    if (!argv[3][0]) {
+        yarelReportError(interp, "%s %s: Requires at least 1 list item at level %i in %s\r\n", argv[0], argv[1],
+                         frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    int64_t next = base;
+    for (size_t k = 0; k < lists.size(); ++k) {
+        const int i = lists[k];
+        int32_t stored = 0;
+        // The array becomes constant only after its last list is in.
+        const bool last = k + 1 == lists.size();
+        int32_t start = next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
+        int status = yarelArraySetInt(interp, argv[2], argv[i], &stored, start, last && is_const, nocase);
+        if (status != YAREL_OK) {
+            yarelReportError(interp, "%s %s: Error setting '%s' using '%.40s'... (arg %d) at level %i in %s\r\n",
+                             argv[0], argv[1], argv[2], argv[i], i, frame_level(interp), yarelProcName(interp));
+            return status;
+        }
+        next += stored;
+    }
+    return YAREL_OK;
+}
+
+int array_append(yarelInterp* interp, int argc, char** argv) {
+    int32_t count = argc > 4 ? read_int(argv[4]) : 0;
+    yarelVar* target = yarelGetVar(interp, argv[2], -1);
+    yarelVar* source = yarelGetVar(interp, argv[3], -1);
+    const int32_t t = (target && target->table) ? target->table->size() : 0;
+    const int32_t s = (source && source->table) ? source->table->size() : 0;
+    if (count < 1 || count >= s) count = s;
+    for (int32_t i = 0; i < count; ++i) {
+        char* value = nullptr;
+        // A copy: the store may grow the table the value lives in.
+        std::string text = yarelArrayGet(interp, argv[3], decimal(i).c_str(), &value, 0) && value ? value : "";
+        yarelArraySet(interp, argv[2], decimal(static_cast<long long>(t) + i).c_str(), text.c_str(), 0, 0, 0);
+    }
+    yarelSetResult(interp, decimal(static_cast<long long>(t) + count).c_str(), 0);
+    return YAREL_OK;
+}
+
+int array_blank(yarelInterp* interp, int argc, char** argv) {
+    int32_t count = read_int(argv[3]);
+    if (count < 0) count = 0;
+    const char* value = (argc > 4 && strcmp(argv[4], "-start") != 0) ? argv[4] : "";
+    int32_t start = 0;
+    for (int i = 4; i + 1 < argc; ++i) {
+        if (strcmp(argv[i], "-start") == 0) {
+            start = read_int(argv[i + 1]);
+            if (start < 0) start = 0;
+            break;
+        }
+    }
+    int32_t stored = 0;
+    int status = YAREL_OK;
+    for (int32_t k = 0; k < count; ++k) {
+        status = yarelArraySet(interp, argv[2], decimal(static_cast<long long>(start) + k).c_str(), value, 0, 0, 0);
+        if (status != 0) break;
+        ++stored;
+    }
+    yarelSetResult(interp, decimal(stored).c_str(), 0);
+    return status ? YAREL_ERROR : YAREL_OK;
+}
+
+int array_dispatch(yarelInterp* interp, int argc, char** argv) {
+    ArrayOptions o;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "-nocomplain") == 0) o.nocomplain = true;
+        else if (strcmp(argv[i], "-pair") == 0) o.pair = true;
+        else if (strcmp(argv[i], "-nocase") == 0) o.nocase = true;
+    }
+    const char* sub = argv[1];
+    if (equal_nocase(sub, "create")) return array_create(interp, argc, argv);
+    if (starts_nocase(sub, "exist") || equal_nocase(sub, "is_set")) return array_exists(interp, argv);
+    if (equal_nocase(sub, "get")) return array_get_names(interp, argc, argv, o, false);
+    if (equal_nocase(sub, "names")) return array_get_names(interp, argc, argv, o, true);
+    if (equal_nocase(sub, "size")) return array_size(interp, argv);
+    if (equal_nocase(sub, "trim")) return array_trim(interp, argc, argv);
+    if (equal_nocase(sub, "sort")) return array_sort_list(interp, argc, argv, true);
+    if (equal_nocase(sub, "list")) return array_sort_list(interp, argc, argv, false);
+    if (equal_nocase(sub, "foreach")) return yarelArrayForeach(interp, argc - 1, argv + 1);
+    if (equal_nocase(sub, "statistics")) return array_statistics(interp, argv, o);
+    if (equal_nocase(sub, "unset")) return array_unset(interp, argc, argv, o);
+    if (equal_nocase(sub, "swap")) return array_swap(interp, argc, argv);
+    if (equal_nocase(sub, "walk")) return array_walk(interp, argc, argv);
+    // The remaining subcommands, and an unknown one, need four words.
+    if (argc < 4) return yarelArityError(interp, argc, argv);
+    if (equal_nocase(sub, "item")) return array_item(interp, argc, argv, o);
+    if (equal_nocase(sub, "find")) return array_find(interp, argc, argv);
+    if (equal_nocase(sub, "set")) return yarelCommandArraySet(interp, argc - 1, argv + 1, nullptr);
+    if (equal_nocase(sub, "setint")) return array_setint(interp, argc, argv);
+    if (equal_nocase(sub, "append")) return array_append(interp, argc, argv);
+    if (equal_nocase(sub, "blank")) return array_blank(interp, argc, argv);
+    yarelReportError(interp, "array %s: Not implemented at level %i in %s\r\n", sub, frame_level(interp),
+                     yarelProcName(interp));
+    return YAREL_ERROR;
+}
+
+}  // namespace
+
+int yarelArraySetInt(yarelInterp* interp, const char* name, const char* list, int32_t* count, int32_t base,
+                     int is_const, int nocase) {
+    YAREL_MARK_POSITION();
+    try {
+        if (count) *count = 0;
+        if (!list || !*list || !name || !*name) return YAREL_ERROR;
+        yarelVar* v = yarelGetVar(interp, name, -1);
+        if (v && v->type != YAREL_VAR_ARRAY) {
+            yarelReportError(interp, "array setint: '%s' exists and is not an array at level %i in %s\r\n", name,
+                             frame_level(interp), yarelProcName(interp));
+            return YAREL_ERROR;
+        }
+        if (v && v->is_constant) {
+            yarelReportError(interp, "%s: Can't assign to const '%s' at level %i in %s\r\n", "array setint", name,
+                             frame_level(interp), yarelProcName(interp));
+            return YAREL_ERROR;
+        }
+        if (!v) {
+            if (set_var(interp, name, "<array>", 0) == 0) v = yarelGetVar(interp, name, -1);
+            if (!v) {
+                yarelReportError(interp, "array setint: Failed to create array variable '%s' at level %i in %s\r\n",
+                                 name, frame_level(interp), yarelProcName(interp));
+                return YAREL_ERROR;
+            }
+            v->type = YAREL_VAR_ARRAY;
+            v->table = new hash_table(100, 0);
+        }
+        char** items = nullptr;
+        int n = TclTokenised3(list, &items, 0);
+        if (n <= 0) {
+            argv_free(&items, n);
+            return YAREL_ERROR;
+        }
+        for (int i = 0; i < n; ++i) {
+            std::string key = decimal(static_cast<long long>(base) + i);
+            if (yarelArraySet(interp, name, key.c_str(), items[i], 0, 0, 0) != 0) {
+                yarelReportError(interp, "array setint: Failed to create set array element for '%s' at level %i in %s\r\n",
+                                 name, frame_level(interp), yarelProcName(interp));
+                argv_free(&items, n);
+                return YAREL_ERROR;
+            }
+        }
+        argv_free(&items, n);
+        if (count) *count = n;
+        if (is_const) v->is_constant = 1;
+        if (nocase) v->ignore_case = 1;
+        yarelSetResult(interp, "", 0);
+        return YAREL_OK;
+    } catch (...) {
+        yarelReportException("yarelArraySetInt", nullptr);
+        return YAREL_ERROR;
+    }
+}
+
+int yarelCommandArray(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    if (argc < 3) return yarelArityError(interp, argc, argv);
+    try {
+        return array_dispatch(interp, argc, argv);
+    } catch (...) {
+        yarelReportException("yarelCommandArray", nullptr);
+        return YAREL_ERROR;
+    }
+}
+
+int yarelCommandDim(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    if (argc < 3) return yarelArityError(interp, argc, argv);
+    yarelVar* v = yarelGetVar(interp, argv[1], -1);
+    if (v) {
+        if (v->type == YAREL_VAR_ARRAY)
+            yarelReportError(interp, "%s: Array '%s' already exists at level %i in %s\r\n", argv[0], argv[1],
+                             frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    if (set_var(interp, argv[1], "<array>", 0) != 0) return YAREL_ERROR;
+    v = yarelGetVar(interp, argv[1], -1);
+    if (!v) return YAREL_ERROR;
+    int32_t size = read_int(argv[2]);
+    v->type = YAREL_VAR_ARRAY;
+    v->table = new hash_table(size < 1 ? 1 : size, 0);
+    return YAREL_OK;
+}
+
+int yarelCommandArraySet(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    if (argc < 3) return yarelArityError(interp, argc, argv);
+    try {
+        bool is_const = false, nocase = false;
+        for (int i = 3; i < argc; ++i) {
+            if (strcmp(argv[i], "-const") == 0) is_const = true;
+            else if (strcmp(argv[i], "-nocase") == 0) nocase = true;
+        }
+        // The flags are expected last.
+        const int words = argc - (is_const ? 1 : 0) - (nocase ? 1 : 0);
+        const char* name = argv[1];
+        yarelVar* v = yarelGetVar(interp, name, -1);
+        if (v && v->is_constant) {
+            yarelReportError(interp, "%s: Can't assign to const '%s' at level %i in %s\r\n", "array set", name,
+                             frame_level(interp), yarelProcName(interp));
+            return YAREL_ERROR;
+        }
+        char** split = nullptr;
+        int count = 0;
+        char** items;
+        if (words == 3) {
+            count = TclTokenised3(argv[2], &split, 0);
+            items = split;
+        } else {
+            count = words - 2;
+            items = argv + 2;
+        }
+        if (count <= 0 || count % 2 != 0) {
+            yarelReportError(interp, "array set: Bad list pair count (%i) for '%s' at level %i in %s\r\n", count,
+                             name, frame_level(interp), yarelProcName(interp));
+            argv_free(&split, words == 3 ? count : 0);
+            return YAREL_ERROR;
+        }
+        int stored = 0;
+        for (int i = 0; i + 1 < count; i += 2)
+            if (yarelArraySet(interp, name, items[i], items[i + 1], is_const ? 1 : 0, 0, nocase ? 1 : 0) == 0)
+                ++stored;
+        if (words == 3) argv_free(&split, count);
+        if (is_const) yarelSetVarConst(interp, name);
+        yarelSetResult(interp, decimal(stored).c_str(), 0);
+        return YAREL_OK;
+    } catch (...) {
+        yarelReportException("yarelCommandArraySet", nullptr);
+        return YAREL_ERROR;
+    }
+}
+
+const yarelCommandSpec yarelArrayCommands[] = {
+    {"array", yarelCommandArray},
+    {"array_set", yarelCommandArraySet},
+    {"dim", yarelCommandDim},
+    {nullptr, nullptr},
+};

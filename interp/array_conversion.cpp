@@ -1,0 +1,174 @@
+// array_to_string and string_to_array.
+#include "interp/array_conversion.h"
+
+#include <inttypes.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "interp/array_elements.h"
+#include "interp/interp_state.h"
+#include "interp/variables.h"
+#include "support/hash_table.h"
+#include "support/stack.h"
+#include "support/strings.h"
+
+namespace {
+
+int frame_level(yarelInterp* interp) { return interp && interp->callframe ? interp->callframe->level : 0; }
+
+// An index option's value: an integer, negative counting as 0.
+int32_t read_index(const char* text) {
+    long long v = strtoll(text ? text : "0", nullptr, 10);
+    if (v < 0) return 0;
+    if (v > INT32_MAX) return INT32_MAX;
+    return static_cast<int32_t>(v);
+}
+
+bool equal_nocase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        if (to_lower_ascii(*a) != to_lower_ascii(*b)) return false;
+        if (!*a) return true;
+    }
+}
+
+int unknown_option(yarelInterp* interp, char** argv, const char* word) {
+    yarelReportError(interp, "%s: Unknown option '%s' at level %i in %s\r\n", argv[0], word, frame_level(interp),
+                     yarelProcName(interp));
+    return YAREL_ERROR;
+}
+
+std::string decimal(long long v) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "%lld", v);
+    return buf;
+}
+
+}  // namespace
+
+int yarelCommandArrayToString(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    if (argc < 2) return yarelArityError(interp, argc, argv);
+    const char* stop_text = nullptr;
+    const char* separator = nullptr;
+    int32_t stop = 0, start = 0;
+    bool nocase = false;
+    for (int i = 2; i < argc; ++i) {
+        const char* w = argv[i];
+        const bool takes_value = strcmp(w, "-stopstr") == 0 || strcmp(w, "-stop") == 0 || strcmp(w, "-start") == 0 ||
+                                 strcmp(w, "-join") == 0;
+        if (takes_value) {
+            if (i + 1 >= argc) return unknown_option(interp, argv, w);
+            const char* value = argv[++i];
+            if (strcmp(w, "-stopstr") == 0) stop_text = value;
+            else if (strcmp(w, "-stop") == 0) stop = read_index(value);
+            else if (strcmp(w, "-start") == 0) start = read_index(value);
+            else separator = value;
+        } else if (strcmp(w, "-nocase") == 0) {
+            nocase = true;
+        } else {
+            return unknown_option(interp, argv, w);
+        }
+    }
+    yarelVar* v = yarelGetVar(interp, argv[1], -1);
+    if (!v || v->type != YAREL_VAR_ARRAY || !v->table) {
+        yarelReportError(interp, "%s: Error accessing array '%s' at level %i in %s\r\n", argv[0], argv[1],
+                         frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    const int32_t n = v->table->size();
+    int32_t end = 0;
+    if (n >= 1) {
+        if (start > n - 1) start = n - 1;
+        end = (stop > 0 && stop <= n) ? stop : n;
+    }
+    Buffer out;
+    for (int32_t i = start; i < end; ++i) {
+        char* value = nullptr;
+        if (!v->table->get(decimal(i).c_str(), &value) || !value) continue;
+        if (stop_text && (nocase ? equal_nocase(value, stop_text) : strcmp(value, stop_text) == 0)) break;
+        if (i != start && separator) out.addstr(separator);
+        out.addstr(value);
+    }
+    char* text = out.detach();
+    yarelSetResult(interp, text ? text : "", 0);
+    free(text);
+    return YAREL_OK;
+}
+
+int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    if (argc < 3) return yarelArityError(interp, argc, argv);
+    bool chars = false, codes = false, append = false;
+    int stop_char = -1;
+    int32_t start = 0;
+    for (int i = 3; i < argc; ++i) {
+        const char* w = argv[i];
+        if (strcmp(w, "-chars") == 0) chars = true;
+        else if (strcmp(w, "-asc") == 0) codes = true;
+        else if (strcmp(w, "-append") == 0) append = true;
+        else if (strcmp(w, "-stopchar") == 0 || strcmp(w, "-start") == 0) {
+            if (i + 1 >= argc) return unknown_option(interp, argv, w);
+            const char* value = argv[++i];
+            if (w[2] == 't' && w[3] == 'o') stop_char = static_cast<unsigned char>(value[0]);
+            else start = read_index(value);
+        } else {
+            return unknown_option(interp, argv, w);
+        }
+    }
+    const char* name = argv[2];
+    yarelVar* v = yarelGetVar(interp, name, -1);
+    int64_t offset = 0;
+    if (append) {
+        start = 0;
+        if (!v) {
+            yarelReportError(interp, "%s: Array variable '%s' does not exist with -append at level %i in %s\r\n",
+                             argv[0], name, frame_level(interp), yarelProcName(interp));
+            return YAREL_ERROR;
+        }
+        offset = v->table ? v->table->size() : 0;
+    } else if (v) {
+        yarelReportError(interp, "%s: Array variable '%s' exists at level %i in %s\r\n", argv[0], name,
+                         frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    std::vector<std::string> pieces;
+    const char* text = argv[1];
+    if (chars) {
+        for (const char* p = text; *p; ++p) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (stop_char > 0 && c == stop_char) break;
+            pieces.push_back(codes ? decimal(c) : std::string(1, *p));
+        }
+    } else {
+        const char* p = text;
+        while (*p) {
+            while (*p == '\r' || *p == '\n') ++p;
+            const char* line = p;
+            while (*p && *p != '\r' && *p != '\n') ++p;
+            if (p > line) pieces.emplace_back(line, static_cast<size_t>(p - line));
+        }
+    }
+    int32_t count = 0;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const int64_t index = start + offset + static_cast<int64_t>(k);
+        if (yarelArraySet(interp, name, decimal(index).c_str(), pieces[k].c_str(), 0, 0, 0) != 0) {
+            yarelReportError(interp, "%s: Failed to write %s(%" PRId64 ") at level %i in %s\r\n", argv[0], name, index,
+                             frame_level(interp), yarelProcName(interp));
+            yarelSetResult(interp, chars ? "0" : "", 0);
+            return YAREL_ERROR;
+        }
+        ++count;
+    }
+    yarelSetResult(interp, decimal(count).c_str(), 0);
+    return YAREL_OK;
+}
+
+const yarelCommandSpec yarelArrayConvCommands[] = {
+    {"array_to_string", yarelCommandArrayToString},
+    {"string_to_array", yarelCommandStringToArray},
+    {nullptr, nullptr},
+};

@@ -1,0 +1,12 @@
+// Moving text between a string and an array used as a vector with the
+// subscripts 0, 1, 2 ...: `array_to_string` joins the elements,
+// `string_to_array` splits a text into lines or characters.
+#pragma once
+#include <stdint.h>
+
+#include "interp/yarel_records.h"
+
+int yarelCommandArrayToString(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void* privdata);
+
+extern const yarelCommandSpec yarelArrayConvCommands[];

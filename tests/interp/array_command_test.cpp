@@ -1,0 +1,217 @@
+// The array command, dim and array_set, run as scripts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interp/array_command.h"
+#include "interp/hooks.h"
+#include "interp/variables.h"
+#include "support/hash_table.h"
+#include "support/heap_strings.h"
+#include "tests/interp/script_fixture.h"
+
+namespace {
+
+class ArrayCommandTest : public ScriptTest {};
+
+// Scripts whose status is the point (their result text is not).
+void expectStatuses(const std::vector<std::pair<const char*, int>>& cases) {
+    for (const auto& c : cases) {
+        YarelScript script;
+        EXPECT_EQ(script.run(c.first).status, c.second) << "script: " << c.first;
+    }
+}
+
+TEST(ArrayCommand, CreateSetExistsAndErrors) {
+    expectScriptCases({
+        // create forwards to dim; a size below 1 is refused; a second create
+        // is the already-exists error of dim.
+        {"array create a; array size a", 0, "0", nullptr},
+        {"array create a 0", 1, "", nullptr},
+        {"array create a; array create a", 1, "", nullptr},
+        {"dim d 5; is_array d", 0, "1", nullptr},
+        {"set p 1; dim p 5", 1, "1", nullptr},
+        // set: a list, or words in pairs; the count of pairs is the result.
+        {"array set a {x 1 y 2}", 0, "2", nullptr},
+        {"array set a x 1 y 2", 0, "2", nullptr},
+        {"array_set a x 1 y 2 z 3", 0, "3", nullptr},
+        {"array set a {x 1 y}", 1, "", nullptr},
+        {"array set a x 1 -const; array set a y 2", 1, "1", nullptr},
+        {"array set a x 1 -nocase; array exists a(X)", 0, "1", nullptr},
+        // exists of a name, of an element, of a missing variable.
+        {"array set a {x 1}; array exists a(x)", 0, "1", nullptr},
+        {"array set a {x 1}; array exists a(z)", 0, "0", nullptr},
+        {"array exists q", 0, "0", nullptr},
+        {"array set a {x 1}; array EXISTS a", 0, "1", nullptr},
+        {"array set a {x 1}; array is_set a(x)", 0, "1", nullptr},
+        {"array set a {x 1}; array exists a()", 1, "0", nullptr},
+    });
+    // Arity and unknown subcommands.
+    expectStatuses({{"array size", 6}, {"array item a", 6}, {"array frobnicate a", 6}, {"array frobnicate a b", 1},
+                    {"dim d", 6}, {"array_set a", 6}});
+}
+
+TEST_F(ArrayCommandTest, GetAndNamesFollowListingOrderAndPatterns) {
+    ASSERT_EQ(run("array set a {alpha 1 beta {two words} apple 3}").status, 0);
+    // The listing order of the table, whatever it is, is the order of both.
+    hash_table* table = yarelGetVar(interp(), "a", -1)->table;
+    char** keys = nullptr;
+    char** values = nullptr;
+    int n = table->keys_and_values(&keys, &values);
+    std::string expected_names, expected_get, expected_pairs;
+    for (int i = 0; i < n; ++i) {
+        std::string k = keys[i], v = values[i];
+        std::string shown = v.find(' ') != std::string::npos ? "{" + v + "}" : v;
+        expected_names += (i ? " " : "") + k;
+        expected_get += (i ? " " : "") + k + " " + shown;
+        expected_pairs += "{" + k + " " + shown + "} ";
+    }
+    argv_free(&keys, n);
+    argv_free(&values, n);
+    EXPECT_EQ(run("array names a").result, expected_names);
+    EXPECT_EQ(run("array get a").result, expected_get);
+    EXPECT_EQ(run("array get a -pair").result, expected_pairs);
+
+    ScriptOutcome r = run("array names a a*");
+    EXPECT_TRUE(r.result == "alpha apple" || r.result == "apple alpha") << r.result;
+    EXPECT_EQ(run("array names a B* -nocase").result, "beta");
+    EXPECT_EQ(run("array names a b* -pair").result, "{beta} ");
+    EXPECT_EQ(run("array names a zz*").result, "");
+    EXPECT_EQ(run("array get a beta").result, "beta {two words}");
+    EXPECT_EQ(run("array get nothing").status, 1);
+    EXPECT_EQ(run("array names nothing").status, 1);
+    EXPECT_EQ(run("array create e; array names e").result, "");
+}
+
+TEST(ArrayCommand, SortAndList) {
+    expectScriptCases({
+        {"array set a {x b y A z c}; array sort a", 0, "A b c", nullptr},
+        {"array set a {x b y A z c}; array sort a -reverse", 0, "c b A", nullptr},
+        {"array set a {x b y A z c}; array sort a -names", 0, "x y z", nullptr},
+        {"array set a {p 10 q 9 r -3}; array sort a -numeric", 0, "-3 9 10", nullptr},
+        {"array set a {p 10 q 9 r 100}; array sort a", 0, "10 100 9", nullptr},
+        // Four plain words: the list goes into a variable, the count is the result.
+        {"array set a {x b y a}; array sort a v; set v", 0, "a b", nullptr},
+        {"array set a {x b y a}; array sort a v", 0, "2", nullptr},
+        {"array set a {x {b c} y a}; array sort a", 0, "a {b c}", nullptr},
+        {"array set a {x 1}; array list a", 0, "1", nullptr},
+        {"array sort missing", 1, "", nullptr},
+    });
+}
+
+TEST_F(ArrayCommandTest, SortIntoTargetArrayAndNumericWithoutTheHook) {
+    // With the list sorter's comparison not installed the local one gives
+    // the same ascending integer order.
+    auto saved = yarelHooks.compareIntegers;
+    yarelHooks.compareIntegers = nullptr;
+    ASSERT_EQ(run("array set a {p 10 q 9 r -30 s 4294967296}").status, 0);
+    EXPECT_EQ(run("array sort a -numeric").result, "-30 9 10 4294967296");
+    EXPECT_EQ(run("array sort a -numeric -array b").result, "4");
+    yarelHooks.compareIntegers = saved;
+    EXPECT_EQ(run("array item b 0").result, "-30");
+    EXPECT_EQ(run("array item b 3").result, "4294967296");
+}
+
+TEST(ArrayCommand, ItemFindSwapTrim) {
+    expectScriptCases({
+        {"array set a {x 1}; array item a z dflt", 0, "dflt", nullptr},
+        {"array set a {x 1}; array item a x dflt", 0, "1", nullptr},
+        {"array set a {Key 1}; array item a KEY -nocase", 0, "1", nullptr},
+        {"array item q z", 1, "", nullptr},
+        {"array item q z dflt -nocomplain", 0, "dflt", nullptr},
+        {"set p 1; array item p z", 1, "", nullptr},
+        {"array set a {x 1 y 2}; array find a 2", 0, "y", nullptr},
+        {"array set a {x 1 y 2}; array find a 5", 0, "", nullptr},
+        {"array find q 2", 1, "", nullptr},
+        {"array set a {x 1 y 2}; array swap a x y; setresult \"[array item a x] [array item a y]\"", 0, "2 1", nullptr},
+        {"array set a {x 1 y 2}; array swap a x y", 0, "1", nullptr},
+        {"array set a {x 1 y 2}; array swap a x q", 1, "0", nullptr},
+        {"array set a {x 1 y 2}; array swap a x", 1, "", nullptr},
+        {"array set a {x {  v  }}; array trim a; array item a x", 0, "v", nullptr},
+        {"array set a {x {  v  }}; array trim a -left; array item a x", 0, "v  ", nullptr},
+        {"array set a {x xxvxx}; array trim a x -right; array item a x", 0, "xxv", nullptr},
+        {"array trim q", 1, "", nullptr},
+    });
+}
+
+TEST_F(ArrayCommandTest, FindCountsOccurrences) {
+    ASSERT_EQ(run("array set a {p 2 q 2 r 3}").status, 0);
+    std::string first = run("array find a 2").result;
+    std::string second = run("array find a 2 2").result;
+    EXPECT_TRUE((first == "p" && second == "q") || (first == "q" && second == "p")) << first << " " << second;
+    EXPECT_EQ(run("array find a 2 3").result, "");
+}
+
+TEST(ArrayCommand, VectorsSetintAppendBlank) {
+    expectScriptCases({
+        {"array setint v {a b c}; array_to_string v -join ,", 0, "a,b,c", nullptr},
+        {"array setint v {a b} {c} -base 5; setresult \"[array item v 5][array item v 6][array item v 7][array size v]\"",
+         0, "abc3", nullptr},
+        {"array setint v {a b} {c d} {e}; array_to_string v -join .", 0, "a.b.c.d.e", nullptr},
+        // A constant target takes every list before it becomes constant.
+        {"array setint v {a b} {c} -const; setresult \"[array size v] [is_const v]\"", 0, "3 1", nullptr},
+        {"array setint v {a b}; array setint s {c d e}; array append v s", 0, "5", nullptr},
+        {"array setint v {a b}; array setint s {c d e}; array append v s; array_to_string v", 0, "abcde", nullptr},
+        {"array setint s {c d e}; array append v s 2; array_to_string v -join ,", 0, "c,d", nullptr},
+        {"array setint v {a}; array append v v; array_to_string v", 0, "aa", nullptr},
+        {"array blank a 3 x -start 2; setresult \"[array item a 2][array item a 4][array size a]\"", 0, "xx3", nullptr},
+        {"array blank a 3 -start 2; setresult \"[array exists a(3)]<[array item a 3 none]>\"", 0, "1<>", nullptr},
+        {"array blank a 0", 0, "0", nullptr},
+    });
+    expectStatuses({{"array setint v {a} -const; array setint v {b}", 1},
+                    {"set v 1; array setint v {a}", 1},
+                    {"array setint v {}", 1}});
+}
+
+TEST(ArrayCommand, UnsetWholeArraysAndElements) {
+    expectScriptCases({
+        {"array set a {x 1}; array unset a; is_set a", 0, "0", nullptr},
+        {"array set a {x 1}; array unset a", 0, "1", nullptr},
+        {"array set a {x 1 y 2}; array unset a(x); setresult \"[array size a] [array exists a(x)]\"", 0, "1 0", nullptr},
+        {"array set a {x 1} -const; array unset a", 1, "0", nullptr},
+        {"array set a {x 1} -const; array unset a -const; is_set a", 0, "0", nullptr},
+        {"array unset nothing", 1, "0", nullptr},
+        {"array unset nothing -nocomplain", 0, "0", nullptr},
+        {"array set a {x 1}; array set b {y 1}; array unset a b", 0, "2", nullptr},
+        {"array set a {x 1}; array unset a(", 1, "0", nullptr},
+    });
+}
+
+TEST_F(ArrayCommandTest, UnsetThroughALinkLeavesTheOwnerSound) {
+    // A procedure links an array of the caller and removes it through the
+    // link: the caller's array is emptied, never left with a freed table.
+    ASSERT_EQ(run("array set g {x 1 y 2}; proc drop {} {upvar g l; array unset l}; drop").status, 0);
+    yarelVar* g = yarelGetVar(interp(), "g", -1);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(yarelCountLinksTo(g), 0);
+    if (g->table) EXPECT_EQ(g->table->size(), 0);
+    EXPECT_EQ(run("array size g").status, 0);
+    EXPECT_EQ(run("array set g {z 3}; array item g z").result, "3");
+}
+
+TEST_F(ArrayCommandTest, UnsetOfAnOwnerDetachesItsLinks) {
+    ASSERT_EQ(run("array set g {x 1}; proc p {} {upvar g l; array unset ::g -nocomplain; is_array l}").status, 0);
+    ScriptOutcome r = run("p");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.result, "0");
+    EXPECT_EQ(run("is_set g").result, "0");
+}
+
+TEST_F(ArrayCommandTest, ForeachWalksElementsWhileTheBodyChangesThem) {
+    ASSERT_EQ(run("array set a {x 1 y 2 z 3}").status, 0);
+    ScriptOutcome r = run("set n {}; array foreach a v k {array unset a(x); array unset a(y); array unset a(z); "
+                          "array set a q 9; append n x}; set n");
+    EXPECT_EQ(r.status, 0);
+    // The walk never reaches removed elements once the first body ran.
+    EXPECT_EQ(r.result, "x");
+}
+
+TEST(ArrayCommand, WalkPrintsTheIntegerListing) {
+    expectScriptCases({
+        {"array setint v {a b c}; array walk v -integer", 0, "", "ARRAY WALK: v (3 elements)\r\n\r\n0:\t'a'\r\n1:\t'b'\r\n2:\t'c'\r\n"},
+        {"array setint v {a b c}; array walk v 2 -integer", 0, "", "ARRAY WALK: v (3 elements)\r\n\r\n0:\t'a'\r\n1:\t'b'\r\n"},
+        {"array walk q -integer", 1, "", nullptr},
+    });
+}
+
+}  // namespace

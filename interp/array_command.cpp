@@ -375,8 +375,11 @@ int array_unset(yarelInterp* interp, int argc, char** argv, const ArrayOptions& 
                 yarelSetResult(interp, "0", 0);
                 return YAREL_ERROR;
             }
-            release_array_table(v);
-            v->type = YAREL_VAR_AUTO;
+            // A structure keeps its type so that unset releases its members.
+            if (v->type != YAREL_VAR_STRUCT) {
+                release_array_table(v);
+                v->type = YAREL_VAR_AUTO;
+            }
             v->is_constant = 0;
             if (run_handler(interp, yarelCommandUnset, {"unset", word}) != YAREL_OK) {
                 yarelSetResult(interp, "0", 0);

@@ -206,6 +206,22 @@ TEST_F(ArrayCommandTest, ForeachWalksElementsWhileTheBodyChangesThem) {
     EXPECT_EQ(r.result, "x");
 }
 
+TEST(ArrayCommand, SizeListAndStatistics) {
+    expectScriptCases({
+        {"array set a {x 1 y 2}; array size a", 0, "2", nullptr},
+        // A missing array leaves the result as it was.
+        {"setresult keep; array size nothing", 0, "keep", nullptr},
+        {"array set a {x 1}; array list a -names", 0, "x", nullptr},
+        {"array set a {x {1 2}}; array list a v; set v", 0, "{1 2}", nullptr},
+        {"array list nothing", 1, "", nullptr},
+        {"array statistics nothing", 1, "", nullptr},
+    });
+    YarelScript script;
+    ScriptOutcome r = script.run("array set a {x 1 y 2}; array statistics a");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.output.empty());
+}
+
 TEST(ArrayCommand, WalkPrintsTheIntegerListing) {
     expectScriptCases({
         {"array setint v {a b c}; array walk v -integer", 0, "", "ARRAY WALK: v (3 elements)\r\n\r\n0:\t'a'\r\n1:\t'b'\r\n2:\t'c'\r\n"},

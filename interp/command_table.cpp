@@ -7,7 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "interp/array_command.h"
+#include "interp/array_conversion.h"
 #include "interp/array_elements.h"
+#include "interp/define_remove.h"
 #include "interp/eval.h"
 #include "interp/expressions.h"
 #include "interp/hooks.h"
@@ -18,6 +21,7 @@
 #include "interp/operators.h"
 #include "interp/procedures.h"
 #include "interp/registry.h"
+#include "interp/var_tests.h"
 #include "interp/variables.h"
 #include "platform/process_environment.h"
 #include "platform/process_paths.h"
@@ -36,6 +40,10 @@ static const yarelCommandSpec* const coreTables[] = {
     yarelOptionCommands,
     yarelExprCommands,
     yarelMathCommands,
+    yarelArrayCommands,
+    yarelVarTestCommands,
+    yarelDefineCommands,
+    yarelArrayConvCommands,
     nullptr,
 };
 

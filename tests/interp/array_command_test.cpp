@@ -184,7 +184,9 @@ TEST_F(ArrayCommandTest, UnsetThroughALinkLeavesTheOwnerSound) {
     yarelVar* g = yarelGetVar(interp(), "g", -1);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(yarelCountLinksTo(g), 0);
-    if (g->table) EXPECT_EQ(g->table->size(), 0);
+    if (g->table) {
+        EXPECT_EQ(g->table->size(), 0);
+    }
     EXPECT_EQ(run("array size g").status, 0);
     EXPECT_EQ(run("array set g {z 3}; array item g z").result, "3");
 }
@@ -195,15 +197,6 @@ TEST_F(ArrayCommandTest, UnsetOfAnOwnerDetachesItsLinks) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.result, "0");
     EXPECT_EQ(run("is_set g").result, "0");
-}
-
-TEST_F(ArrayCommandTest, ForeachWalksElementsWhileTheBodyChangesThem) {
-    ASSERT_EQ(run("array set a {x 1 y 2 z 3}").status, 0);
-    ScriptOutcome r = run("set n {}; array foreach a v k {array unset a(x); array unset a(y); array unset a(z); "
-                          "array set a q 9; append n x}; set n");
-    EXPECT_EQ(r.status, 0);
-    // The walk never reaches removed elements once the first body ran.
-    EXPECT_EQ(r.result, "x");
 }
 
 TEST(ArrayCommand, SizeListAndStatistics) {

@@ -129,6 +129,10 @@ const std::set<std::string> presentFamilies = {
     "operators",
     "expressions",
     "math",
+    "array",
+    "vartests",
+    "define",
+    "arrayconv",
 };
 
 std::set<std::string> registeredNames(yarelInterp* interp) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <random>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -350,4 +352,41 @@ TEST_F(EvalTest, SubstitutionReadsStructureMembersByFullName) {
     delete pt->list;
     pt->list = nullptr;
     yarelFreeVar(member);
+}
+
+// Texts made of the pieces that matter to the tokenizer and the evaluator,
+// in random order: whatever they hold, evaluation ends with a status, leaves
+// the interpreter at the top level and never reads outside the text (the
+// sanitizer build checks that).
+TEST_F(EvalTest, ArbitraryTextNeverCrashes) {
+    const std::vector<std::string> pieces = {
+        "{", "}", "[", "]", "$", "\"", "\\", ";", "\n", "\r\n", " ", "\t", "#", "(", ")", "{*}", "${",
+        "$$", "::", "a", "x", "1", ".", "$a", "$x(1)", "$x($a)", "set ", "proc p ", "p ", "subst ",
+        "return ", "-code ", "break ", "uplevel ", "upvar ", "alias ", "emit ", "level", "\\ ", "\"\\",
+    };
+    std::mt19937 rng(20240517);
+    for (int n = 0; n < 4000; ++n) {
+        if (n % 200 == 0) {
+            restart();
+            add_test_commands(interp());
+            opt_verbose = 0;
+            run("set a 1; set x(1) 2");
+        }
+        std::string text;
+        const int count = 1 + (int)(rng() % 14);
+        for (int k = 0; k < count; ++k) text += pieces[rng() % pieces.size()];
+        std::unique_ptr<char[]> exact(new char[text.size() + 1]);
+        memcpy(exact.get(), text.c_str(), text.size() + 1);
+        capture_output_start();
+        int status = yarelEval(interp(), exact.get(), 0);
+        yarelEval(interp(), exact.get(), 1);
+        free(yarelSubstVars(interp(), exact.get()));
+        free(yarelSubstText(interp(), exact.get(), 1, 1, 1));
+        capture_output_stop();
+        ASSERT_GE(status, 0) << text;
+        ASSERT_LE(status, 8) << text;
+        ASSERT_EQ(eval_depth, 0) << text;
+        ASSERT_EQ(handler_depth, 0) << text;
+        ASSERT_EQ(interp()->callframe->level, 0) << text;
+    }
 }

@@ -175,7 +175,7 @@ int tokenize(const std::string& t, std::vector<Token>& tokens, int depth) {
             i += 2;
             continue;
         }
-        if (in_set(c, "+-*/&|^%><!=,?")) {
+        if (in_set(c, "+-*/&|^%><!=,?~")) {  // "~" too: dropping it would change the value
             tokens.push_back({Kind::Operator, std::string(1, c)});
             expect = true;
             i++;

@@ -99,6 +99,7 @@ TEST(ExprPrecedence, InsertsParenthesesTable) {
         {"1 + 2 ** 3", "1 +( 2 ** 3)"},
         {"\"a\" + b", "a + b"},  // double quotes are dropped
         {"max(1 + 2, 2 * 2)", "max(1 + 2,( 2 * 2))"},  // products stay within their argument
+        {"~5 + 1", "~5 + 1"},
     };
     for (const PrecedenceCase& c : cases) EXPECT_EQ(precedence(c.input), c.output) << "input: " << c.input;
 }
@@ -234,6 +235,8 @@ TEST(ExprCommand, Table) {
         {"expr 1 < 2 || 3 > 4", 0, "1", nullptr},
         {"expr !0", 0, "1", nullptr},
         {"expr ~0", 0, "-1", nullptr},
+        {"expr ~5 + 1", 0, "-5", nullptr},
+        {"calc ~5 + 1", 0, "-5", nullptr},
         {"expr {\"abc\" eq \"abc\"}", 0, "1", nullptr},
         {"expr {abc ne abd}", 0, "1", nullptr},
         {"expr 0.5 ? 1 : 2", 0, "2", nullptr},

@@ -530,7 +530,8 @@ int yarelCommandClear(yarelInterp* interp, int argc, char** argv, void*) {
         yarelVar* v = yarelFindVarInFrame(root, name.c_str());
         if (!v || v->is_protected || v->type == YAREL_VAR_FIELD) continue;
         v->is_constant = 0;
-        const std::string global = "::" + name;
+        // clear runs only in the root frame, so the bare name is the global.
+        const std::string& global = name;
         if (v->type == YAREL_VAR_STRUCT) {
             if (yarelHooks.structCommand) run_handler(interp, yarelHooks.structCommand, {"struct", "unset", global});
             else yarelUnsetStruct(interp, global.c_str(), 0);

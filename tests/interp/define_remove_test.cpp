@@ -138,6 +138,18 @@ TEST_F(DefineRemoveTest, ClearRemovesEveryNonStaticGlobal) {
     EXPECT_EQ(in_proc.status, 1);
 }
 
+TEST_F(DefineRemoveTest, ClearFromAProcedureThroughUplevelLeavesItsLinksSound) {
+    // clear runs in the root frame while a procedure holds links to the
+    // globals it removes: each link keeps the value it last saw.
+    ASSERT_EQ(run("set g 5; array set arr {k v}; "
+                  "proc p {} {upvar g l; upvar arr a; uplevel 1 {clear}; setresult $l[is_array a][is_set ::g]}")
+                  .status,
+              0);
+    ScriptOutcome r = run("p");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.result, "500");
+}
+
 TEST_F(DefineRemoveTest, ClearRemovesStacksWithoutTheStackLibrary) {
     auto saved = yarelHooks.stackCommand;
     yarelHooks.stackCommand = nullptr;
@@ -165,6 +177,8 @@ TEST(DefineRemove, RenameUndefClearprocs) {
         {"proc a {} {}; proc b {} {}; undef a b; setresult [is_proc a][is_proc b]", 0, "00", nullptr},
         // Built-in commands can be removed too.
         {"undef varname; is_command varname", 0, "0", nullptr},
+        {"undef undef; is_command undef", 0, "0", nullptr},
+        {"rename rename moved; moved moved rename; is_command rename", 0, "1", nullptr},
         {"proc a1 {} {}; proc a2 {} {}; proc b1 {} {}; clearprocs a*", 0, "2", nullptr},
         {"proc a1 {} {}; proc b1 {} {}; clearprocs; setresult [is_proc a1][is_proc b1]", 0, "00", nullptr},
         {"clearprocs -nocomplain", 0, "0", nullptr},

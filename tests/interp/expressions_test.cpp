@@ -250,6 +250,10 @@ TEST(ExprCommand, Table) {
         {"expr x", 0, "x", nullptr},
         {"set x {}; expr x", 0, "x", nullptr},
         {"expr {[set q 3] + 1}", 0, "4", nullptr},
+        {"set a 2; expr {${a} + 1}", 0, "3", nullptr},   // ${...} keeps its braces
+        {"expr {[ 1 + 2}", 0, "3", nullptr},             // an unclosed [ becomes a blank
+        {"set ::g 7; expr {1 ? $::g : 0}", 0, "7", nullptr},
+        {"expr {0 ? 1 : [set r 9]}", 0, "9", nullptr},
         {"expr 1, 2", 0, "1 2", nullptr},
         {"expr {}", 1, kFailed, nullptr},
         // failures

@@ -137,3 +137,27 @@ TEST(SingleStep, EndOfInputQuits) {
     EXPECT_NE(r.output.find("(1): Next [set]  Info Next Trace Resume Vars Watch(OFF) Quit "), std::string::npos)
         << r.output;
 }
+
+TEST(SingleStep, WatchedVariablesAreShownBeforeThePrompt) {
+    if (!console_keyboard_closed()) GTEST_SKIP() << "a keyboard is attached";
+    YarelScript script;
+    script.run("set a 5");
+    yarelInterp* interp = script.interp();
+    std::string longvalue(40, 'v');
+    set_var(interp, "long", longvalue.c_str(), -1);
+    char* names[3] = {strdup("a"), strdup("nosuch"), strdup("long")};
+    interp->watch_names = names;
+    interp->watch_count = 3;
+    interp->watch_on = 1;
+    single_step = 1;
+    ScriptOutcome r = script.run("set b 1");
+    interp->watch_names = nullptr;
+    interp->watch_count = 0;
+    interp->watch_on = 0;
+    for (char* n : names) free(n);
+    EXPECT_EQ(r.status, YAREL_STOP);
+    EXPECT_NE(r.output.find("Watch: 'a'->'5'\r\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Watch: 'nosuch' is out of scope \r\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Watch: 'long'->'" + std::string(34, 'v') + "'...\r\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Watch(ON) "), std::string::npos) << r.output;
+}

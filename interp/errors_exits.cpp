@@ -1,0 +1,136 @@
+// Raising, trapping and ending. `error` raises a script error with its own
+// message and code, `try` traps errors (1) and stops (6), `catch` turns any
+// status into 0, and `die`, `exit` and `stop` end the running script with
+// the statuses exit (5) and stop (6).
+#include "interp/errors_exits.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "interp/eval.h"
+#include "interp/interp_state.h"
+#include "interp/list_text.h"
+#include "interp/variables.h"
+#include "platform/runtime.h"
+#include "support/console.h"
+
+namespace {
+
+int frame_level(const yarelInterp* interp) {
+    return interp && interp->callframe ? interp->callframe->level : 0;
+}
+
+// Runs script with the one-shot quiet flag raised when quiet is set, so
+// that the first error report inside it is stored but not printed.
+int eval_maybe_quiet(yarelInterp* interp, const char* script, bool quiet) {
+    if (quiet) error_quiet_once = 1;
+    int st = yarelEval(interp, script, 0);
+    if (quiet) error_quiet_once = 0;
+    return st;
+}
+
+}  // namespace
+
+int yarelCommandError(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 2) return yarelArityError(interp, argc, argv);
+    int status = 1;
+    yarelInterp* main_interp = _pglobal_interp;
+    if (main_interp) {
+        set_var(main_interp, "::errorMsg", argv[1], -1);
+        if (argc >= 3) set_var(main_interp, "::errorInfo", argv[2], -1);
+        if (argc >= 4) {
+            set_var(main_interp, "::errorCode", argv[3], -1);
+            status = yarel_atol(argv[3]);
+        }
+        if (argc >= 5) set_var(main_interp, "::errorLine", argv[4], -1);
+    } else if (argc >= 4) {
+        status = yarel_atol(argv[3]);
+    }
+    yarelSetResult(interp, argv[1], 0);
+    return status;
+}
+
+int yarelCommandTry(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 4) return yarelArityError(interp, argc, argv);
+    if (strcmp(argv[2], "catch") != 0) {
+        yarelReportError(interp, "%s: Error: Syntax is: try {code} catch {code} at level %i in %s\r\n", argv[0],
+                         frame_level(interp), yarelProcName(interp));
+        return 1;
+    }
+    bool quiet = false;
+    for (int i = 4; i < argc; ++i)
+        if (strcmp(argv[i], "-quiet") == 0) quiet = true;
+    set_var(interp, "errorInfo", "", -1);
+    set_var(interp, "errorCode", "0", -1);
+    set_var(interp, "errorLine", "0", -1);
+    int st = eval_maybe_quiet(interp, argv[1], quiet);
+    if (st == 1 || st == 6) return eval_maybe_quiet(interp, argv[3], quiet);
+    return st;
+}
+
+int yarelCommandCatch(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 2) return yarelArityError(interp, argc, argv);
+    const char* var = argc >= 3 ? argv[2] : nullptr;
+    bool quiet = false;
+    for (int i = 2; i < argc; ++i)
+        if (strcmp(argv[i], "-quiet") == 0) quiet = true;
+    // The variable name may be changed by the script in place (its words
+    // are ours until we return), so keep a copy.
+    std::string var_name = var ? var : "";
+    if (var) set_var(interp, var_name.c_str(), "", -1);
+    if (interp == _pglobal_interp) {
+        set_var(interp, "::errorInfo", "", -1);
+        set_var(interp, "::errorCode", "0", -1);
+        set_var(interp, "::errorLine", "0", -1);
+    }
+    int st = eval_maybe_quiet(interp, argv[1], quiet);
+    std::string kept = yarelResultText(interp);
+    if (st != 0) {
+        if (yarelGetVar(interp, "::errorMsg", -1)) {
+            set_var(interp, "::errorMsg", kept.c_str(), -1);
+            if (var)
+                set_var(interp, var_name.c_str(),
+                        kept.empty() ? "catch: Exception trapped setting variable arg" : kept.c_str(), -1);
+        } else if (var) {
+            set_var(interp, var_name.c_str(), "catch: Exception accessing errorMsg", -1);
+        }
+    } else if (var && !kept.empty()) {
+        set_var(interp, var_name.c_str(), kept.c_str(), -1);
+    }
+    char buf[16];
+    snprintf(buf, sizeof buf, "%i", st);
+    yarelSetResult(interp, buf, 0);
+    return 0;
+}
+
+int yarelCommandDie(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc >= 2) {
+        yarelUnescapeString(argv[1]);
+        printf("%s\r\n", argv[1]);
+        fflush(stdout);
+    }
+    for (int i = 2; i + 1 < argc; ++i)
+        if (strcmp(argv[i], "-code") == 0) yarelSetResult(interp, argv[i + 1], 0);
+    reset_text_colour();
+    return 5;
+}
+
+int yarelCommandExit(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc >= 2) yarelSetResult(interp, argv[1], 0);
+    return 5;
+}
+
+int yarelCommandStop(yarelInterp*, int, char**, void*) { return 6; }
+
+const yarelCommandSpec yarelErrorCommands[] = {
+    {"catch", yarelCommandCatch},
+    {"die", yarelCommandDie},
+    {"error", yarelCommandError},
+    {"exit", yarelCommandExit},
+    {"stop", yarelCommandStop},
+    {"try", yarelCommandTry},
+    {nullptr, nullptr},
+};

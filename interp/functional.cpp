@@ -1,0 +1,341 @@
+// Commands that build a command from others (`pipe`, `K`, `apply`, `let`)
+// and the two that wait (`after`, `vwait`). There is one thread and there
+// are no timers: `after` blocks for its whole delay, and `vwait` polls,
+// pumping window messages through the hook table while it waits.
+#include "interp/functional.h"
+
+#include <inttypes.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "interp/array_elements.h"
+#include "interp/conditions.h"
+#include "interp/eval.h"
+#include "interp/expressions.h"
+#include "interp/hooks.h"
+#include "interp/interp_state.h"
+#include "interp/list_text.h"
+#include "interp/procedures.h"
+#include "interp/registry.h"
+#include "interp/variables.h"
+#include "platform/clock.h"
+#include "platform/runtime.h"
+#include "support/heap_strings.h"
+#include "support/windows_services.h"
+
+namespace {
+
+int frame_level(const yarelInterp* interp) {
+    return interp && interp->callframe ? interp->callframe->level : 0;
+}
+
+// Words handed to a handler: heap copies, freed when the call is over.
+struct Words {
+    std::vector<char*> list;
+    explicit Words(const std::vector<std::string>& words) {
+        for (const std::string& w : words) list.push_back(strdup(w.c_str()));
+        list.push_back(nullptr);
+    }
+    ~Words() {
+        for (char* w : list) free(w);
+    }
+    Words(const Words&) = delete;
+    Words& operator=(const Words&) = delete;
+    int count() const { return (int)list.size() - 1; }
+    char** data() { return list.data(); }
+    bool ok() const {
+        for (size_t i = 0; i + 1 < list.size(); ++i)
+            if (!list[i]) return false;
+        return true;
+    }
+};
+
+bool has_blank_or_tab(const char* s) { return strchr(s, ' ') || strchr(s, '\t'); }
+
+// A name for a temporary procedure: a new GUID text, or, when no GUID can
+// be made, a name of the same form from a process-wide counter.
+std::string temporary_proc_name() {
+    if (char* guid = new_guid_text()) {
+        std::string name = guid;
+        free_dynamic(&guid);
+        return name;
+    }
+    static uint64_t serial = 0;
+    char buf[40];
+    snprintf(buf, sizeof buf, "00000000-0000-0000-0000-%012" PRIX64, (uint64_t)(++serial & 0xFFFFFFFFFFFFull));
+    return buf;
+}
+
+// Splits name(sub) into its parts; false when text is no element reference.
+bool split_element(const char* text, std::string* name, std::string* sub) {
+    const char* open = strchr(text, '(');
+    size_t len = strlen(text);
+    if (!open || open == text || len < 2 || text[len - 1] != ')') return false;
+    name->assign(text, (size_t)(open - text));
+    sub->assign(open + 1, (size_t)(text + len - 1 - (open + 1)));
+    return true;
+}
+
+std::string int64_text(int64_t v) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "%" PRId64, v);
+    return buf;
+}
+
+// v + delta with the 64-bit wrap of the two's-complement machine, without
+// the undefined behaviour of signed overflow.
+int64_t wrapping_add(int64_t v, int64_t delta) { return (int64_t)((uint64_t)v + (uint64_t)delta); }
+
+}  // namespace
+
+int yarelCommandPipe(yarelInterp* interp, int argc, char** argv, void*) {
+    try {
+        std::string all;
+        for (int i = 1; i < argc; ++i) {
+            if (i > 1) all += ' ';
+            all += argv[i];
+        }
+        std::vector<std::string> stages;
+        size_t from = 0;
+        for (;;) {
+            size_t comma = all.find(',', from);
+            std::string stage = all.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+            if (!stage.empty()) stages.push_back(stage);
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+        for (const std::string& stage : stages) {
+            std::vector<std::string> words;
+            size_t p = 0;
+            while (p < stage.size()) {
+                size_t blank = stage.find(' ', p);
+                if (blank == std::string::npos) blank = stage.size();
+                if (blank > p) words.push_back(stage.substr(p, blank - p));
+                p = blank + 1;
+            }
+            if (words.empty()) continue;
+            // The current result goes in as plain text after the first word:
+            // a result holding blanks becomes several words.
+            std::string text = words[0] + " " + yarelResultText(interp);
+            for (size_t i = 1; i < words.size(); ++i) text += " " + words[i];
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            int st = yarelEval(interp, text.c_str(), 0);
+            if (st != 0) return st;
+        }
+        return 0;
+    } catch (...) {
+        yarelReportError(interp, "%s: Exception in expression at level %i in %s\r\n", argv[0], frame_level(interp),
+                         yarelProcName(interp));
+        return 1;
+    }
+}
+
+int yarelCommandK(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 2) return yarelArityError(interp, argc, argv);
+    yarelSetResult(interp, argv[1], 0);
+    return 0;
+}
+
+int yarelCommandApply(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 3) return yarelArityError(interp, argc, argv);
+    char** parts = nullptr;
+    int n = yarelSplitList(argv[1], &parts, nullptr, 0, 1);
+    if (n < 2 || n > 3) {
+        argv_free(&parts, n);
+        yarelReportError(interp, "apply: 1st argument must be a list pair ?namespace? at level %i in %s\r\n",
+                         frame_level(interp), yarelProcName(interp));
+        return 1;
+    }
+    std::string params = parts[0] ? parts[0] : "";
+    std::string body = parts[1] ? parts[1] : "";
+    std::string name = temporary_proc_name();
+    if (n == 3) name = std::string(parts[2] ? parts[2] : "") + "::" + name;
+    argv_free(&parts, n);
+
+    {
+        Words def({"proc", name, params, body});
+        if (!def.ok() || yarelCommandProc(interp, def.count(), def.data(), nullptr) != 0) return 1;
+    }
+    int st = 1;
+    if (yarelCmd* cmd = yarelGetCommand(interp, name.c_str())) {
+        std::vector<std::string> words{name};
+        for (int i = 2; i < argc; ++i) words.emplace_back(argv[i]);
+        Words call(words);
+        yarelCmdHandler handler = cmd->handler;
+        void* data = cmd->privdata;
+        if (call.ok()) st = handler(interp, call.count(), call.data(), data);
+    }
+
+    // The temporary procedure goes again, through `undef` when it is there.
+    int removed;
+    if (yarelCmd* undef = yarelGetCommand(interp, "undef")) {
+        Words words({"undef", name});
+        removed = words.ok() ? undef->handler(interp, words.count(), words.data(), undef->privdata) : 1;
+    } else {
+        removed = yarelGetCommand(interp, name.c_str()) && !yarelUnregisterCommand(interp, name.c_str()) ? 1 : 0;
+    }
+    if (removed != 0) {
+        yarelReportError(interp, "apply: Failed to undefine temporary proc %s at level %i in %s\r\n", name.c_str(),
+                         frame_level(interp), yarelProcName(interp));
+        return removed;
+    }
+    return st;
+}
+
+int yarelCommandLet(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 3) return yarelArityError(interp, argc, argv);
+    static const char* const ops[] = {"=", ":=", "++", "--", "+=", "-="};
+    int op_at = 0;
+    for (int i = 2; i < argc && !op_at; ++i)
+        for (const char* op : ops)
+            if (strcmp(argv[i], op) == 0) {
+                op_at = i;
+                break;
+            }
+    if (!op_at) return yarelArityError(interp, argc, argv);
+    const std::string op = argv[op_at];
+    int status = 0;
+    try {
+        // The value, computed once.
+        bool have_value = false;
+        std::string value;
+        if (op_at + 1 < argc) {
+            const char* first = argv[op_at + 1];
+            if (first[0] == '$') {
+                std::string name, sub;
+                if (split_element(first + 1, &name, &sub)) {
+                    char* v = nullptr;
+                    if (!sub.empty() && yarelArrayGet(interp, name.c_str(), sub.c_str(), &v, 0) && v && *v) {
+                        value = v;
+                        have_value = true;
+                    }
+                } else if (!strchr(first + 1, '(')) {
+                    yarelVar* var = yarelGetVar(interp, first + 1, -1);
+                    if (var && var->type == YAREL_VAR_AUTO && var->val) {
+                        value = var->val;
+                        have_value = true;
+                    }
+                }
+            } else if (op == ":=") {
+                char* joined = yarelJoinArgs(argv, argc, op_at + 1);
+                if (joined) {
+                    value = joined;
+                    have_value = true;
+                    free(joined);
+                }
+            } else {
+                std::string text;
+                for (int i = op_at + 1; i < argc; ++i) text += argv[i];
+                char* v = nullptr;
+                status = yarelExprEval(interp, text.c_str(), &v);
+                if (v) {
+                    value = v;
+                    have_value = true;
+                    free(v);
+                }
+            }
+        }
+        const char* stored = have_value ? value.c_str() : "";
+
+        yarelSetResult(interp, "", 0);
+        for (int t = 1; t < op_at; ++t) {
+            const char* target = argv[t];
+            std::string name, sub;
+            if (split_element(target, &name, &sub)) {
+                if (sub.empty()) continue;
+                if (op == "++" || op == "--") {
+                    char* old = nullptr;
+                    if (yarelArrayGet(interp, name.c_str(), sub.c_str(), &old, 0) && old && *old) {
+                        std::string next = int64_text(wrapping_add(yarel_atoi64(old), op == "++" ? 1 : -1));
+                        yarelArraySet(interp, name.c_str(), sub.c_str(), next.c_str(), 0, 0, 0);
+                        yarelSetResult(interp, next.c_str(), 0);
+                    }
+                } else {
+                    yarelArraySet(interp, name.c_str(), sub.c_str(), stored, 0, 0, 0);
+                    yarelSetResult(interp, stored, 0);
+                }
+                continue;
+            }
+            if (op == "++" || op == "--") {
+                yarelVar* var = yarelGetVar(interp, target, -1);
+                int64_t old = var && var->val ? yarel_atoi64(var->val) : 0;
+                std::string next = int64_text(wrapping_add(old, op == "++" ? 1 : -1));
+                set_var(interp, target, next.c_str(), -1);
+                yarelSetResult(interp, next.c_str(), 0);
+            } else if (op == "+=" || op == "-=") {
+                char* v = nullptr;
+                status = yarelExprEval(interp, argv[argc - 1], &v);
+                if (status == 0 && v) {
+                    yarelVar* var = yarelGetVar(interp, target, -1);
+                    double old = var && var->val ? yarelReadReal(var->val) : 0.0;
+                    double delta = yarelReadReal(v);
+                    char buf[512];
+                    snprintf(buf, sizeof buf, "%f", op == "+=" ? old + delta : old - delta);
+                    set_var(interp, target, buf, -1);
+                    yarelSetResult(interp, buf, 0);
+                }
+                free(v);
+            } else {
+                set_var(interp, target, stored, -1);
+                yarelSetResult(interp, stored, 0);
+            }
+        }
+    } catch (...) {
+        yarelReportException("yarelCommandLet", nullptr);
+    }
+    return status;
+}
+
+int yarelCommandAfter(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 3) return yarelArityError(interp, argc, argv);
+    int32_t ms = yarel_atoi(argv[1]);
+    if (ms < 0) ms = 0;
+    std::string text;
+    if (argc == 3) {
+        text = argv[2];  // a single word stands as it is
+    } else {
+        for (int i = 2; i < argc; ++i) {
+            if (i > 2) text += ' ';
+            if (has_blank_or_tab(argv[i])) text += std::string("{") + argv[i] + "}";
+            else text += argv[i];
+        }
+    }
+    sleep_ms((uint32_t)ms);
+    return yarelEval(interp, text.c_str(), 0);
+}
+
+int yarelCommandVwait(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 2) return yarelArityError(interp, argc, argv);
+    std::string name = argv[1];
+    int32_t timeout = argc >= 3 ? yarel_atoi(argv[2]) : 0;
+    auto written = [&]() {
+        yarelVar* var = yarelGetVar(interp, name.c_str(), -1);
+        return var && var->changed;
+    };
+    if (!written()) {
+        uint32_t started = tick_count_ms();
+        for (;;) {
+            sleep_ms(10);
+            if (yarelHooks.pumpMessages) yarelHooks.pumpMessages();
+            if (written()) break;
+            if (timeout != 0 && (int64_t)(uint32_t)(tick_count_ms() - started) > (int64_t)timeout) break;
+        }
+    }
+    yarelSetResult(interp, "1", 0);
+    return 0;
+}
+
+const yarelCommandSpec yarelFunctionalCommands[] = {
+    {"K", yarelCommandK},
+    {"after", yarelCommandAfter},
+    {"apply", yarelCommandApply},
+    {"let", yarelCommandLet},
+    {"pipe", yarelCommandPipe},
+    {"vwait", yarelCommandVwait},
+    {nullptr, nullptr},
+};

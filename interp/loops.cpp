@@ -1,0 +1,442 @@
+// The looping commands. Each runs its condition and body texts with
+// yarelEval and decides from the body's status whether to go on: break (3)
+// and continue (4) are consumed by the loops, every other non-zero status
+// passes outward unchanged. Each loop has its own truth test: `for` and
+// `do` read an integer, `while` treats only +, -, . and 0 texts as false.
+#include "interp/loops.h"
+
+#include <inttypes.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "interp/conditions.h"
+#include "interp/eval.h"
+#include "interp/expressions.h"
+#include "interp/interp_state.h"
+#include "interp/list_text.h"
+#include "interp/options.h"
+#include "interp/variables.h"
+#include "platform/runtime.h"
+#include "support/hash_table.h"
+#include "support/heap_strings.h"
+#include "support/strings.h"
+
+namespace {
+
+int frame_level(const yarelInterp* interp) {
+    return interp && interp->callframe ? interp->callframe->level : 0;
+}
+
+bool equals_nocase(const char* a, const char* b) {
+    if (!a || !b) return false;
+    while (*a && *b) {
+        if (to_lower_ascii(*a) != to_lower_ascii(*b)) return false;
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// Adds step to *counter unless the sum leaves the signed 64-bit range.
+bool add_would_overflow(int64_t counter, int64_t step) {
+    if (step > 0) return counter > INT64_MAX - step;
+    if (step < 0) return counter < INT64_MIN - step;
+    return false;
+}
+
+std::string int64_text(int64_t v) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "%" PRId64, v);
+    return buf;
+}
+
+std::string real_text(double v) {
+    char buf[512];
+    snprintf(buf, sizeof buf, "%.15f", v);
+    return buf;
+}
+
+// A variable's value when it exists and has one, else null.
+const char* value_of(yarelInterp* interp, const char* name) {
+    yarelVar* var = yarelGetVar(interp, name, -1);
+    return var && var->val && *var->val ? var->val : nullptr;
+}
+
+// Runs a loop condition with the expression option on; the value is a new
+// heap string or null.
+int expr_condition(yarelInterp* interp, const char* cond, char** value) {
+    *value = nullptr;
+    return yarelExprEval(interp, cond, value);
+}
+
+// The node of exactly this key (byte for byte), or null.
+hash_table_node* find_exact(hash_table* table, const char* key) {
+    if (!table || !table->buckets()) return nullptr;
+    hash_table_node* node = table->lookup_node(key);
+    if (node && strcmp(node->key, key) == 0) return node;
+    // lookup_node compares without regard to case; another spelling may
+    // stand first in the bucket, so look through the whole bucket.
+    uint32_t index = hash_table_hash(key, table->bucket_count);
+    for (hash_table_node* n = table->buckets()[index]; n; n = n->next)
+        if (n->key && strcmp(n->key, key) == 0) return n;
+    return nullptr;
+}
+
+}  // namespace
+
+int yarelIsZero(const char* text) {
+    if (!text) return 0;
+    for (const char* p = text; *p; ++p)
+        if (*p != '+' && *p != '-' && *p != '.' && *p != '0') return 0;
+    return 1;
+}
+
+int yarelCommandFor(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc != 5) return yarelArityError(interp, argc, argv);
+    const char* init = argv[1];
+    const char* cond = argv[2];
+    const char* next = argv[3];
+    const char* body = argv[4];
+    if (yarelEval(interp, init, 0) != 0) {
+        yarelReportError(interp, "for: Failed to initialise for {%s} at level %i in %s\r\n", init,
+                         frame_level(interp), yarelProcName(interp));
+        return 1;
+    }
+    // The body runs once before the condition is first tested.
+    for (;;) {
+        int st = yarelEval(interp, body, 0);
+        if (st == 3) return 0;
+        if (st != 0 && st != 4) return st;
+        if (yarelEval(interp, next, 0) != 0) {
+            yarelReportError(interp, "for: Error processing arg 3 (%s) at level %i in %s\r\n", next,
+                             frame_level(interp), yarelProcName(interp));
+            return 1;
+        }
+        bool go_on;
+        if (opt_flow_by_eval) {
+            st = yarelEval(interp, *cond ? cond : "1", 0);
+            if (st != 0) return st;
+            go_on = yarel_atoi(interp->result) != 0;
+        } else {
+            char* value = nullptr;
+            st = expr_condition(interp, cond, &value);
+            go_on = yarel_atoi(interp->result) != 0 && yarel_atoi(value) != 0;
+            free(value);
+            if (st != 0) return st;
+        }
+        if (!go_on) return 0;
+    }
+}
+
+int yarelCommandWhile(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc != 3) return yarelArityError(interp, argc, argv);
+    const char* cond = argv[1];
+    const char* body = argv[2];
+    for (;;) {
+        if (opt_flow_by_eval) {
+            int st = yarelEval(interp, cond, 0);
+            if (st == 1 || st == 5 || st == 6) return st;
+            if (yarelIsZero(interp->result)) return 0;
+        } else {
+            char* value = nullptr;
+            expr_condition(interp, cond, &value);
+            bool stop = interp->last_code == 1 || (value && yarel_atoi(value) == 0);
+            free(value);
+            if (stop) return 0;
+        }
+        int st = yarelEval(interp, body, 0);
+        if (st == 3) return 0;
+        if (st != 0 && st != 4) return st;
+    }
+}
+
+int yarelCommandDo(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 3) return yarelArityError(interp, argc, argv);
+    const char* body;
+    const char* cond;
+    bool until;
+    if (argc == 4 && (equals_nocase(argv[1], "while") || equals_nocase(argv[1], "until"))) {
+        until = equals_nocase(argv[1], "until");
+        cond = argv[2];
+        body = argv[3];
+    } else if (argc == 4) {
+        body = argv[1];
+        cond = argv[3];
+        until = strcmp(argv[2], "until") == 0;
+    } else {
+        body = argv[1];
+        cond = argv[2];
+        until = false;
+    }
+    for (;;) {
+        int st = yarelEval(interp, body, 0);
+        if (st == 4) continue;  // continue runs the body again without a test
+        if (st == 1 || st == 2 || st == 5 || st == 6) return st;
+        if (st == 3 || st == 7) return 0;
+
+        char* value = nullptr;
+        int cst;
+        const char* tested;
+        if (opt_flow_by_eval) {
+            cst = yarelEval(interp, cond, 0);
+            tested = interp->result;
+        } else {
+            cst = expr_condition(interp, cond, &value);
+            tested = value;
+        }
+        if (cst == 1 || cst == 5 || cst == 6) {
+            free(value);
+            yarelSetResult(interp, "0", 0);
+            return cst;
+        }
+        int v = yarel_atoi(tested);
+        bool ends = until ? v != 0 : v == 0;
+        if (ends) {
+            free(value);
+            yarelSetResult(interp, "1", 0);
+            return 0;
+        }
+        if (cst == 2 || cst == 3 || cst == 7) {
+            if (!opt_flow_by_eval) yarelSetResult(interp, value, 0);
+            free(value);
+            return 0;
+        }
+        free(value);
+    }
+}
+
+int yarelCommandLoop(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 3) return yarelArityError(interp, argc, argv);
+    const char* body = argv[argc - 1];
+    if (argc <= 4) {
+        // Count form: an internal counter from 0 towards count.
+        int64_t count = yarel_atoi64(argv[1]);
+        int64_t step = argc == 4 ? yarel_atoi64(argv[2]) : 1;
+        bool down = step <= 0;
+        int64_t counter = 0;
+        while (down ? counter > count : counter < count) {
+            int st = yarelEval(interp, body, 0);
+            if (st == 3) return 0;
+            if (st != 0 && st != 4) return st;
+            // A counter that would leave the 64-bit range has passed count.
+            if (add_would_overflow(counter, step)) return 0;
+            counter += step;
+        }
+        return 0;
+    }
+
+    // Variable form: loop var start end ?step? body.
+    const char* var = argv[1];
+    int64_t start = yarel_atoi64(argv[2]);
+    int64_t end = yarel_atoi64(argv[3]);
+    bool has_step = argc >= 6;
+    int64_t step = has_step ? yarel_atoi64(argv[4]) : 1;
+    if (step == 0) {
+        yarelReportError(interp, "%s: Invalid zero increment at level %i in %s\r\n", argv[0], frame_level(interp),
+                         yarelProcName(interp));
+        return 1;
+    }
+    if (start > end) {
+        if (has_step && step > 0) {
+            yarelReportError(interp, "%s: Invalid decrement %" PRId64 " at level %i in %s\r\n", argv[0], step,
+                             frame_level(interp), yarelProcName(interp));
+            return 1;
+        }
+        if (!has_step) step = -1;
+    }
+    bool up = step > 0;
+    int64_t counter = start;
+    for (;;) {
+        int st = set_var(interp, var, int64_text(counter).c_str(), -1);
+        if (up ? counter >= end : counter <= end) return st;
+        int bst = yarelEval(interp, body, 0);
+        // The body may move the counter.
+        if (const char* v = value_of(interp, var)) counter = yarel_atoi64(v);
+        if (add_would_overflow(counter, step)) {
+            // The next counter lies beyond the range and so beyond end: the
+            // loop is over, with the body's status handled as at any end.
+            if (bst == 0 || bst == 3 || bst == 4) return 0;
+            return bst;
+        }
+        counter += step;
+        if (bst == 3) return 0;
+        if (bst != 0 && bst != 4) return bst;
+    }
+}
+
+int yarelCommandFloop(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 5) return yarelArityError(interp, argc, argv);
+    const char* var = argv[1];
+    const char* body = argv[argc - 1];
+    double start = yarelReadReal(argv[2]);
+    double end = yarelReadReal(argv[3]);
+    bool has_step = argc > 5;
+    double step = has_step ? yarelReadReal(argv[4]) : 1.0;
+    if (step == 0.0) {
+        yarelReportError(interp, "%s: Invalid zero increment at level %i in %s\r\n", argv[0], frame_level(interp),
+                         yarelProcName(interp));
+        return 1;
+    }
+    if (start > end && !has_step) step = -1.0;
+    bool up = step > 0.0;
+    double counter = start;
+    for (;;) {
+        int st = set_var(interp, var, real_text(counter).c_str(), -1);
+        if (up ? counter >= end : counter <= end) return st;
+        int bst = yarelEval(interp, body, 0);
+        if (const char* v = value_of(interp, var)) counter = yarelReadReal(v);
+        counter += step;
+        if (bst == 3) return 0;
+        if (bst != 0 && bst != 4) return bst;
+    }
+}
+
+int yarelCommandForeach(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 4) return yarelArityError(interp, argc, argv);
+    int last = argc - 1;
+    // A trailing -tail is accepted and has no effect; the body stands
+    // before it.
+    if (strcmp(argv[last], "-tail") == 0 && argc >= 5) --last;
+    const char* body = argv[last];
+    int list_words = last - 1;
+    if (list_words % 2 != 0) {
+        printf("%s requires matching pairs of lvalue and rvalue (%i found)\r\n", argv[0], list_words);
+        fflush(stdout);
+        return 1;
+    }
+
+    struct Pair {
+        char** vars = nullptr;
+        int nvars = 0;
+        char** values = nullptr;
+        int nvalues = 0;
+        int pos = 0;
+    };
+    std::vector<Pair> pairs((size_t)(list_words / 2));
+    auto release = [&]() {
+        for (Pair& p : pairs) {
+            argv_free(&p.vars, p.nvars);
+            argv_free(&p.values, p.nvalues);
+        }
+    };
+
+    // Passes: enough for the pair that needs the most, each pair using up
+    // its values nvars at a time. A pair without variables takes none.
+    int64_t passes = 0;
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        Pair& p = pairs[k];
+        p.nvars = yarelSplitList(argv[1 + 2 * k], &p.vars, nullptr, 0, 1);
+        p.nvalues = yarelSplitList(argv[2 + 2 * k], &p.values, nullptr, 0, 1);
+        if (p.nvars > 0) {
+            int64_t need = ((int64_t)p.nvalues + p.nvars - 1) / p.nvars;
+            if (need > passes) passes = need;
+        }
+    }
+
+    for (int64_t pass = 0; pass < passes; ++pass) {
+        for (Pair& p : pairs) {
+            for (int v = 0; v < p.nvars; ++v) {
+                const char* value = p.pos < p.nvalues && p.values[p.pos] ? p.values[p.pos] : "";
+                if (p.pos < p.nvalues) ++p.pos;
+                if (set_var(interp, p.vars[v] ? p.vars[v] : "", value, -1) != 0) {
+                    release();
+                    return 1;
+                }
+            }
+        }
+        int st = yarelEval(interp, body, 0);
+        if (st == 3) break;
+        if (st != 0 && st != 4) {
+            release();
+            return st;
+        }
+    }
+    release();
+    return 0;
+}
+
+int yarelCommandBreak(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc != 1) return yarelArityError(interp, argc, argv);
+    return strcmp(argv[0], "break") == 0 ? 3 : 4;
+}
+
+int yarelArrayForeach(yarelInterp* interp, int argc, char** argv) {
+    if (argc < 4) return yarelArityError(interp, argc, argv);
+    const char* sub = argv[0];
+    const char* array_name = argv[1];
+    const char* value_var = argv[2];
+    const char* key_var = argc >= 5 ? argv[3] : nullptr;
+    const char* body = argv[argc - 1];
+    int level = frame_level(interp);
+
+    if (yarelGetVar(interp, value_var, -1)) {
+        yarelReportError(interp, "%s: Value iterator '%s' already exists at level %i in %s\r\n", sub, value_var,
+                         level, yarelProcName(interp));
+        return 1;
+    }
+    if (key_var && yarelGetVar(interp, key_var, -1)) {
+        yarelReportError(interp, "%s: Subscript iterator '%s' already exists at level %i in %s\r\n", sub, key_var,
+                         level, yarelProcName(interp));
+        return 1;
+    }
+    yarelVar* array = yarelGetVar(interp, array_name, -1);
+    if (!array || array->type != YAREL_VAR_ARRAY) {
+        yarelReportError(interp, "%s: '%s' is not an array at level %i in %s\r\n", sub, array_name, level,
+                         yarelProcName(interp));
+        return 1;
+    }
+    if (!array->table) {
+        yarelReportError(interp, "%s: Array '%s' does not exist at level %i in %s\r\n", sub, array_name, level,
+                         yarelProcName(interp));
+        return 1;
+    }
+
+    // The keys are taken once, in listing order; each pass looks its key up
+    // again, so elements removed by the body are skipped, values changed by
+    // it are seen, and no pass ever holds on to a node the body may free.
+    char** keys = nullptr;
+    char** values = nullptr;
+    int count = array->table->keys_and_values(&keys, &values);
+    argv_free(&values, count);
+
+    int status = 0;
+    try {
+        for (int i = 0; i < count; ++i) {
+            yarelVar* current = yarelGetVar(interp, array_name, -1);
+            if (!current || current->type != YAREL_VAR_ARRAY || !current->table) break;
+            hash_table_node* node = find_exact(current->table, keys[i]);
+            if (!node) continue;
+            std::string value = node->value ? node->value : "";
+            set_var(interp, value_var, value.c_str(), -1);
+            if (key_var) set_var(interp, key_var, keys[i], -1);
+            int st = yarelEval(interp, body, 0);
+            if (st == 0 || st == 4 || st == 8) continue;
+            status = st == 3 ? 0 : st;
+            break;
+        }
+    } catch (...) {
+        yarelReportException(sub, nullptr);
+        status = 1;
+    }
+    argv_free(&keys, count);
+    yarelUnsetVar(interp, value_var);
+    if (key_var) yarelUnsetVar(interp, key_var);
+    return status;
+}
+
+const yarelCommandSpec yarelLoopCommands[] = {
+    {"break", yarelCommandBreak},
+    {"continue", yarelCommandBreak},
+    {"do", yarelCommandDo},
+    {"floop", yarelCommandFloop},
+    {"for", yarelCommandFor},
+    {"foreach", yarelCommandForeach},
+    {"loop", yarelCommandLoop},
+    {"while", yarelCommandWhile},
+    {nullptr, nullptr},
+};

@@ -1,0 +1,258 @@
+// Calling script procedures by name and jumping between labelled blocks.
+// Status 7 (goto) carries a jump target in the result from `goto` to the
+// `goto_block` that runs it; outside one, nothing consumes it.
+#include "interp/subroutines.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "interp/eval.h"
+#include "interp/interp_state.h"
+#include "interp/list_text.h"
+#include "interp/options.h"
+#include "interp/procedures.h"
+#include "interp/registry.h"
+#include "interp/source_eval.h"
+#include "interp/variables.h"
+#include "support/heap_strings.h"
+#include "support/strings.h"
+
+namespace {
+
+int frame_level(const yarelInterp* interp) {
+    return interp && interp->callframe ? interp->callframe->level : 0;
+}
+
+bool equals_nocase(const char* a, const char* b) {
+    if (!a || !b) return false;
+    while (*a && *b) {
+        if (to_lower_ascii(*a) != to_lower_ascii(*b)) return false;
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// Words handed to a handler: heap copies that the handler may change in
+// place, freed when the call is over.
+struct Words {
+    std::vector<char*> list;
+    explicit Words(std::initializer_list<const char*> words) {
+        for (const char* w : words) list.push_back(strdup(w ? w : ""));
+        list.push_back(nullptr);
+    }
+    ~Words() {
+        for (char* w : list) free(w);
+    }
+    Words(const Words&) = delete;
+    Words& operator=(const Words&) = delete;
+    int count() const { return (int)list.size() - 1; }
+    char** data() { return list.data(); }
+    bool ok() const {
+        for (size_t i = 0; i + 1 < list.size(); ++i)
+            if (!list[i]) return false;
+        return true;
+    }
+};
+
+}  // namespace
+
+int yarelCommandSub(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 3) return yarelArityError(interp, argc, argv);
+    yarelCmd* proc = yarelGetCommand(interp, "proc");
+    if (argv[1][0] == '\0' || !proc) {
+        yarelReportError(interp, "%s: Name may not be empty at level %i in %s\r\n", argv[0], frame_level(interp),
+                         yarelProcName(interp));
+        return 1;
+    }
+    yarelCmdHandler handler = proc->handler;
+    void* data = proc->privdata;
+    Words words{"sub", argv[1], "", argv[2]};
+    if (!words.ok()) return 1;
+    return handler(interp, words.count(), words.data(), data) != 0 ? 1 : 0;
+}
+
+int yarelCommandGosub(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 2) return yarelArityError(interp, argc, argv);
+    const char* name = argv[1];
+    bool target = false;
+    for (int i = 0; i < interp->command_count; ++i) {
+        const yarelCmd& cmd = interp->commands[i];
+        if ((cmd.flags & 1) && cmd.name && strcmp(cmd.name, name) == 0) {
+            target = true;
+            break;
+        }
+    }
+    yarelCmd* cmd = target ? yarelGetCommand(interp, name) : nullptr;
+    if (!cmd) {
+        yarelReportError(interp, "%s: '%s' is not a valid proc or sub at level %i in %s\r\n", argv[0], name,
+                         frame_level(interp), yarelProcName(interp));
+        return 1;
+    }
+    yarelCmdHandler handler = cmd->handler;
+    void* data = cmd->privdata;
+    Words words{name};
+    if (!words.ok()) return 1;
+    int st = handler(interp, words.count(), words.data(), data);
+    return st == 2 ? 0 : st;
+}
+
+int yarelCommandCall(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 2) return yarelArityError(interp, argc, argv);
+    yarelCmd* cmd = yarelGetCommand(interp, argv[1]);
+    if (cmd && cmd->flags != 0) {
+        // Only an error comes out of a procedure called this way.
+        int st = yarelCallProc(interp, argc - 1, argv + 1, cmd->privdata);
+        return st == 1 ? 1 : 0;
+    }
+    std::string text;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            if (i > 1) text += ' ';
+            text += argv[i];
+        }
+    } catch (...) {
+        yarelReportError(interp, "call: Error calling command at level %i in %s\r\n", frame_level(interp),
+                         yarelProcName(interp));
+        return 1;
+    }
+    return yarelEval(interp, text.c_str(), 0);
+}
+
+int yarelCommandGoto(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 2) return yarelArityError(interp, argc, argv);
+    yarelSetResult(interp, argv[1], 0);
+    return 7;
+}
+
+int yarelCommandGotoBlock(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 2) return yarelArityError(interp, argc, argv);
+    char** elements = nullptr;
+    int n = TclTokenised3(argv[1], &elements, 0);
+    if (n <= 1 || n % 2 != 0) {
+        argv_free(&elements, n);
+        yarelReportError(interp, "%s: Invalid argument at level %i in %s\r\n", argv[0], frame_level(interp),
+                         yarelProcName(interp));
+        return 1;
+    }
+    std::vector<std::string> labels, codes;
+    for (int i = 0; i < n; i += 2) {
+        labels.emplace_back(elements[i] ? elements[i] : "");
+        codes.emplace_back(elements[i + 1] ? elements[i + 1] : "");
+    }
+    argv_free(&elements, n);
+    // Variable references in the labels are substituted once, up front.
+    for (std::string& label : labels) {
+        if (label.find('$') == std::string::npos) continue;
+        char* s = yarelSubst(interp, label.c_str(), 1, 0, 0);
+        if (s) label = s;
+        free(s);
+    }
+
+    const size_t blocks = labels.size();
+    std::vector<size_t> returns;  // the gosub return stack
+    bool in_gosub = false;
+    auto find_exact = [&](const std::string& target) -> size_t {
+        for (size_t j = 0; j < blocks; ++j)
+            if (labels[j] == target) return j;
+        return blocks;
+    };
+    auto after_gosub = [&](size_t current) -> size_t {
+        in_gosub = false;
+        if (returns.empty()) return current + 1;
+        size_t back = returns.back();
+        returns.pop_back();
+        return back + 1;
+    };
+
+    int st = 0;
+    size_t cur = 0;
+    while (cur < blocks) {
+        const std::string& label = labels[cur];
+        const std::string& code = codes[cur];
+        if (label == "goto" || label == "gosub") {
+            size_t j = find_exact(code);
+            if (j == blocks) {
+                yarelReportError(interp, "goto: label '%s' not found at level %i in %s\r\n", code.c_str(),
+                                 frame_level(interp), yarelProcName(interp));
+                return 1;
+            }
+            if (label == "gosub") {
+                in_gosub = true;
+                if (returns.size() < YAREL_GOSUB_STACK_CAPACITY) returns.push_back(cur);
+            } else {
+                in_gosub = false;
+            }
+            cur = j;
+            continue;
+        }
+
+        if (code.empty()) {
+            yarelSetResult(interp, "", 0);
+            st = 0;
+        } else {
+            if (!label.empty()) set_var(interp, "this", label.c_str(), -1);
+            Words words{"eval", code.c_str()};
+            if (!words.ok()) return 1;
+            st = yarelCommandEval(interp, words.count(), words.data(), nullptr);
+        }
+
+        switch (st) {
+            case 1:
+            case 5:
+            case 6:
+                return st;
+            case 3:
+                return 0;
+            case 2:
+                if (!in_gosub) return 0;
+                cur = after_gosub(cur);
+                break;
+            case 7: {
+                std::string target = yarelResultText(interp);
+                if (target.empty()) break;  // the same block again
+                size_t j = blocks;
+                for (size_t k = 0; k < blocks; ++k) {
+                    if (equals_nocase(labels[k].c_str(), target.c_str())) {
+                        j = k;
+                        break;
+                    }
+                }
+                if (j == blocks) {
+                    yarelReportError(interp, "goto: label '%s' not found at level %i in %s\r\n", target.c_str(),
+                                     frame_level(interp), yarelProcName(interp));
+                    return 1;
+                }
+                cur = j;
+                break;
+            }
+            default:
+                cur = in_gosub ? after_gosub(cur) : cur + 1;
+                break;
+        }
+    }
+    return st;
+}
+
+int yarelCommandHalt(yarelInterp*, int, char** argv, void*) {
+    if (equals_nocase(argv[0], "halt")) {
+        if (opt_breakpoint) single_step = 1;
+    } else if (equals_nocase(argv[0], "resume")) {
+        single_step = 0;
+    }
+    return 0;
+}
+
+const yarelCommandSpec yarelSubroutineCommands[] = {
+    {"call", yarelCommandCall},
+    {"gosub", yarelCommandGosub},
+    {"goto", yarelCommandGoto},
+    {"goto_block", yarelCommandGotoBlock},
+    {"halt", yarelCommandHalt},
+    {"resume", yarelCommandHalt},
+    {"sub", yarelCommandSub},
+    {nullptr, nullptr},
+};

@@ -14,6 +14,7 @@
 #include "interp/hooks.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
+#include "interp/loops.h"
 #include "interp/options.h"
 #include "interp/variables.h"
 #include "support/hash_table.h"
@@ -619,6 +620,7 @@ int array_dispatch(yarelInterp* interp, int argc, char** argv) {
     if (equal_nocase(sub, "trim")) return array_trim(interp, argc, argv);
     if (equal_nocase(sub, "sort")) return array_sort_list(interp, argc, argv, true);
     if (equal_nocase(sub, "list")) return array_sort_list(interp, argc, argv, false);
+    if (equal_nocase(sub, "foreach")) return yarelArrayForeach(interp, argc - 1, argv + 1);
     if (equal_nocase(sub, "statistics")) return array_statistics(interp, argv, o);
     if (equal_nocase(sub, "unset")) return array_unset(interp, argc, argv, o);
     if (equal_nocase(sub, "swap")) return array_swap(interp, argc, argv);

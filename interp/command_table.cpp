@@ -10,17 +10,23 @@
 #include "interp/array_command.h"
 #include "interp/array_conversion.h"
 #include "interp/array_elements.h"
+#include "interp/conditions.h"
 #include "interp/define_remove.h"
+#include "interp/errors_exits.h"
 #include "interp/eval.h"
 #include "interp/expressions.h"
+#include "interp/functional.h"
 #include "interp/hooks.h"
 #include "interp/interp_state.h"
 #include "interp/options.h"
 #include "interp/list_text.h"
+#include "interp/loops.h"
 #include "interp/math_functions.h"
 #include "interp/operators.h"
 #include "interp/procedures.h"
 #include "interp/registry.h"
+#include "interp/source_eval.h"
+#include "interp/subroutines.h"
 #include "interp/var_tests.h"
 #include "interp/variables.h"
 #include "platform/process_environment.h"
@@ -44,6 +50,12 @@ static const yarelCommandSpec* const coreTables[] = {
     yarelVarTestCommands,
     yarelDefineCommands,
     yarelArrayConvCommands,
+    yarelConditionCommands,
+    yarelLoopCommands,
+    yarelSubroutineCommands,
+    yarelErrorCommands,
+    yarelFunctionalCommands,
+    yarelSourceCommands,
     nullptr,
 };
 

@@ -133,6 +133,12 @@ const std::set<std::string> presentFamilies = {
     "vartests",
     "define",
     "arrayconv",
+    "conditions",
+    "loops",
+    "subroutines",
+    "errors",
+    "functional",
+    "source",
 };
 
 std::set<std::string> registeredNames(yarelInterp* interp) {

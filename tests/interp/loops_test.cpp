@@ -368,6 +368,19 @@ TEST_F(ArrayWalk, Refusals) {
     a->table = table;
 }
 
+TEST(ArrayForeach, ThroughTheArrayCommand) {
+    expectScriptCases({
+        {"array set a {x 1 y 2 z 3}; set s 0; array foreach a v {set s [+ $s $v]}; set s", 0, "6", nullptr},
+        {"array set a {x 1}; array foreach a v k {set r $k=$v}; set r", 0, "x=1", nullptr},
+        {"array set a {x 1}; array foreach a v k {}; is_set v", 0, "0", nullptr},
+        // Elements removed by the body are not reached; new ones are not
+        // visited.
+        {"array set a {x 1 y 2 z 3}; set n {}; array foreach a v k {array unset a(x); array unset a(y); "
+         "array unset a(z); array set a q 9; append n x}; set n",
+         0, "x", nullptr},
+    });
+}
+
 TEST_F(ArrayWalk, EmptyArray) {
     fill(1);
     yarelVar* a = yarelGetVar(interp(), "a", -1);

@@ -271,18 +271,13 @@ void yarelDropCallFrame(yarelInterp* interp) {
         free(f->proc_name);
         f->proc_name = nullptr;
         // Structures first (with their members and blocks), then the rest.
-        bool again = true;
-        while (again) {
-            again = false;
-            for (yarelVar* v = f->vars; v; v = v->next) {
-                if (v->type == YAREL_VAR_STRUCT && !v->parent && v->list && v->name) {
-                    std::string name(v->name);
-                    if (yarelUnsetStruct(interp, name.c_str(), 0) == 0) {
-                        again = true;
-                        break;
-                    }
-                }
-            }
+        std::vector<yarelVar*> structs;
+        for (yarelVar* v = f->vars; v; v = v->next)
+            if (v->type == YAREL_VAR_STRUCT && !v->parent && v->list) structs.push_back(v);
+        for (yarelVar* s : structs) {
+            bool present = false;
+            for (yarelVar* v = f->vars; v && !present; v = v->next) present = v == s;
+            if (present) yarelUnsetStructVar(interp, f, s, 0);
         }
         while (f->vars) {
             yarelVar* v = f->vars;

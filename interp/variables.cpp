@@ -652,14 +652,13 @@ int16_t yarelUnsetVar(yarelInterp* interp, const char* name) {
     return 1;
 }
 
-int16_t yarelUnsetStruct(yarelInterp* interp, const char* name, int16_t report) {
+int16_t yarelUnsetStructVar(yarelInterp* interp, yarelCallFrame* frame, yarelVar* s, int16_t report) {
     YAREL_MARK_POSITION();
-    yarelVar* s = yarelGetVar(interp, name, -1);
-    if (!s) return report ? 1 : 0;
-    if (s->type != YAREL_VAR_STRUCT || !s->list) {
+    const std::string name = s && s->name ? s->name : "";
+    if (!s || s->type != YAREL_VAR_STRUCT || !s->list) {
         if (!report) return 0;
-        yarelReportError(interp, "%s: '%s' not found at level %i in %s\r\n", "struct unset", name, frame_level(interp),
-                         yarelProcName(interp));
+        yarelReportError(interp, "%s: '%s' not found at level %i in %s\r\n", "struct unset", name.c_str(),
+                         frame_level(interp), yarelProcName(interp));
         return 1;
     }
     // Collect the member names first: removing a member frees its record.
@@ -684,13 +683,23 @@ int16_t yarelUnsetStruct(yarelInterp* interp, const char* name, int16_t report) 
     yarelReleaseSharedData(s);
     delete s->list;
     s->list = nullptr;
-    if (!yarelUnsetVar(interp, name)) {
+    if (!yarelRemoveVarFromFrame(frame, s)) {
         if (report)
-            yarelReportError(interp, "%s: Failed to delete '%s' at level %i in %s\r\n", "struct unset", name,
+            yarelReportError(interp, "%s: Failed to delete '%s' at level %i in %s\r\n", "struct unset", name.c_str(),
                              frame_level(interp), yarelProcName(interp));
         return 1;
     }
+    yarelFreeVar(s);
     return 0;
+}
+
+int16_t yarelUnsetStruct(yarelInterp* interp, const char* name, int16_t report) {
+    YAREL_MARK_POSITION();
+    yarelVar* s = yarelGetVar(interp, name, -1);
+    if (!s) return report ? 1 : 0;
+    const char* bare;
+    yarelCallFrame* frame = scope_of(interp, name, &bare);
+    return yarelUnsetStructVar(interp, frame, s, report);
 }
 
 int yarelForceUnsetVar(yarelInterp* interp, const char* name) {

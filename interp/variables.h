@@ -28,6 +28,8 @@ int yarelSetVarPointerFlag(yarelInterp* interp, const char* name, int16_t flag);
 int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, int16_t report);
 int16_t yarelUnsetVar(yarelInterp* interp, const char* name);
 int16_t yarelUnsetStruct(yarelInterp* interp, const char* name, int16_t report);
+// yarelUnsetStruct for a structure record of the given frame.
+int16_t yarelUnsetStructVar(yarelInterp* interp, yarelCallFrame* frame, yarelVar* var, int16_t report);
 int yarelForceUnsetVar(yarelInterp* interp, const char* name);
 void yarelSyncLinks(yarelVar* var);
 int16_t yarelValueKind(const char* text, char* out, int size);

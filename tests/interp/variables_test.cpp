@@ -43,6 +43,32 @@ protected:
         yarelVar* v = yarelGetVar(&interp, name, -1);
         return v && v->val ? v->val : "<none>";
     }
+    // Makes a structure of two 4-byte members as the structure commands do,
+    // in the current frame; the block holds "hi" in its first member.
+    yarelVar* make_struct(const char* name) {
+        char* block = static_cast<char*>(calloc(1, 8));
+        memcpy(block, "hi", 3);
+        char addr[32], addr2[32];
+        snprintf(addr, sizeof addr, "%lu", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(block)));
+        snprintf(addr2, sizeof addr2, "%lu", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(block + 4)));
+        set_var(&interp, name, addr, -1);
+        yarelVar* s = yarelGetVar(&interp, name, -1);
+        s->type = YAREL_VAR_STRUCT;
+        s->size = 8;
+        s->list = new KeyList();
+        const char* addrs[] = {addr, addr2};
+        const char* fields[] = {".x", ".y"};
+        for (int i = 0; i < 2; i++) {
+            std::string member = std::string(name) + fields[i];
+            set_var(&interp, member.c_str(), addrs[i], -1);
+            yarelVar* mv = yarelGetVar(&interp, member.c_str(), -1);
+            mv->type = YAREL_VAR_FIELD;
+            mv->is_pointer = 1;
+            mv->size = 4;
+            s->list->add_pointer(mv);
+        }
+        return s;
+    }
     // Pushes a bare frame as a procedure call would.
     yarelCallFrame* push_frame(const char* proc) {
         auto* f = static_cast<yarelCallFrame*>(calloc(1, sizeof(yarelCallFrame)));
@@ -113,7 +139,9 @@ TEST_F(VarInterp, ArrayElementsThroughSet) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.script), c.status) << c.script;
-        if (c.result) EXPECT_EQ(result(), c.result) << c.script;
+        if (c.result) {
+            EXPECT_EQ(result(), c.result) << c.script;
+        }
     }
     run("set a()");
     EXPECT_NE(error_msg().find("Syntax error 'a()'"), std::string::npos) << error_msg();
@@ -263,25 +291,7 @@ TEST_F(VarInterp, UnsetVarRemovesOnlySimpleTypes) {
 }
 
 TEST_F(VarInterp, StructureMembersAndRemoval) {
-    // A structure made by hand as the structure commands make one.
-    char* block = static_cast<char*>(calloc(1, 8));
-    memcpy(block, "hi", 3);
-    char addr[32], addr2[32];
-    snprintf(addr, sizeof addr, "%lu", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(block)));
-    snprintf(addr2, sizeof addr2, "%lu", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(block + 4)));
-    set_var(&interp, "pt", addr, -1);
-    yarelVar* s = yarelGetVar(&interp, "pt", -1);
-    s->type = YAREL_VAR_STRUCT;
-    s->size = 8;
-    s->list = new KeyList();
-    set_var(&interp, "pt.x", addr, -1);
-    set_var(&interp, "pt.y", addr2, -1);
-    for (const char* m : {"pt.x", "pt.y"}) {
-        yarelVar* mv = yarelGetVar(&interp, m, -1);
-        mv->type = YAREL_VAR_FIELD;
-        mv->is_pointer = 1;
-        s->list->add_pointer(mv);
-    }
+    make_struct("pt");
     EXPECT_EQ(run("set pt.x"), YAREL_OK);
     EXPECT_EQ(result(), "hi");
     EXPECT_EQ(run("set pt"), YAREL_OK);
@@ -295,6 +305,17 @@ TEST_F(VarInterp, StructureMembersAndRemoval) {
     EXPECT_EQ(yarelUnsetStruct(&interp, "plain", 1), 1);
     EXPECT_EQ(yarelUnsetStruct(&interp, "pt", 1), 0);
     for (const char* m : {"pt", "pt.x", "pt.y"}) EXPECT_EQ(yarelGetVar(&interp, m, -1), nullptr) << m;
+
+    // A frame that goes takes its structures, members and blocks with it,
+    // while a link to a structure of the caller leaves the caller's alone.
+    make_struct("outer");
+    push_frame("p");
+    make_struct("inner");
+    ASSERT_EQ(run("upvar outer o"), YAREL_OK);
+    yarelDropCallFrame(&interp);
+    EXPECT_EQ(run("set outer.x"), YAREL_OK);
+    EXPECT_EQ(result(), "hi");
+    EXPECT_EQ(yarelUnsetStruct(&interp, "outer", 1), 0);
 }
 
 TEST_F(VarInterp, GlobMatchesNamesAndSyncLinks) {

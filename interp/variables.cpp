@@ -19,6 +19,7 @@
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/registry.h"
+#include "interp/source_eval.h"
 #include "support/console.h"
 #include "support/hash_table.h"
 #include "support/stack.h"
@@ -243,12 +244,13 @@ void drop_dict_table(yarelVar* v) {
 }
 
 std::string last_source_text;
-std::string last_script_name;
 
 }  // namespace
 
 void yarelSetLastSource(const char* text) { last_source_text = text ? text : ""; }
-void yarelSetLastScriptName(const char* path) { last_script_name = path ? path : ""; }
+void yarelSetLastScriptName(const char* path) {
+    snprintf(current_script_path, sizeof current_script_path, "%s", path ? path : "");
+}
 
 // ---------------------------------------------------------------- records ---
 
@@ -911,7 +913,7 @@ int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void*) {
             return YAREL_OK;
         }
         if (strcmp(argv[i], "-scriptname") == 0) {
-            if (!last_script_name.empty()) yarelSetResult(interp, last_script_name.c_str(), 0);
+            if (current_script_path[0]) yarelSetResult(interp, current_script_path, 0);
             return YAREL_OK;
         }
         if (strcmp(argv[i], "-test") == 0) {

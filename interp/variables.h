@@ -57,8 +57,9 @@ int yarelCountLinksTo(const yarelVar* var);
 // Finds a variable by exact name in one frame (no link refresh), or null.
 yarelVar* yarelFindVarInFrame(yarelCallFrame* frame, const char* name);
 
-// The program text last loaded by `load` and the path of the script last
-// loaded by `load` or `source`, answered by util -source and -scriptname.
+// The program text last loaded by `load` (answered by util -source), and the
+// path of the script last run (current_script_path, answered by util
+// -scriptname; set by `source` and `load`).
 void yarelSetLastSource(const char* text);
 void yarelSetLastScriptName(const char* path);
 

@@ -1,10 +1,12 @@
 #include "host/command_libraries.h"
 
+#include "commands/system/plugin_loader.h"
 #include "interp/hooks.h"
 #include "interp/number_literals.h"
 
 // Command tables of the system and data libraries, in registration order.
 static const yarelCommandSpec* const libraryTables[] = {
+    yarelPluginCommands,
     nullptr,
 };
 

@@ -126,6 +126,7 @@ const std::set<std::string> presentFamilies = {
     "variables",
     "procedures",
     "options",
+    "plugins",
     "operators",
     "expressions",
     "math",

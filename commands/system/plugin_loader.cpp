@@ -1,0 +1,469 @@
+// The command `lib`: loads plug-in libraries, registers the commands they
+// export as ordinary commands, hands them the interpreter's routine table,
+// unloads them and answers questions about them.
+//
+// File names: a name without an extension gets ".so"; an extension ".dll"
+// (any letter case) is replaced by ".so", so a script that names the
+// Windows library finds the shared library of the same stem. A name with a
+// folder part has its backslash sequences decoded first.
+//
+// Commands of a plug-in never outlive its code: unloading removes every
+// command whose handler lies inside the library before the library is
+// closed, even one its command list no longer names. A load that is rolled
+// back removes only the commands it registered itself and puts back what
+// "-replace" took away, so a built-in command (or a procedure) whose name a
+// plug-in clashed with is never lost to a failed load.
+#include "commands/system/plugin_loader.h"
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "interp/array_elements.h"
+#include "interp/interp_state.h"
+#include "interp/list_text.h"
+#include "interp/registry.h"
+#include "interp/variables.h"
+#include "platform/dynamic_library.h"
+#include "support/heap_strings.h"
+#include "support/paths_files.h"
+
+namespace {
+
+// argv_free answers an int that carries nothing; plug-ins see a routine
+// without a result.
+void plugin_argv_free(char*** array, int count) { argv_free(array, count); }
+
+}  // namespace
+
+extern "C" const yarelPluginRoutineTable yarelPluginRoutines = {
+    yarelGetVar,       set_var,       strcat_dynamic,        free_dynamic,
+    yarelGetCallFrame, yarelFindCommandIndex, yarelGetCommand, TclTokenised3,
+    plugin_argv_free,  yarelSetResult, malloc,               free,
+    yarelArrayGet,     yarelArraySet,  argv_append,          yarelUnsetVar,
+    yarelSetOrGetVar,
+};
+
+namespace {
+
+// ---- The module table ----
+
+yarelPluginModule* modules = nullptr;
+int module_count = 0;
+
+bool equals_nocase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
+        if (x >= 'A' && x <= 'Z') x = (unsigned char)(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = (unsigned char)(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+// Appends an entry (the table grows by one); false when memory runs out.
+bool append_module(const char* name, void* handle) {
+    char* copy = strdup(name);
+    if (!copy) return false;
+    void* grown = realloc(modules, sizeof(yarelPluginModule) * (size_t)(module_count + 1));
+    if (!grown) {
+        free(copy);
+        return false;
+    }
+    modules = static_cast<yarelPluginModule*>(grown);
+    modules[module_count].name = copy;
+    modules[module_count].module = handle;
+    ++module_count;
+    return true;
+}
+
+// Frees an entry's name, moves the later entries down and shrinks the table
+// (freed when it becomes empty).
+void remove_module(int index) {
+    if (index < 0 || index >= module_count) return;
+    free(modules[index].name);
+    memmove(&modules[index], &modules[index + 1], sizeof(yarelPluginModule) * (size_t)(module_count - index - 1));
+    --module_count;
+    if (module_count == 0) {
+        free(modules);
+        modules = nullptr;
+        return;
+    }
+    void* shrunk = realloc(modules, sizeof(yarelPluginModule) * (size_t)module_count);
+    if (shrunk) modules = static_cast<yarelPluginModule*>(shrunk);
+}
+
+// ---- Options and reports ----
+
+struct LibOptions {
+    bool list = false;
+    bool nocomplain = false;
+    bool verbose = false;
+    bool unload = false;
+    bool replace = false;
+    bool info = false;
+    bool modules = false;
+    bool commands = false;
+    bool description = false;
+    bool loaded = false;
+};
+
+LibOptions scan_options(int argc, char** argv) {
+    LibOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const char* w = argv[i];
+        if (!w || w[0] != '-') continue;
+        if (strcmp(w, "-list") == 0) o.list = true;
+        else if (strcmp(w, "-nocomplain") == 0) o.nocomplain = true;
+        else if (strcmp(w, "-verbose") == 0) o.verbose = true;
+        else if (strcmp(w, "-unload") == 0) o.unload = true;
+        else if (strcmp(w, "-replace") == 0) o.replace = true;
+        else if (strcmp(w, "-info") == 0) o.info = true;
+        else if (strcmp(w, "-modules") == 0) o.modules = true;
+        else if (strcmp(w, "-commands") == 0) o.commands = true;
+        else if (strcmp(w, "-description") == 0) o.description = true;
+        else if (strcmp(w, "-loaded") == 0) o.loaded = true;
+    }
+    return o;
+}
+
+int frame_level(yarelInterp* interp) { return interp->callframe ? interp->callframe->level : 0; }
+
+// A failure of `lib`: reported with status 1, or status 0 and silence under
+// -nocomplain.
+int failure(yarelInterp* interp, const LibOptions& o, const char* format, ...) YAREL_PRINTF(3, 4);
+int failure(yarelInterp* interp, const LibOptions& o, const char* format, ...) {
+    if (o.nocomplain) return YAREL_OK;
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    yarelReportError(interp, "%s", text);
+    return YAREL_ERROR;
+}
+
+// ---- File and module names ----
+
+// The library's file name from the script's word, and its module name.
+void library_names(const char* word, char* file, char* module) {
+    snprintf(file, PATH_BUFFER_SIZE, "%s", word);
+    if (strpbrk(file, "/\\")) yarelUnescapeString(file);
+    const char* component = file;
+    for (const char* p = file; *p; ++p)
+        if (*p == '/' || *p == '\\') component = p + 1;
+    char* dot = strrchr(const_cast<char*>(component), '.');
+    if (!dot || dot == component) {
+        if (strlen(file) + 3 <= (size_t)PATH_MAX_CHARS) strcat(file, ".so");
+    } else if (equals_nocase(dot, ".dll")) {
+        strcpy(dot, ".so");
+    }
+    path_stem(file, module);
+}
+
+template <class F>
+F lookup(void* library, const char* name) {
+    return reinterpret_cast<F>(platform_library_symbol(library, name));
+}
+
+// ---- Commands bound to a library ----
+
+// Removes every command whose handler lies inside library.
+void remove_commands_of(yarelInterp* interp, void* library) {
+    for (int i = 0; i < interp->command_count;) {
+        const yarelCmd& cmd = interp->commands[i];
+        if (cmd.handler && platform_library_contains(library, reinterpret_cast<const void*>(cmd.handler))) {
+            std::string name = cmd.name;
+            if (!yarelUnregisterCommand(interp, name.c_str())) ++i;
+        } else {
+            ++i;
+        }
+    }
+}
+
+// A command that "-replace" took out of the table. Its private data (a
+// procedure's) is held alive until the load is settled, so that a rolled
+// back load can put the command back as it was.
+struct Displaced {
+    std::string name;
+    yarelCmdHandler handler;
+    void* privdata;
+    int16_t flags;
+};
+
+void displace(yarelInterp* interp, const char* name, std::vector<Displaced>& displaced) {
+    yarelCmd* existing = yarelGetCommand(interp, name);
+    if (!existing) return;
+    Displaced d{existing->name, existing->handler, existing->privdata, existing->flags};
+    if (d.privdata) yarelRetainProcData(static_cast<yarelProcData*>(d.privdata));
+    if (yarelUnregisterCommand(interp, d.name.c_str())) {
+        displaced.push_back(d);
+    } else if (d.privdata) {
+        yarelReleaseProcData(static_cast<yarelProcData*>(d.privdata));
+    }
+}
+
+// The load stands: displaced commands are gone for good.
+void settle_displaced(std::vector<Displaced>& displaced) {
+    for (Displaced& d : displaced)
+        if (d.privdata) yarelReleaseProcData(static_cast<yarelProcData*>(d.privdata));
+    displaced.clear();
+}
+
+// The load is rolled back: displaced commands return, except those whose
+// handlers belong to the library that is being closed.
+void restore_displaced(yarelInterp* interp, void* library, std::vector<Displaced>& displaced) {
+    for (Displaced& d : displaced) {
+        bool of_library = platform_library_contains(library, reinterpret_cast<const void*>(d.handler));
+        if (!of_library && yarelRegisterCommand(interp, d.name.c_str(), d.handler, d.privdata, d.flags) == 0 &&
+            d.privdata) {
+            static_cast<yarelProcData*>(d.privdata)->orphaned = 0;  // registered again
+        }
+    }
+    settle_displaced(displaced);
+}
+
+// ---- lib ----
+
+int run_lib(yarelInterp* interp, int argc, char** argv) {
+    YAREL_MARK_POSITION();
+    if (argc < 2) return yarelArityError(interp, argc, argv);
+    const LibOptions o = scan_options(argc, argv);
+    const char* word = argv[0];
+    const int level = frame_level(interp);
+    const char* proc = yarelProcName(interp);
+    const bool talk = o.verbose || debug_on;
+
+    if (o.loaded && argc >= 3) {
+        const char* name = strcmp(argv[1], "-loaded") == 0 ? argv[2] : argv[1];
+        yarelSetResult(interp, yarelPluginFindModule(name) >= 0 ? "1" : "0", 0);
+        return YAREL_OK;
+    }
+    if (o.modules) {
+        std::string names;
+        for (int i = 0; i < module_count; ++i) {
+            if (i) names += ' ';
+            names += modules[i].name;
+        }
+        yarelSetResult(interp, names.c_str(), 0);
+        return YAREL_OK;
+    }
+
+    char file[PATH_BUFFER_SIZE];
+    char module[PATH_BUFFER_SIZE];
+    library_names(argv[1], file, module);
+
+    int index = yarelPluginFindModule(module);
+    void* library = index >= 0 ? modules[index].module : nullptr;
+    if (index >= 0 && o.verbose && !o.unload) printf("lib: Module %s already loaded\r\n", module);
+
+    if (o.unload) {
+        if (index < 0)
+            return failure(interp, o, "%s: Module '%s' is not loaded at level %d in %s\r\n", word, module, level, proc);
+        auto cleanup = lookup<yarelPluginLibCleanup>(library, "_lib_cleanup");
+        if (cleanup && cleanup(0) == YAREL_PLUGIN_BUSY) {
+            yarelSetResult(interp, "0", 0);
+            return failure(interp, o, "%s: Module %s is busy. Can't be unloaded at level %d in %s\r\n", word, module,
+                           level, proc);
+        }
+    }
+
+    if (o.commands) {
+        if (index < 0)
+            return failure(interp, o, "%s: Module '%s' is not loaded at level %d in %s\r\n", word, module, level, proc);
+        auto get_names = lookup<yarelPluginGetCommandList>(library, "_get_command_list");
+        auto get_count = lookup<yarelPluginGetExportCount>(library, "_get_export_count");
+        char** names = get_names && get_count ? get_names() : nullptr;
+        if (!names)
+            return failure(interp, o, "%s: Failed to link to exports in '%s' at level %d in %s\r\n", word, file, level,
+                           proc);
+        const int count = get_count();
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            if (!names[i]) continue;
+            if (!text.empty()) text += ' ';
+            text += names[i];
+        }
+        yarelSetResult(interp, text.c_str(), 0);
+        return YAREL_OK;
+    }
+
+    if (o.info) {
+        if (index < 0)
+            return failure(interp, o, "%s: Module '%s' is not loaded at level %d in %s\r\n", word, module, level, proc);
+        auto get_date = lookup<yarelPluginGetDllDate>(library, "_get_dll_date");
+        auto get_version = lookup<yarelPluginGetDllVersion>(library, "_get_dll_version");
+        if (!get_date || !get_version) return o.nocomplain ? YAREL_OK : YAREL_ERROR;
+        const char* date = get_date();
+        const int version = get_version();
+        char text[512];
+        snprintf(text, sizeof text, "%.2f %.400s 0x%" PRIxPTR, version * 0.01, date ? date : "",
+                 reinterpret_cast<uintptr_t>(library));
+        yarelSetResult(interp, text, 0);
+        return YAREL_OK;
+    }
+
+    if (index >= 0 && !o.unload && !o.replace) {
+        if (o.description) {
+            auto get_comment = lookup<yarelPluginGetDllComment>(library, "_get_dll_comment");
+            const char* comment = get_comment ? get_comment() : nullptr;
+            yarelSetResult(interp, comment ? comment : "", 0);
+            return YAREL_OK;
+        }
+        return failure(interp, o, "%s: Library '%s' already loaded at level %d in %s\r\n", word, file, level, proc);
+    }
+
+    if (index < 0) {
+        library = platform_library_open(file);
+        if (!library)
+            return failure(interp, o, "%s: Failed to link to library %s at level %d in %s\r\n", word, file, level,
+                           proc);
+        if (!append_module(module, library)) {
+            platform_library_close(library);
+            return failure(interp, o, "%s: Failed to link to library %s at level %d in %s\r\n", word, file, level,
+                           proc);
+        }
+        index = module_count - 1;
+    }
+
+    auto get_functions = lookup<yarelPluginGetFunctionList>(library, "_get_function_list");
+    auto get_names = lookup<yarelPluginGetCommandList>(library, "_get_command_list");
+    auto get_count = lookup<yarelPluginGetExportCount>(library, "_get_export_count");
+    auto export_routines = lookup<yarelPluginExportCommonRoutines>(library, "_export_common_routines");
+    if (!o.unload) {
+        auto init = lookup<yarelPluginLibInit>(library, "_lib_init");
+        if (init) init();
+    }
+
+    int count = 0;
+    std::string listed;
+    std::vector<std::string> registered;
+    std::vector<Displaced> displaced;
+    if (get_count && get_functions && get_names) {
+        char** names = get_names();
+        char** functions = get_functions();
+        if (!names || !functions) {
+            yarelReportError(interp, "%s: No exported functions found at level %d in %s\r\n", word, level, proc);
+        } else {
+            const int exports = get_count();
+            for (int i = 0; i < exports; ++i) {
+                const char* name = names[i];
+                const char* function = functions[i];
+                auto handler = function ? lookup<yarelCmdHandler>(library, function) : nullptr;
+                if (!handler) {
+                    yarelReportError(interp, "%s: No exported DLL function '%s' in library %s at level %d in %s\r\n",
+                                     word, function ? function : "", file, level, proc);
+                    continue;
+                }
+                if (o.unload) {
+                    if (yarelUnregisterHandler(interp, handler)) ++count;
+                    continue;
+                }
+                if (!name) {
+                    yarelReportError(interp, "%s: Failed to register command '%s' -> '%s' at level %d in %s\r\n", word,
+                                     "", function, level, proc);
+                    continue;
+                }
+                if (o.replace) displace(interp, name, displaced);
+                const int rc = yarelRegisterCommand(interp, name, handler, nullptr, 0);
+                if (rc == YAREL_DEFINED) {
+                    yarelReportError(interp, "lib: Command '%s' already defined at level %d in %s\r\n", name, level,
+                                     proc);
+                } else if (rc == YAREL_OK) {
+                    ++count;
+                    registered.push_back(name);
+                    if (talk) printf("%s: Loaded command '%s'\r\n", word, name);
+                    if (o.list) {
+                        if (!listed.empty()) listed += ' ';
+                        listed += name;
+                    }
+                } else {
+                    yarelReportError(interp, "%s: Failed to register command '%s' -> '%s' at level %d in %s\r\n", word,
+                                     name, function, level, proc);
+                }
+            }
+        }
+    }
+
+    if (o.unload) {
+        remove_commands_of(interp, library);
+        platform_library_close(library);
+        remove_module(index);
+    }
+
+    char number[16];
+    snprintf(number, sizeof number, "%d", count);
+    if (talk) {
+        if (o.unload) printf("%s: Unloaded '%s'\r\n", word, file);
+        else printf("%s: Loaded %s - %d command(s)'\r\n", word, file, count);
+    }
+    yarelSetResult(interp, o.list && !o.unload ? listed.c_str() : number, 0);
+    if (o.unload) return YAREL_OK;
+
+    if (export_routines) {
+        const yarelPluginRoutineTable& r = yarelPluginRoutines;
+        const int answer = export_routines(r.getVar, r.setVar, r.strcatDynamic, r.freeDynamic, r.getCallFrame,
+                                           r.findCommandIndex, r.getCommand, r.tokenise, r.argvFree, r.setResult,
+                                           r.malloc_, r.free_, r.arrayGet, r.arraySet, r.argvAppend, r.unsetVar,
+                                           r.setOrGetVar);
+        if (answer != YAREL_PLUGIN_ROUTINE_COUNT) {
+            for (const std::string& name : registered) {
+                yarelCmd* cmd = yarelGetCommand(interp, name.c_str());
+                if (cmd && platform_library_contains(library, reinterpret_cast<const void*>(cmd->handler)))
+                    yarelUnregisterCommand(interp, name.c_str());
+            }
+            remove_commands_of(interp, library);
+            restore_displaced(interp, library, displaced);
+            platform_library_close(library);
+            remove_module(index);
+            return failure(interp, o,
+                           "lib: Error exporting common functions for '%s'. Check library version (%d export(s))\r\n",
+                           module, answer);
+        }
+    }
+    settle_displaced(displaced);
+    return YAREL_OK;
+}
+
+}  // namespace
+
+int yarelPluginModuleCount() { return module_count; }
+
+const yarelPluginModule* yarelPluginModuleAt(int i) {
+    return i >= 0 && i < module_count ? &modules[i] : nullptr;
+}
+
+int yarelPluginFindModule(const char* name) {
+    if (!name) return -1;
+    for (int i = 0; i < module_count; ++i)
+        if (equals_nocase(modules[i].name, name)) return i;
+    return -1;
+}
+
+void yarelPluginCloseAll() {
+    while (module_count > 0) {
+        platform_library_close(modules[module_count - 1].module);
+        remove_module(module_count - 1);
+    }
+}
+
+int yarelCommandLib(yarelInterp* interp, int argc, char** argv, void* privdata) {
+    (void)privdata;
+    try {
+        return run_lib(interp, argc, argv);
+    } catch (...) {
+        char where[128];
+        snprintf(where, sizeof where, "%.100s", argc > 0 && argv[0] ? argv[0] : "lib");
+        yarelReportException(where, "Unhandled exception");
+        throw;
+    }
+}
+
+const yarelCommandSpec yarelPluginCommands[] = {
+    {"lib", yarelCommandLib},
+    {nullptr, nullptr},
+};

@@ -548,7 +548,11 @@ int yarelCommandStatic(yarelInterp* interp, int argc, char** argv, void*) {
         else value = argv[i];
     }
     bool in_proc = interp->callframe && interp->callframe->level > 0 && interp->callframe->proc_name;
-    std::string global_name = in_proc ? std::string(interp->callframe->proc_name) + "::" + name : name;
+    // A procedure called as ::p keeps its statics under the same global name
+    // as when called as p.
+    const char* pname = in_proc ? interp->callframe->proc_name : "";
+    if (pname[0] == ':' && pname[1] == ':') pname += 2;
+    std::string global_name = in_proc ? std::string(pname) + "::" + name : name;
     yarelCallFrame* root = interp->callframe;
     while (root && root->parent) root = root->parent;
 

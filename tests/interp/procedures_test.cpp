@@ -260,6 +260,8 @@ TEST_F(ProcInterp, GlobalAndStatic) {
     EXPECT_EQ(result(), "0x");
     EXPECT_EQ(run("counter"), YAREL_OK);
     EXPECT_EQ(result(), "0xx");
+    EXPECT_EQ(run("::counter"), YAREL_OK);  // the same static when called as ::counter
+    EXPECT_EQ(result(), "0xxx");
     yarelVar* g = yarelGetVar(&interp, "::counter::n", -1);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->is_protected, 1);

@@ -3,6 +3,7 @@
 #include "commands/system/plugin_loader.h"
 #include "interp/hooks.h"
 #include "interp/number_literals.h"
+#include "interp/preprocessor.h"
 
 // Command tables of the system and data libraries, in registration order.
 static const yarelCommandSpec* const libraryTables[] = {
@@ -13,4 +14,5 @@ static const yarelCommandSpec* const libraryTables[] = {
 void yarelInstallCommandLibraries() {
     yarelHooks.commandTables = libraryTables;
     yarelHooks.convertNumberLiterals = yarelConvertNumberLiterals;
+    yarelHooks.preprocess = yarelPreprocess;
 }

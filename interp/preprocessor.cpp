@@ -239,6 +239,8 @@ private:
     int32_t lines_ = 0;
     bool stop_ = false;
     int32_t line_macro_ = 0;
+    int32_t word_end_ = -1;      // end of the word last tried as a macro name
+    size_t longest_name_ = 8;    // longest macro name defined in this run
     int32_t brace_overflow_ = 0;
     int32_t overflow_line_ = 0;
     int32_t last_closed_open_line_ = 0;
@@ -328,12 +330,19 @@ void Run::copy_plain(char c) {
 // Replaces the word at the position when it is a macro name; false when
 // nothing was replaced.
 bool Run::try_macro() {
-    int32_t j = i_;
-    while (j < n_ && !in_set(in_[j], "'\r\n\t}]) ")) ++j;
+    // Every position inside a word ends where the word ends, so the end is
+    // found once per word, not once per position.
+    if (word_end_ <= i_) {
+        word_end_ = i_;
+        while (word_end_ < n_ && !in_set(in_[word_end_], "'\r\n\t}]) ")) ++word_end_;
+    }
+    const int32_t j = word_end_;
     if (j >= n_) return false;
     set_line_macro(line());
     const int32_t length = j - i_;
-    std::string word(in_ + i_, static_cast<size_t>(length < kMacroWordMax ? length : kMacroWordMax));
+    const size_t looked_up = static_cast<size_t>(length < kMacroWordMax ? length : kMacroWordMax);
+    if (looked_up > longest_name_) return false;
+    std::string word(in_ + i_, looked_up);
     const char* value = macros_.get_string(word.c_str());
     if (!value) return false;
     for (int step = 0; step < kFollowOnUse; ++step) {
@@ -692,6 +701,7 @@ void Run::define(int32_t from) {
     }
     if (store) {
         macros_.set_string(name.c_str(), value.c_str());
+        if (name.size() > longest_name_) longest_name_ = name.size();
         if (name == "__LINE__") line_macro_ = -1;
     }
     if (equals_nocase(name, "ndebug")) ndebug_flag = 1;

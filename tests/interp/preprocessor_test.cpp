@@ -309,7 +309,9 @@ TEST_F(PreprocessorTest, BrokenTextsGiveTheirCodeAndMessages) {
     for (const FailureCase& c : cases) {
         Outcome r = run(c.input);
         EXPECT_EQ(r.code, c.code) << c.input;
-        if (c.output) EXPECT_EQ(r.output, c.output) << c.input;
+        if (c.output) {
+            EXPECT_EQ(r.output, c.output) << c.input;
+        }
     }
 }
 

@@ -292,6 +292,7 @@ int yarelRemoveVarFromFrame(yarelCallFrame* frame, yarelVar* var) {
 void yarelLinkVar(yarelVar* var, yarelVar* target) {
     if (!var) return;
     unregister_link(var);
+    if (target == var) target = nullptr;  // a variable never links to itself
     var->parent = target;
     if (target) link_registry()[target].push_back(var);
 }
@@ -412,9 +413,13 @@ int yarelSetVarPointerFlag(yarelInterp* interp, const char* name, int16_t flag) 
 
 // ------------------------------------------------------------- assignment ---
 
-int set_var(yarelInterp* interp, const char* name, const char* value, int) {
+int set_var(yarelInterp* interp, const char* name, const char* value_in, int) {
     YAREL_MARK_POSITION();
     if (!interp || !interp->callframe || !name || !*name) return 1;
+    // The value may be the text of a variable along the chain being
+    // written: work from a copy.
+    const std::string value_copy = value_in ? value_in : "";
+    const char* value = value_copy.c_str();
     const char* bare;
     yarelCallFrame* frame = scope_of(interp, name, &bare);
     if (!frame || !*bare) return 1;

@@ -199,6 +199,23 @@ TEST_F(ArrayCommandTest, UnsetOfAnOwnerDetachesItsLinks) {
     EXPECT_EQ(run("is_set g").result, "0");
 }
 
+TEST_F(ArrayCommandTest, ForeachSurvivesABodyThatRemovesOrRefillsTheArray) {
+    // The whole array goes while the walk runs: the walk stops.
+    ASSERT_EQ(run("array set a {x 1 y 2 z 3}").status, 0);
+    ScriptOutcome gone = run("set n {}; array foreach a v {append n x; array unset a}; set n");
+    EXPECT_EQ(gone.status, 0) << gone.output;
+    EXPECT_EQ(gone.result, "x");
+    EXPECT_EQ(run("is_set a").result, "0");
+    // Every element is rewritten by the body (growing the table): each
+    // visit sees the current value.
+    ASSERT_EQ(run("array set b {x 1 y 1 z 1}").status, 0);
+    ScriptOutcome refill = run("set n {}; array foreach b v k {append n $v; array set b x 2 y 2 z 2; "
+                               "array blank b 300 w -start 10}; set n");
+    EXPECT_EQ(refill.status, 0) << refill.output;
+    EXPECT_EQ(refill.result.size(), 3u);
+    EXPECT_EQ(refill.result.substr(1), "22");
+}
+
 TEST(ArrayCommand, SizeListAndStatistics) {
     expectScriptCases({
         {"array set a {x 1 y 2}; array size a", 0, "2", nullptr},

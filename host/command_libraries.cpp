@@ -1,6 +1,7 @@
 #include "host/command_libraries.h"
 
 #include "commands/system/plugin_loader.h"
+#include "commands/data/list_sorting.h"
 #include "interp/hooks.h"
 #include "interp/number_literals.h"
 #include "interp/preprocessor.h"
@@ -8,6 +9,7 @@
 // Command tables of the system and data libraries, in registration order.
 static const yarelCommandSpec* const libraryTables[] = {
     yarelPluginCommands,
+    yarelListSortCommands,
     nullptr,
 };
 
@@ -15,4 +17,9 @@ void yarelInstallCommandLibraries() {
     yarelHooks.commandTables = libraryTables;
     yarelHooks.convertNumberLiterals = yarelConvertNumberLiterals;
     yarelHooks.preprocess = yarelPreprocess;
+    yarelHooks.sortList = [](const char* text, int order, int nocase, int integer, int real) {
+        return yarelSortList(text, static_cast<int16_t>(order), static_cast<int16_t>(nocase),
+                             static_cast<int16_t>(integer), static_cast<int16_t>(real));
+    };
+    yarelHooks.compareIntegers = yarelSortCompareInt;
 }

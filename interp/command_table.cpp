@@ -16,7 +16,9 @@
 #include "interp/eval.h"
 #include "interp/expressions.h"
 #include "interp/functional.h"
+#include "interp/debugging.h"
 #include "interp/hooks.h"
+#include "interp/info.h"
 #include "interp/interp_state.h"
 #include "interp/options.h"
 #include "interp/list_text.h"
@@ -56,6 +58,8 @@ static const yarelCommandSpec* const coreTables[] = {
     yarelErrorCommands,
     yarelFunctionalCommands,
     yarelSourceCommands,
+    yarelInfoCommands,
+    yarelDebugCommands,
     nullptr,
 };
 

@@ -140,6 +140,9 @@ const std::set<std::string> presentFamilies = {
     "errors",
     "functional",
     "source",
+    "info",
+    "debug",
+    "listsort",
 };
 
 std::set<std::string> registeredNames(yarelInterp* interp) {

@@ -1,0 +1,33 @@
+// Debugging and introspection commands: defined, trace, debug, expand,
+// explain, dummy, dumpmem, dump, @>, checkheap, watch, assert, cmdcount.
+// The trace and watch lists live in the interpreter record; the evaluator
+// reads them.
+#pragma once
+#include <cstdint>
+
+#include "interp/yarel_records.h"
+
+// The program text read by the command line's `load`, listed by `dump`
+// (a heap string, or null while none is loaded).
+extern char* cli_program_text;
+
+// The paged, coloured listing `dump` shows the loaded program with (lines,
+// count, end marker, paging); installed by the listing printer. While it is
+// null the lines are printed plainly.
+extern int (*yarelDumpListing)(yarelInterp* interp, char** lines, int count, int16_t end_marker, int16_t paging);
+
+int yarelCommandDefined(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandTrace(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandDebug(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandExpand(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandExplain(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandDummy(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandDumpmem(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandDump(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandSubstEval(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandCheckheap(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandWatch(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandAssert(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelCommandCmdcount(yarelInterp* interp, int argc, char** argv, void* privdata);
+
+extern const yarelCommandSpec yarelDebugCommands[];

@@ -1,0 +1,533 @@
+#include "interp/info.h"
+
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "interp/hooks.h"
+#include "interp/interp_state.h"
+#include "interp/list_text.h"
+#include "interp/math_functions.h"
+#include "interp/registry.h"
+#include "interp/source_eval.h"
+#include "interp/variables.h"
+#include "platform/memory_map.h"
+#include "platform/system_info.h"
+#include "support/hash_table.h"
+#include "support/heap_strings.h"
+#include "support/paths_files.h"
+#include "support/strings.h"
+#include "support/windows_services.h"
+#include "support/windows_version.h"
+
+namespace {
+
+constexpr const char* interp_version = "1.27";
+constexpr const char* patch_level = "0";
+
+bool same_nocase(const char* a, const char* b) {
+    for (; *a && *b; a++, b++) {
+        if (to_lower_ascii(*a) != to_lower_ascii(*b)) return false;
+    }
+    return *a == *b;
+}
+
+int frame_level(const yarelInterp* interp) {
+    return interp->callframe ? interp->callframe->level : interp->level;
+}
+
+void set_result_text(yarelInterp* interp, const std::string& text) { yarelSetResult(interp, text.c_str(), 0); }
+
+void set_result_int(yarelInterp* interp, long long value) {
+    char buffer[32];
+    snprintf(buffer, sizeof buffer, "%lld", value);
+    yarelSetResult(interp, buffer, 0);
+}
+
+// atol as the 32-bit runtime reads it: values outside 32 bits stay at the
+// nearest end of the range.
+int32_t read_long(const char* text) {
+    long long value = strtoll(text ? text : "", nullptr, 10);
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// Runs the registered command `name` with the given words (their first word
+// is the subcommand as typed). *found tells whether the command exists.
+int forward_to(yarelInterp* interp, const char* name, int argc, char** argv, bool* found) {
+    yarelCmd* cmd = yarelGetCommand(interp, name);
+    *found = cmd && cmd->handler;
+    if (!*found) return YAREL_OK;
+    return cmd->handler(interp, argc, argv, cmd->privdata);
+}
+
+const char* exe_name_value(yarelInterp* interp) {
+    yarelVar* var = yarelGetVar(interp, "exe_name", -1);
+    return var ? var->val : nullptr;
+}
+
+// Appends a name the way the variable and parameter lists write it.
+void append_name(std::string& out, const char* name) {
+    if (!out.empty()) out += ' ';
+    if (!name || !*name) {
+        out += "{}";
+    } else if (strchr(name, ' ') || strchr(name, '\t')) {
+        out += '{';
+        out += name;
+        out += '}';
+    } else {
+        out += name;
+    }
+}
+
+int memory_figure(yarelInterp* interp, int argc, char** argv) {
+    const char* sub = argv[1];
+    const bool percent = !strcmp(sub, "mempercentfree");
+    const bool megabytes = !percent && argc > 2 && !strcmp(argv[2], "-mb");
+    platform_memory_figures figures;
+    platform_memory_status(&figures);
+    char buffer[64];
+    if (percent) {
+        double share = figures.total_physical
+                           ? static_cast<double>(figures.available_physical) / static_cast<double>(figures.total_physical) * 100.0
+                           : 0.0;
+        snprintf(buffer, sizeof buffer, "%.2f", share);
+        yarelSetResult(interp, buffer, 0);
+        return YAREL_OK;
+    }
+    uint64_t value = 0;
+    if (!strcmp(sub, "memtotal")) value = figures.total_physical;
+    else if (!strcmp(sub, "memavail")) value = figures.available_physical;
+    else if (!strcmp(sub, "memtotalpage")) value = figures.total_page;
+    else if (!strcmp(sub, "memavailpage")) value = figures.available_page;
+    else if (!strcmp(sub, "memtotalvirtual")) value = figures.total_virtual;
+    else value = figures.available_virtual;
+    if (megabytes) snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value) / 1048576.0);
+    else snprintf(buffer, sizeof buffer, "%" PRIu64, value);
+    yarelSetResult(interp, buffer, 0);
+    return YAREL_OK;
+}
+
+bool is_memory_subcommand(const char* sub) {
+    static const char* const names[] = {"memavail",        "memavailpage",    "memtotal",       "memtotalpage",
+                                        "memavailvirtual", "memtotalvirtual", "mempercentfree"};
+    for (const char* name : names) {
+        if (!strcmp(sub, name)) return true;
+    }
+    return false;
+}
+
+// vars, globals and locals: the frame's names, filtered with three or more
+// words, sorted ascending without regard to case.
+int variable_list(yarelInterp* interp, int argc, char** argv) {
+    yarelCallFrame* frame = interp->callframe;
+    if (same_nocase(argv[1], "globals")) {
+        while (frame && frame->parent) frame = frame->parent;
+    }
+    const char* pattern = "*";
+    bool nocase = false, constants_only = false, filtered = argc > 2;
+    if (filtered) {
+        if (argv[2][0] != '-') pattern = argv[2];
+        for (int i = 2; i < argc; i++) {
+            if (!strcmp(argv[i], "-nocase")) nocase = true;
+            else if (!strcmp(argv[i], "-const")) constants_only = true;
+        }
+    }
+    std::string joined;
+    for (yarelVar* var = frame ? frame->vars : nullptr; var; var = var->next) {
+        const char* name = var->name ? var->name : "";
+        if (filtered) {
+            if (constants_only && !var->is_constant) continue;
+            if (!wildcard_match(name, pattern, nocase ? 1 : 0)) continue;
+        }
+        append_name(joined, name);
+    }
+    if (joined.empty()) {
+        yarelSetResult(interp, "", 0);
+        return YAREL_OK;
+    }
+    if (!yarelHooks.sortList) {
+        set_result_text(interp, joined);
+        return YAREL_OK;
+    }
+    char* sorted = yarelHooks.sortList(joined.c_str(), 1, 1, 0, 0);
+    yarelSetResult(interp, sorted ? sorted : "", 0);
+    free(sorted);
+    return YAREL_OK;
+}
+
+// The procedure data of a command, or null (with the report made) when the
+// name is not a command or carries none.
+yarelProcData* procedure_data(yarelInterp* interp, const char* name) {
+    yarelCmd* cmd = yarelGetCommand(interp, name);
+    if (!cmd) {
+        yarelReportError(interp, "proc '%s' not defined at level %i in %s\r\n", name, frame_level(interp),
+                         yarelProcName(interp));
+        return nullptr;
+    }
+    // Only procedures carry procedure data; a plug-in command's private
+    // data has a shape of its own and is never read here.
+    if (!cmd->privdata || cmd->flags == 0) {
+        yarelReportError(interp, "proc '%s' data is empty at level %i in %s\r\n", name, frame_level(interp),
+                         yarelProcName(interp));
+        return nullptr;
+    }
+    return static_cast<yarelProcData*>(cmd->privdata);
+}
+
+int procedure_args(yarelInterp* interp, const char* name) {
+    yarelProcData* data = procedure_data(interp, name);
+    if (!data) return YAREL_ERROR;
+    std::string out;
+    for (int i = 0; i < data->param_count && data->params; i++) {
+        const yarelProcParam& param = data->params[i];
+        if (param.words == 0) continue;
+        append_name(out, param.name);
+    }
+    set_result_text(interp, out);
+    return YAREL_OK;
+}
+
+int procedure_body(yarelInterp* interp, const char* name) {
+    yarelProcData* data = procedure_data(interp, name);
+    if (!data) return YAREL_ERROR;
+    yarelSetResult(interp, data->body ? data->body : "", 0);
+    return YAREL_OK;
+}
+
+int procedure_default(yarelInterp* interp, int argc, char** argv) {
+    if (argc != 5) return yarelArityError(interp, argc, argv);
+    const char* proc = argv[2];
+    const char* param_name = argv[3];
+    const char* var_name = argv[4];
+    yarelCmd* cmd = yarelGetCommand(interp, proc);
+    yarelProcData* data = cmd && cmd->flags != 0 ? static_cast<yarelProcData*>(cmd->privdata) : nullptr;
+    if (!data || data->param_count <= 0 || !data->params) {
+        yarelSetResult(interp, "0", 0);
+        return YAREL_OK;
+    }
+    const char* value = nullptr;
+    bool has_default = false;
+    for (int i = 0; i < data->param_count; i++) {
+        const yarelProcParam& param = data->params[i];
+        if (param.words == 2 && param.def && param.name && !strcmp(param.name, param_name)) {
+            value = param.def;
+            has_default = true;
+            break;
+        }
+    }
+    if (set_var(interp, var_name, has_default ? value : "", 0) != 0) {
+        yarelReportError(interp, "%s %s: Failed to set '%s' at level %i in %s\r\n", argv[0], argv[1], var_name,
+                         frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    yarelSetResult(interp, has_default ? "1" : "0", 0);
+    return YAREL_OK;
+}
+
+int array_argument_count(yarelInterp* interp, int argc, char** argv) {
+    (void)argc;
+    const char* name = argv[2];
+    yarelVar* var = yarelGetVar(interp, name, -1);
+    if (!var || var->type != YAREL_VAR_ARRAY) {
+        yarelReportError(interp, "%s: '%s' is not an array at level %i in %s\r\n", argv[0], name, frame_level(interp),
+                         yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    if (!var->table) {
+        yarelReportError(interp, "%s: Array '%s' does not exist at level %i in %s\r\n", argv[0], name,
+                         frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    int32_t count = 0;
+    char** values = var->table->values(&count);
+    int32_t plain = 0;
+    for (int32_t i = 0; i < count; i++) {
+        if (values[i] && values[i][0] != '/') plain++;
+    }
+    argv_free(&values, count);
+    set_result_int(interp, plain);
+    return YAREL_OK;
+}
+
+int frame_words(yarelInterp* interp, char** argv) {
+    const int current = frame_level(interp);
+    const int32_t n = read_long(argv[2]);
+    long long target = n > 0 ? static_cast<long long>(n) - 1 : static_cast<long long>(current) + n - 1;
+    if (target < 0) target = 0;
+    if (target > current) {
+        yarelReportError(interp, "%s %s: Invalid callframe reference %d at level %i in %s\r\n", argv[0], argv[1],
+                         static_cast<int32_t>(target), current, yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    yarelCallFrame* frame = interp->callframe;
+    while (frame && frame->level > target) frame = frame->parent;
+    char* list = nullptr;
+    if (frame && frame->level == target && frame->argc > 0 && frame->argv) {
+        list = yarelBuildList(frame->argv, frame->argc, 0);
+    }
+    if (!list || !*list) {
+        free(list);
+        yarelReportError(interp, "%s %s: Failed to locate level %s at level %i in %s\r\n", argv[0], argv[1], argv[2],
+                         current, yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    yarelSetResult(interp, list, 0);
+    free(list);
+    return YAREL_OK;
+}
+
+std::string script_folder() {
+    if (!current_script_path[0]) return std::string();
+    char full[PATH_BUFFER_SIZE] = "";
+    full_path(current_script_path, full);
+    char folder[PATH_BUFFER_SIZE] = "";
+    path_directory(full, folder, PATH_MAX_CHARS);
+    return folder;
+}
+
+void set_escaped_result(yarelInterp* interp, const char* text) {
+    char* escaped = yarelEscapeString(text);
+    yarelSetResult(interp, escaped ? escaped : "", 0);
+    free(escaped);
+}
+
+// Host facts that the system commands answer; while those commands are not
+// registered, the two-word questions are answered here from the same system
+// services.
+int host_fact(yarelInterp* interp, const char* command, int argc, char** argv) {
+    bool found = false;
+    int status = forward_to(interp, command, argc - 1, argv + 1, &found);
+    if (found) return status;
+    char buffer[256] = "";
+    if (!strcmp(command, "is_elevated")) {
+        yarelSetResult(interp, token_is_elevated() ? "1" : "0", 0);
+        return YAREL_OK;
+    }
+    if (!strcmp(command, "username")) {
+        if (!platform_user_name(buffer, sizeof buffer)) return YAREL_ERROR;
+        yarelSetResult(interp, buffer, 0);
+        return YAREL_OK;
+    }
+    if (argc == 2 && same_nocase(argv[1], "hostname")) {
+        if (!platform_host_name(buffer, sizeof buffer)) return YAREL_ERROR;
+        yarelSetResult(interp, buffer, 0);
+        return YAREL_OK;
+    }
+    yarelReportError(interp, "%s %s: Command '%s' is not available at level %i in %s\r\n", argv[0], argv[1], command,
+                     frame_level(interp), yarelProcName(interp));
+    return YAREL_ERROR;
+}
+
+int summary(yarelInterp* interp) {
+    std::string out = "Tcl Version\t";
+    out += interp_version;
+    out += "\r\n";
+    if (char* version = windows_version_text(0, 0, 0)) {
+        if (*version) {
+            out += "Windows:\t";
+            out += version;
+            out += "\r\n";
+        }
+        free_dynamic(&version);
+    }
+    const char* exe = exe_name_value(interp);
+    if (exe && *exe) {
+        char* decoded = strdup(exe);
+        if (decoded) {
+            yarelUnescapeString(decoded);
+            out += "Executable:\t";
+            out += decoded;
+            out += "\r\n";
+            free(decoded);
+        }
+    }
+    char count[48];
+    snprintf(count, sizeof count, "Commands:\t%d\r\n", interp->command_counter);
+    out += count;
+    set_result_text(interp, out);
+    return YAREL_OK;
+}
+
+std::string drive_letters() {
+    std::string out;
+    for (char letter = 'A'; letter <= 'Z'; letter++) {
+        char root[4] = {letter, ':', '\\', 0};
+        int type = drive_type(root);
+        if (type >= 2 && type <= 6) {
+            if (!out.empty()) out += ' ';
+            out += letter;
+        }
+    }
+    return out.empty() ? "{}" : out;
+}
+
+bool one_of(const char* sub, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (same_nocase(sub, name)) return true;
+    }
+    return false;
+}
+
+int two_words(yarelInterp* interp, int argc, char** argv) {
+    const char* sub = argv[1];
+    if (same_nocase(sub, "commands")) return yarelCommandCommands(interp, 1, argv + 1, nullptr);
+    if (same_nocase(sub, "disks")) {
+        set_result_text(interp, drive_letters());
+        return YAREL_OK;
+    }
+    if (same_nocase(sub, "executablename")) {
+        const char* exe = exe_name_value(interp);
+        yarelSetResult(interp, exe ? exe : "", 0);
+        return YAREL_OK;
+    }
+    if (one_of(sub, {"vars", "globals", "locals"})) return variable_list(interp, argc, argv);
+    if (same_nocase(sub, "patchlevel")) return yarelSetResult(interp, patch_level, 0);
+    if (same_nocase(sub, "cmdcount")) {
+        char buffer[24];
+        snprintf(buffer, sizeof buffer, "%u", static_cast<uint32_t>(interp->command_counter));
+        return yarelSetResult(interp, buffer, 0);
+    }
+    if (same_nocase(sub, "frame")) {
+        set_result_int(interp, frame_level(interp));
+        return YAREL_OK;
+    }
+    if (same_nocase(sub, "is_elevated")) return host_fact(interp, "is_elevated", argc, argv);
+    if (same_nocase(sub, "is_networked")) {
+        platform_adapter adapters[1];
+        return yarelSetResult(interp, platform_list_adapters(adapters, 1) > 0 ? "1" : "0", 0);
+    }
+    if (same_nocase(sub, "lib")) return yarelSetResult(interp, "\\lib", 0);
+    if (same_nocase(sub, "winver")) return yarelInfoWinver(interp, argc, argv);
+    if (same_nocase(sub, "username")) return host_fact(interp, "username", argc, argv);
+    if (same_nocase(sub, "adapter_count")) return host_fact(interp, "hostname", argc, argv);
+    if (same_nocase(sub, "script")) {
+        set_escaped_result(interp, current_script_path);
+        return YAREL_OK;
+    }
+    if (same_nocase(sub, "scriptpath")) {
+        if (!current_script_path[0]) return yarelSetResult(interp, "{}", 0);
+        set_escaped_result(interp, script_folder().c_str());
+        return YAREL_OK;
+    }
+    if (same_nocase(sub, "tclversion")) return yarelSetResult(interp, interp_version, 0);
+    if (same_nocase(sub, "nameofexecutable")) {
+        if (yarelVar* var = yarelGetVar(interp, "exe_name", -1)) yarelSetResult(interp, var->val ? var->val : "", 0);
+        return YAREL_OK;
+    }
+    if (same_nocase(sub, "level")) {
+        set_result_int(interp, frame_level(interp));
+        return YAREL_OK;
+    }
+    if (same_nocase(sub, "monitorcount")) {
+        // No display is known to this system: the metric reads 0.
+        return yarelSetResult(interp, "0", 0);
+    }
+    if (same_nocase(sub, "functions")) return yarelCommandFunctions(interp, 1, argv + 1, nullptr);
+    if (same_nocase(sub, "procname")) {
+        yarelCallFrame* frame = interp->callframe;
+        const char* name = frame && frame->parent && frame->proc_name ? frame->proc_name : "";
+        return yarelSetResult(interp, name, 0);
+    }
+    if (same_nocase(sub, "guid")) {
+        char* guid = new_guid_text();
+        yarelSetResult(interp, guid ? guid : "", 0);
+        free_dynamic(&guid);
+        return YAREL_OK;
+    }
+    if (same_nocase(sub, "hostname")) return host_fact(interp, "hostname", argc, argv);
+    if (same_nocase(sub, "procs")) return yarelCommandProcs(interp, 1, argv + 1, nullptr);
+    if (same_nocase(sub, "args")) return yarelArityError(interp, argc, argv);
+    if (same_nocase(sub, "is_dll")) return yarelSetResult(interp, "0", 0);
+    yarelReportError(interp, "%s: Unknown argument '%s' at level %i in %s\r\n", argv[0], sub, frame_level(interp),
+                     yarelProcName(interp));
+    return YAREL_ERROR;
+}
+
+int longer(yarelInterp* interp, int argc, char** argv) {
+    const char* sub = argv[1];
+    bool found = false;
+    if (same_nocase(sub, "exists")) {
+        int status = forward_to(interp, "is_set", argc - 1, argv + 1, &found);
+        if (found) return status;
+        yarelSetResult(interp, yarelGetVar(interp, argv[2], -1) ? "1" : "0", 0);
+        return YAREL_OK;
+    }
+    if (same_nocase(sub, "procs")) return yarelCommandProcs(interp, argc - 1, argv + 1, nullptr);
+    if (same_nocase(sub, "commands")) return yarelCommandCommands(interp, argc - 1, argv + 1, nullptr);
+    if (same_nocase(sub, "argcount")) return array_argument_count(interp, argc, argv);
+    if (same_nocase(sub, "winver")) return yarelInfoWinver(interp, argc, argv);
+    if (same_nocase(sub, "default")) return procedure_default(interp, argc, argv);
+    if (one_of(sub, {"vars", "globals", "locals"})) return variable_list(interp, argc, argv);
+    if (same_nocase(sub, "args")) return procedure_args(interp, argv[2]);
+    if (same_nocase(sub, "body")) return procedure_body(interp, argv[2]);
+    if (same_nocase(sub, "disksize")) {
+        char drive[3] = {argv[2][0], ':', 0};
+        char buffer[32];
+        snprintf(buffer, sizeof buffer, "%" PRId64, disk_total_bytes(drive));
+        return yarelSetResult(interp, buffer, 0);
+    }
+    if (same_nocase(sub, "disktype")) {
+        char drive[3] = {argv[2][0], ':', 0};
+        set_result_int(interp, drive_type(drive));
+        return YAREL_OK;
+    }
+    if (same_nocase(sub, "frame")) {
+        set_result_int(interp, frame_level(interp));
+        return YAREL_OK;
+    }
+    if (one_of(sub, {"adapter_id", "adapter_index", "adapter_name", "adapter_type", "dhcp_enabled", "dhcp_end",
+                     "dhcp_server", "dhcp_start", "domain", "fmac_address", "gateway", "hostname", "ip_address",
+                     "mac_address", "netmask", "primary_dns", "primary_wins", "secondary_dns", "secondary_wins"})) {
+        return host_fact(interp, "hostname", argc, argv);
+    }
+    if (same_nocase(sub, "level")) return frame_words(interp, argv);
+    yarelReportError(interp, "%s: Bad argument '%s' at level %i in %s\r\n", argv[0], sub, frame_level(interp),
+                     yarelProcName(interp));
+    return YAREL_ERROR;
+}
+
+}  // namespace
+
+int yarelInfoWinver(yarelInterp* interp, int argc, char** argv) {
+    int16_t list_form = 0, version_only = 0, true_version = 0;
+    for (int i = 2; i < argc; i++) {
+        if (!strcmp(argv[i], "-list")) list_form = 1;
+        else if (!strcmp(argv[i], "-vernum")) version_only = 1;
+        else if (!strcmp(argv[i], "-truever")) true_version = 1;
+    }
+    char* text = windows_version_text(list_form, version_only, true_version);
+    yarelSetResult(interp, text ? text : "", 0);
+    free_dynamic(&text);
+    return YAREL_OK;
+}
+
+int yarelCommandInfo(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 2) return summary(interp);
+    if (argc <= 3 && is_memory_subcommand(argv[1])) return memory_figure(interp, argc, argv);
+    if (argc == 2) return two_words(interp, argc, argv);
+    return longer(interp, argc, argv);
+}
+
+int yarelCommandFunctions(yarelInterp* interp, int argc, char** argv, void*) {
+    const char* pattern = argc > 1 ? argv[1] : "";
+    std::string out;
+    for (int i = 0; i < YAREL_MATH_FUNCTION_COUNT; i++) {
+        const char* name = yarelMathFunctionNames[i];
+        if (*pattern && !wildcard_match(name, pattern, 1)) continue;
+        if (!out.empty()) out += ' ';
+        out += name;
+    }
+    set_result_text(interp, out);
+    return YAREL_OK;
+}
+
+const yarelCommandSpec yarelInfoCommands[] = {
+    {"functions", yarelCommandFunctions},
+    {"info", yarelCommandInfo},
+    {nullptr, nullptr},
+};

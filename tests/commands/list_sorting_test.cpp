@@ -88,7 +88,7 @@ TEST(ListSorter, TabsAndBracedElements) {
     // only a blank leads to braces; an element beginning with a brace and
     // holding a blank is braced too
     EXPECT_EQ(sorted("{b\tx} a", 1, 0, 0, 0), "a b\tx");
-    EXPECT_EQ(sorted("z {{q} r}", 1, 0, 0, 0), "{{q} r} z");
+    EXPECT_EQ(sorted("{{q} r} a", 1, 0, 0, 0), "a {{q} r}");
 }
 
 TEST(ListSorter, IntegerComparison) {

@@ -267,6 +267,12 @@ TEST_F(ProcInterp, GlobalAndStatic) {
     EXPECT_EQ(g->is_protected, 1);
     EXPECT_EQ(yarelCountLinksTo(g), 0);  // the call's link went with its frame
 
+    // The static and its link are protected against `unset`.
+    ASSERT_EQ(run("proc tryunset {} {static n 0; unset n}"), YAREL_OK);
+    EXPECT_EQ(run("tryunset"), YAREL_ERROR);
+    EXPECT_EQ(run("unset ::tryunset::n"), YAREL_ERROR);
+    EXPECT_EQ(global("tryunset::n"), "0");
+
     ASSERT_EQ(run("proc drop {} {static n -unset}"), YAREL_OK);
     EXPECT_EQ(run("drop"), YAREL_ERROR);
     EXPECT_NE(error_msg().find("static: Variable 'n' not found"), std::string::npos) << error_msg();

@@ -143,6 +143,8 @@ TEST_F(PreprocessorTest, Macros) {
         {"#define X #five\nputs X\n", "puts 1"},
         {"#define X a\\\"b\nputs X\n", "puts a\"b"},
         {"#define X 1\n#undef X\nputs X\n", "puts X"},
+        // A quoted value joins continued lines, which the line count skips.
+        {"#define M \"a \\\nb\"\nputs M #__LINE__\n", "puts a b 2"},
         {"#define F {puts hi}\nF\n", "{puts hi}"},
         {"#define E \"\"\nputs E\n", "puts E"},
         {"\n\n#define L #__LINE__\nputs L\n", "puts 3"},

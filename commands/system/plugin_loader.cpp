@@ -227,6 +227,23 @@ void restore_displaced(yarelInterp* interp, void* library, std::vector<Displaced
     settle_displaced(displaced);
 }
 
+// Undoes a load: the commands it registered go (only while they are still
+// the plug-in's), every other command bound into the library too, what
+// "-replace" took away comes back, and the library is closed and leaves the
+// table.
+void roll_back(yarelInterp* interp, void* library, int index, const std::vector<std::string>& registered,
+               std::vector<Displaced>& displaced) {
+    for (const std::string& name : registered) {
+        yarelCmd* cmd = yarelGetCommand(interp, name.c_str());
+        if (cmd && platform_library_contains(library, reinterpret_cast<const void*>(cmd->handler)))
+            yarelUnregisterCommand(interp, name.c_str());
+    }
+    remove_commands_of(interp, library);
+    restore_displaced(interp, library, displaced);
+    platform_library_close(library);
+    remove_module(index);
+}
+
 // ---- lib ----
 
 int run_lib(yarelInterp* interp, int argc, char** argv) {
@@ -330,103 +347,102 @@ int run_lib(yarelInterp* interp, int argc, char** argv) {
         index = module_count - 1;
     }
 
-    auto get_functions = lookup<yarelPluginGetFunctionList>(library, "_get_function_list");
-    auto get_names = lookup<yarelPluginGetCommandList>(library, "_get_command_list");
-    auto get_count = lookup<yarelPluginGetExportCount>(library, "_get_export_count");
-    auto export_routines = lookup<yarelPluginExportCommonRoutines>(library, "_export_common_routines");
-    if (!o.unload) {
-        auto init = lookup<yarelPluginLibInit>(library, "_lib_init");
-        if (init) init();
-    }
-
-    int count = 0;
-    std::string listed;
+    // From here on a load that fails in any way, an exception thrown by the
+    // plug-in included, is undone before `lib` answers.
     std::vector<std::string> registered;
     std::vector<Displaced> displaced;
-    if (get_count && get_functions && get_names) {
-        char** names = get_names();
-        char** functions = get_functions();
-        if (!names || !functions) {
-            yarelReportError(interp, "%s: No exported functions found at level %d in %s\r\n", word, level, proc);
-        } else {
-            const int exports = get_count();
-            for (int i = 0; i < exports; ++i) {
-                const char* name = names[i];
-                const char* function = functions[i];
-                auto handler = function ? lookup<yarelCmdHandler>(library, function) : nullptr;
-                if (!handler) {
-                    yarelReportError(interp, "%s: No exported DLL function '%s' in library %s at level %d in %s\r\n",
-                                     word, function ? function : "", file, level, proc);
-                    continue;
-                }
-                if (o.unload) {
-                    if (yarelUnregisterHandler(interp, handler)) ++count;
-                    continue;
-                }
-                if (!name) {
-                    yarelReportError(interp, "%s: Failed to register command '%s' -> '%s' at level %d in %s\r\n", word,
-                                     "", function, level, proc);
-                    continue;
-                }
-                if (o.replace) displace(interp, name, displaced);
-                const int rc = yarelRegisterCommand(interp, name, handler, nullptr, 0);
-                if (rc == YAREL_DEFINED) {
-                    yarelReportError(interp, "lib: Command '%s' already defined at level %d in %s\r\n", name, level,
-                                     proc);
-                } else if (rc == YAREL_OK) {
-                    ++count;
-                    registered.push_back(name);
-                    if (talk) printf("%s: Loaded command '%s'\r\n", word, name);
-                    if (o.list) {
-                        if (!listed.empty()) listed += ' ';
-                        listed += name;
+    try {
+        auto get_functions = lookup<yarelPluginGetFunctionList>(library, "_get_function_list");
+        auto get_names = lookup<yarelPluginGetCommandList>(library, "_get_command_list");
+        auto get_count = lookup<yarelPluginGetExportCount>(library, "_get_export_count");
+        auto export_routines = lookup<yarelPluginExportCommonRoutines>(library, "_export_common_routines");
+        if (!o.unload) {
+            auto init = lookup<yarelPluginLibInit>(library, "_lib_init");
+            if (init) init();
+        }
+
+        int count = 0;
+        std::string listed;
+        if (get_count && get_functions && get_names) {
+            char** names = get_names();
+            char** functions = get_functions();
+            if (!names || !functions) {
+                yarelReportError(interp, "%s: No exported functions found at level %d in %s\r\n", word, level, proc);
+            } else {
+                const int exports = get_count();
+                for (int i = 0; i < exports; ++i) {
+                    const char* name = names[i];
+                    const char* function = functions[i];
+                    auto handler = function ? lookup<yarelCmdHandler>(library, function) : nullptr;
+                    if (!handler) {
+                        yarelReportError(interp, "%s: No exported DLL function '%s' in library %s at level %d in %s\r\n",
+                                         word, function ? function : "", file, level, proc);
+                        continue;
                     }
-                } else {
-                    yarelReportError(interp, "%s: Failed to register command '%s' -> '%s' at level %d in %s\r\n", word,
-                                     name, function, level, proc);
+                    if (o.unload) {
+                        if (yarelUnregisterHandler(interp, handler)) ++count;
+                        continue;
+                    }
+                    if (!name) {
+                        yarelReportError(interp, "%s: Failed to register command '%s' -> '%s' at level %d in %s\r\n", word,
+                                         "", function, level, proc);
+                        continue;
+                    }
+                    if (o.replace) displace(interp, name, displaced);
+                    const int rc = yarelRegisterCommand(interp, name, handler, nullptr, 0);
+                    if (rc == YAREL_DEFINED) {
+                        yarelReportError(interp, "lib: Command '%s' already defined at level %d in %s\r\n", name, level,
+                                         proc);
+                    } else if (rc == YAREL_OK) {
+                        ++count;
+                        registered.push_back(name);
+                        if (talk) printf("%s: Loaded command '%s'\r\n", word, name);
+                        if (o.list) {
+                            if (!listed.empty()) listed += ' ';
+                            listed += name;
+                        }
+                    } else {
+                        yarelReportError(interp, "%s: Failed to register command '%s' -> '%s' at level %d in %s\r\n", word,
+                                         name, function, level, proc);
+                    }
                 }
             }
         }
-    }
 
-    if (o.unload) {
-        remove_commands_of(interp, library);
-        platform_library_close(library);
-        remove_module(index);
-    }
-
-    char number[16];
-    snprintf(number, sizeof number, "%d", count);
-    if (talk) {
-        if (o.unload) printf("%s: Unloaded '%s'\r\n", word, file);
-        else printf("%s: Loaded %s - %d command(s)'\r\n", word, file, count);
-    }
-    yarelSetResult(interp, o.list && !o.unload ? listed.c_str() : number, 0);
-    if (o.unload) return YAREL_OK;
-
-    if (export_routines) {
-        const yarelPluginRoutineTable& r = yarelPluginRoutines;
-        const int answer = export_routines(r.getVar, r.setVar, r.strcatDynamic, r.freeDynamic, r.getCallFrame,
-                                           r.findCommandIndex, r.getCommand, r.tokenise, r.argvFree, r.setResult,
-                                           r.malloc_, r.free_, r.arrayGet, r.arraySet, r.argvAppend, r.unsetVar,
-                                           r.setOrGetVar);
-        if (answer != YAREL_PLUGIN_ROUTINE_COUNT) {
-            for (const std::string& name : registered) {
-                yarelCmd* cmd = yarelGetCommand(interp, name.c_str());
-                if (cmd && platform_library_contains(library, reinterpret_cast<const void*>(cmd->handler)))
-                    yarelUnregisterCommand(interp, name.c_str());
-            }
+        if (o.unload) {
             remove_commands_of(interp, library);
-            restore_displaced(interp, library, displaced);
             platform_library_close(library);
             remove_module(index);
-            return failure(interp, o,
-                           "lib: Error exporting common functions for '%s'. Check library version (%d export(s))\r\n",
-                           module, answer);
         }
+
+        char number[16];
+        snprintf(number, sizeof number, "%d", count);
+        if (talk) {
+            if (o.unload) printf("%s: Unloaded '%s'\r\n", word, file);
+            else printf("%s: Loaded %s - %d command(s)'\r\n", word, file, count);
+        }
+        yarelSetResult(interp, o.list && !o.unload ? listed.c_str() : number, 0);
+        if (o.unload) return YAREL_OK;
+
+        if (export_routines) {
+            const yarelPluginRoutineTable& r = yarelPluginRoutines;
+            const int answer = export_routines(r.getVar, r.setVar, r.strcatDynamic, r.freeDynamic, r.getCallFrame,
+                                               r.findCommandIndex, r.getCommand, r.tokenise, r.argvFree, r.setResult,
+                                               r.malloc_, r.free_, r.arrayGet, r.arraySet, r.argvAppend, r.unsetVar,
+                                               r.setOrGetVar);
+            if (answer != YAREL_PLUGIN_ROUTINE_COUNT) {
+                roll_back(interp, library, index, registered, displaced);
+                return failure(interp, o,
+                               "lib: Error exporting common functions for '%s'. Check library version (%d export(s))\r\n",
+                               module, answer);
+            }
+        }
+        settle_displaced(displaced);
+        return YAREL_OK;
+    } catch (...) {
+        if (!o.unload) roll_back(interp, library, index, registered, displaced);
+        throw;
     }
-    settle_displaced(displaced);
-    return YAREL_OK;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,7 @@ TEST(PluginLoader, Cases) {
              {"lib no_such_plugin.DLL", 1, nullptr, "Failed to link to library no_such_plugin.so at"},
              {"lib @/no_such_plugin", 1, nullptr, "Failed to link to library @/no_such_plugin.so at level 0"},
              {"proc p {} {lib no_such_plugin}; p", 1, nullptr, "no_such_plugin.so at level 1 in p"},
+             {"alias ld lib; ld no_such_plugin", 1, nullptr, "ld: Failed to link to library no_such_plugin.so at"},
              {"set r untouched; lib no_such_plugin -nocomplain", 0, "untouched", ""},
              {"lib fx_full -unload", 1, nullptr, "lib: Module 'fx_full' is not loaded at level 0 in root"},
              {"lib fx_full -commands", 1, nullptr, "lib: Module 'fx_full' is not loaded at level 0 in root"},
@@ -165,10 +167,12 @@ TEST(PluginLoader, Cases) {
          {
              {"lib @/fx_clash -list", 0, "rb_one rb_two", "lib: Command 'set' already defined at level 0 in root"},
              {"rb_one", 0, "plug-in one", nullptr},
+             {"alias one rb_one; one", 0, "plug-in one", nullptr},
              {"set z 4", 0, "4", nullptr},
              {"lib fx_clash -unload", 0, "3", nullptr},
              {"set z", 0, "4", nullptr},
              {"is_command rb_one", 0, "0", nullptr},
+             {"is_command one", 0, "0", nullptr},
          }},
         {"a plug-in whose every command clashes lists nothing",
          {
@@ -369,6 +373,31 @@ TEST_F(PluginRoutines, UnloadLeavesNoCommandOfTheLibrary) {
         EXPECT_NE(std::string(interp()->commands[i].name).rfind("fx_", 0), 0u) << interp()->commands[i].name;
     EXPECT_EQ(yarelPluginModuleCount(), 0);
     EXPECT_TRUE(has_command(interp(), "lib"));
+}
+
+// An exception thrown by a plug-in during a load is reported, passed on,
+// and leaves nothing of the load behind.
+TEST(PluginLoader, ExceptionFromAPluginUndoesTheLoad) {
+    {
+        YarelScript script;
+        ASSERT_EQ(script.run("proc rb_two {} {return mine}").status, 0);
+        bool thrown = false;
+        try {
+            script.run(expand("lib @/fx_throws -replace"));
+        } catch (const std::runtime_error& e) {
+            thrown = true;
+            EXPECT_STREQ(e.what(), "plug-in refused");
+        }
+        ASSERT_TRUE(thrown);
+        const std::string output = capture_output_stop();  // the run never got to stop its capture
+        EXPECT_NE(output.find("Exception in 'lib'"), std::string::npos) << output;
+        EXPECT_NE(output.find("Unhandled exception"), std::string::npos) << output;
+        EXPECT_EQ(yarelPluginModuleCount(), 0);
+        EXPECT_FALSE(has_command(script.interp(), "rb_one"));
+        EXPECT_EQ(script.run("rb_two").result, "mine");
+        EXPECT_EQ(script.run("set q 7").result, "7");
+    }
+    yarelPluginCloseAll();
 }
 
 // The current folder is searched only when a name says so.

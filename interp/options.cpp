@@ -66,14 +66,12 @@ void fill_save_cells_once() {
 
 bool valid_option(int option) { return option >= 0 && option < YAREL_OPTION_COUNT; }
 
-// Looks a boolean key up in section "Config" of the configuration file.
-// The file's path is empty in this system, so no key is ever found and the
-// option keeps its value.
+// Looks a boolean key up in section "Config" of the interpreter's
+// configuration file. Nothing sets that file's path in this system, so no
+// key is ever found and the option keeps its value.
 bool read_config_bool(const char* key, int32_t* out) {
     (void)key;
     (void)out;
-    const char* path = yarelConfigPath();
-    if (!path || !*path) return false;
     return false;
 }
 

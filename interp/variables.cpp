@@ -22,6 +22,7 @@
 #include "interp/source_eval.h"
 #include "support/console.h"
 #include "support/hash_table.h"
+#include "support/numbers.h"
 #include "support/stack.h"
 
 namespace {
@@ -741,22 +742,7 @@ int16_t yarelValueKind(const char* text, char* out, int size) {
     };
     if (!*text) return put("empty");
     size_t n = strlen(text);
-    // A decimal with exactly one '.'.
-    {
-        const char* p = text;
-        if (*p == '+' || *p == '-') p++;
-        int dots = 0, digits = 0;
-        bool ok = *p != '\0';
-        for (; *p; p++) {
-            if (*p == '.') dots++;
-            else if (isdigit(static_cast<unsigned char>(*p))) digits++;
-            else {
-                ok = false;
-                break;
-            }
-        }
-        if (ok && dots == 1 && digits > 0) return put("float");
-    }
+    if (is_float_string(text)) return put("float");
     auto prefixed = [&](const char* a, const char* b, const char* digits_set) {
         if (n < 3) return false;
         bool pre = (tolower(static_cast<unsigned char>(text[0])) == a[0] &&
@@ -771,18 +757,11 @@ int16_t yarelValueKind(const char* text, char* out, int size) {
     if (prefixed("0x", "&h", "0123456789abcdef")) return put("hexint");
     if (prefixed("0b", "&b", "01")) return put("binary");
     if (prefixed("0o", "0o", "01234567")) return put("octal");
-    {
-        const char* p = text;
-        if (*p == '+' || *p == '-') p++;
-        bool ok = *p != '\0';
-        for (const char* q = p; *q; q++)
-            if (!isdigit(static_cast<unsigned char>(*q))) ok = false;
-        if (ok) {
-            errno = 0;
-            long long v = strtoll(text, nullptr, 10);
-            if (errno == 0 && v >= INT32_MIN && v <= INT32_MAX) return put("integer");
-            return put("int64");
-        }
+    if (is_integer_string(text)) {
+        errno = 0;
+        long long v = strtoll(text, nullptr, 10);
+        if (errno == 0 && v >= INT32_MIN && v <= INT32_MAX) return put("integer");
+        return put("int64");
     }
     if (text[0] == '{' && text[n - 1] == '}') return put("list");
     {

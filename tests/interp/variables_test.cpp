@@ -346,6 +346,7 @@ TEST_F(VarInterp, ValueKinds) {
         {"-12", "integer"},  {"2147483647", "integer"}, {"4294967296", "int64"},
         {"99999999999999999999999", "int64"},           {"{a b}", "list"},    {"1e5", "sci"},
         {"2.5E-3", "sci"},   {"abc", "string"},        {"1.2.3", "string"},  {"0x", "string"},
+        {" 42", "integer"},  {"3.", "float"},           {"+", "string"},
     };
     char out[256];
     for (const auto& c : cases) {

@@ -398,7 +398,7 @@ int yarelCommandTrace(yarelInterp* interp, int argc, char** argv, void*) {
     const char* name = argv[2];
     if (same_nocase(sub, "add")) {
         bool glob = false;
-        for (int i = 3; i < argc; i++) {
+        for (int i = 2; i < argc; i++) {
             if (!strcmp(argv[i], "-glob")) glob = true;
         }
         if (glob) {

@@ -70,12 +70,13 @@ const char* exe_name_value(yarelInterp* interp) {
     return var ? var->val : nullptr;
 }
 
-// Appends a name the way the variable and parameter lists write it.
-void append_name(std::string& out, const char* name) {
+// Appends a name the way the variable lists (brace_tabs) and the parameter
+// list write it: "{}" when empty, in braces when it holds a blank (or a tab).
+void append_name(std::string& out, const char* name, bool brace_tabs = true) {
     if (!out.empty()) out += ' ';
     if (!name || !*name) {
         out += "{}";
-    } else if (strchr(name, ' ') || strchr(name, '\t')) {
+    } else if (strchr(name, ' ') || (brace_tabs && strchr(name, '\t'))) {
         out += '{';
         out += name;
         out += '}';
@@ -186,7 +187,7 @@ int procedure_args(yarelInterp* interp, const char* name) {
     for (int i = 0; i < data->param_count && data->params; i++) {
         const yarelProcParam& param = data->params[i];
         if (param.words == 0) continue;
-        append_name(out, param.name);
+        append_name(out, param.name, false);
     }
     set_result_text(interp, out);
     return YAREL_OK;

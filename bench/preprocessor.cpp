@@ -46,6 +46,10 @@ void PreprocessLongWord(benchmark::State& state) {
 }
 BENCHMARK(PreprocessLongWord)->Unit(benchmark::kMillisecond);
 
+// One short line, as the interactive command line hands over.
+void PreprocessOneLine(benchmark::State& state) { preprocess_text(state, "set a [list 1 2 3]"); }
+BENCHMARK(PreprocessOneLine)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -173,14 +173,6 @@ public:
         std::memset(&counters_, 0, sizeof counters_);
         macros_.reset();
         macros_.set_string("__LINE__", "0");
-        if (n_ > 0) {
-            interp_ = static_cast<yarelInterp*>(std::calloc(1, sizeof(yarelInterp)));
-            if (interp_) {
-                yarelInitInterp(interp_);
-                yarelRegisterCoreCommands(interp_, 0);
-                yarelSetStartupVars(interp_, 0, nullptr);
-            }
-        }
     }
 
     ~Run() {
@@ -208,6 +200,10 @@ public:
     void close_counters();
 
 private:
+    // The private interpreter, made when the run first needs it (an #if or
+    // #exec to run, a calc to fold): until then nothing can tell it apart
+    // from one made at the start. Null when it cannot be made.
+    yarelInterp* private_interp();
     int32_t line() const { return lines_ + 1; }
     void set_line_macro(int32_t line);
     void drop_rest_of_line(int32_t from);
@@ -255,6 +251,17 @@ private:
     int16_t saved_autoexec_ = 0;
     yarelPreprocessCounters counters_;
 };
+
+yarelInterp* Run::private_interp() {
+    if (interp_ || n_ == 0) return interp_;
+    interp_ = static_cast<yarelInterp*>(std::calloc(1, sizeof(yarelInterp)));
+    if (interp_) {
+        yarelInitInterp(interp_);
+        yarelRegisterCoreCommands(interp_, 0);
+        yarelSetStartupVars(interp_, 0, nullptr);
+    }
+    return interp_;
+}
 
 void Run::set_line_macro(int32_t line) {
     if (line == line_macro_ && macros_.get_string("__LINE__")) return;
@@ -770,8 +777,9 @@ void Run::if_exec(int32_t from, bool is_if) {
     char* copy = heap_copy(text);
     if (!copy) return;
     yarelReplaceDefines(&copy, &macros_);
-    if (evaluate_if_ && interp_) {
-        const int status = yarelEval(interp_, copy, 0);
+    yarelInterp* interp = evaluate_if_ ? private_interp() : nullptr;
+    if (interp) {
+        const int status = yarelEval(interp, copy, 0);
         if (status != YAREL_OK) {
             if (opt_verbose || debug_on) std::printf("Error: Error in #if or #exec macro expression '%s'\r\n", copy);
             counters_.error_line = line();
@@ -779,7 +787,7 @@ void Run::if_exec(int32_t from, bool is_if) {
             std::free(copy);
             return;
         }
-        const char* result = yarelResultText(interp_);
+        const char* result = yarelResultText(interp);
         if (is_if && *result && std::atof(result) == 0) skipping_ = true;
     }
     std::free(copy);
@@ -844,6 +852,9 @@ bool Run::rewrite(const std::string& text, size_t at, size_t word, char open, ch
         if (inner.empty() || inner == "\"\"" || inner == "{}") {
             out.addstr("expr {}");
         } else {
+            // Constant parts are folded by running them on the private
+            // interpreter, never on the caller's.
+            private_interp();
             char* expression = heap_copy(inner);
             if (!expression) return false;
             if (!apply_precedence(&expression, counters_)) {

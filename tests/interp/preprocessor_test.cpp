@@ -408,12 +408,16 @@ TEST_F(PreprocessorTest, PrivateInterpreterLivesForOneRun) {
         "#if nosuch\nputs a",               // stopped by a failing #if
         "#exec set v 1\n#exit\r\nputs",     // #exit
     };
+    yarelSetResult(&outer_, "outer", 0);
     for (const char* text : texts) {
         opt_autoexec = 1;
         run(text);
         EXPECT_EQ(_pglobal_interp, &outer_) << text;
         EXPECT_EQ(opt_autoexec, 1) << text;
     }
+    // Folding [calc 2*3] runs on the private interpreter, not the caller's.
+    EXPECT_EQ(run("set a [calc 2*3]").text, "set a [6]");
+    EXPECT_STREQ(yarelResultText(&outer_), "outer");
 
     // Variables live from one #exec to the next #if of the same run only.
     EXPECT_EQ(run("#exec set v 1\n#if set v\nputs a\n#endif").text, "puts a");

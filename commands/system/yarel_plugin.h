@@ -1,6 +1,8 @@
 /* The Yarel plug-in binary interface: everything a plug-in library sees.
  *
- * A plug-in is a shared library (NAME.so) loaded by the script command `lib`.
+ * A plug-in is a shared library NAME.so loaded by the script command `lib`
+ * ("lib NAME"; "lib NAME.dll" finds the same file). A bare name is looked
+ * for in the program's folder, then by the system's library search.
  * It exports the functions below by these exact names with C linkage; only
  * the handlers named in its function list are needed for commands to appear,
  * every other export is optional. The loader calls them in this order:

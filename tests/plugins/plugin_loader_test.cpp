@@ -235,11 +235,15 @@ TEST(PluginLoader, Cases) {
     for (const LoaderCase& c : cases) run_case(c);
 }
 
-// Exact text of the progress lines, and the count line with its quote.
+// Exact text of the progress lines, and the count line with its quote;
+// the debug switch shows them as -verbose does.
 TEST(PluginLoader, VerboseLinesInOrder) {
-    {
+    for (const char* options : {" -verbose", ""}) {
+        SCOPED_TRACE(options);
         YarelScript script;
-        ScriptOutcome r = script.run(expand("lib @/fx_partial -verbose -list"));
+        if (!*options) debug_on = 1;
+        ScriptOutcome r = script.run(expand(std::string("lib @/fx_partial -list") + options));
+        debug_on = 0;
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.result, "pt_one");
         const std::string loaded = "lib: Loaded command 'pt_one'\r\n";
@@ -248,7 +252,9 @@ TEST(PluginLoader, VerboseLinesInOrder) {
         ASSERT_NE(a, std::string::npos) << r.output;
         ASSERT_NE(b, std::string::npos) << r.output;
         EXPECT_LT(a, b);
+        script.run("lib fx_partial -unload");
     }
+    EXPECT_EQ(yarelPluginModuleCount(), 0);
     yarelPluginCloseAll();
 }
 

@@ -2,6 +2,7 @@
 
 #include "commands/system/plugin_loader.h"
 #include "commands/data/list_sorting.h"
+#include "commands/system/console_commands.h"
 #include "interp/hooks.h"
 #include "interp/number_literals.h"
 #include "interp/preprocessor.h"
@@ -10,6 +11,7 @@
 static const yarelCommandSpec* const libraryTables[] = {
     yarelPluginCommands,
     yarelListSortCommands,
+    yarelConsoleCommands,
     nullptr,
 };
 

@@ -143,6 +143,7 @@ const std::set<std::string> presentFamilies = {
     "info",
     "debug",
     "listsort",
+    "console",
 };
 
 std::set<std::string> registeredNames(yarelInterp* interp) {

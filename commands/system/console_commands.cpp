@@ -1,0 +1,688 @@
+// The console commands over the console primitives.
+#include "commands/system/console_commands.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "interp/interp_state.h"
+#include "interp/list_text.h"
+#include "interp/options.h"
+#include "interp/variables.h"
+#include "platform/console_io.h"
+#include "platform/display_info.h"
+#include "platform/system_info.h"
+#include "support/console.h"
+#include "support/digests.h"
+#include "support/windows_services.h"
+
+int (*yarelStreamWriteHook)(int32_t handle, const char* text, size_t len) = nullptr;
+
+namespace {
+
+// Compares two words without regard to the case of ASCII letters.
+int same_nocase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        char x = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
+        char y = *b >= 'A' && *b <= 'Z' ? char(*b + 32) : *b;
+        if (x != y) return 1;
+    }
+    return *a == *b ? 0 : 1;
+}
+
+int frame_level(yarelInterp* interp) { return interp && interp->callframe ? interp->callframe->level : 0; }
+
+// Console text on standard output. On a terminal it goes through the
+// console writer, which keeps the console's copy of the cursor and shows
+// the bytes in the console's code page; to a pipe or a file the bytes go
+// out unchanged through the runtime's standard output.
+void write_stdout(const char* data, size_t n) {
+    if (n == 0) return;
+    if (platform_console_is_terminal()) {
+        SafeWriteFileN(data, int64_t(n));
+    } else {
+        fwrite(data, 1, n, stdout);
+        fflush(stdout);
+    }
+}
+
+void write_stream(FILE* f, const char* data, size_t n) {
+    if (f == stdout) {
+        write_stdout(data, n);
+        return;
+    }
+    if (n) fwrite(data, 1, n, f);
+    fflush(f);
+}
+
+// Reads a decimal 32-bit number the way the runtime's atol does on the
+// 32-bit program: optional blanks and sign, digits, wrapping silently.
+int32_t read_int(const char* s) {
+    if (!s) return 0;
+    while (*s == ' ' || *s == '\t') ++s;
+    bool neg = false;
+    if (*s == '+' || *s == '-') neg = *s++ == '-';
+    uint32_t v = 0;
+    while (*s >= '0' && *s <= '9') v = v * 10u + uint32_t(*s++ - '0');
+    return int32_t(neg ? 0u - v : v);
+}
+
+int puts_body(yarelInterp* interp, int argc, char** argv) {
+    if (argc < 2) return YAREL_OK;
+    if (argc >= 5) {
+        yarelReportError(interp, "%s: Too many arguments (%d) at level %i in %s\r\n", argv[0], argc,
+                         frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    // The words after the command; "-nonewline" is taken from the end and
+    // from the front, as long as a text word remains.
+    int first = 1, last = argc - 1;
+    bool newline = true;
+    if (last > first && strcmp(argv[last], "-nonewline") == 0) {
+        newline = false;
+        --last;
+    }
+    if (last > first && strcmp(argv[first], "-nonewline") == 0) {
+        newline = false;
+        ++first;
+    }
+    const char* stream = nullptr;
+    const char* text = argv[first];
+    if (last > first) {
+        stream = argv[first];
+        text = argv[first + 1];
+    }
+
+    std::string body = text ? text : "";
+    if (opt_escape) {
+        // Decoding only ever shortens the text, in place.
+        body.push_back('\0');
+        yarelUnescapeString(body.data());
+        body.resize(strlen(body.c_str()));
+    }
+    if (newline) body += "\r\n";
+
+    FILE* target = stdout;
+    if (stream && stream[0] == 's') {
+        if (same_nocase(stream, "stderr") == 0) target = stderr;
+        else if (same_nocase(stream, "stdin") == 0) target = nullptr;  // nothing can be written there
+    } else if (stream) {
+        int32_t handle = read_int(stream);
+        if (!yarelStreamWriteHook || !yarelStreamWriteHook(handle, body.data(), body.size())) {
+            yarelReportError(interp, "%s: Invalid stream handle '%d' at level %i in %s\r\n", argv[0], handle,
+                             frame_level(interp), yarelProcName(interp));
+            return YAREL_ERROR;
+        }
+        yarelSetResult(interp, "", 0);
+        return YAREL_OK;
+    }
+    if (target) write_stream(target, body.data(), body.size());
+    yarelSetResult(interp, "", 0);
+    return YAREL_OK;
+}
+
+}  // namespace
+
+int yarelCommandPuts(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    try {
+        return puts_body(interp, argc, argv);
+    } catch (...) {
+        yarelReportError(interp, "%s: Exception near line %d at level %i in %s\r\n", argv[0], yarel_position_marker,
+                         frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+}
+
+int yarelCommandEcho(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 2) return yarelArityError(interp, argc, argv);
+    try {
+        bool from_var = false, hex = false, newline = true;
+        for (int i = 2; i < argc; ++i) {
+            if (strcmp(argv[i], "-var") == 0) from_var = true;
+            else if (strcmp(argv[i], "-hex") == 0) hex = true;
+            else if (strcmp(argv[i], "-nonewline") == 0) newline = false;
+        }
+        std::string text;
+        if (from_var) {
+            yarelVar* v = yarelGetVar(interp, argv[1], -1);
+            if (v && v->val) text = v->val;
+        } else {
+            text = argv[1];
+        }
+        if (hex) {
+            std::string digits;
+            digits.reserve(text.size() * 2);
+            char pair[3];
+            for (unsigned char c : text) {
+                snprintf(pair, sizeof pair, "%2.2x", c);
+                digits += pair;
+            }
+            text.swap(digits);
+        }
+        std::string shown = text;
+        if (newline) shown += "\r\n";
+        write_stdout(shown.data(), shown.size());
+        yarelSetResult(interp, text.c_str(), 0);
+        return YAREL_OK;
+    } catch (...) {
+        yarelReportError(interp, "%s: Syntax is puts ?stream? string ?-nonewline? at level %i in %s\r\n", argv[0],
+                         frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+}
+
+int yarelCommandNewline(yarelInterp*, int argc, char** argv, void*) {
+    int64_t count = argc > 1 ? read_int(argv[1]) : 1;
+    if (count < 0) count = -count;
+    std::string lines;
+    // Written in bounded pieces, so that a huge count needs no huge buffer.
+    while (count > 0) {
+        int64_t n = count > 4096 ? 4096 : count;
+        lines.clear();
+        for (int64_t i = 0; i < n; ++i) lines += "\r\n";
+        write_stdout(lines.data(), lines.size());
+        count -= n;
+    }
+    return YAREL_OK;
+}
+
+
+namespace {
+
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Waits until a key is pending or there is no keyboard, polling every
+// interval milliseconds; true when a key is pending.
+bool wait_for_key(int interval) {
+    for (;;) {
+        if (console_kbhit()) return true;
+        if (console_keyboard_closed()) return false;
+        sleep_ms(interval);
+    }
+}
+
+bool begins_with_dash(const char* w) { return w && w[0] == '-'; }
+
+// A colour word of box and input: a number gives its low four bits, any
+// other word is a colour name.
+int colour_word(const char* w) {
+    if (w && ((w[0] >= '0' && w[0] <= '9') || ((w[0] == '+' || w[0] == '-') && w[1] >= '0' && w[1] <= '9')))
+        return read_int(w) & 0x0F;
+    return colour_from_name(w) & 0x0F;
+}
+
+// Console output of box: through the console while it is open, else the
+// runtime's standard output.
+void box_out(const std::string& text) {
+    if (console_state.open) {
+        SafeWriteFileN(text.data(), int64_t(text.size()));
+    } else {
+        fwrite(text.data(), 1, text.size(), stdout);
+        fflush(stdout);
+    }
+}
+
+void set_result_int(yarelInterp* interp, int64_t v) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "%lld", (long long)v);
+    yarelSetResult(interp, buf, 0);
+}
+
+}  // namespace
+
+int yarelCommandClreol(yarelInterp*, int, char**, void*) {
+    clear_to_eol(0);
+    return YAREL_OK;
+}
+
+int yarelCommandCls(yarelInterp*, int argc, char** argv, void*) {
+    char ch = ' ';
+    if (argc > 1 && argv[1][0] && strcmp(argv[1], "-") != 0) ch = argv[1][0];
+    int colour = colour_from_name(argc > 2 ? argv[2] : nullptr);
+    console_clear(ch, colour & 0xFF);
+    return YAREL_OK;
+}
+
+int yarelCommandGotoxy(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc != 3) return yarelArityError(interp, argc, argv);
+    console_gotoxy(read_int(argv[1]), read_int(argv[2]));
+    return YAREL_OK;
+}
+
+int yarelCommandTextcolor(yarelInterp*, int argc, char** argv, void*) {
+    if (argc < 2) {
+        set_text_attribute(7);
+        return YAREL_OK;
+    }
+    bool keep_fg = strcmp(argv[1], "-") == 0;
+    if (argc < 3) {
+        if (!keep_fg) set_foreground(colour_from_name(argv[1]));
+        return YAREL_OK;
+    }
+    bool keep_bg = strcmp(argv[2], "-") == 0;
+    if (keep_fg && keep_bg) return YAREL_OK;
+    if (keep_fg) set_background(background_from_name(argv[2]));
+    else if (keep_bg) set_foreground(colour_from_name(argv[1]));
+    else set_text_attribute(colour_from_name(argv[1]) + 16 * colour_from_name(argv[2]));
+    return YAREL_OK;
+}
+
+int yarelCommandBox(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 5) return yarelArityError(interp, argc, argv);
+    int x = read_int(argv[1]), y = read_int(argv[2]), w = read_int(argv[3]), h = read_int(argv[4]);
+    if (w > 256) w = 256;
+    if (h > 256) h = 256;
+    if (x < 1) x = 1;
+    if (y < 1) y = 1;
+    if (w < 1) w = 1;
+    if (h < 1) h = 1;
+    int fg = 7, bg = 0;
+    if (argc > 5 && !begins_with_dash(argv[5])) fg = colour_word(argv[5]);
+    if (argc > 6 && !begins_with_dash(argv[6])) bg = colour_word(argv[6]);
+    bool solid = false, single = false, nofill = false;
+    for (int i = 5; i < argc; ++i) {
+        if (strcmp(argv[i], "-solid") == 0) solid = true;
+        else if (strcmp(argv[i], "-single") == 0) single = true;
+        else if (strcmp(argv[i], "-nofill") == 0) nofill = true;
+    }
+    // Code page 437 frame characters: corners top-left, top-right,
+    // bottom-left, bottom-right, then horizontal and vertical.
+    char tl = char(201), tr = char(187), bl = char(200), br = char(188), hz = char(205), vt = char(186);
+    if (solid) {
+        tl = tr = bl = br = hz = vt = char(219);
+    } else if (single) {
+        tl = char(218), tr = char(191), bl = char(192), br = char(217), hz = char(196), vt = char(179);
+    }
+    set_text_attribute(fg | (bg << 4));
+    if (h == 1) {
+        console_gotoxy(x, y);
+        box_out(std::string(size_t(w), hz));
+        return YAREL_OK;
+    }
+    if (w == 1) {
+        for (int i = 0; i < h; ++i) {
+            console_gotoxy(x, y + i);
+            box_out(std::string(1, vt));
+        }
+        return YAREL_OK;
+    }
+    console_gotoxy(x, y);
+    box_out(tl + std::string(size_t(w - 2), hz) + tr);
+    for (int i = 1; i < h - 1; ++i) {
+        if (nofill) {
+            console_gotoxy(x, y + i);
+            box_out(std::string(1, vt));
+            console_gotoxy(x + w - 1, y + i);
+            box_out(std::string(1, vt));
+        } else {
+            console_gotoxy(x, y + i);
+            box_out(vt + std::string(size_t(w - 2), ' ') + vt);
+        }
+    }
+    console_gotoxy(x, y + h - 1);
+    box_out(bl + std::string(size_t(w - 2), hz) + br);
+    set_text_attribute(7);
+    return YAREL_OK;
+}
+
+int yarelCommandScreen(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc != 2) return yarelArityError(interp, argc, argv);
+    int w = 0, h = 0;
+    if (same_nocase(argv[1], "width") == 0 || same_nocase(argv[1], "height") == 0) {
+        platform_primary_display_size(&w, &h);
+        set_result_int(interp, same_nocase(argv[1], "width") == 0 ? w : h);
+        return YAREL_OK;
+    }
+    yarelReportError(interp, "%s %s: Invalid subcommand at level %i in %s\r\n", argv[0], argv[1],
+                     frame_level(interp), yarelProcName(interp));
+    return YAREL_ERROR;
+}
+
+int yarelCommandInkey(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc > 1 && strcmp(argv[1], "-flush") == 0) {
+        console_flush_keys();
+        yarelSetResult(interp, "", 0);
+        return YAREL_OK;
+    }
+    set_result_int(interp, console_kbhit() ? console_getch() : 0);
+    return YAREL_OK;
+}
+
+int yarelCommandGetkey(yarelInterp* interp, int argc, char** argv, void*) {
+    bool integer = false, lower = false, upper = false;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "-integer") == 0) integer = true;
+        else if (strcmp(argv[i], "-lower") == 0) lower = true;
+        else if (strcmp(argv[i], "-upper") == 0) upper = true;
+    }
+    wait_for_key(10);
+    int key = console_getch();
+    if (lower && key >= 'A' && key <= 'Z') key += 32;
+    if (upper && key >= 'a' && key <= 'z') key -= 32;
+    if (integer) {
+        set_result_int(interp, key);
+    } else {
+        char text[2] = {char(key), 0};
+        yarelSetResult(interp, text, 0);
+    }
+    return YAREL_OK;
+}
+
+int yarelCommandWaitkey(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc > 1 && strcmp(argv[1], "-flush") == 0) {
+        console_flush_keys();
+        yarelSetResult(interp, "", 0);
+        return YAREL_OK;
+    }
+    int32_t ms = argc > 1 ? read_int(argv[1]) : 1000;
+    if (ms < 0) ms = 0;
+    int key = 0;
+    for (int32_t polls = ms / 100; polls > 0; --polls) {
+        if (console_kbhit()) {
+            key = console_getch();
+            break;
+        }
+        if (console_keyboard_closed()) break;
+        sleep_ms(100);
+    }
+    set_result_int(interp, key);
+    return YAREL_OK;
+}
+
+int yarelCommandPause(yarelInterp* interp, int argc, char** argv, void*) {
+    bool quiet = false;
+    const char* message = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (strncmp(argv[i], "-q", 2) == 0) quiet = true;
+        else if (!message) message = argv[i];
+    }
+    if (quiet) {
+        wait_for_key(50);
+    } else {
+        pause_prompt(message ? message : "Press a key...");
+    }
+    yarelSetResult(interp, "", 0);
+    return YAREL_OK;
+}
+
+int yarelCommandInput(yarelInterp* interp, int argc, char** argv, void*) {
+    int width = 30;
+    const char* initial = "";
+    int word = 1;
+    if (argc > word && !begins_with_dash(argv[word])) {
+        width = read_int(argv[word]);
+        if (width < 1) width = 1;
+        if (width > 1024) width = 1024;
+        ++word;
+        if (argc > word && !begins_with_dash(argv[word])) initial = argv[word];
+    }
+    int attribute = get_text_attribute();
+    const char* var_name = nullptr;
+    bool password = false, crlf = false;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "-f") == 0 && i + 1 < argc) {
+            attribute = (attribute & ~0x0F) | colour_word(argv[++i]);
+        } else if (strcmp(argv[i], "-b") == 0 && i + 1 < argc) {
+            attribute = (attribute & ~0xF0) | (colour_word(argv[++i]) << 4);
+        } else if (strcmp(argv[i], "-var") == 0 && i + 1 < argc) {
+            var_name = argv[++i];
+        } else if (strcmp(argv[i], "-password") == 0) {
+            password = true;
+        } else if (strcmp(argv[i], "-crlf") == 0) {
+            crlf = true;
+        }
+    }
+    // The field: the default text, blanks up to the width.
+    std::string field(size_t(width) + 1, ' ');
+    size_t n = strlen(initial);
+    if (n > size_t(width)) n = size_t(width);
+    memcpy(field.data(), initial, n);
+    field[size_t(width)] = 0;
+    set_text_attribute(attribute);
+    int key = console_getstr(field.data(), width, password ? 1 : 0, '*');
+    int ending = key & 0xFF;
+    if (ending == 13 || ending == 9 || ending == 10) yarelSetResult(interp, field.c_str(), 0);
+    if (var_name) {
+        char code[16];
+        snprintf(code, sizeof code, "%i", ending);
+        set_var(interp, var_name, code, 0);
+    }
+    if (crlf) write_stdout("\r\n", 2);
+    set_text_attribute(7);
+    return YAREL_OK;
+}
+
+namespace {
+
+int console_failed(yarelInterp* interp, char** argv) {
+    yarelReportError(interp, "%s %s: Failed at level %i in %s\r\n", argv[0], argv[1], frame_level(interp),
+                     yarelProcName(interp));
+    yarelSetResult(interp, "0", 0);
+    return YAREL_ERROR;
+}
+
+int attributes_failed(yarelInterp* interp, char** argv, const char* result) {
+    yarelReportError(interp, "%s: '%s' failed at level %i in %s\r\n", argv[0], argv[1], frame_level(interp),
+                     yarelProcName(interp));
+    yarelSetResult(interp, result, 0);
+    return YAREL_ERROR;
+}
+
+}  // namespace
+
+int yarelCommandConsole(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 2) return yarelArityError(interp, argc, argv);
+    const char* sub = argv[1];
+    auto is = [sub](const char* name) { return same_nocase(sub, name) == 0; };
+    if (is("hide")) {
+        set_result_int(interp, console_hide());
+    } else if (is("show")) {
+        console_restore();
+        set_result_int(interp, 1);
+    } else if (is("hidden")) {
+        set_result_int(interp, console_is_visible() ? 0 : 1);
+    } else if (is("setfocus")) {
+        console_hide();
+        console_restore();
+        console_restore_focus();
+        set_result_int(interp, 1);
+    } else if (is("size")) {
+        if (argc < 4) return yarelArityError(interp, argc, argv);
+        int cols = read_int(argv[2]), rows = read_int(argv[3]);
+        if (cols < 1) cols = 1;
+        if (rows < 1) rows = 1;
+        set_screen_buffer_size(cols + 1, rows);
+        set_console_size(cols, rows);
+        set_result_int(interp, 1);
+    } else if (is("buffer")) {
+        if (argc < 4) return yarelArityError(interp, argc, argv);
+        set_result_int(interp, set_screen_buffer_size(read_int(argv[2]), read_int(argv[3])) ? 1 : 0);
+    } else if (is("move")) {
+        if (argc < 3) {
+            yarelReportError(interp, "%s %s: Invalid command at level %i in %s\r\n", argv[0], argv[1],
+                             frame_level(interp), yarelProcName(interp));
+            return YAREL_ERROR;
+        }
+        // Moving the window needs the console window, which a terminal does
+        // not give this program: the move fails.
+        set_result_int(interp, console_window_handle() ? 1 : 0);
+    } else if (is("maximize")) {
+        console_maximise();
+        set_result_int(interp, 1);
+    } else if (is("minimize")) {
+        console_minimise();
+        set_result_int(interp, 1);
+    } else if (is("center")) {
+        console_center_window();
+        set_result_int(interp, 1);
+    } else if (is("fullscreen")) {
+        set_result_int(interp, console_fullscreen() ? 1 : 0);
+    } else if (is("noborders")) {
+        console_set_frame(0);
+        set_result_int(interp, 1);
+    } else if (is("borders")) {
+        console_set_frame(1);
+        set_result_int(interp, 1);
+    } else if (is("scroll")) {
+        if (argc >= 6) {
+            int lines = argc > 6 ? read_int(argv[6]) : 1;
+            console_scroll_region(read_int(argv[2]), read_int(argv[3]), read_int(argv[4]), read_int(argv[5]), lines);
+        }
+    } else if (is("get_title")) {
+        char title[257];
+        console_get_title(title, sizeof title);
+        yarelSetResult(interp, title, 0);
+    } else if (is("set_title")) {
+        if (argc < 3) return yarelArityError(interp, argc, argv);
+        set_result_int(interp, console_set_title(argv[2]) ? 1 : 0);
+    } else if (is("close")) {
+        console_close();
+        set_result_int(interp, 0);
+    } else if (is("showcursor")) {
+        cursor_show();
+        set_result_int(interp, 0);
+    } else if (is("hidecursor")) {
+        cursor_hide();
+        set_result_int(interp, 0);
+    } else if (is("width")) {
+        set_result_int(interp, console_width());
+    } else if (is("height")) {
+        set_result_int(interp, console_height());
+    } else if (is("attribute") || is("curx") || is("cury")) {
+        ConsoleInfo info;
+        if (!console_get_info(&info)) return console_failed(interp, argv);
+        set_result_int(interp, is("attribute") ? info.attribute : is("curx") ? info.cursor_column : info.cursor_row);
+    } else if (is("get_text")) {
+        char* text = read_console_text(1);
+        yarelSetResult(interp, text ? text : "", 0);
+        free(text);
+    } else if (is("get_attributes")) {
+        int wrap = 78;
+        for (int i = 2; i + 1 < argc; ++i)
+            if (strcmp(argv[i], "-wrap") == 0) wrap = read_int(argv[i + 1]);
+        if (wrap < 0) wrap = 0;
+        int count = 0;
+        void* block = read_console_attributes(&count);
+        if (!block) return attributes_failed(interp, argv, "");
+        char* text = nullptr;
+        EncodeString64(static_cast<const unsigned char*>(block), &text, count * 2, wrap, 1);
+        free(block);
+        if (!text) return attributes_failed(interp, argv, "");
+        yarelSetResult(interp, text, 0);
+        free(text);
+    } else if (is("set_attributes")) {
+        if (argc < 3) return attributes_failed(interp, argv, "0");
+        char* block = nullptr;
+        int bytes = DecodeString64(argv[2], &block);
+        int written = block && bytes >= 2 ? write_console_attributes(block, bytes / 2) : 0;
+        free(block);
+        set_result_int(interp, written > 0 ? written : 0);
+    } else {
+        yarelReportError(interp, "%s: Invalid command '%s'\r\n", argv[0], argv[1]);
+        return YAREL_ERROR;
+    }
+    return YAREL_OK;
+}
+
+namespace {
+
+// The language's name in four lines of text art.
+const char* const logo_lines[4] = {
+    "__   __                 _ ",
+    "\\ \\ / /__ _  _ _  ___  | |",
+    " \\ V // _` || '_|/ -_) | |",
+    "  |_| \\__,_||_|  \\___| |_|",
+};
+
+}  // namespace
+
+int yarelCommandLogo(yarelInterp*, int argc, char** argv, void*) {
+    int colour = 14, shade = -1;
+    int x = cursor_column(), y = cursor_row();
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "-shade") == 0) {
+            shade = 12;
+            if (i + 1 < argc) {
+                ++i;
+                if (strcmp(argv[i], "-") != 0) shade = colour_from_name(argv[i]);
+            }
+            continue;
+        }
+        bool keep = strcmp(argv[i], "-") == 0;
+        switch (positional++) {
+        case 0: if (!keep) colour = colour_from_name(argv[i]); break;
+        case 1: break;  // accepted, not used
+        case 2: if (!keep) x = read_int(argv[i]); break;
+        case 3: if (!keep) y = read_int(argv[i]); break;
+        default: break;
+        }
+    }
+    // A console whose cursor cannot be placed (a pipe or a file) gets the
+    // lines one below the other.
+    bool placed = x > 0 && y > 0 && cursor_row() > 0;
+    for (int i = 0; i < 4; ++i) {
+        set_text_attribute(i == 3 && shade >= 0 ? shade : colour);
+        if (placed) console_gotoxy(x, y + i);
+        box_out(logo_lines[i]);
+        if (!placed) box_out("\r\n");
+    }
+    set_text_attribute(7);
+    return YAREL_OK;
+}
+
+void print_banner(int banner_attribute, int attribute_a, int attribute_b) {
+    console_open(0);
+    set_text_attribute((banner_attribute & ~0x0F) | 15);
+    console_printf("%-79s", "Yarel v1.27 - 14th May 2023");
+    set_text_attribute(attribute_a | attribute_b);
+    console_printf("\r\n\r\n");
+}
+
+void yarelSetConsoleTitle(const char* script_name) {
+    std::string title;
+    char buf[128];
+    if (token_is_elevated()) {
+        snprintf(buf, sizeof buf, "%s [Elevated]", "Yarel");
+    } else if (token_is_admin()) {
+        snprintf(buf, sizeof buf, "%s %s", "Yarel", " [Administrator]");
+    } else {
+        char user[64] = "";
+        if (!platform_user_name(user, sizeof user)) user[0] = 0;
+        snprintf(buf, sizeof buf, "%s %.25s", "Yarel", user);
+    }
+    title = buf;
+    title += " - ";
+    if (script_name && *script_name) {
+        std::string name = script_name;
+        if (name.size() >= 80) name.resize(80);
+        title += name;
+    } else {
+        title += "<No file>";
+    }
+    console_set_title(title.c_str());
+}
+
+const yarelCommandSpec yarelConsoleCommands[] = {
+    {"box", yarelCommandBox},
+    {"clreol", yarelCommandClreol},
+    {"cls", yarelCommandCls},
+    {"console", yarelCommandConsole},
+    {"echo", yarelCommandEcho},
+    {"getkey", yarelCommandGetkey},
+    {"gotoxy", yarelCommandGotoxy},
+    {"inkey", yarelCommandInkey},
+    {"input", yarelCommandInput},
+    {"logo", yarelCommandLogo},
+    {"newline", yarelCommandNewline},
+    {"pause", yarelCommandPause},
+    {"puts", yarelCommandPuts},
+    {"screen", yarelCommandScreen},
+    {"textcolor", yarelCommandTextcolor},
+    {"waitkey", yarelCommandWaitkey},
+    {nullptr, nullptr},
+};

@@ -1,0 +1,82 @@
+#include "platform/display_info.h"
+
+#include <cstdlib>
+
+#ifdef YAREL_HAVE_SDL2
+#include <SDL.h>
+#endif
+
+namespace {
+
+bool display_named() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+// The primary display's desktop mode through SDL2's video subsystem. The
+// subsystem is started only for the question and stopped again, unless
+// someone else (the drawing plug-in) already runs it.
+bool query_sdl(int* width, int* height) {
+#ifdef YAREL_HAVE_SDL2
+    bool started_here = false;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        started_here = true;
+    }
+    SDL_DisplayMode mode;
+    bool ok = SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
+    if (ok) {
+        *width = mode.w;
+        *height = mode.h;
+    }
+    if (started_here) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+    return ok;
+#else
+    (void)width;
+    (void)height;
+    return false;
+#endif
+}
+
+bool read_positive(const char*& p, int* out) {
+    if (*p < '0' || *p > '9') return false;
+    long long v = 0;
+    while (*p >= '0' && *p <= '9') {
+        v = v * 10 + (*p++ - '0');
+        if (v > 1000000) return false;
+    }
+    if (v < 1) return false;
+    *out = int(v);
+    return true;
+}
+
+}  // namespace
+
+bool platform_parse_display_size(const char* text, int* width, int* height) {
+    if (!text) return false;
+    const char* p = text;
+    int w = 0, h = 0;
+    if (!read_positive(p, &w)) return false;
+    if (*p != 'x' && *p != 'X') return false;
+    ++p;
+    if (!read_positive(p, &h) || *p) return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+void platform_primary_display_size(int* width, int* height) {
+    int w = 1024, h = 768;
+    if (!(display_named() && query_sdl(&w, &h))) {
+        if (!platform_parse_display_size(std::getenv("YAREL_SCREEN_SIZE"), &w, &h)) {
+            w = 1024;
+            h = 768;
+        }
+    }
+    if (width) *width = w;
+    if (height) *height = h;
+}

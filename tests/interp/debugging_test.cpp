@@ -10,7 +10,9 @@
 
 #include "interp/debugging.h"
 #include "interp/expr_compile.h"
+#include "support/hash_table.h"
 #include "support/heap_strings.h"
+#include "support/stack.h"
 #include "tests/interp/script_fixture.h"
 
 namespace {
@@ -22,6 +24,35 @@ protected:
 };
 
 std::string address_of(const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); }
+
+std::string hex_of(uint64_t value) {
+    char text[32];
+    snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// Makes a structure of two 4-byte members in the current frame the way the
+// structure commands lay one out; the block holds "hi" in its first member.
+yarelVar* make_struct(yarelInterp* interp, const char* name) {
+    char* block = static_cast<char*>(calloc(1, 8));
+    memcpy(block, "hi", 3);
+    set_var(interp, name, std::to_string(reinterpret_cast<uintptr_t>(block)).c_str(), 0);
+    yarelVar* s = yarelGetVar(interp, name, -1);
+    s->type = YAREL_VAR_STRUCT;
+    s->size = 8;
+    s->list = new KeyList();
+    const char* fields[] = {".x", ".y"};
+    for (int i = 0; i < 2; i++) {
+        std::string member = std::string(name) + fields[i];
+        set_var(interp, member.c_str(), std::to_string(reinterpret_cast<uintptr_t>(block + 4 * i)).c_str(), 0);
+        yarelVar* mv = yarelGetVar(interp, member.c_str(), -1);
+        mv->type = YAREL_VAR_FIELD;
+        mv->is_pointer = 1;
+        mv->size = 4;
+        s->list->add_pointer(mv);
+    }
+    return s;
+}
 
 int count_names(const yarelInterp* interp, const char* name) {
     int n = 0;
@@ -257,6 +288,63 @@ TEST_F(DebugTest, DumpOfAScalar) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.output.find(" array 'arr' "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("byte(s) (Array data not shown. Use: array walk arrayname)\r\n"), std::string::npos);
+}
+
+TEST_F(DebugTest, DumpOfAStructure) {
+    yarelVar* s = make_struct(interp(), "pt");
+    const uint64_t block = std::stoull(s->val);
+    ScriptOutcome r = run("dump pt");
+    ASSERT_EQ(r.status, 0) << error_msg();
+    const std::string header = "\r\n struct 'pt' level 0 (0x" + hex_of(reinterpret_cast<uintptr_t>(s)) + ") data @" +
+                               std::to_string(block) + " (0x" + hex_of(block) + ")\n \xB3\t8 byte(s), 2 member(s)\r\n";
+    const std::string members = " \xC3 1:'->pt.x'\t=> " + std::to_string(block) + " (0x" + hex_of(block) +
+                                ") 4 byte(s)\r\n \xC0 2:'->pt.y'\t=> " + std::to_string(block + 4) + " (0x" +
+                                hex_of(block + 4) + ") 4 byte(s)\r\n";
+    EXPECT_EQ(r.output.rfind(header + members, 0), 0u) << r.output;
+    char row[96];
+    snprintf(row, sizeof row, " %8.8llx  68 69 00 00 00 00 00 00 -", static_cast<unsigned long long>(block));
+    EXPECT_NE(r.output.find(row), std::string::npos) << r.output;
+    // the row stops at the block's end: the second half is left blank
+    EXPECT_NE(r.output.find("- " + std::string(24, ' ') + " hi"), std::string::npos) << r.output;
+
+    // a member is a pointer variable whose data is its value text
+    r = run("dump pt.y");
+    ASSERT_EQ(r.status, 0) << error_msg();
+    EXPECT_EQ(r.output.rfind("\r\n pvar 'pt.y' level 0", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find("\t" + std::to_string(std::to_string(block + 4).size()) + " byte(s)\r\n"),
+              std::string::npos);
+
+    // a structure whose block address is gone
+    yarelVar* broken = make_struct(interp(), "br");
+    const std::string saved = broken->val;
+    free(broken->val);
+    broken->val = strdup("0");
+    r = run("dump br");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(error_msg(), "dump: Struct 'br' has NULL block-address at level 0 in root\r\n");
+    free(broken->val);
+    broken->val = strdup(saved.c_str());
+}
+
+TEST_F(DebugTest, DumpOfAStackAndADictionary) {
+    run("set st <stack>; set d <dict>");
+    yarelVar* st = yarelGetVar(interp(), "st", -1);
+    st->type = YAREL_VAR_STACK;
+    st->stack = new Stack(20, 1);
+    st->stack->pushstr("one");
+    st->stack->pushstr("two");
+    ScriptOutcome r = run("dump st");
+    ASSERT_EQ(r.status, 0) << error_msg();
+    EXPECT_NE(r.output.find(" stack 'st' level 0"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\t7 byte(s)20 size, 2 item(s)\r\n\r\n"), std::string::npos) << r.output;
+
+    yarelVar* d = yarelGetVar(interp(), "d", -1);
+    d->type = YAREL_VAR_DICT;
+    d->table = new hash_table(100, 0);
+    r = run("dump d");
+    ASSERT_EQ(r.status, 0) << error_msg();
+    EXPECT_NE(r.output.find(" var 'd' level 0"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\t6 byte(s) (Dictionary data not shown. Use: dict walk dictname)\r\n"), std::string::npos);
 }
 
 TEST_F(DebugTest, DumpOfALinkShowsItsParents) {

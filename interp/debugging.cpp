@@ -404,8 +404,7 @@ int yarelCommandTrace(yarelInterp* interp, int argc, char** argv, void*) {
         if (glob) {
             if (!*name) return YAREL_OK;
             interp->trace_on = 1;
-            // The names are copied first: the table is not changed here, but
-            // appending must not depend on it staying put.
+            // Every matching command is appended, duplicates included.
             std::vector<std::string> matches;
             for (int i = 0; i < interp->command_count; i++) {
                 const char* command = interp->commands[i].name;

@@ -21,6 +21,14 @@ int make_constant(yarelInterp* interp, int argc, char** argv, void*) {
     return yarelSetConst(interp, argv[1], argv[2], 0, 0) == 0 ? YAREL_OK : YAREL_ERROR;
 }
 
+// Stands in for a host-fact command: answers its words joined with "|".
+int echo_words(yarelInterp* interp, int argc, char** argv, void*) {
+    std::string out;
+    for (int i = 0; i < argc; i++) out += std::string(i ? "|" : "") + argv[i];
+    yarelSetResult(interp, out.c_str(), 0);
+    return argc > 2 ? YAREL_BREAK : YAREL_OK;
+}
+
 class InfoTest : public ScriptTest {
 protected:
     void SetUp() override { yarelRegisterCommand(interp(), "test_const", make_constant, nullptr, 0); }
@@ -259,6 +267,33 @@ TEST_F(InfoTest, ExistsAndForwardedListings) {
     EXPECT_EQ(run("info procs").result, run("procs").result);
     EXPECT_EQ(run("info procs my*").result, run("procs my*").result);
     EXPECT_EQ(run("info functions").result, run("functions").result);
+}
+
+TEST_F(InfoTest, HostFactsAreForwardedWithTheSubcommandWords) {
+    for (const char* name : {"hostname", "username", "is_elevated", "is_set"}) {
+        yarelUnregisterCommand(interp(), name);
+        ASSERT_EQ(yarelRegisterCommand(interp(), name, echo_words, nullptr, 0), 0);
+    }
+    struct Case {
+        const char* script;
+        int status;
+        const char* result;
+    } cases[] = {
+        {"info hostname", 0, "hostname"},
+        {"info HostName", 0, "HostName"},
+        {"info adapter_count", 0, "adapter_count"},
+        {"info domain 0", 0, "domain|0"},
+        {"info ip_address 1 x", 3, "ip_address|1|x"},
+        {"info Mac_Address 2", 0, "Mac_Address|2"},
+        {"info username", 0, "username"},
+        {"info is_elevated", 0, "is_elevated"},
+        {"info exists v", 0, "exists|v"},
+    };
+    for (const Case& c : cases) {
+        ScriptOutcome r = run(c.script);
+        EXPECT_EQ(r.status, c.status) << c.script;
+        EXPECT_EQ(r.result, c.result) << c.script;
+    }
 }
 
 TEST_F(InfoTest, Drives) {

@@ -15,6 +15,7 @@
 #include "interp/list_text.h"
 #include "interp/math_functions.h"
 #include "interp/options.h"
+#include "interp/pager.h"
 #include "interp/registry.h"
 #include "interp/source_eval.h"
 #include "interp/variables.h"
@@ -26,7 +27,6 @@
 #include "support/strings.h"
 
 char* cli_program_text = nullptr;
-int (*yarelDumpListing)(yarelInterp* interp, char** lines, int count, int16_t end_marker, int16_t paging) = nullptr;
 
 namespace {
 
@@ -290,12 +290,8 @@ int list_program(yarelInterp* interp, bool echo, bool crlf) {
     }
     char** lines = nullptr;
     int count = split_by_string(cli_program_text, &lines, "\r\n", 1);
-    if (yarelDumpListing) {
-        yarelDumpListing(interp, lines, count, crlf ? 1 : 0, 1);
-    } else {
-        for (int i = 0; i < count; i++) printf("%s\r\n", lines[i] ? lines[i] : "");
-        fflush(stdout);
-    }
+    yarelListScript(interp, lines, count, crlf ? 1 : 0, 1);
+    fflush(stdout);
     argv_free(&lines, count);
     return YAREL_OK;
 }

@@ -11,11 +11,6 @@
 // (a heap string, or null while none is loaded).
 extern char* cli_program_text;
 
-// The paged, coloured listing `dump` shows the loaded program with (lines,
-// count, end marker, paging); installed by the listing printer. While it is
-// null the lines are printed plainly.
-extern int (*yarelDumpListing)(yarelInterp* interp, char** lines, int count, int16_t end_marker, int16_t paging);
-
 int yarelCommandDefined(yarelInterp* interp, int argc, char** argv, void* privdata);
 int yarelCommandTrace(yarelInterp* interp, int argc, char** argv, void* privdata);
 int yarelCommandDebug(yarelInterp* interp, int argc, char** argv, void* privdata);

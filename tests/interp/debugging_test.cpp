@@ -371,10 +371,17 @@ TEST_F(DebugTest, DumpErrorsAndProgramListing) {
     r = run("dump -echo");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.result, "set a 1\r\n\r\nset b 2");
+    // the listing goes through the paged, coloured printer, which prints
+    // once and waits for nothing without a terminal; -crlf adds the line-end
+    // marker
+    r = run("dump");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("set a 1"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("set b 2"), std::string::npos);
+    EXPECT_EQ(r.output.find("\x11\xD9"), std::string::npos);
     r = run("dump -crlf");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.output.find("set a 1"), std::string::npos);
-    EXPECT_NE(r.output.find("set b 2"), std::string::npos);
+    EXPECT_NE(r.output.find("\x11\xD9"), std::string::npos) << r.output;
 }
 
 TEST_F(DebugTest, Checkheap) {

@@ -60,7 +60,9 @@ TEST_F(ConsoleCommands, PutsKeepsBackslashesWhileEscapeIsOff) {
 }
 
 TEST_F(ConsoleCommands, PutsToStandardError) {
-    std::string path = std::string(YAREL_BINARY_DIR) + "/console_stderr.txt";
+    // A name of its own, so that runs side by side never share the file.
+    std::string path = std::string(YAREL_BINARY_DIR) + "/console_stderr_" +
+                       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt";
     int saved = fd_redirect_start(2, path.c_str());
     ASSERT_GE(saved, 0);
     ScriptOutcome r = run("puts stderr {e\\t1}; puts -nonewline sTDERR e2");
@@ -384,6 +386,23 @@ protected:
         return r;
     }
     void type(const std::string& keys) { pty_session_send(&pty, keys.data(), keys.size()); }
+    // Types keys and waits (at most 2 s) until the first has arrived.
+    void type_and_wait(const std::string& keys) {
+        type(keys);
+        if (keys.empty()) return;
+        for (int i = 0; i < 400 && !console_kbhit(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Types keys once marker has appeared on the terminal (at most 5 s), for
+    // a command that drops the keys typed before it starts; what was read on
+    // the way is kept in *seen.
+    std::thread type_when_shown(const std::string& marker, const std::string& keys, std::string* seen) {
+        return std::thread([this, marker, keys, seen] {
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (seen->find(marker) == std::string::npos && std::chrono::steady_clock::now() < until)
+                *seen += pty_session_read(&pty, 50);
+            type(keys);
+        });
+    }
     // Types keys after a pause, while a command waits for them.
     std::thread type_later(const std::string& keys) {
         return std::thread([this, keys] {
@@ -415,8 +434,7 @@ TEST_F(ConsoleOnTerminal, KeyCommands) {
         {"", "inkey", "0"},
     };
     for (const Case& c : cases) {
-        type(c.keys);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        type_and_wait(c.keys);
         ScriptOutcome r = eval(c.script);
         EXPECT_EQ(r.status, 0) << c.script;
         EXPECT_EQ(r.result, c.result) << c.script << " after keys " << c.keys;
@@ -431,13 +449,14 @@ TEST_F(ConsoleOnTerminal, GetkeyWaitsForAKey) {
 }
 
 TEST_F(ConsoleOnTerminal, PauseDrainsThenWaitsAndReadsTheKey) {
-    type("e");  // typed ahead: dropped
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    std::thread typist = type_later("p");
+    type_and_wait("e");  // typed ahead: dropped
+    std::string shown;
+    std::thread typist = type_when_shown("Hit it", "p", &shown);
     ScriptOutcome r = eval("pause {Hit it}; inkey");
     typist.join();
     EXPECT_EQ(r.result, "0");
-    EXPECT_NE(r.output.find("Hit it\r\n"), std::string::npos) << r.output;
+    shown += r.output;
+    EXPECT_NE(shown.find("Hit it\r\n"), std::string::npos) << shown;
 
     // -q only waits: the key stays to be read.
     typist = type_later("w");
@@ -466,8 +485,7 @@ TEST_F(ConsoleOnTerminal, InputEditsALine) {
         {"abcdef\r", "input 0 -var k", "a", "13"},
     };
     for (const Case& c : cases) {
-        type(c.keys);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        type_and_wait(c.keys);
         ScriptOutcome r = eval(c.script);
         EXPECT_EQ(r.status, 0) << c.script;
         EXPECT_EQ(r.result, c.result) << c.script << " keys " << c.keys;
@@ -477,8 +495,7 @@ TEST_F(ConsoleOnTerminal, InputEditsALine) {
 }
 
 TEST_F(ConsoleOnTerminal, InputShowsTheFieldInItsColours) {
-    type("s3\r");
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    type_and_wait("s3\r");
     ScriptOutcome r = eval("input 4 ab -password -f yellow -b 1 -crlf");
     EXPECT_EQ(r.result, "abs3");
     // yellow on dark blue, the field and the keys masked, the line break, then grey on black

@@ -24,13 +24,13 @@ int (*yarelStreamWriteHook)(int32_t handle, const char* text, size_t len) = null
 namespace {
 
 // Compares two words without regard to the case of ASCII letters.
-int same_nocase(const char* a, const char* b) {
+bool same_nocase(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
         char x = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
         char y = *b >= 'A' && *b <= 'Z' ? char(*b + 32) : *b;
-        if (x != y) return 1;
+        if (x != y) return false;
     }
-    return *a == *b ? 0 : 1;
+    return *a == *b;
 }
 
 int frame_level(yarelInterp* interp) { return interp && interp->callframe ? interp->callframe->level : 0; }
@@ -107,8 +107,8 @@ int puts_body(yarelInterp* interp, int argc, char** argv) {
 
     FILE* target = stdout;
     if (stream && stream[0] == 's') {
-        if (same_nocase(stream, "stderr") == 0) target = stderr;
-        else if (same_nocase(stream, "stdin") == 0) target = nullptr;  // nothing can be written there
+        if (same_nocase(stream, "stderr")) target = stderr;
+        else if (same_nocase(stream, "stdin")) target = nullptr;  // nothing can be written there
     } else if (stream) {
         int32_t handle = read_int(stream);
         if (!yarelStreamWriteHook || !yarelStreamWriteHook(handle, body.data(), body.size())) {
@@ -332,9 +332,9 @@ int yarelCommandBox(yarelInterp* interp, int argc, char** argv, void*) {
 int yarelCommandScreen(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc != 2) return yarelArityError(interp, argc, argv);
     int w = 0, h = 0;
-    if (same_nocase(argv[1], "width") == 0 || same_nocase(argv[1], "height") == 0) {
+    if (same_nocase(argv[1], "width") || same_nocase(argv[1], "height")) {
         platform_primary_display_size(&w, &h);
-        set_result_int(interp, same_nocase(argv[1], "width") == 0 ? w : h);
+        set_result_int(interp, same_nocase(argv[1], "width") ? w : h);
         return YAREL_OK;
     }
     yarelReportError(interp, "%s %s: Invalid subcommand at level %i in %s\r\n", argv[0], argv[1],
@@ -477,7 +477,7 @@ int attributes_failed(yarelInterp* interp, char** argv, const char* result) {
 int yarelCommandConsole(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 2) return yarelArityError(interp, argc, argv);
     const char* sub = argv[1];
-    auto is = [sub](const char* name) { return same_nocase(sub, name) == 0; };
+    auto is = [sub](const char* name) { return same_nocase(sub, name); };
     if (is("hide")) {
         set_result_int(interp, console_hide());
     } else if (is("show")) {

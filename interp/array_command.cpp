@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interp/array_elements.h"
+#include "interp/command_util.h"
 #include "interp/define_remove.h"
 #include "interp/hooks.h"
 #include "interp/interp_state.h"
@@ -21,36 +22,16 @@
 #include "support/heap_strings.h"
 #include "support/strings.h"
 
+using command_util::frame_level;
+using command_util::verbose_or_debug;
+using command_util::equals_nocase;
+using command_util::read_int;
+using command_util::int64_text;
+using command_util::run_handler;
+
 namespace {
 
-int frame_level(yarelInterp* interp) { return interp && interp->callframe ? interp->callframe->level : 0; }
-
-bool verbose_or_debug() { return opt_verbose != 0 || debug_on != 0; }
-
 bool is_option_word(const char* w) { return w && w[0] == '-'; }
-
-// An integer read from the start of text (blanks, sign, digits), limited to
-// the 32-bit range; 0 when there is no number.
-int32_t read_int(const char* text) {
-    if (!text) return 0;
-    long long v = strtoll(text, nullptr, 10);
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
-std::string decimal(long long v) {
-    char buf[32];
-    snprintf(buf, sizeof buf, "%lld", v);
-    return buf;
-}
-
-bool equal_nocase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        if (to_lower_ascii(*a) != to_lower_ascii(*b)) return false;
-        if (!*a) return true;
-    }
-}
 
 bool starts_nocase(const char* text, const char* prefix) {
     for (; *prefix; ++text, ++prefix)
@@ -85,14 +66,6 @@ struct Listing {
     Listing(const Listing&) = delete;
     Listing& operator=(const Listing&) = delete;
 };
-
-// Runs one of our own handlers with the given words.
-int run_handler(yarelInterp* interp, yarelCmdHandler handler, std::vector<std::string> words) {
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    return handler(interp, static_cast<int>(words.size()), argv.data(), nullptr);
-}
 
 // Reads a signed 64-bit integer as the list sorter does: leading blanks, an
 // optional sign, digits; saturating at the ends of the range.
@@ -151,7 +124,7 @@ void report_no_array_variable(yarelInterp* interp, char** argv, const char* name
 
 int array_create(yarelInterp* interp, int argc, char** argv) {
     int32_t size = argc > 3 ? read_int(argv[3]) : 1;
-    if (size >= 1) return run_handler(interp, yarelCommandDim, {"dim", argv[2], decimal(size)});
+    if (size >= 1) return run_handler(interp, yarelCommandDim, {"dim", argv[2], int64_text(size)});
     yarelReportError(interp, "%s create: size <=0 (try: array set) at level %i in %s\r\n", argv[0],
                      frame_level(interp), yarelProcName(interp));
     return YAREL_ERROR;
@@ -208,7 +181,7 @@ int array_get_names(yarelInterp* interp, int argc, char** argv, const ArrayOptio
         const char* key = list.keys[i] ? list.keys[i] : "";
         if (pattern) {
             bool take = wildcard_match(key, pattern, nocase) != 0;
-            if (!take && exact) take = nocase ? equal_nocase(key, pattern) : strcmp(key, pattern) == 0;
+            if (!take && exact) take = nocase ? equals_nocase(key, pattern) : strcmp(key, pattern) == 0;
             if (!take) continue;
         }
         if (o.pair) {
@@ -235,7 +208,7 @@ int array_get_names(yarelInterp* interp, int argc, char** argv, const ArrayOptio
 
 int array_size(yarelInterp* interp, char** argv) {
     yarelVar* v = yarelGetVar(interp, argv[2], -1);
-    if (v && v->table) yarelSetResult(interp, decimal(v->table->size()).c_str(), 0);
+    if (v && v->table) yarelSetResult(interp, int64_text(v->table->size()).c_str(), 0);
     return YAREL_OK;
 }
 
@@ -296,14 +269,14 @@ int array_sort_list(yarelInterp* interp, int argc, char** argv, bool sort) {
     int status = YAREL_OK;
     if (target) {
         for (int32_t i = 0; i < count; ++i) {
-            if (yarelArraySet(interp, target, decimal(i).c_str(), items[i], 0, 0, 0) != 0) {
+            if (yarelArraySet(interp, target, int64_text(i).c_str(), items[i], 0, 0, 0) != 0) {
                 yarelReportError(interp, "array sort: Failed to write %s(%" PRId32 ") at level %i in %s\r\n", target,
                                  i, frame_level(interp), yarelProcName(interp));
                 argv_free(&items, count);
                 return YAREL_ERROR;
             }
         }
-        yarelSetResult(interp, decimal(count).c_str(), 0);
+        yarelSetResult(interp, int64_text(count).c_str(), 0);
     } else {
         std::string out;
         for (int32_t i = 0; i < count; ++i) {
@@ -312,7 +285,7 @@ int array_sort_list(yarelInterp* interp, int argc, char** argv, bool sort) {
         }
         if (plain_words >= 4) {
             set_var(interp, argv[3], out.c_str(), 0);
-            yarelSetResult(interp, decimal(count).c_str(), 0);
+            yarelSetResult(interp, int64_text(count).c_str(), 0);
         } else {
             yarelSetResult(interp, out.c_str(), 0);
         }
@@ -402,7 +375,7 @@ int array_unset(yarelInterp* interp, int argc, char** argv, const ArrayOptions& 
             return YAREL_ERROR;
         }
     }
-    yarelSetResult(interp, decimal(count).c_str(), 0);
+    yarelSetResult(interp, int64_text(count).c_str(), 0);
     return YAREL_OK;
 }
 
@@ -456,7 +429,7 @@ int array_walk(yarelInterp* interp, int argc, char** argv) {
         int32_t end = (limit > 0 && limit < elements) ? limit : elements;
         for (int32_t i = 0; i < end; ++i) {
             char* value = nullptr;
-            if (v->table->get(decimal(i).c_str(), &value)) printf("%" PRId32 ":\t'%s'\r\n", i, value ? value : "");
+            if (v->table->get(int64_text(i).c_str(), &value)) printf("%" PRId32 ":\t'%s'\r\n", i, value ? value : "");
         }
         fflush(stdout);
     } else {
@@ -574,10 +547,10 @@ int array_append(yarelInterp* interp, int argc, char** argv) {
     for (int32_t i = 0; i < count; ++i) {
         char* value = nullptr;
         // A copy: the store may grow the table the value lives in.
-        std::string text = yarelArrayGet(interp, argv[3], decimal(i).c_str(), &value, 0) && value ? value : "";
-        yarelArraySet(interp, argv[2], decimal(static_cast<long long>(t) + i).c_str(), text.c_str(), 0, 0, 0);
+        std::string text = yarelArrayGet(interp, argv[3], int64_text(i).c_str(), &value, 0) && value ? value : "";
+        yarelArraySet(interp, argv[2], int64_text(static_cast<long long>(t) + i).c_str(), text.c_str(), 0, 0, 0);
     }
-    yarelSetResult(interp, decimal(static_cast<long long>(t) + count).c_str(), 0);
+    yarelSetResult(interp, int64_text(static_cast<long long>(t) + count).c_str(), 0);
     return YAREL_OK;
 }
 
@@ -596,11 +569,11 @@ int array_blank(yarelInterp* interp, int argc, char** argv) {
     int32_t stored = 0;
     int status = YAREL_OK;
     for (int32_t k = 0; k < count; ++k) {
-        status = yarelArraySet(interp, argv[2], decimal(static_cast<long long>(start) + k).c_str(), value, 0, 0, 0);
+        status = yarelArraySet(interp, argv[2], int64_text(static_cast<long long>(start) + k).c_str(), value, 0, 0, 0);
         if (status != 0) break;
         ++stored;
     }
-    yarelSetResult(interp, decimal(stored).c_str(), 0);
+    yarelSetResult(interp, int64_text(stored).c_str(), 0);
     return status ? YAREL_ERROR : YAREL_OK;
 }
 
@@ -612,27 +585,27 @@ int array_dispatch(yarelInterp* interp, int argc, char** argv) {
         else if (strcmp(argv[i], "-nocase") == 0) o.nocase = true;
     }
     const char* sub = argv[1];
-    if (equal_nocase(sub, "create")) return array_create(interp, argc, argv);
-    if (starts_nocase(sub, "exist") || equal_nocase(sub, "is_set")) return array_exists(interp, argv);
-    if (equal_nocase(sub, "get")) return array_get_names(interp, argc, argv, o, false);
-    if (equal_nocase(sub, "names")) return array_get_names(interp, argc, argv, o, true);
-    if (equal_nocase(sub, "size")) return array_size(interp, argv);
-    if (equal_nocase(sub, "trim")) return array_trim(interp, argc, argv);
-    if (equal_nocase(sub, "sort")) return array_sort_list(interp, argc, argv, true);
-    if (equal_nocase(sub, "list")) return array_sort_list(interp, argc, argv, false);
-    if (equal_nocase(sub, "foreach")) return yarelArrayForeach(interp, argc - 1, argv + 1);
-    if (equal_nocase(sub, "statistics")) return array_statistics(interp, argv, o);
-    if (equal_nocase(sub, "unset")) return array_unset(interp, argc, argv, o);
-    if (equal_nocase(sub, "swap")) return array_swap(interp, argc, argv);
-    if (equal_nocase(sub, "walk")) return array_walk(interp, argc, argv);
+    if (equals_nocase(sub, "create")) return array_create(interp, argc, argv);
+    if (starts_nocase(sub, "exist") || equals_nocase(sub, "is_set")) return array_exists(interp, argv);
+    if (equals_nocase(sub, "get")) return array_get_names(interp, argc, argv, o, false);
+    if (equals_nocase(sub, "names")) return array_get_names(interp, argc, argv, o, true);
+    if (equals_nocase(sub, "size")) return array_size(interp, argv);
+    if (equals_nocase(sub, "trim")) return array_trim(interp, argc, argv);
+    if (equals_nocase(sub, "sort")) return array_sort_list(interp, argc, argv, true);
+    if (equals_nocase(sub, "list")) return array_sort_list(interp, argc, argv, false);
+    if (equals_nocase(sub, "foreach")) return yarelArrayForeach(interp, argc - 1, argv + 1);
+    if (equals_nocase(sub, "statistics")) return array_statistics(interp, argv, o);
+    if (equals_nocase(sub, "unset")) return array_unset(interp, argc, argv, o);
+    if (equals_nocase(sub, "swap")) return array_swap(interp, argc, argv);
+    if (equals_nocase(sub, "walk")) return array_walk(interp, argc, argv);
     // The remaining subcommands, and an unknown one, need four words.
     if (argc < 4) return yarelArityError(interp, argc, argv);
-    if (equal_nocase(sub, "item")) return array_item(interp, argc, argv, o);
-    if (equal_nocase(sub, "find")) return array_find(interp, argc, argv);
-    if (equal_nocase(sub, "set")) return yarelCommandArraySet(interp, argc - 1, argv + 1, nullptr);
-    if (equal_nocase(sub, "setint")) return array_setint(interp, argc, argv);
-    if (equal_nocase(sub, "append")) return array_append(interp, argc, argv);
-    if (equal_nocase(sub, "blank")) return array_blank(interp, argc, argv);
+    if (equals_nocase(sub, "item")) return array_item(interp, argc, argv, o);
+    if (equals_nocase(sub, "find")) return array_find(interp, argc, argv);
+    if (equals_nocase(sub, "set")) return yarelCommandArraySet(interp, argc - 1, argv + 1, nullptr);
+    if (equals_nocase(sub, "setint")) return array_setint(interp, argc, argv);
+    if (equals_nocase(sub, "append")) return array_append(interp, argc, argv);
+    if (equals_nocase(sub, "blank")) return array_blank(interp, argc, argv);
     yarelReportError(interp, "array %s: Not implemented at level %i in %s\r\n", sub, frame_level(interp),
                      yarelProcName(interp));
     return YAREL_ERROR;
@@ -674,7 +647,7 @@ int yarelArraySetInt(yarelInterp* interp, const char* name, const char* list, in
             return YAREL_ERROR;
         }
         for (int i = 0; i < n; ++i) {
-            std::string key = decimal(static_cast<long long>(base) + i);
+            std::string key = int64_text(static_cast<long long>(base) + i);
             if (yarelArraySet(interp, name, key.c_str(), items[i], 0, 0, 0) != 0) {
                 yarelReportError(interp, "array setint: Failed to create set array element for '%s' at level %i in %s\r\n",
                                  name, frame_level(interp), yarelProcName(interp));
@@ -764,7 +737,7 @@ int yarelCommandArraySet(yarelInterp* interp, int argc, char** argv, void*) {
                 ++stored;
         if (words == 3) argv_free(&split, count);
         if (is_const) yarelSetVarConst(interp, name);
-        yarelSetResult(interp, decimal(stored).c_str(), 0);
+        yarelSetResult(interp, int64_text(stored).c_str(), 0);
         return YAREL_OK;
     } catch (...) {
         yarelReportException("yarelCommandArraySet", nullptr);

@@ -10,15 +10,18 @@
 #include <vector>
 
 #include "interp/array_elements.h"
+#include "interp/command_util.h"
 #include "interp/interp_state.h"
 #include "interp/variables.h"
 #include "support/hash_table.h"
 #include "support/stack.h"
 #include "support/strings.h"
 
-namespace {
+using command_util::frame_level;
+using command_util::equals_nocase;
+using command_util::int64_text;
 
-int frame_level(yarelInterp* interp) { return interp && interp->callframe ? interp->callframe->level : 0; }
+namespace {
 
 // An index option's value: an integer, negative counting as 0.
 int32_t read_index(const char* text) {
@@ -28,23 +31,10 @@ int32_t read_index(const char* text) {
     return static_cast<int32_t>(v);
 }
 
-bool equal_nocase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        if (to_lower_ascii(*a) != to_lower_ascii(*b)) return false;
-        if (!*a) return true;
-    }
-}
-
 int unknown_option(yarelInterp* interp, char** argv, const char* word) {
     yarelReportError(interp, "%s: Unknown option '%s' at level %i in %s\r\n", argv[0], word, frame_level(interp),
                      yarelProcName(interp));
     return YAREL_ERROR;
-}
-
-std::string decimal(long long v) {
-    char buf[32];
-    snprintf(buf, sizeof buf, "%lld", v);
-    return buf;
 }
 
 }  // namespace
@@ -88,8 +78,8 @@ int yarelCommandArrayToString(yarelInterp* interp, int argc, char** argv, void*)
     Buffer out;
     for (int32_t i = start; i < end; ++i) {
         char* value = nullptr;
-        if (!v->table->get(decimal(i).c_str(), &value) || !value) continue;
-        if (stop_text && (nocase ? equal_nocase(value, stop_text) : strcmp(value, stop_text) == 0)) break;
+        if (!v->table->get(int64_text(i).c_str(), &value) || !value) continue;
+        if (stop_text && (nocase ? equals_nocase(value, stop_text) : strcmp(value, stop_text) == 0)) break;
         if (i != start && separator) out.addstr(separator);
         out.addstr(value);
     }
@@ -141,7 +131,7 @@ int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void*)
         for (const char* p = text; *p; ++p) {
             const unsigned char c = static_cast<unsigned char>(*p);
             if (stop_char > 0 && c == stop_char) break;
-            pieces.push_back(codes ? decimal(c) : std::string(1, *p));
+            pieces.push_back(codes ? int64_text(c) : std::string(1, *p));
         }
     } else {
         const char* p = text;
@@ -155,7 +145,7 @@ int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void*)
     int32_t count = 0;
     for (size_t k = 0; k < pieces.size(); ++k) {
         const int64_t index = start + offset + static_cast<int64_t>(k);
-        if (yarelArraySet(interp, name, decimal(index).c_str(), pieces[k].c_str(), 0, 0, 0) != 0) {
+        if (yarelArraySet(interp, name, int64_text(index).c_str(), pieces[k].c_str(), 0, 0, 0) != 0) {
             yarelReportError(interp, "%s: Failed to write %s(%" PRId64 ") at level %i in %s\r\n", argv[0], name, index,
                              frame_level(interp), yarelProcName(interp));
             yarelSetResult(interp, chars ? "0" : "", 0);
@@ -163,7 +153,7 @@ int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void*)
         }
         ++count;
     }
-    yarelSetResult(interp, decimal(count).c_str(), 0);
+    yarelSetResult(interp, int64_text(count).c_str(), 0);
     return YAREL_OK;
 }
 

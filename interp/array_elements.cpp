@@ -8,26 +8,18 @@
 
 #include <string>
 
+#include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/interp_state.h"
 #include "interp/variables.h"
 #include "support/hash_table.h"
 
+using command_util::frame_level;
+using command_util::dup_text;
+
 namespace {
 
-int frame_level(yarelInterp* interp) {
-    return interp && interp->callframe ? interp->callframe->level : 0;
-}
-
 const char* skip_dollar(const char* name) { return (name && *name == '$') ? name + 1 : name; }
-
-char* dup_text(const char* s) {
-    if (!s) s = "";
-    size_t n = strlen(s);
-    char* out = static_cast<char*>(malloc(n + 1));
-    if (out) memcpy(out, s, n + 1);
-    return out;
-}
 
 // Position of the parenthesis that closes the one at open (nesting
 // counted), or npos.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/expressions.h"
 #include "interp/interp_state.h"
@@ -21,27 +22,15 @@
 #include "support/numbers.h"
 #include "support/strings.h"
 
+using command_util::frame_level;
+using command_util::is_ascii_digit;
+using command_util::equals_nocase;
+
 namespace {
-
-int frame_level(const yarelInterp* interp) {
-    return interp && interp->callframe ? interp->callframe->level : 0;
-}
-
-bool equals_nocase(const char* a, const char* b) {
-    if (!a || !b) return false;
-    while (*a && *b) {
-        if (to_lower_ascii(*a) != to_lower_ascii(*b)) return false;
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
 
 bool is_space_char(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-
-bool is_digit_char(char c) { return c >= '0' && c <= '9'; }
 
 // Truth of a condition run as a script: its result read as a real.
 int condition_by_script(yarelInterp* interp, const char* cond, bool* truth) {
@@ -117,13 +106,13 @@ double yarelReadReal(const char* text) {
     const char* start = p;
     if (*p == '+' || *p == '-') ++p;
     bool digits = false;
-    while (is_digit_char(*p)) {
+    while (is_ascii_digit(*p)) {
         ++p;
         digits = true;
     }
     if (*p == '.') {
         ++p;
-        while (is_digit_char(*p)) {
+        while (is_ascii_digit(*p)) {
             ++p;
             digits = true;
         }
@@ -132,8 +121,8 @@ double yarelReadReal(const char* text) {
     if (*p == 'e' || *p == 'E') {
         const char* q = p + 1;
         if (*q == '+' || *q == '-') ++q;
-        if (is_digit_char(*q)) {
-            while (is_digit_char(*q)) ++q;
+        if (is_ascii_digit(*q)) {
+            while (is_ascii_digit(*q)) ++q;
             p = q;
         }
     }

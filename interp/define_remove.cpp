@@ -11,6 +11,7 @@
 
 #include "interp/array_command.h"
 #include "interp/array_elements.h"
+#include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/hooks.h"
 #include "interp/interp_state.h"
@@ -24,43 +25,14 @@
 #include "support/numbers.h"
 #include "support/strings.h"
 
+using command_util::frame_level;
+using command_util::root_frame;
+using command_util::scope_of;
+using command_util::verbose_or_debug;
+using command_util::equals_nocase;
+using command_util::run_handler;
+
 namespace {
-
-int frame_level(yarelInterp* interp) { return interp && interp->callframe ? interp->callframe->level : 0; }
-
-bool verbose_or_debug() { return opt_verbose != 0 || debug_on != 0; }
-
-bool equal_nocase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        if (to_lower_ascii(*a) != to_lower_ascii(*b)) return false;
-        if (!*a) return true;
-    }
-}
-
-yarelCallFrame* root_frame(yarelInterp* interp) {
-    yarelCallFrame* f = interp->callframe;
-    while (f && f->parent) f = f->parent;
-    return f;
-}
-
-bool has_global_prefix(const char* name) { return name && name[0] == ':' && name[1] == ':'; }
-
-// The frame a name lives in (the root frame for "::name") and the bare name.
-yarelCallFrame* scope_of(yarelInterp* interp, const char* name, const char** bare) {
-    if (has_global_prefix(name)) {
-        *bare = name + 2;
-        return root_frame(interp);
-    }
-    *bare = name;
-    return interp->callframe;
-}
-
-int run_handler(yarelInterp* interp, yarelCmdHandler handler, std::vector<std::string> words) {
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    return handler(interp, static_cast<int>(words.size()), argv.data(), nullptr);
-}
 
 // A subscript as written in a reference: double quotes at both ends
 // stripped, "\ " read as a blank.
@@ -117,7 +89,7 @@ int unset_element(yarelInterp* interp, const char* cmd, const std::string& word,
             int32_t n = v->table->keys_and_values(&keys, &values);
             std::string key;
             for (int32_t i = 0; i < n; ++i) {
-                if (keys[i] && equal_nocase(keys[i], sub.c_str())) {
+                if (keys[i] && equals_nocase(keys[i], sub.c_str())) {
                     key = keys[i];
                     removed = true;
                     break;
@@ -309,7 +281,7 @@ int yarelCommandEnum(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 2) return yarelArityError(interp, argc, argv);
     bool complain = true;
     int words = argc;
-    if (words > 1 && equal_nocase(argv[words - 1], "-nocomplain")) {
+    if (words > 1 && equals_nocase(argv[words - 1], "-nocomplain")) {
         complain = false;
         --words;
     }

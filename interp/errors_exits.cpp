@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
@@ -17,11 +18,9 @@
 #include "platform/runtime.h"
 #include "support/console.h"
 
-namespace {
+using command_util::frame_level;
 
-int frame_level(const yarelInterp* interp) {
-    return interp && interp->callframe ? interp->callframe->level : 0;
-}
+namespace {
 
 // Runs script with the one-shot quiet flag raised when quiet is set, so
 // that the first error report inside it is stored but not printed.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/command_util.h"
 #include "interp/expressions.h"
 #include "interp/math_functions.h"
 #include "interp/array_elements.h"
@@ -16,6 +17,13 @@
 #include "interp/variables.h"
 #include "interp/yarel.h"
 #include "support/strings.h"
+
+using command_util::frame_level;
+using command_util::heap_copy;
+using command_util::in_set;
+using command_util::is_ascii_alpha;
+using command_util::is_ascii_digit;
+using command_util::is_blank;
 
 int16_t fold_constants = 1;
 
@@ -29,16 +37,7 @@ constexpr long kCheckInterpreter = 2413;
 // Deepest nesting the passes follow.
 constexpr int kMaxDepth = 500;
 
-int frame_level(yarelInterp* interp) {
-    return (interp != nullptr && interp->callframe != nullptr) ? interp->callframe->level : 0;
-}
-
-bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_alnum(char c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool in_set(char c, const char* set) { return c != 0 && std::strchr(set, c) != nullptr; }
-
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equals_nocase(const std::string& a, const char* b) {
@@ -55,12 +54,6 @@ size_t matching_close(const std::string& t, size_t start, char open, char close)
     int pos = find_matching_bracket(t.c_str() + start, open, close);
     if (pos < 1) return std::string::npos;
     return start + static_cast<size_t>(pos) - 1;
-}
-
-char* heap_copy(const std::string& text) {
-    char* out = static_cast<char*>(std::malloc(text.size() + 1));
-    if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
-    return out;
 }
 
 // ---- The precedence pass ----

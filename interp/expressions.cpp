@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/command_util.h"
 #include "interp/expr_compile.h"
 #include "interp/math_functions.h"
 #include "interp/operators.h"
@@ -18,6 +19,12 @@
 #include "interp/yarel.h"
 #include "platform/runtime.h"
 #include "support/strings.h"
+
+using command_util::frame_level;
+using command_util::heap_copy;
+using command_util::is_ascii_alpha;
+using command_util::is_ascii_digit;
+using command_util::is_blank;
 
 namespace {
 
@@ -39,22 +46,8 @@ struct DepthGuard {
     DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
-int frame_level(yarelInterp* interp) {
-    return (interp != nullptr && interp->callframe != nullptr) ? interp->callframe->level : 0;
-}
-
-bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 bool is_operand_char(char c) {
     return is_ascii_alpha(c) || is_ascii_digit(c) || c == '.' || c == '$' || c == '_' || c == ':';
-}
-
-char* heap_copy(const std::string& text) {
-    char* out = static_cast<char*>(std::malloc(text.size() + 1));
-    if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
-    return out;
 }
 
 std::string result_text(yarelInterp* interp) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "interp/array_elements.h"
+#include "interp/command_util.h"
 #include "interp/conditions.h"
 #include "interp/eval.h"
 #include "interp/expressions.h"
@@ -28,34 +29,12 @@
 #include "support/heap_strings.h"
 #include "support/windows_services.h"
 
+using command_util::frame_level;
+using command_util::has_blank_or_tab;
+using command_util::int64_text;
+using command_util::Words;
+
 namespace {
-
-int frame_level(const yarelInterp* interp) {
-    return interp && interp->callframe ? interp->callframe->level : 0;
-}
-
-// Words handed to a handler: heap copies, freed when the call is over.
-struct Words {
-    std::vector<char*> list;
-    explicit Words(const std::vector<std::string>& words) {
-        for (const std::string& w : words) list.push_back(strdup(w.c_str()));
-        list.push_back(nullptr);
-    }
-    ~Words() {
-        for (char* w : list) free(w);
-    }
-    Words(const Words&) = delete;
-    Words& operator=(const Words&) = delete;
-    int count() const { return (int)list.size() - 1; }
-    char** data() { return list.data(); }
-    bool ok() const {
-        for (size_t i = 0; i + 1 < list.size(); ++i)
-            if (!list[i]) return false;
-        return true;
-    }
-};
-
-bool has_blank_or_tab(const char* s) { return strchr(s, ' ') || strchr(s, '\t'); }
 
 // A name for a temporary procedure: a new GUID text, or, when no GUID can
 // be made, a name of the same form from a process-wide counter.
@@ -79,12 +58,6 @@ bool split_element(const char* text, std::string* name, std::string* sub) {
     name->assign(text, (size_t)(open - text));
     sub->assign(open + 1, (size_t)(text + len - 1 - (open + 1)));
     return true;
-}
-
-std::string int64_text(int64_t v) {
-    char buf[32];
-    snprintf(buf, sizeof buf, "%" PRId64, v);
-    return buf;
 }
 
 // v + delta with the 64-bit wrap of the two's-complement machine, without

@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "interp/command_util.h"
+
+using command_util::has_blank_or_tab;
+using command_util::heap_copy;
+
 namespace {
 
 // Collects the elements of one split; a null slot stands for an empty
@@ -52,14 +57,6 @@ bool holder_busy(char*** holder, int16_t count_only) {
     if (!holder) return !count_only;
     return *holder != nullptr;
 }
-
-char* heap_copy(const std::string& s) {
-    char* out = static_cast<char*>(malloc(s.size() + 1));
-    if (out) memcpy(out, s.c_str(), s.size() + 1);
-    return out;
-}
-
-bool has_blank_or_tab(const char* s) { return strpbrk(s, " \t") != nullptr; }
 
 void rtrim_blank_tab(std::string& s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/command_util.h"
 #include "interp/conditions.h"
 #include "interp/eval.h"
 #include "interp/expressions.h"
@@ -26,33 +27,17 @@
 #include "support/heap_strings.h"
 #include "support/strings.h"
 
+using command_util::frame_level;
+using command_util::equals_nocase;
+using command_util::int64_text;
+
 namespace {
-
-int frame_level(const yarelInterp* interp) {
-    return interp && interp->callframe ? interp->callframe->level : 0;
-}
-
-bool equals_nocase(const char* a, const char* b) {
-    if (!a || !b) return false;
-    while (*a && *b) {
-        if (to_lower_ascii(*a) != to_lower_ascii(*b)) return false;
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
 
 // Adds step to *counter unless the sum leaves the signed 64-bit range.
 bool add_would_overflow(int64_t counter, int64_t step) {
     if (step > 0) return counter > INT64_MAX - step;
     if (step < 0) return counter < INT64_MIN - step;
     return false;
-}
-
-std::string int64_text(int64_t v) {
-    char buf[32];
-    snprintf(buf, sizeof buf, "%" PRId64, v);
-    return buf;
 }
 
 std::string real_text(double v) {

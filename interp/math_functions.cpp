@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "interp/command_util.h"
 #include "interp/expressions.h"
 #include "interp/operators.h"
 #include "interp/array_elements.h"
@@ -22,6 +23,10 @@
 #include "support/numbers.h"
 #include "support/random.h"
 #include "support/strings.h"
+
+using command_util::frame_level;
+using command_util::equals_nocase;
+using command_util::heap_copy;
 
 namespace {
 
@@ -45,27 +50,6 @@ static_assert(kTableSize == YAREL_MATH_FUNCTION_COUNT + 1, "40 functions and err
 // Most decimals a rounded value is written with; the exact expansion of
 // any double needs fewer.
 constexpr int kMaxRoundPlaces = 1100;
-
-int frame_level(yarelInterp* interp) {
-    return (interp != nullptr && interp->callframe != nullptr) ? interp->callframe->level : 0;
-}
-
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equals_nocase(const char* a, const char* b) {
-    for (;; a++, b++) {
-        if (lower(*a) != lower(*b)) return false;
-        if (*a == 0) return true;
-    }
-}
-
-char* heap_copy(const std::string& text) {
-    char* out = static_cast<char*>(std::malloc(text.size() + 1));
-    if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
-    return out;
-}
 
 std::string real_text(double v) { return yarelFormatText("%15.15f", v); }
 

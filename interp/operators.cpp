@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/command_util.h"
 #include "interp/expressions.h"
 #include "interp/hooks.h"
 #include "interp/array_elements.h"
@@ -26,11 +27,10 @@
 #include "platform/runtime.h"
 #include "support/numbers.h"
 
-namespace {
+using command_util::frame_level;
+using command_util::equals_nocase;
 
-int frame_level(yarelInterp* interp) {
-    return (interp != nullptr && interp->callframe != nullptr) ? interp->callframe->level : 0;
-}
+namespace {
 
 void set_result(yarelInterp* interp, const std::string& text) {
     yarelSetResult(interp, text.c_str(), 0);
@@ -58,8 +58,6 @@ int compare_nocase_n(const char* a, const char* b, size_t n) {
     }
     return 0;
 }
-
-bool equals_nocase(const char* a, const char* b) { return compare_nocase(a, b) == 0; }
 
 uint64_t u(int64_t v) { return static_cast<uint64_t>(v); }
 int64_t s(uint64_t v) { return static_cast<int64_t>(v); }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "interp/command_table.h"
+#include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/expr_compile.h"
 #include "interp/interp_state.h"
@@ -22,6 +23,10 @@
 #include "support/paths_files.h"
 #include "support/stack.h"
 #include "support/strings.h"
+
+using command_util::heap_copy;
+using command_util::in_set;
+using command_util::is_blank;
 
 namespace {
 
@@ -60,8 +65,6 @@ bool equals_nocase(const std::string& a, const char* b) {
     return a.size() == std::strlen(b) && starts_with_nocase(a.c_str(), b);
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool in_set(char c, const char* set) { return c != 0 && std::strchr(set, c) != nullptr; }
 bool is_word_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -84,12 +87,6 @@ void trim(std::string& s, const char* set) {
     size_t k = 0;
     while (k < s.size() && in_set(s[k], set)) ++k;
     s.erase(0, k);
-}
-
-char* heap_copy(const std::string& s) {
-    char* out = static_cast<char*>(std::malloc(s.size() + 1));
-    if (out) std::memcpy(out, s.c_str(), s.size() + 1);
-    return out;
 }
 
 std::string local_time_text(const char* format) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "interp/array_elements.h"
+#include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
@@ -22,19 +23,11 @@
 #include "support/hash_table.h"
 #include "support/stack.h"
 
+using command_util::frame_level;
+using command_util::dup_text;
+using command_util::run_command;
+
 namespace {
-
-int frame_level(yarelInterp* interp) {
-    return interp && interp->callframe ? interp->callframe->level : 0;
-}
-
-char* dup_text(const char* s) {
-    if (!s) s = "";
-    size_t n = strlen(s);
-    char* out = static_cast<char*>(malloc(n + 1));
-    if (out) memcpy(out, s, n + 1);
-    return out;
-}
 
 void free_words(char** arr, int count) {
     if (!arr) return;
@@ -91,17 +84,6 @@ int level_of_word(yarelInterp* interp, const char* w, int* number) {
     if (number) *number = clamp_int(n);
     if (target < 0) target = 0;
     return clamp_int(target);
-}
-
-// Runs a registered command; -1 when it is not registered.
-int run_command(yarelInterp* interp, std::vector<std::string> words) {
-    yarelCmd* cmd = yarelGetCommand(interp, words[0].c_str());
-    if (!cmd || !cmd->handler) return -1;
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(dup_text(w.c_str()));
-    int status = cmd->handler(interp, static_cast<int>(argv.size()), argv.data(), cmd->privdata);
-    for (char* w : argv) free(w);
-    return status;
 }
 
 // Makes a link named local in the current frame to target.

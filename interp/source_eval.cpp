@@ -11,6 +11,7 @@
 
 #include "interp/array_elements.h"
 #include "interp/command_table.h"
+#include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/hooks.h"
 #include "interp/interp_state.h"
@@ -20,13 +21,11 @@
 #include "platform/runtime.h"
 #include "support/paths_files.h"
 
+using command_util::frame_level;
+
 char current_script_path[YAREL_SCRIPT_PATH_MAX + 1] = "";
 
 namespace {
-
-int frame_level(const yarelInterp* interp) {
-    return interp && interp->callframe ? interp->callframe->level : 0;
-}
 
 // Puts the preprocessor option back on every way out of `source`.
 struct PreprocessorOptionGuard {

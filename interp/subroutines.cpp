@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
@@ -20,43 +21,11 @@
 #include "support/heap_strings.h"
 #include "support/strings.h"
 
+using command_util::frame_level;
+using command_util::equals_nocase;
+using command_util::Words;
+
 namespace {
-
-int frame_level(const yarelInterp* interp) {
-    return interp && interp->callframe ? interp->callframe->level : 0;
-}
-
-bool equals_nocase(const char* a, const char* b) {
-    if (!a || !b) return false;
-    while (*a && *b) {
-        if (to_lower_ascii(*a) != to_lower_ascii(*b)) return false;
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
-// Words handed to a handler: heap copies that the handler may change in
-// place, freed when the call is over.
-struct Words {
-    std::vector<char*> list;
-    explicit Words(std::initializer_list<const char*> words) {
-        for (const char* w : words) list.push_back(strdup(w ? w : ""));
-        list.push_back(nullptr);
-    }
-    ~Words() {
-        for (char* w : list) free(w);
-    }
-    Words(const Words&) = delete;
-    Words& operator=(const Words&) = delete;
-    int count() const { return (int)list.size() - 1; }
-    char** data() { return list.data(); }
-    bool ok() const {
-        for (size_t i = 0; i + 1 < list.size(); ++i)
-            if (!list[i]) return false;
-        return true;
-    }
-};
 
 }  // namespace
 

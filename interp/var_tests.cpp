@@ -10,6 +10,7 @@
 #include <string>
 
 #include "interp/array_elements.h"
+#include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/interp_state.h"
 #include "interp/registry.h"
@@ -20,27 +21,15 @@
 #include "support/stack.h"
 #include "support/strings.h"
 
-namespace {
+using command_util::frame_level;
+using command_util::root_frame;
+using command_util::read_int;
 
-int frame_level(yarelInterp* interp) { return interp && interp->callframe ? interp->callframe->level : 0; }
+namespace {
 
 int truth(yarelInterp* interp, bool value) {
     yarelSetResult(interp, value ? "1" : "0", 0);
     return YAREL_OK;
-}
-
-int32_t read_int(const char* text) {
-    if (!text) return 0;
-    long long v = strtoll(text, nullptr, 10);
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
-yarelCallFrame* root_frame(yarelInterp* interp) {
-    yarelCallFrame* f = interp->callframe;
-    while (f && f->parent) f = f->parent;
-    return f;
 }
 
 // The value of the variable that text names (as a copy), or false.

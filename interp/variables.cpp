@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "interp/array_elements.h"
+#include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/hooks.h"
 #include "interp/interp_state.h"
@@ -24,6 +25,13 @@
 #include "support/hash_table.h"
 #include "support/numbers.h"
 #include "support/stack.h"
+
+using command_util::frame_level;
+using command_util::root_frame;
+using command_util::has_global_prefix;
+using command_util::scope_of;
+using command_util::dup_text;
+using command_util::run_command;
 
 namespace {
 
@@ -97,14 +105,6 @@ void detach_links_to(yarelVar* var) {
     }
 }
 
-char* dup_text(const char* s) {
-    if (!s) s = "";
-    size_t n = strlen(s);
-    char* out = static_cast<char*>(malloc(n + 1));
-    if (out) memcpy(out, s, n + 1);
-    return out;
-}
-
 // Replaces a heap string with a copy of text ("" for null).
 void assign_text(char** slot, const char* text) {
     char* copy = dup_text(text);
@@ -116,28 +116,6 @@ void assign_text(char** slot, const char* text) {
 int32_t text_len(const char* s) {
     size_t n = s ? strlen(s) : 0;
     return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
-}
-
-yarelCallFrame* root_frame(yarelInterp* interp) {
-    yarelCallFrame* f = interp ? interp->callframe : nullptr;
-    while (f && f->parent) f = f->parent;
-    return f;
-}
-
-int frame_level(yarelInterp* interp) {
-    return interp && interp->callframe ? interp->callframe->level : 0;
-}
-
-bool has_global_prefix(const char* name) { return name && name[0] == ':' && name[1] == ':'; }
-
-// The frame a plain name lives in and the name without its prefix.
-yarelCallFrame* scope_of(yarelInterp* interp, const char* name, const char** bare) {
-    if (has_global_prefix(name)) {
-        *bare = name + 2;
-        return root_frame(interp);
-    }
-    *bare = name;
-    return interp->callframe;
 }
 
 // Guards chain walks against a cycle made by code outside this file.
@@ -224,17 +202,6 @@ yarelVar* struct_member_by_dotted_name(yarelInterp* interp, const char* name) {
     if (!s || s->type != YAREL_VAR_STRUCT) return nullptr;
     const char* full = has_global_prefix(name) ? name + 2 : name;
     return find_struct_member(s, full);
-}
-
-// Runs a registered command with the given words; -1 when it is missing.
-int run_command(yarelInterp* interp, std::vector<std::string> words) {
-    yarelCmd* cmd = yarelGetCommand(interp, words[0].c_str());
-    if (!cmd || !cmd->handler) return -1;
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(dup_text(w.c_str()));
-    int status = cmd->handler(interp, static_cast<int>(argv.size()), argv.data(), cmd->privdata);
-    for (char* w : argv) free(w);
-    return status;
 }
 
 // Drops a dictionary's contents (a link's shared table is only forgotten).

@@ -8,19 +8,12 @@
 #include "interp/variables.h"
 #include "support/hash_table.h"
 #include "support/heap_strings.h"
+#include "tests/interp/script_cases.h"
 #include "tests/interp/script_fixture.h"
 
 namespace {
 
 class ArrayCommandTest : public ScriptTest {};
-
-// Scripts whose status is the point (their result text is not).
-void expectStatuses(const std::vector<std::pair<const char*, int>>& cases) {
-    for (const auto& c : cases) {
-        YarelScript script;
-        EXPECT_EQ(script.run(c.first).status, c.second) << "script: " << c.first;
-    }
-}
 
 TEST(ArrayCommand, CreateSetExistsAndErrors) {
     expectScriptCases({

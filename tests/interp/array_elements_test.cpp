@@ -8,30 +8,12 @@
 #include "host/command_libraries.h"
 #include "interp/yarel.h"
 #include "support/hash_table.h"
+#include "tests/interp/script_cases.h"
 
 namespace {
 
-class ArrayInterp : public ::testing::Test {
+class ArrayInterp : public CoreInterpTest {
 protected:
-    yarelInterp interp{};
-    yarelOptionSnapshot saved{};
-
-    void SetUp() override {
-        saved = yarelSaveOptions();
-        yarelInstallCommandLibraries();
-        yarelInitInterp(&interp);
-        yarelRegisterCoreCommands(&interp, 0);
-        opt_verbose = 0;
-        opt_autoexec = 0;
-    }
-    void TearDown() override {
-        yarelFreeInterp(&interp);
-        yarelRestoreOptions(&saved);
-    }
-    std::string error_msg() {
-        yarelVar* v = yarelGetVar(&interp, "::errorMsg", -1);
-        return v && v->val ? v->val : "";
-    }
     std::string get(const char* name, const char* sub, int nocase = 0) {
         char* v = reinterpret_cast<char*>(1);
         if (!yarelArrayGet(&interp, name, sub, &v, static_cast<int16_t>(nocase))) {

@@ -8,29 +8,9 @@
 
 #include "interp/conditions.h"
 #include "interp/options.h"
+#include "tests/interp/script_cases.h"
 #include "tests/interp/script_fixture.h"
 #include "support/heap_strings.h"
-
-namespace {
-
-// Runs a script and then reads one variable in the same interpreter.
-struct VarCase {
-    const char* script;
-    int status;
-    const char* name;
-    const char* value;
-};
-
-void expectVarCases(const std::vector<VarCase>& cases) {
-    for (const VarCase& c : cases) {
-        YarelScript script;
-        ScriptOutcome r = script.run(c.script);
-        EXPECT_EQ(r.status, c.status) << "script: " << c.script << "\noutput: " << r.output;
-        EXPECT_EQ(script.var(c.name), c.value) << "script: " << c.script;
-    }
-}
-
-}  // namespace
 
 TEST(ReadReal, ReadsLikeTheRuntime) {
     struct Case {

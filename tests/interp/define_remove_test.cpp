@@ -9,18 +9,12 @@
 #include "interp/registry.h"
 #include "interp/variables.h"
 #include "support/stack.h"
+#include "tests/interp/script_cases.h"
 #include "tests/interp/script_fixture.h"
 
 namespace {
 
 class DefineRemoveTest : public ScriptTest {};
-
-void expectStatuses(const std::vector<std::pair<const char*, int>>& cases) {
-    for (const auto& c : cases) {
-        YarelScript script;
-        EXPECT_EQ(script.run(c.first).status, c.second) << "script: " << c.first;
-    }
-}
 
 TEST(DefineRemove, ConstAndEnum) {
     expectScriptCases({

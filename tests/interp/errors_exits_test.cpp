@@ -6,27 +6,8 @@
 #include <vector>
 
 #include "interp/errors_exits.h"
+#include "tests/interp/script_cases.h"
 #include "tests/interp/script_fixture.h"
-
-namespace {
-
-struct VarCase {
-    const char* script;
-    int status;
-    const char* name;
-    const char* value;
-};
-
-void expectVarCases(const std::vector<VarCase>& cases) {
-    for (const VarCase& c : cases) {
-        YarelScript script;
-        ScriptOutcome r = script.run(c.script);
-        EXPECT_EQ(r.status, c.status) << "script: " << c.script << "\noutput: " << r.output;
-        EXPECT_EQ(script.var(c.name), c.value) << "script: " << c.script;
-    }
-}
-
-}  // namespace
 
 TEST(Error, MessageCodeAndStatus) {
     expectScriptCases({

@@ -11,36 +11,9 @@
 #include "interp/options.h"
 #include "interp/registry.h"
 #include "interp/variables.h"
+#include "tests/interp/script_cases.h"
 #include "tests/interp/script_fixture.h"
 #include "support/hash_table.h"
-
-namespace {
-
-struct VarCase {
-    const char* script;
-    int status;
-    const char* name;
-    const char* value;
-};
-
-void expectVarCases(const std::vector<VarCase>& cases) {
-    for (const VarCase& c : cases) {
-        YarelScript script;
-        ScriptOutcome r = script.run(c.script);
-        EXPECT_EQ(r.status, c.status) << "script: " << c.script << "\noutput: " << r.output;
-        EXPECT_EQ(script.var(c.name), c.value) << "script: " << c.script;
-    }
-}
-
-void expectErrorMessages(const std::vector<std::pair<const char*, const char*>>& cases) {
-    for (const auto& c : cases) {
-        YarelScript script;
-        EXPECT_EQ(script.run(c.first).status, 1) << c.first;
-        EXPECT_EQ(script.var("errorMsg"), c.second) << c.first;
-    }
-}
-
-}  // namespace
 
 TEST(IsZero, OnlySignDotAndZeroTextsAreFalse) {
     EXPECT_EQ(yarelIsZero(""), 1);

@@ -7,6 +7,7 @@
 
 #include "host/command_libraries.h"
 #include "interp/yarel.h"
+#include "tests/interp/script_cases.h"
 
 namespace {
 
@@ -18,29 +19,11 @@ int drop_global(yarelInterp* interp, int argc, char** argv, void*) {
     return yarelUnsetVar(interp, name.c_str()) ? YAREL_OK : YAREL_ERROR;
 }
 
-class ProcInterp : public ::testing::Test {
+class ProcInterp : public CoreInterpTest {
 protected:
-    yarelInterp interp{};
-    yarelOptionSnapshot saved{};
-
     void SetUp() override {
-        saved = yarelSaveOptions();
-        yarelInstallCommandLibraries();
-        yarelInitInterp(&interp);
-        yarelRegisterCoreCommands(&interp, 0);
+        CoreInterpTest::SetUp();
         yarelRegisterCommand(&interp, "drop_global", drop_global, nullptr, 0);
-        opt_verbose = 0;
-        opt_autoexec = 0;
-    }
-    void TearDown() override {
-        yarelFreeInterp(&interp);
-        yarelRestoreOptions(&saved);
-    }
-    int run(const char* script) { return yarelEval(&interp, script, 0); }
-    std::string result() { return yarelResultText(&interp); }
-    std::string error_msg() {
-        yarelVar* v = yarelGetVar(&interp, "::errorMsg", -1);
-        return v && v->val ? v->val : "";
     }
     std::string global(const char* name) {
         std::string n = std::string("::") + name;

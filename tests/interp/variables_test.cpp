@@ -11,34 +11,13 @@
 #include "platform/capture_output.h"
 #include "support/hash_table.h"
 #include "support/stack.h"
+#include "tests/interp/script_cases.h"
 
 namespace {
 
-// A started interpreter with every registered family, verbose output off
-// (reports are still stored in ::errorMsg) and autoexec off.
-class VarInterp : public ::testing::Test {
+// The bare interpreter, with helpers that make structures and frames.
+class VarInterp : public CoreInterpTest {
 protected:
-    yarelInterp interp{};
-    yarelOptionSnapshot saved{};
-
-    void SetUp() override {
-        saved = yarelSaveOptions();
-        yarelInstallCommandLibraries();
-        yarelInitInterp(&interp);
-        yarelRegisterCoreCommands(&interp, 0);
-        opt_verbose = 0;
-        opt_autoexec = 0;
-    }
-    void TearDown() override {
-        yarelFreeInterp(&interp);
-        yarelRestoreOptions(&saved);
-    }
-    int run(const char* script) { return yarelEval(&interp, script, 0); }
-    std::string result() { return yarelResultText(&interp); }
-    std::string error_msg() {
-        yarelVar* v = yarelGetVar(&interp, "::errorMsg", -1);
-        return v && v->val ? v->val : "";
-    }
     std::string value_of(const char* name) {
         yarelVar* v = yarelGetVar(&interp, name, -1);
         return v && v->val ? v->val : "<none>";

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_interp.h"
 #include "host/command_libraries.h"
 #include "interp/expr_compile.h"
 #include "interp/number_literals.h"
@@ -14,19 +15,10 @@
 
 namespace {
 
-// One interpreter for a whole benchmark, with error output off.
-struct Interp {
-    yarelInterp interp;
-    Interp() {
-        yarelInstallCommandLibraries();
-        opt_autoexec = 0;
-        opt_verbose = 0;
-        std::memset(&interp, 0, sizeof interp);
-        yarelInitInterp(&interp);
-        yarelRegisterCoreCommands(&interp, 0);
-        yarelEval(&interp, "set a 3; set b 4", 0);
-    }
-    ~Interp() { yarelFreeInterp(&interp); }
+// One interpreter for a whole benchmark, with error output off and the
+// variables the expressions read.
+struct Interp : BenchInterp {
+    Interp() : BenchInterp(true) { yarelEval(&interp, "set a 3; set b 4", 0); }
 };
 
 void ExprRunTime(benchmark::State& state) {

@@ -5,33 +5,22 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_interp.h"
 #include "host/command_libraries.h"
 #include "interp/yarel.h"
 
 namespace {
 
-struct Interp {
-    yarelInterp interp;
-    Interp() {
-        yarelInstallCommandLibraries();
-        opt_autoexec = 0;
-        memset(&interp, 0, sizeof interp);
-        yarelInitInterp(&interp);
-        yarelRegisterCoreCommands(&interp, 0);
-    }
-    ~Interp() { yarelFreeInterp(&interp); }
-};
-
 void StartInterpreter(benchmark::State& state) {
     for (auto _ : state) {
-        Interp i;
+        BenchInterp i;
         benchmark::DoNotOptimize(i.interp.command_count);
     }
 }
 BENCHMARK(StartInterpreter)->Unit(benchmark::kMicrosecond);
 
 void EvalTenThousandCommands(benchmark::State& state) {
-    Interp i;
+    BenchInterp i;
     std::string script;
     for (int k = 0; k < 10000; ++k) script += "set v" + std::to_string(k % 50) + " [set x \"a $k b\"]\n";
     yarelEval(&i.interp, "set k 1", 0);
@@ -41,7 +30,7 @@ void EvalTenThousandCommands(benchmark::State& state) {
 BENCHMARK(EvalTenThousandCommands)->Unit(benchmark::kMillisecond);
 
 void ProcedureCalls(benchmark::State& state) {
-    Interp i;
+    BenchInterp i;
     yarelEval(&i.interp, "proc p {a {b 2}} {set c $a; return $b}", 0);
     std::string script;
     for (int k = 0; k < 1000; ++k) script += "p 1\n";

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_interp.h"
 #include "host/command_libraries.h"
 #include "interp/yarel.h"
 
@@ -46,20 +47,8 @@ void SplitListAndRebuild(benchmark::State& state) {
 }
 BENCHMARK(SplitListAndRebuild)->Arg(100)->Arg(10000);
 
-struct Interp {
-    yarelInterp interp;
-    Interp() {
-        yarelInstallCommandLibraries();
-        opt_autoexec = 0;
-        memset(&interp, 0, sizeof interp);
-        yarelInitInterp(&interp);
-        yarelRegisterCoreCommands(&interp, 0);
-    }
-    ~Interp() { yarelFreeInterp(&interp); }
-};
-
 void ArrayElementWritesAndReads(benchmark::State& state) {
-    Interp i;
+    BenchInterp i;
     const int n = int(state.range(0));
     for (auto _ : state) {
         for (int k = 0; k < n; ++k) {
@@ -74,7 +63,7 @@ void ArrayElementWritesAndReads(benchmark::State& state) {
 BENCHMARK(ArrayElementWritesAndReads)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void WritesThroughLinks(benchmark::State& state) {
-    Interp i;
+    BenchInterp i;
     yarelEval(&i.interp, "set g 0; proc p {} {upvar g y; set y 1; set y 2; set y 3}", 0);
     std::string script;
     for (int k = 0; k < 1000; ++k) script += "p\n";

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/platform/saved_variable.h"
+
 namespace {
 
 TEST(ProcessPaths, ExecutableIsThisTestProgram) {
@@ -22,24 +24,6 @@ TEST(ProcessPaths, ExecutableIsThisTestProgram) {
     EXPECT_FALSE(platform_executable_path(tiny, sizeof tiny));
     EXPECT_STREQ(tiny, "");
 }
-
-// Restores an environment variable when the test ends.
-struct SavedVariable {
-    explicit SavedVariable(const char* n) : name(n) {
-        const char* v = std::getenv(n);
-        had = v != nullptr;
-        if (had) value = v;
-    }
-    ~SavedVariable() {
-        if (had)
-            setenv(name, value.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    const char* name;
-    bool had;
-    std::string value;
-};
 
 TEST(ProcessPaths, ConfigFolderPrefersXdgThenHome) {
     SavedVariable xdg("XDG_CONFIG_HOME"), home("HOME");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/time_zone.h"
+#include "tests/platform/saved_variable.h"
 #include "tests/support/zone_guard.h"
 
 namespace {
@@ -177,23 +178,6 @@ TEST(DateMacros, DatesTimesAndNames) {
     EXPECT_EQ(expanded(""), "");
     EXPECT_EQ(expanded(nullptr), "(null)");
 }
-
-struct SavedVariable {
-    explicit SavedVariable(const char* n) : name(n) {
-        const char* v = std::getenv(n);
-        had = v != nullptr;
-        if (had) value = v;
-    }
-    ~SavedVariable() {
-        if (had)
-            setenv(name, value.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    const char* name;
-    bool had;
-    std::string value;
-};
 
 TEST(DateMacros, EnvironmentReferences) {
     SavedVariable box("YAREL_BOX"), empty("YAREL_EMPTY"), loop("YAREL_LOOP"), missing("YAREL_MISSING");

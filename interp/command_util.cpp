@@ -51,6 +51,20 @@ bool equals_nocase(const char* a, const char* b) {
     return *a == *b;
 }
 
+bool equals_nocase(const std::string& a, const char* b) {
+    size_t n = strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; i++)
+        if (to_lower_ascii(a[i]) != to_lower_ascii(b[i])) return false;
+    return true;
+}
+
+size_t matching_close(const std::string& t, size_t start, char open, char close) {
+    int pos = find_matching_bracket(t.c_str() + start, open, close);
+    if (pos < 1) return std::string::npos;
+    return start + static_cast<size_t>(pos) - 1;
+}
+
 bool has_blank_or_tab(const char* s) { return strpbrk(s, " \t") != nullptr; }
 
 char* dup_text(const char* s) {

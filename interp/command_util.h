@@ -3,6 +3,7 @@
 // copies of texts, integer texts, and calling a handler with given words.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -38,6 +39,13 @@ bool in_set(char c, const char* set);
 
 // Equal texts when ASCII letters are folded; false when either is null.
 bool equals_nocase(const char* a, const char* b);
+
+// Equal texts when ASCII letters are folded (a's length counts whole).
+bool equals_nocase(const std::string& a, const char* b);
+
+// 0-based index of the character closing the bracket at t[start] (nesting
+// counted), or npos.
+size_t matching_close(const std::string& t, size_t start, char open, char close);
 
 // True when s holds a blank or a tab.
 bool has_blank_or_tab(const char* s);

@@ -18,8 +18,10 @@
 #include "interp/yarel.h"
 #include "support/strings.h"
 
+using command_util::equals_nocase;
 using command_util::frame_level;
 using command_util::heap_copy;
+using command_util::matching_close;
 using command_util::in_set;
 using command_util::is_ascii_alpha;
 using command_util::is_ascii_digit;
@@ -38,24 +40,6 @@ constexpr long kCheckInterpreter = 2413;
 constexpr int kMaxDepth = 500;
 
 bool is_ascii_alnum(char c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_nocase(const std::string& a, const char* b) {
-    size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; i++) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-// 0-based index of the character closing the bracket at t[start], or npos.
-size_t matching_close(const std::string& t, size_t start, char open, char close) {
-    int pos = find_matching_bracket(t.c_str() + start, open, close);
-    if (pos < 1) return std::string::npos;
-    return start + static_cast<size_t>(pos) - 1;
-}
-
 // ---- The precedence pass ----
 
 enum class Kind { Blank, Operand, Operator, Open, Close };

@@ -22,6 +22,7 @@
 
 using command_util::frame_level;
 using command_util::heap_copy;
+using command_util::matching_close;
 using command_util::is_ascii_alpha;
 using command_util::is_ascii_digit;
 using command_util::is_blank;
@@ -56,13 +57,6 @@ std::string result_text(yarelInterp* interp) {
 
 const char* status_name(int code) {
     return (code >= 0 && code <= 8) ? yarelStatusNames[code] : "Unhandled error";
-}
-
-// 0-based index of the character closing the bracket at t[start], or npos.
-size_t matching_close(const std::string& t, size_t start, char open, char close) {
-    int pos = find_matching_bracket(t.c_str() + start, open, close);
-    if (pos < 1) return std::string::npos;
-    return start + static_cast<size_t>(pos) - 1;
 }
 
 char* eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "support/numbers.h"
+#include "support/strings.h"
 
 namespace {
 
@@ -26,12 +27,8 @@ bool is_literal_char(char c) {
     return (u < 128 && (std::isalnum(u) != 0)) || c == '$' || c == '&' || c == '.';
 }
 
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool is_hex_digit(char c) {
-    return (c >= '0' && c <= '9') || (lower(c) >= 'a' && lower(c) <= 'f');
+    return (c >= '0' && c <= '9') || (to_lower_ascii(c) >= 'a' && to_lower_ascii(c) <= 'f');
 }
 
 // Appends the decimal form of the literal, or the literal itself when its
@@ -39,7 +36,7 @@ bool is_hex_digit(char c) {
 void convert_literal(const std::string& lit, std::string& out) {
     char buf[32];
     char p0 = lit[0];
-    char p1 = lower(lit[1]);
+    char p1 = to_lower_ascii(lit[1]);
     char d = lit.size() > 2 ? lit[2] : '\0';
     if (((p0 == '0' && p1 == 'x') || (p0 == '&' && p1 == 'h')) && is_hex_digit(d)) {
         std::snprintf(buf, sizeof buf, "%" PRIu64, static_cast<uint64_t>(hex_to_int64(lit.c_str())));

@@ -26,6 +26,7 @@
 #include "interp/yarel.h"
 #include "platform/runtime.h"
 #include "support/numbers.h"
+#include "support/strings.h"
 
 using command_util::frame_level;
 using command_util::equals_nocase;
@@ -36,24 +37,20 @@ void set_result(yarelInterp* interp, const std::string& text) {
     yarelSetResult(interp, text.c_str(), 0);
 }
 
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Case-insensitive comparison in the runtime's way: both bytes folded to
 // lower case, then compared as unsigned characters.
 int compare_nocase(const char* a, const char* b) {
     for (;; a++, b++) {
-        unsigned char x = static_cast<unsigned char>(lower(*a));
-        unsigned char y = static_cast<unsigned char>(lower(*b));
+        unsigned char x = static_cast<unsigned char>(to_lower_ascii(*a));
+        unsigned char y = static_cast<unsigned char>(to_lower_ascii(*b));
         if (x != y || x == 0) return static_cast<int>(x) - static_cast<int>(y);
     }
 }
 
 int compare_nocase_n(const char* a, const char* b, size_t n) {
     for (size_t i = 0; i < n; i++, a++, b++) {
-        unsigned char x = static_cast<unsigned char>(lower(*a));
-        unsigned char y = static_cast<unsigned char>(lower(*b));
+        unsigned char x = static_cast<unsigned char>(to_lower_ascii(*a));
+        unsigned char y = static_cast<unsigned char>(to_lower_ascii(*b));
         if (x != y || x == 0) return static_cast<int>(x) - static_cast<int>(y);
     }
     return 0;
@@ -342,7 +339,7 @@ int yarelReadInteger(const char* text, int64_t* out) {
     *out = 0;
     if (text == nullptr) return 0;
     char c0 = text[0];
-    char c1 = c0 != 0 ? lower(text[1]) : '\0';
+    char c1 = c0 != 0 ? to_lower_ascii(text[1]) : '\0';
     if ((c0 == '0' && c1 == 'x') || (c0 == '&' && c1 == 'h')) {
         *out = hex_to_int64(text);
     } else if ((c0 == '0' || c0 == '&') && c1 == 'b') {
@@ -645,7 +642,7 @@ int yarelCommandNot(yarelInterp* interp, int argc, char** argv, void*) {
         yarelSetResult(interp, "1", 0);
         return YAREL_OK;
     }
-    bool hex = value[0] == '0' && lower(value[1]) == 'x' && value[2] != 0 && is_hex_chars(value + 2);
+    bool hex = value[0] == '0' && to_lower_ascii(value[1]) == 'x' && value[2] != 0 && is_hex_chars(value + 2);
     if (!hex && !is_decimal_number(value)) {
         yarelReportError(interp, "%s: Invalid argument '%s' (expected a number) at level %i in %s\r\n", argv[0],
                          value, frame_level(interp), yarelProcName(interp));

@@ -24,6 +24,7 @@
 #include "support/stack.h"
 #include "support/strings.h"
 
+using command_util::equals_nocase;
 using command_util::heap_copy;
 using command_util::in_set;
 using command_util::is_blank;
@@ -51,18 +52,12 @@ const char* const kInlineMacros[6] = {"#__LINE__", "#__TIME__", "#__FILE__",
                                       "#__DATE__", "#__USER__", "#__HOST__"};
 enum InlineMacro { kLine, kTime, kFile, kDate, kUser, kHost };
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool starts_with(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
 
 bool starts_with_nocase(const char* s, const char* prefix) {
     for (; *prefix; ++s, ++prefix)
-        if (lower(*s) != lower(*prefix)) return false;
+        if (to_lower_ascii(*s) != to_lower_ascii(*prefix)) return false;
     return true;
-}
-
-bool equals_nocase(const std::string& a, const char* b) {
-    return a.size() == std::strlen(b) && starts_with_nocase(a.c_str(), b);
 }
 
 bool is_word_char(char c) {

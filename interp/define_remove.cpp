@@ -26,6 +26,7 @@
 #include "support/strings.h"
 
 using command_util::frame_level;
+using command_util::int64_text;
 using command_util::root_frame;
 using command_util::scope_of;
 using command_util::verbose_or_debug;
@@ -336,9 +337,7 @@ int yarelCommandEnum(yarelInterp* interp, int argc, char** argv, void*) {
     }
     argv_free(&items, n);
     if (status != YAREL_OK) return status;
-    char buf[16];
-    snprintf(buf, sizeof buf, "%" PRId32, defined);
-    yarelSetResult(interp, buf, 0);
+    yarelSetResult(interp, int64_text(defined).c_str(), 0);
     return YAREL_OK;
 }
 
@@ -524,9 +523,7 @@ int yarelCommandClear(yarelInterp* interp, int argc, char** argv, void*) {
     if (list_mode) {
         yarelSetResult(interp, list.empty() ? "{}" : list.c_str(), 0);
     } else {
-        char buf[16];
-        snprintf(buf, sizeof buf, "%" PRId32, count);
-        yarelSetResult(interp, buf, 0);
+        yarelSetResult(interp, int64_text(count).c_str(), 0);
     }
     return YAREL_OK;
 }
@@ -638,9 +635,7 @@ int yarelCommandClearprocs(yarelInterp* interp, int argc, char** argv, void*) {
         if (nocomplain) words_out.push_back("-nocomplain");
         if (run_handler(interp, yarelCommandRename, words_out) == YAREL_OK) ++count;
     }
-    char buf[16];
-    snprintf(buf, sizeof buf, "%" PRId32, count);
-    yarelSetResult(interp, buf, 0);
+    yarelSetResult(interp, int64_text(count).c_str(), 0);
     return YAREL_OK;
 }
 

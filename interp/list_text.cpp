@@ -62,6 +62,21 @@ void rtrim_blank_tab(std::string& s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
 }
 
+// One character inside a braced group of the word and line splitters: inner
+// braces stay in the text, the brace that closes the group ends the element.
+template <typename Flush>
+void braced_char(char c, int& depth, std::string& pending, Flush flush) {
+    if (c == '{') {
+        depth++;
+        pending += c;
+    } else if (c == '}') {
+        if (--depth == 0) flush();
+        else pending += c;
+    } else {
+        pending += c;
+    }
+}
+
 }  // namespace
 
 int TclTokenised3(const char* text, char*** holder, int16_t count_only) {
@@ -260,15 +275,7 @@ int yarelSplitWords(const char* text, char*** holder, int16_t count_only) {
             continue;
         }
         if (depth > 0) {
-            if (c == '{') {
-                depth++;
-                pending += c;
-            } else if (c == '}') {
-                if (--depth == 0) flush();
-                else pending += c;
-            } else {
-                pending += c;
-            }
+            braced_char(c, depth, pending, flush);
             continue;
         }
         if (c == ' ' || c == '\t' || c == '\n') {
@@ -307,15 +314,7 @@ int yarelSplitLines(const char* text, char*** holder) {
     for (size_t i = 0; i < n; i++) {
         char c = text[i];
         if (depth > 0) {
-            if (c == '{') {
-                depth++;
-                pending += c;
-            } else if (c == '}') {
-                if (--depth == 0) flush();
-                else pending += c;
-            } else {
-                pending += c;
-            }
+            braced_char(c, depth, pending, flush);
             continue;
         }
         if (c == '\n') {

@@ -3,7 +3,6 @@
 // upvar, global, static, is_active).
 #include "interp/procedures.h"
 
-#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,6 +23,7 @@
 #include "support/stack.h"
 
 using command_util::frame_level;
+using command_util::read_int;
 using command_util::dup_text;
 using command_util::run_command;
 
@@ -33,16 +33,6 @@ void free_words(char** arr, int count) {
     if (!arr) return;
     for (int i = 0; i < count; i++) free(arr[i]);
     free(arr);
-}
-
-// Reads a decimal integer, clamped to the int range (no overflow).
-long long read_number(const char* s) {
-    if (!s) return 0;
-    errno = 0;
-    long long v = strtoll(s, nullptr, 10);
-    if (v > INT_MAX) v = INT_MAX;
-    if (v < INT_MIN) v = INT_MIN;
-    return v;
 }
 
 int clamp_int(long long v) {
@@ -75,10 +65,10 @@ int level_of_word(yarelInterp* interp, const char* w, int* number) {
     long long n;
     long long target;
     if (w[0] == '@') {
-        n = read_number(w + 1);
+        n = read_int(w + 1);
         target = n;
     } else {
-        n = read_number(w);
+        n = read_int(w);
         target = static_cast<long long>(frame_level(interp)) - n;
     }
     if (number) *number = clamp_int(n);
@@ -378,7 +368,7 @@ int yarelCommandReturn(yarelInterp* interp, int argc, char** argv, void*) {
             int code = -1;
             for (int s = 0; s < 9; s++)
                 if (strcasecmp(w, yarelStatusNames[s]) == 0) code = s;
-            status = code >= 0 ? code : clamp_int(read_number(w));
+            status = code >= 0 ? code : clamp_int(read_int(w));
         }
         break;
     }

@@ -22,6 +22,7 @@
 #include "support/strings.h"
 
 using command_util::frame_level;
+using command_util::int64_text;
 using command_util::root_frame;
 using command_util::read_int;
 
@@ -432,9 +433,7 @@ int yarelCommandVars(yarelInterp* interp, int argc, char** argv, void*) {
     }
     if (count == 0 && !quiet) printf("<no matches found> (try: %s -const)\r\n", argv[0]);
     fflush(stdout);
-    char number[16];
-    snprintf(number, sizeof number, "%" PRId32, count);
-    yarelSetResult(interp, number, 0);
+    yarelSetResult(interp, int64_text(count).c_str(), 0);
     return YAREL_OK;
 }
 

@@ -1,6 +1,7 @@
 // Small routines shared by the command families of the core: the level of
-// the current frame, scopes of "::" names, ASCII case-blind comparison, heap
-// copies of texts, integer texts, and calling a handler with given words.
+// the current frame, scopes of "::" names, character classes, ASCII
+// case-blind comparison, bracket matching, heap copies of texts, integer
+// texts, and calling a handler or a command with given words.
 #pragma once
 
 #include <cstddef>
@@ -43,8 +44,7 @@ bool equals_nocase(const char* a, const char* b);
 // Equal texts when ASCII letters are folded (a's length counts whole).
 bool equals_nocase(const std::string& a, const char* b);
 
-// 0-based index of the character closing the bracket at t[start] (nesting
-// counted), or npos.
+// 0-based index of the character closing the bracket at t[start], or npos.
 size_t matching_close(const std::string& t, size_t start, char open, char close);
 
 // True when s holds a blank or a tab.

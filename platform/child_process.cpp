@@ -1,0 +1,116 @@
+#include "platform/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace {
+
+long long now_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::vector<std::string> changed_environment(const std::vector<std::string>& changes) {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+    for (const std::string& change : changes) {
+        size_t eq = change.find('=');
+        std::string name = change.substr(0, eq);
+        for (size_t i = 0; i < env.size();) {
+            if (env[i].compare(0, name.size() + 1, name + "=") == 0)
+                env.erase(env.begin() + long(i));
+            else
+                ++i;
+        }
+        if (eq != std::string::npos) env.push_back(change);
+    }
+    return env;
+}
+
+}  // namespace
+
+bool platform_run_program(const char* program, const std::vector<std::string>& args,
+                          const std::vector<std::string>& env_changes, const std::string& input, int timeout_ms,
+                          platform_child_outcome* outcome) {
+    if (!program || !outcome) return false;
+    *outcome = platform_child_outcome();
+    int in_pipe[2], out_pipe[2];
+    if (pipe2(in_pipe, O_CLOEXEC) != 0) return false;
+    if (pipe2(out_pipe, O_CLOEXEC) != 0) {
+        close(in_pipe[0]);
+        close(in_pipe[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 2);
+
+    std::vector<std::string> words = args.empty() ? std::vector<std::string>{program} : args;
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = changed_environment(env_changes);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    if (rc != 0) {
+        close(in_pipe[1]);
+        close(out_pipe[0]);
+        return false;
+    }
+
+    // The input is small: write it whole (a child that stops reading only
+    // loses it), then close so that the child sees the end.
+    signal(SIGPIPE, SIG_IGN);
+    size_t written = 0;
+    while (written < input.size()) {
+        ssize_t n = write(in_pipe[1], input.data() + written, input.size() - written);
+        if (n <= 0) break;
+        written += size_t(n);
+    }
+    close(in_pipe[1]);
+
+    const long long deadline = now_ms() + timeout_ms;
+    char buffer[4096];
+    for (;;) {
+        long long left = deadline - now_ms();
+        if (left <= 0) {
+            outcome->timed_out = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        pollfd p = {out_pipe[0], POLLIN, 0};
+        int ready = poll(&p, 1, int(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue;
+        ssize_t n = read(out_pipe[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        outcome->output.append(buffer, size_t(n));
+    }
+    close(out_pipe[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    outcome->exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+}

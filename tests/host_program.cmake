@@ -1,0 +1,4 @@
+# The host tests start the real program: build it before them.
+if(TARGET wystane AND TARGET host_tests)
+  add_dependencies(host_tests wystane)
+endif()

@@ -1,0 +1,37 @@
+// The window that shows the drawing surface: a full-screen window (a
+// borderless one at the display's size where the desktop's full screen is
+// not honoured), a window of a given size, or the small preview window. It
+// shows the surface scaled to fit, keeping its shape, and turns the
+// window's events into the two things the script asks about: whether the
+// window is still active and whether it asked to be painted again.
+#pragma once
+
+#include <string>
+
+#include "canvas.h"
+
+namespace yarel_win {
+
+struct WindowEvents {
+    bool deactivated = false;      // ESC, SPACE, a mouse click or closing
+    bool repaint_requested = false;
+    bool exposed = false;          // the window must be shown again
+};
+
+// Size of the main display, false when the video service cannot start.
+bool screen_display_size(int& width, int& height);
+
+// Opens the window; false (with nothing left open) when it cannot.
+bool screen_open(const std::string& title, int width, int height, bool fullscreen);
+bool screen_is_open();
+// Size of the window's drawing area in pixels.
+void screen_size(int& width, int& height);
+// Copies the canvas to the window, with a text cursor (an underline of
+// cursor_w x 2 pixels at cursor_x, cursor_y) when cursor_w is above 0.
+void screen_show(const Canvas& canvas, int cursor_x, int cursor_y, int cursor_w, Colour cursor_colour);
+// Handles the window's pending events.
+WindowEvents screen_poll();
+// Closes the window and stops the video service.
+void screen_close();
+
+}  // namespace yarel_win

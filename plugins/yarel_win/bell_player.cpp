@@ -16,6 +16,7 @@ constexpr int kChannels = 2;
 constexpr int kVoices = 8;
 
 bool audio_started = false;
+bool device_failed = false;  // not tried again until the player is shut down
 SDL_AudioDeviceID device = 0;
 std::string loaded_path;
 std::vector<int16_t> samples;  // interleaved stereo at kRate
@@ -41,8 +42,12 @@ void mix(void*, Uint8* stream, int len) {
 
 bool open_device() {
     if (device) return true;
+    if (device_failed) return false;
     if (!audio_started) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            device_failed = true;
+            return false;
+        }
         audio_started = true;
     }
     SDL_AudioSpec want;
@@ -54,7 +59,10 @@ bool open_device() {
     want.callback = mix;
     SDL_AudioSpec have;
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!device) return false;
+    if (!device) {
+        device_failed = true;
+        return false;
+    }
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
@@ -63,13 +71,13 @@ bool open_device() {
 
 bool bell_load(const std::string& path) {
     if (path == loaded_path && !samples.empty()) return true;
-    // Without a device the file is still read, so that a missing or broken
-    // file is told apart from a machine without sound.
-    open_device();
+    // The file is read first and without a device, so that a missing or
+    // broken file is told apart from a machine without sound.
     SDL_AudioSpec spec;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
     if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) return false;
+    open_device();
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels, kRate) < 0) {
         SDL_FreeWAV(buffer);
@@ -119,6 +127,7 @@ void bell_shutdown() {
         device = 0;
     }
     for (bool& on : voice_on) on = false;
+    device_failed = false;
     samples.clear();
     samples.shrink_to_fit();
     loaded_path.clear();

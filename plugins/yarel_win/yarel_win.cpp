@@ -254,6 +254,9 @@ void start_surface(int width, int height) {
     state.frame_path = frame ? frame : "";
     state.last_show = Clock::now();
     show_now();
+    // The window's own settling (its move to full screen) is no request to paint.
+    serve_window();
+    state.repaint = false;
 }
 
 int command_create(yarelInterp* interp, int argc, char** argv) {

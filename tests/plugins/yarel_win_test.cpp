@@ -1,0 +1,621 @@
+// The drawing plug-in yarel_win, loaded by `lib` the way the simulation
+// loads it: scenes drawn headlessly and read back from the PNG frame file
+// at chosen pixels, the cell positions, activity, the bell player's beats
+// (through SDL's disk audio driver) and, under Xvfb, the real full-screen
+// window read back from the X server and made inactive by a key or a click.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/system/plugin_loader.h"
+#include "tests/interp/script_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Rgb = uint32_t;
+
+// An image read back: from our PNG frames or from an X window dump.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<Rgb> px;
+    Rgb at(int x, int y) const { return px[(size_t)y * width + x]; }
+};
+
+uint32_t be32(const uint8_t* p) { return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]; }
+
+uint32_t crc32(const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return ~c;
+}
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Reads an 8-bit RGB PNG whose zlib stream holds stored blocks, checking
+// every chunk's CRC and the stream's Adler-32 on the way.
+bool decode_png(const std::string& path, Image& img, std::string& why) {
+    const std::vector<uint8_t> d = read_bytes(path);
+    static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (d.size() < 8 || !std::equal(sig, sig + 8, d.begin())) return why = "no PNG signature", false;
+    std::vector<uint8_t> z;
+    size_t pos = 8;
+    bool ended = false;
+    while (pos + 12 <= d.size() && !ended) {
+        const uint32_t len = be32(&d[pos]);
+        if (pos + 12 + len > d.size()) return why = "truncated chunk", false;
+        const std::string type(d.begin() + pos + 4, d.begin() + pos + 8);
+        if (crc32(&d[pos + 4], len + 4) != be32(&d[pos + 8 + len])) return why = "bad CRC in " + type, false;
+        const uint8_t* body = &d[pos + 8];
+        if (type == "IHDR") {
+            img.width = (int)be32(body);
+            img.height = (int)be32(body + 4);
+            if (body[8] != 8 || body[9] != 2) return why = "not 8-bit RGB", false;
+        } else if (type == "IDAT") {
+            z.insert(z.end(), body, body + len);
+        } else if (type == "IEND") {
+            ended = true;
+        }
+        pos += 12 + len;
+    }
+    if (!ended) return why = "no IEND", false;
+    if (z.size() < 6 || ((z[0] << 8) | z[1]) % 31 != 0 || (z[0] & 0x0F) != 8) return why = "bad zlib header", false;
+    std::vector<uint8_t> raw;
+    size_t p = 2;
+    for (;;) {
+        if (p + 5 > z.size()) return why = "truncated deflate", false;
+        const uint8_t head = z[p];
+        if ((head & 0x06) != 0) return why = "not a stored block", false;
+        const unsigned n = z[p + 1] | z[p + 2] << 8, nn = z[p + 3] | z[p + 4] << 8;
+        if ((n ^ 0xFFFF) != nn) return why = "bad stored length", false;
+        if (p + 5 + n > z.size()) return why = "truncated stored block", false;
+        raw.insert(raw.end(), z.begin() + p + 5, z.begin() + p + 5 + n);
+        p += 5 + n;
+        if (head & 1) break;
+    }
+    uint32_t a = 1, b = 0;
+    for (uint8_t c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    if (p + 4 > z.size() || be32(&z[p]) != ((b << 16) | a)) return why = "bad Adler-32", false;
+    const size_t stride = 1 + (size_t)img.width * 3;
+    if (raw.size() != stride * img.height) return why = "wrong image data size", false;
+    img.px.resize((size_t)img.width * img.height);
+    for (int y = 0; y < img.height; ++y) {
+        if (raw[y * stride] != 0) return why = "unexpected filter", false;
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* q = &raw[y * stride + 1 + (size_t)x * 3];
+            img.px[(size_t)y * img.width + x] = (Rgb)q[0] << 16 | q[1] << 8 | q[2];
+        }
+    }
+    return true;
+}
+
+// Reads an X window dump (ZPixmap, 24 or 32 bits a pixel).
+bool decode_xwd(const std::string& path, Image& img, std::string& why) {
+    const std::vector<uint8_t> d = read_bytes(path);
+    if (d.size() < 100) return why = "dump too short", false;
+    auto field = [&](int i) { return be32(&d[(size_t)i * 4]); };
+    const uint32_t header = field(0), format = field(2), order = field(7), bpp = field(11), line = field(12);
+    const uint32_t rmask = field(14), gmask = field(15), bmask = field(16), ncolors = field(19);
+    img.width = (int)field(4);
+    img.height = (int)field(5);
+    if (format != 2 || (bpp != 32 && bpp != 24)) return why = "unexpected dump format", false;
+    const size_t start = header + (size_t)ncolors * 12;
+    if (start + (size_t)line * img.height > d.size()) return why = "dump truncated", false;
+    auto channel = [](uint32_t v, uint32_t mask) {
+        if (!mask) return 0u;
+        int shift = 0;
+        while (!((mask >> shift) & 1)) ++shift;
+        return (v & mask) >> shift;
+    };
+    img.px.resize((size_t)img.width * img.height);
+    const int bytes = (int)bpp / 8;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* q = &d[start + (size_t)y * line + (size_t)x * bytes];
+            uint32_t v = 0;
+            for (int k = 0; k < bytes; ++k) v |= (uint32_t)q[order == 0 ? k : bytes - 1 - k] << (8 * k);
+            img.px[(size_t)y * img.width + x] = channel(v, rmask) << 16 | channel(v, gmask) << 8 | channel(v, bmask);
+        }
+    return true;
+}
+
+std::string temp_path(const std::string& name) {
+    const fs::path dir = fs::path(YAREL_BINARY_DIR) / "tests" / "yarel_win_test";
+    fs::create_directories(dir);
+    return (dir / name).string();
+}
+
+// Sets environment variables for one test and puts the old values back.
+class EnvGuard {
+public:
+    void set(const char* name, const std::string& value) {
+        const char* old = getenv(name);
+        saved_.push_back({name, old ? old : "", old != nullptr});
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvGuard() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->had) setenv(it->name.c_str(), it->value.c_str(), 1);
+            else unsetenv(it->name.c_str());
+        }
+    }
+
+private:
+    struct Saved {
+        std::string name, value;
+        bool had;
+    };
+    std::vector<Saved> saved_;
+};
+
+class YarelWinTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env_.set("YAREL_WIN_HEADLESS", "1");
+        env_.set("YAREL_WIN_FAST", "1");
+        env_.set("YAREL_WIN_SIZE", "400x240");
+        frame_ = temp_path(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png");
+        fs::remove(frame_);
+        env_.set("YAREL_WIN_FRAME", frame_);
+        ScriptOutcome r = script_.run("lib yarel_win");
+        ASSERT_EQ(r.status, 0) << r.result << r.output;
+        ASSERT_EQ(r.result, "2");
+    }
+    void TearDown() override {
+        script_.run("lib yarel_win -unload");
+        EXPECT_EQ(yarelPluginModuleCount(), 0);
+    }
+    ScriptOutcome run(const std::string& text) { return script_.run(text); }
+    // Runs a scene that ends with win close and reads back the frame file.
+    Image scene(const std::string& text) {
+        ScriptOutcome r = run("win create\n" + text + "\nwin close");
+        EXPECT_EQ(r.status, 0) << r.result << r.output;
+        Image img;
+        std::string why;
+        EXPECT_TRUE(decode_png(frame_, img, why)) << why;
+        return img;
+    }
+
+    EnvGuard env_;
+    YarelScript script_;
+    std::string frame_;
+};
+
+TEST_F(YarelWinTest, SceneReadsBackAtChosenPixels) {
+    // Byte 0xCC is the double left tee, 0xCD the double horizontal line,
+    // 0xB9 the double right tee, 0xFF a blank cell.
+    Image img = scene(
+        "win box 2 1 8 5 white #102030\n"
+        "win textcolor white #102030\n"
+        "win gotoxy 2 3\n"
+        "win puts \"\xCC\xCD\xCD\xCD\xCD\xCD\xCD\xB9\"\n"
+        "win circle 200 60 red 20 -fill\n"
+        "win circle 200 60 yellow 10 -fill\n"
+        "win line 40 200 140 200 #00FF00 4\n"
+        "win line 300 200 300 200 white 6\n"
+        "win textcolor #FF8000 black\n"
+        "win gotoxy 25 8\n"
+        "win puts #\n"
+        "win textcolor white blue\n"
+        "win gotoxy 27 8\n"
+        "win puts \"\xFF\"");
+    ASSERT_EQ(img.width, 400);
+    ASSERT_EQ(img.height, 240);
+    struct Probe {
+        const char* what;
+        int x, y;
+        Rgb colour;
+    };
+    const Probe probes[] = {
+        {"later disc paints over the earlier one", 200, 60, 0xFFFF00},
+        {"earlier disc outside the later one", 207, 60, 0xFF0000},
+        {"earlier disc, above", 200, 52, 0xFF0000},
+        {"outside both discs", 212, 60, 0x000000},
+        {"line, upper edge of its width", 90, 198, 0x00FF00},
+        {"line, lower edge of its width", 90, 201, 0x00FF00},
+        {"above the line", 90, 197, 0x000000},
+        {"below the line", 90, 202, 0x000000},
+        {"round end past the end point", 141, 200, 0x00FF00},
+        {"beyond the round end", 144, 200, 0x000000},
+        {"zero-length line is a dot", 300, 200, 0xFFFFFF},
+        {"dot reaches its radius", 297, 200, 0xFFFFFF},
+        {"dot ends there", 303, 200, 0x000000},
+        {"box filled with its background", 50, 40, 0x102030},
+        {"outside the box", 5, 5, 0x000000},
+        {"blank byte 255 in its background", 275, 135, 0x0000FF},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(img.at(p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
+
+    // The glyph "#" shows foreground pixels inside its cell on the black background.
+    int lit = 0, other = 0;
+    for (int y = 128; y < 144; ++y)
+        for (int x = 250; x < 260; ++x) {
+            const Rgb c = img.at(x, y);
+            if (c == 0xFF8000) ++lit;
+            else if (c != 0 && ((c >> 16) & 0xFF) < ((c >> 8) & 0xFF)) ++other;  // not a shade of orange
+        }
+    EXPECT_GE(lit, 8);
+    EXPECT_EQ(other, 0);
+
+    // The box's frame runs into the tees drawn later: every white stroke
+    // crossing a cell edge of the left side continues in the next cell, and
+    // the tee row's horizontal strokes continue across each cell boundary.
+    auto white = [&](int x, int y) { return img.at(x, y) == 0xFFFFFF; };
+    for (int edge_y : {32, 48, 64}) {  // boundaries between rows 1|2, 2|3, 3|4 of column 2
+        int crossings = 0;
+        for (int x = 20; x < 30; ++x) {
+            EXPECT_EQ(white(x, edge_y - 1), white(x, edge_y)) << "side broken at x=" << x << " y=" << edge_y;
+            crossings += white(x, edge_y);
+        }
+        EXPECT_EQ(crossings, 2) << "a double side has two strokes, y=" << edge_y;
+    }
+    for (int edge_x : {30, 40, 90}) {  // tee|line, line|line, line|tee on row 3
+        int crossings = 0;
+        for (int y = 48; y < 64; ++y) {
+            EXPECT_EQ(white(edge_x - 1, y), white(edge_x, y)) << "tee row broken at x=" << edge_x << " y=" << y;
+            crossings += white(edge_x, y);
+        }
+        EXPECT_EQ(crossings, 2) << "x=" << edge_x;
+    }
+    // The corner at (2, 1) turns: strokes leave it to the right and downwards only.
+    int up = 0, left = 0;
+    for (int x = 20; x < 30; ++x) up += white(x, 16);
+    for (int y = 16; y < 32; ++y) left += white(20, y);
+    EXPECT_EQ(up, 0);
+    EXPECT_EQ(left, 0);
+}
+
+TEST_F(YarelWinTest, ColoursByNameAndHexadecimal) {
+    struct Case {
+        const char* text;
+        Rgb rgb;
+    };
+    const Case cases[] = {
+        {"black", 0x000000}, {"white", 0xFFFFFF}, {"red", 0xFF0000},     {"yellow", 0xFFFF00},
+        {"cyan", 0x00FFFF},  {"WHITE", 0xFFFFFF}, {"#E8E5C4", 0xE8E5C4}, {"#954535", 0x954535},
+        {"#ff40ff", 0xFF40FF},
+    };
+    std::string text = "win cls\nwin box 0 0 40 15 white #123456 -single\n";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        text += "win circle " + std::to_string(30 + 40 * i) + " 100 " + cases[i].text + " 16 -fill\n";
+    Image img = scene(text);
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(img.at(30 + 40 * (int)i, 100), cases[i].rgb) << cases[i].text;
+    // The named dark colours are darker than their bright counterparts and all differ.
+    Image dark = scene(
+        "win circle 20 20 darkred 10 -fill\nwin circle 40 20 darkgreen 10 -fill\nwin circle 60 20 grey 10 -fill\n"
+        "win circle 80 20 darkgrey 10 -fill");
+    const Rgb darkred = dark.at(20, 20), darkgreen = dark.at(40, 20), grey = dark.at(60, 20), darkgrey = dark.at(80, 20);
+    EXPECT_TRUE(darkred > 0 && darkred < 0xFF0000 && (darkred & 0xFFFF) == 0) << std::hex << darkred;
+    EXPECT_TRUE(darkgreen > 0 && (darkgreen & 0xFF00FF) == 0 && darkgreen < 0x00FF00) << std::hex << darkgreen;
+    EXPECT_GT(grey, darkgrey);
+    EXPECT_GT(darkgrey, 0u);
+}
+
+TEST_F(YarelWinTest, CellPositionsAndTextFlow) {
+    ASSERT_EQ(run("win create").status, 0);
+    struct Query {
+        const char* script;
+        const char* result;
+    };
+    const Query queries[] = {
+        {"win columns", "40"},
+        {"win rows", "15"},
+        {"win xpos 0", "0"},
+        {"win ypos 0", "0"},
+    };
+    for (const Query& q : queries) {
+        ScriptOutcome r = run(q.script);
+        EXPECT_EQ(r.status, 0) << q.script;
+        EXPECT_EQ(r.result, q.result) << q.script;
+    }
+    const long cw = std::stol(run("win xpos 1").result), ch = std::stol(run("win ypos 1").result);
+    EXPECT_EQ(run("win xpos 7").result, std::to_string(7 * cw));
+    EXPECT_EQ(run("win ypos 4").result, std::to_string(4 * ch));
+    EXPECT_EQ(run("win ypos 4 6").result, std::to_string(4 * ch + 6));
+    EXPECT_EQ(40 * cw, 400);
+    EXPECT_EQ(15 * ch, 240);
+    run("win close");
+
+    // The same text placed by cell, by the pixel of that cell, and by the
+    // flow of earlier text gives the same pixels.
+    Image img = scene(
+        "win textcolor white darkred\n"
+        "win gotoxy 3 2\nwin puts AB\n"
+        "win setpos [win xpos 3] [win ypos 6]\nwin puts AB\n"
+        "win gotoxy 3 10\nwin puts A -nonewline\nwin puts B\nwin puts AB -nonewline");
+    auto same_cells = [&](int col_a, int row_a, int col_b, int row_b, int cells) {
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw * cells; ++x)
+                if (img.at(col_a * cw + x, row_a * ch + y) != img.at(col_b * cw + x, row_b * ch + y)) return false;
+        return true;
+    };
+    EXPECT_TRUE(same_cells(3, 2, 3, 6, 2)) << "setpos of xpos/ypos differs from gotoxy";
+    EXPECT_TRUE(same_cells(3, 2, 3, 10, 2)) << "-nonewline does not continue in the next cell";
+    EXPECT_TRUE(same_cells(3, 2, 0, 11, 2)) << "a newline does not start the next row";
+    EXPECT_FALSE(same_cells(3, 2, 5, 2, 1)) << "the cells compared are not drawn";
+}
+
+TEST_F(YarelWinTest, LabelSizesGrowAndSitAtTheirPixel) {
+    // A blank label in a coloured background shows the size of its cells.
+    Image img = scene(
+        "win textcolor white #0000FF\n"
+        "win setpos 10 10\nwin puts \" \" -size 6\n"
+        "win setpos 60 10\nwin puts \" \" -size 8\n"
+        "win setpos 110 10\nwin puts \" \" -size 12\n"
+        "win setpos 160 10\nwin puts \" \" -size 16\n"
+        "win setpos 210 10\nwin puts \" \"");
+    auto extent = [&](int x0, bool vertical) {
+        int n = 0;
+        while (n < 100 && img.at(vertical ? x0 : x0 + n, vertical ? 10 + n : 10) == 0x0000FF) ++n;
+        return n;
+    };
+    int last_h = 0, last_w = 0;
+    for (int x0 : {10, 60, 110, 160}) {
+        const int h = extent(x0, true), w = extent(x0, false);
+        EXPECT_GT(h, last_h) << "label at x=" << x0;
+        EXPECT_GE(w, last_w) << "label at x=" << x0;
+        EXPECT_EQ(img.at(x0 - 1, 10), 0u);
+        EXPECT_EQ(img.at(x0, 9), 0u);
+        last_h = h;
+        last_w = w;
+    }
+    EXPECT_EQ(extent(210, true), 16);
+    EXPECT_EQ(extent(210, false), 10);
+}
+
+TEST_F(YarelWinTest, SignalFigureAndPreview) {
+    Image img = scene("win cls\nwin para 100 50 10 10 65 50 #FF0000 1");
+    int lit = 0;
+    for (int y = 40; y < 90; ++y)
+        for (int x = 80; x < 130; ++x) lit += img.at(x, y) == 0xFF0000;
+    EXPECT_GT(lit, 15) << "the figure draws in its colour next to its pixel";
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            if (img.at(x, y) == 0xFF0000) { EXPECT_TRUE(x > 70 && x < 140 && y >= 40 && y < 100) << x << "," << y; }
+
+    // The preview draws into a small window of its own; handle 0 fails.
+    EXPECT_EQ(run("win preview 0").result, "0");
+    EXPECT_EQ(run("win active").result, "0");
+    EXPECT_EQ(run("win preview 4711").result, "1");
+    EXPECT_EQ(run("win active").result, "1");
+    EXPECT_GT(std::stol(run("win columns").result), 11);
+    EXPECT_GT(std::stol(run("win rows").result), 9);
+    EXPECT_EQ(run("win close").status, 0);
+}
+
+TEST_F(YarelWinTest, ActivityRepaintAndSnooze) {
+    const ScriptCase cases[] = {
+        {"win active", 0, "0", nullptr},
+        {"win create -fullscreen", 0, "1", nullptr},
+        {"win active", 0, "1", nullptr},
+        {"win paint 1", 0, "0", nullptr},
+        {"win snooze 500", 0, "", nullptr},
+        {"win cursor hide", 0, "", nullptr},
+        {"win active", 0, "1", nullptr},
+        {"win close", 0, "", nullptr},
+        {"win active", 0, "0", nullptr},
+        {"win columns", 0, "0", nullptr},
+    };
+    for (const ScriptCase& c : cases) {
+        ScriptOutcome r = run(c.script);
+        EXPECT_EQ(r.status, c.status) << c.script;
+        EXPECT_EQ(r.result, c.result) << c.script;
+    }
+    EXPECT_TRUE(fs::exists(frame_)) << "the frame is written when the window closes";
+}
+
+TEST_F(YarelWinTest, BadWordsFailWithoutDrawing) {
+    const ScriptCase cases[] = {
+        {"win puts x", 1, "win puts: no window is open", nullptr},
+        {"win create -bogus", 1, "win create: unknown option '-bogus'", nullptr},
+        {"win create", 0, "1", nullptr},
+        {"win frobnicate", 1, "win: unknown subcommand 'frobnicate'", nullptr},
+        {"win line 0 0 10 10 mauve", 1, "win line: unknown colour 'mauve'", nullptr},
+        {"win line 0 0 10 10 #12345", 1, "win line: unknown colour '#12345'", nullptr},
+        {"win line 0 0 10 10 #12345G", 1, "win line: unknown colour '#12345G'", nullptr},
+        {"win circle 1 2 red", 1, "wrong # args: should be \"win circle x y colour size ?-fill?\"", nullptr},
+        {"win circle x 2 red 5 -fill", 1, "win circle: expected a number but got 'x'", nullptr},
+        {"win box 1 1 5 5 white -thick", 1, "win box: unknown colour '-thick'", nullptr},
+        {"win puts x -size 0", 1, "win puts: bad size '0'", nullptr},
+        {"win cursor blink", 1, "win cursor: expected hide or show but got 'blink'", nullptr},
+        {"win textcolor nocolour", 1, "win textcolor: unknown colour 'nocolour'", nullptr},
+        {"win box 0 0 0 0 white", 0, "", nullptr},
+        {"win line -5000000 0 5000000 239 white 3", 0, "", nullptr},
+        {"win circle 100 100 white 99999999 -fill", 0, "", nullptr},
+        {"gongcall", 1, "wrong # args: should be \"gongcall code ?wavfile? ?-nocomplain?\"", nullptr},
+        {"gongcall 3-x", 1, "gongcall: bad bell code '3-x'", nullptr},
+        {"gongcall 3--1", 1, "gongcall: bad bell code '3--1'", nullptr},
+        {"gongcall 999", 1, "gongcall: bad bell code '999'", nullptr},
+        {"gongcall 3-x -nocomplain", 0, "0", nullptr},
+        {"gongcall 2-1 /nonexistent/ding.wav", 1, "gongcall: cannot play '/nonexistent/ding.wav'", nullptr},
+        {"gongcall 2-1 /nonexistent/ding.wav -nocomplain", 0, "3", nullptr},
+        {"gongcall 1-1-3", 0, "5", nullptr},
+    };
+    for (const ScriptCase& c : cases) {
+        ScriptOutcome r = run(c.script);
+        EXPECT_EQ(r.status, c.status) << c.script;
+        EXPECT_EQ(r.result, c.result) << c.script;
+    }
+    run("win close");
+}
+
+// Writes a WAV file of a short click: 40 ms of a loud square wave.
+void write_click_wav(const std::string& path) {
+    const int rate = 22050, n = rate / 25;
+    std::vector<int16_t> s(n);
+    for (int i = 0; i < n; ++i) s[i] = (i / 20) % 2 ? 20000 : -20000;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write((const char*)&v, 4); };
+    auto u16 = [&](uint16_t v) { out.write((const char*)&v, 2); };
+    out.write("RIFF", 4);
+    u32(36 + n * 2);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(n * 2);
+    out.write((const char*)s.data(), n * 2);
+}
+
+TEST(YarelWinBell, BeatsInGroupsReachTheAudioDevice) {
+    const std::string wav = temp_path("click.wav"), raw = temp_path("bell.raw");
+    write_click_wav(wav);
+    fs::remove(raw);
+    {
+        EnvGuard env;
+        env.set("YAREL_WIN_HEADLESS", "1");
+        env.set("SDL_AUDIODRIVER", "disk");
+        env.set("SDL_DISKAUDIOFILE", raw);
+        YarelScript script;
+        ASSERT_EQ(script.run("lib yarel_win").status, 0);
+        ScriptOutcome r = script.run("gongcall 2-1 " + wav + " -nocomplain");
+        EXPECT_EQ(r.status, 0) << r.result;
+        EXPECT_EQ(r.result, "3");
+        script.run("lib yarel_win -unload");
+        EXPECT_EQ(yarelPluginModuleCount(), 0);
+    }
+    // The device's output: 16-bit stereo at 44100 Hz. Each beat is a burst
+    // of sound; the pause between the groups is longer than the one inside
+    // the group.
+    const std::vector<uint8_t> bytes = read_bytes(raw);
+    ASSERT_GT(bytes.size(), 44100u * 4 / 2) << "the device played less than half a second";
+    const int16_t* s = (const int16_t*)bytes.data();
+    const size_t frames = bytes.size() / 4;
+    std::vector<size_t> starts;
+    size_t last_loud = 0;
+    bool in_burst = false;
+    for (size_t f = 0; f < frames; ++f) {
+        const bool loud = std::abs(s[2 * f]) > 8000;
+        if (loud) {
+            if (!in_burst) starts.push_back(f);
+            in_burst = true;
+            last_loud = f;
+        } else if (in_burst && f - last_loud > 2205) {  // 50 ms of quiet ends a burst
+            in_burst = false;
+        }
+    }
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_GT(starts[2] - starts[1], starts[1] - starts[0]);
+}
+
+bool have_program(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST(YarelWinScreen, FullScreenWindowUnderXvfb) {
+    if (!have_program("xvfb-run") || !have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(have_program("xwd")) << "xwd (x11-apps) is needed";
+    ASSERT_TRUE(have_program("xdotool")) << "xdotool is needed";
+    const std::string tool = std::string(YAREL_BINARY_DIR) + "/tests/yarel-run";
+    const std::string script = temp_path("screen.yarel");
+    {
+        std::ofstream out(script);
+        out << "lib yarel_win\n"
+               "set h [win create -fullscreen]\n"
+               "win cursor hide\n"
+               "win box 2 1 30 10 black \"#E8E5C4\"\n"
+               "win circle 600 300 \"#DC143C\" 40 -fill\n"
+               "win line 100 500 700 500 \"#00FF00\" 6\n"
+               "win snooze 300\n"
+               "puts \"ready $h [win columns] [win rows]\"\n"
+               "set n 0\n"
+               "while {win active} {win snooze 50; set n [+ $n 1]; if {> $n 400} {break}}\n"
+               "puts \"active [win active]\"\n"
+               "win close\n"
+               "lib yarel_win -unload\n";
+    }
+    struct Input {
+        const char* name;
+        const char* action;
+    };
+    const Input inputs[] = {{"escape", "xdotool key Escape"}, {"space", "xdotool key space"}, {"click", "xdotool click 1"}};
+    bool first = true;
+    for (const Input& in : inputs) {
+        SCOPED_TRACE(in.name);
+        const std::string out = temp_path(std::string("screen_") + in.name + ".out");
+        const std::string shot = temp_path(std::string("screen_") + in.name + ".xwd");
+        fs::remove(out);
+        fs::remove(shot);
+        const std::string inner = "env -u YAREL_WIN_HEADLESS -u YAREL_WIN_SIZE -u YAREL_WIN_FAST stdbuf -oL " + tool +
+                                  " -n " + script + " > " + out + " 2>&1 & pid=$!; "
+                                  "for i in $(seq 200); do grep -q ready " + out + " && break; sleep 0.05; done; "
+                                  "xwd -root -silent > " + shot + "; " + in.action + "; wait $pid";
+        const std::string cmd = "timeout 60 xvfb-run -a -s \"-screen 0 1024x768x24\" sh -c '" + inner + "' >/dev/null 2>&1";
+        std::system(cmd.c_str());
+        std::ifstream f(out);
+        std::stringstream text;
+        text << f.rdbuf();
+        EXPECT_NE(text.str().find("ready 1 102 48"), std::string::npos) << text.str();
+        EXPECT_NE(text.str().find("active 0"), std::string::npos) << text.str();
+        if (!first) continue;
+        first = false;
+        Image img;
+        std::string why;
+        ASSERT_TRUE(decode_xwd(shot, img, why)) << why;
+        ASSERT_EQ(img.width, 1024);
+        ASSERT_EQ(img.height, 768);
+        EXPECT_EQ(img.at(600, 300), 0xDC143Cu) << "disc";
+        EXPECT_EQ(img.at(400, 500), 0x00FF00u) << "line";
+        EXPECT_EQ(img.at(100, 60), 0xE8E5C4u) << "box fill";
+        EXPECT_EQ(img.at(900, 700), 0x000000u) << "background";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(YarelWinDemo, DemoScriptDrawsItsPanelAndEndsAfterItsTrains) {
+    const std::string frame = temp_path("demo.png");
+    fs::remove(frame);
+    std::ifstream in(std::string(YAREL_SOURCE_DIR) + "/plugins/yarel_win/win_demo.yarel", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    EnvGuard env;
+    env.set("YAREL_WIN_HEADLESS", "1");
+    env.set("YAREL_WIN_FAST", "1");
+    env.set("YAREL_WIN_SIZE", "1024x720");
+    env.set("YAREL_WIN_FRAME", frame);
+    {
+        YarelScript script({"win_demo.yarel", "1"});
+        ScriptOutcome r = script.run(text.str(), true);
+        EXPECT_EQ(r.status, 0) << r.result;
+        EXPECT_NE(r.output.find("Demo ended after 1 trains"), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(yarelPluginModuleCount(), 0) << "the demo unloads the plug-in";
+    Image img;
+    std::string why;
+    ASSERT_TRUE(decode_png(frame, img, why)) << why;
+    // 102 x 45 cells: the panel's left column is 21 and its top row 6.
+    const int cw = 10, ch = 16, L = 21, T = 6;
+    EXPECT_EQ(img.at((L + 2) * cw + 5, (T + 16) * ch + 8), 0xE8E5C4u) << "panel";
+    EXPECT_EQ(img.at((L + 10) * cw + 5, (T + 7) * ch + 8), 0x000000u) << "running line";
+    EXPECT_EQ(img.at((L + 12) * cw + 5, (T + 4) * ch + 8), 0x00FF00u) << "signal lamp back at green";
+    EXPECT_EQ(img.at(5, 5), 0x000000u) << "outside the panel";
+}
+
+}  // namespace

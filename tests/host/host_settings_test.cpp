@@ -60,16 +60,18 @@ TEST(HostEnvironment, ReferencesAreReplacedOrRemoved) {
 }
 
 struct ArgumentRun {
+    std::vector<std::string> words;  // kept: the settings point into them
     HostArgumentVerdict verdict;
     std::string output;
     HostSettings settings;
 };
 
 ArgumentRun check(std::vector<std::string> words) {
-    words.insert(words.begin(), "wystane");
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
     ArgumentRun run;
+    run.words = std::move(words);
+    run.words.insert(run.words.begin(), "wystane");
+    std::vector<char*> argv;
+    for (std::string& w : run.words) argv.push_back(w.data());
     host_settings_clear(&run.settings);
     host_scan_switches(int(argv.size()), argv.data(), &run.settings);
     capture_output_start();
@@ -108,7 +110,7 @@ TEST(HostArguments, PassesAndTheirPrecedence) {
         EXPECT_EQ(run.verdict, c.verdict) << label;
         EXPECT_EQ(run.output, c.output) << label;
     }
-    ArgumentRun ten_run = check(ten);
+    const ArgumentRun& ten_run = check(ten);
     EXPECT_STREQ(ten_run.settings.plain_arguments[9], "j");
 }
 

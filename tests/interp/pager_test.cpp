@@ -70,13 +70,16 @@ protected:
         ::setenv("LC_ALL", "C", 1);
         platform_keyboard_reset();
         started = pty_session_start(&pty, columns, rows);
-        if (!started) GTEST_SKIP() << "no pseudo-terminal";
+        if (!started) return;
         console_open(1);
         EXPECT_EQ(console_kbhit(), 0);  // raw mode before any key is typed
         pty_session_read(&pty, 20);
         print_colourised(1, nullptr, 0, nullptr, 0, 0, 0, 0, 0);
     }
-    void SetUp() override { start(100, 30); }
+    void SetUp() override {
+        start(100, 30);
+        if (!started) GTEST_SKIP() << "no pseudo-terminal";
+    }
     void TearDown() override {
         if (started) {
             platform_keyboard_reset();
@@ -218,7 +221,10 @@ private:
 
 class PagerKeys : public PagerTerminal {
 protected:
-    void SetUp() override { start(80, 25); }
+    void SetUp() override {
+        start(80, 25);
+        if (!started) GTEST_SKIP() << "no pseudo-terminal";
+    }
 };
 
 TEST_F(PagerKeys, PagesOf23LinesOn25RowsAndTheKeysMoveThroughThem) {

@@ -540,10 +540,14 @@ TEST(YarelWinScreen, FullScreenWindowUnderXvfb) {
                "win circle 600 300 \"#DC143C\" 40 -fill\n"
                "win line 100 500 700 500 \"#00FF00\" 6\n"
                "win snooze 300\n"
-               "puts \"ready $h [win columns] [win rows]\"\n"
+               "puts stderr \"ready $h [win columns] [win rows]\"\n"
                "set n 0\n"
-               "while {win active} {win snooze 50; set n [+ $n 1]; if {> $n 400} {break}}\n"
-               "puts \"active [win active]\"\n"
+               "set painted 0\n"
+               "while {win active} {\n"
+               "  if {win paint 1} {if {== $painted 0} {puts stderr painted}; set painted 1}\n"
+               "  win snooze 50; set n [+ $n 1]; if {> $n 400} {break}\n"
+               "}\n"
+               "puts stderr \"active [win active] painted $painted\"\n"
                "win close\n"
                "lib yarel_win -unload\n";
     }
@@ -559,17 +563,22 @@ TEST(YarelWinScreen, FullScreenWindowUnderXvfb) {
         const std::string shot = temp_path(std::string("screen_") + in.name + ".xwd");
         fs::remove(out);
         fs::remove(shot);
-        const std::string inner = "env -u YAREL_WIN_HEADLESS -u YAREL_WIN_SIZE -u YAREL_WIN_FAST stdbuf -oL " + tool +
+        const std::string inner = "env -u YAREL_WIN_HEADLESS -u YAREL_WIN_SIZE -u YAREL_WIN_FAST " + tool +
                                   " -n " + script + " > " + out + " 2>&1 & pid=$!; "
                                   "for i in $(seq 200); do grep -q ready " + out + " && break; sleep 0.05; done; "
-                                  "xwd -root -silent > " + shot + "; " + in.action + "; wait $pid";
+                                  "xwd -root -silent > " + shot + "; "
+                                  "xdotool search --sync --name Wystane windowsize 900 700; "
+                                  "for i in $(seq 80); do grep -q painted " + out + " && break; sleep 0.05; done; "
+                                  "for i in $(seq 20); do kill -0 $pid 2>/dev/null || break; " + in.action + "; sleep 0.5; done; "
+                                  "wait $pid";
         const std::string cmd = "timeout 60 xvfb-run -a -s \"-screen 0 1024x768x24\" sh -c '" + inner + "' >/dev/null 2>&1";
         std::system(cmd.c_str());
         std::ifstream f(out);
         std::stringstream text;
         text << f.rdbuf();
         EXPECT_NE(text.str().find("ready 1 102 48"), std::string::npos) << text.str();
-        EXPECT_NE(text.str().find("active 0"), std::string::npos) << text.str();
+        EXPECT_NE(text.str().find("active 0 painted 1"), std::string::npos)
+            << "a resized window asks to be painted again and the input ends it\n" << text.str();
         if (!first) continue;
         first = false;
         Image img;

@@ -389,8 +389,11 @@ int command_box(yarelInterp* interp, int argc, char** argv) {
     const unsigned char tl = single ? 0xDA : 0xC9, tr = single ? 0xBF : 0xBB;
     const unsigned char bl = single ? 0xC0 : 0xC8, br = single ? 0xD9 : 0xBC;
     const unsigned char hz = single ? 0xC4 : 0xCD, vt = single ? 0xB3 : 0xBA;
-    for (long r = 0; r < h; ++r) {
-        for (long c = 0; c < w; ++c) {
+    // Only the cells that reach into the surface are drawn.
+    const long first_r = std::max(0L, -row), last_r = std::min(h, state.canvas.height() / ch + 1 - row);
+    const long first_c = std::max(0L, -col), last_c = std::min(w, state.canvas.width() / cw + 1 - col);
+    for (long r = first_r; r < last_r; ++r) {
+        for (long c = first_c; c < last_c; ++c) {
             const bool top = r == 0, bottom = r == h - 1, left = c == 0, right = c == w - 1;
             unsigned char glyph = 0;
             if (top && left) glyph = tl;

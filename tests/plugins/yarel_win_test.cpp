@@ -291,13 +291,15 @@ TEST_F(YarelWinTest, ColoursByNameAndHexadecimal) {
     const Case cases[] = {
         {"black", 0x000000}, {"white", 0xFFFFFF}, {"red", 0xFF0000},     {"yellow", 0xFFFF00},
         {"cyan", 0x00FFFF},  {"WHITE", 0xFFFFFF}, {"#E8E5C4", 0xE8E5C4}, {"#954535", 0x954535},
-        {"#ff40ff", 0xFF40FF},
+        {"#ff40ff", 0xFF40FF}, {"12", 0xFF0000},     {"Gray", 0xC0C0C0},    {"darkgray", 0x808080},
     };
     std::string text = "win cls\nwin box 0 0 40 15 white #123456 -single\n";
     for (size_t i = 0; i < std::size(cases); ++i)
-        text += "win circle " + std::to_string(30 + 40 * i) + " 100 " + cases[i].text + " 16 -fill\n";
+        text += "win circle " + std::to_string(30 + 30 * (i % 12)) + " " + std::to_string(100 + 40 * (i / 12)) + " " +
+                cases[i].text + " 16 -fill\n";
     Image img = scene(text);
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(img.at(30 + 40 * (int)i, 100), cases[i].rgb) << cases[i].text;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(img.at(30 + 30 * (int)(i % 12), 100 + 40 * (int)(i / 12)), cases[i].rgb) << cases[i].text;
     // The named dark colours are darker than their bright counterparts and all differ.
     Image dark = scene(
         "win circle 20 20 darkred 10 -fill\nwin circle 40 20 darkgreen 10 -fill\nwin circle 60 20 grey 10 -fill\n"
@@ -438,6 +440,7 @@ TEST_F(YarelWinTest, BadWordsFailWithoutDrawing) {
         {"win cursor blink", 1, "win cursor: expected hide or show but got 'blink'", nullptr},
         {"win textcolor nocolour", 1, "win textcolor: unknown colour 'nocolour'", nullptr},
         {"win box 0 0 0 0 white", 0, "", nullptr},
+        {"win box -1000000 -1000000 1000000 1000000 white black", 0, "", nullptr},
         {"win line -5000000 0 5000000 239 white 3", 0, "", nullptr},
         {"win circle 100 100 white 99999999 -fill", 0, "", nullptr},
         {"gongcall", 1, "wrong # args: should be \"gongcall code ?wavfile? ?-nocomplain?\"", nullptr},

@@ -86,6 +86,42 @@ TEST(HashTable, HashFoldsTheMd5TextIn32Bits) {
     EXPECT_EQ(hash_table_hash("abc", 0), 0u);
 }
 
+TEST(HashTable, BucketsAndOrderMatchIndependentlyComputedDigests) {
+    // Fold values worked out apart from this code base from the keys' MD5
+    // texts; the 64-bit fold of the same texts would put most of these keys
+    // into other buckets of a 250-bucket table.
+    struct Case {
+        const char* key;
+        uint32_t fold;
+        uint32_t bucket250;
+    } cases[] = {
+        {"apple", 763317524u, 24},   {"banana", 2364220077u, 77}, {"cherry", 1801225100u, 100},
+        {"date", 107884328u, 78},    {"elder", 3847488168u, 168}, {"fig", 1038982253u, 3},
+        {"grape", 2711996551u, 51},  {"kiwi", 1839499954u, 204},  {"lemon", 3009478128u, 128},
+        {"mango", 2259848894u, 144}, {"Name", 3135946427u, 177},  {"abc", 3155677900u, 150},
+    };
+    Strings inserted;
+    for (const Case& c : cases) {
+        EXPECT_EQ(hash_table_fold(c.key), c.fold) << c.key;
+        EXPECT_EQ(hash_table_hash(c.key, 250), c.bucket250) << c.key;
+        inserted.push_back(c.key);
+    }
+    // Listing order seen by scripts: buckets in index order, each chain
+    // first node first and later arrivals newest first.
+    struct Order {
+        int32_t buckets;
+        Strings keys;
+    } orders[] = {
+        {250, {"fig", "apple", "grape", "banana", "date", "cherry", "lemon", "mango", "abc", "elder", "Name", "kiwi"}},
+        {7, {"fig", "banana", "mango", "cherry", "apple", "abc", "grape", "Name", "kiwi", "date", "lemon", "elder"}},
+    };
+    for (const Order& o : orders) {
+        hash_table t(o.buckets, 0);
+        for (const std::string& k : inserted) ASSERT_EQ(t.set(k.c_str(), "v", 1), 1);
+        EXPECT_EQ(keys_of(t), o.keys) << o.buckets;
+    }
+}
+
 TEST(HashTable, ConstructionSizes) {
     struct Case {
         int32_t size;

@@ -107,7 +107,9 @@ int run_command(yarelInterp* interp, std::vector<std::string> words) {
     if (!cmd || !cmd->handler) return -1;
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(dup_text(w.c_str()));
-    int status = cmd->handler(interp, static_cast<int>(argv.size()), argv.data(), cmd->privdata);
+    const int argc = static_cast<int>(argv.size());
+    argv.push_back(nullptr);  // handlers may look at argv[argc]
+    int status = cmd->handler(interp, argc, argv.data(), cmd->privdata);
     for (char* w : argv) free(w);
     return status;
 }

@@ -425,8 +425,9 @@ int decompose(const std::string& input, std::string& out, KeyList* passed_on, in
         size_t k = static_cast<size_t>(yarelExprOperatorArity(tok.text.c_str()));
         if (list.size() < k) {
             if (opt_verbose || debug_on) {
-                yarelReportError(interp, "%s: Mismatched arguments at level %i in %s\r\n", "decompose_expression",
-                                 frame_level(interp), yarelProcName(interp));
+                // The decomposition fails (status 1 for the caller) instead
+                // of ending the process.
+                yarelReportError(interp, "%s: Mismatched arguments\n", "decompose_expression");
                 return 1;
             }
             continue;

@@ -345,7 +345,7 @@ int yarelReadInteger(const char* text, int64_t* out) {
     } else if ((c0 == '0' || c0 == '&') && c1 == 'b') {
         *out = binary_to_int64(text);
     } else if (c0 == '0' && c1 == 'o') {
-        *out = octal_to_int64(text + 2);
+        *out = octal_to_int64(text);  // takes off the one prefix itself
     } else if (c0 == '&') {
         return 1;
     } else {
@@ -412,9 +412,9 @@ int yarelCommandRelational(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 3) return yarelArityError(interp, argc, argv);
     RelOp op = relational_op(argv[0]);
     if (op == RelOp::None) {
-        // Reached only through an alias under another name.
-        yarelReportError(interp, "Unhandled operator '%s' in relational at level %i in %s\r\n", argv[0],
-                         frame_level(interp), yarelProcName(interp));
+        // Reached only through an alias under another name. The command
+        // fails with status 1 instead of ending the process.
+        yarelReportError(interp, "Unhandled operator '%s' in relational\r\n", argv[0]);
         return YAREL_ERROR;
     }
     bool is_unsigned = has_word_from(argc, argv, 3, "-unsigned");

@@ -10,6 +10,7 @@
 #include "interp/expr_compile.h"
 #include "interp/expressions.h"
 #include "script_fixture.h"
+#include "tests/interp/script_cases.h"
 
 namespace {
 
@@ -186,6 +187,21 @@ TEST_F(ExprScriptTest, DecomposeFoldsConstantsOnly) {
     EXPECT_EQ(status, 1);
 }
 
+TEST_F(ExprScriptTest, DecomposeReportsItsFailures) {
+    // An operator with more operands than the expression has tokens fails
+    // (the process goes on) while verbose output is on.
+    int status = 0;
+    decompose("*", false, &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(var("::errorMsg"), "decompose_expression: Mismatched arguments\n");
+    decompose("5 ?", false, &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(var("::errorMsg"), "decompose_expression: Mismatched arguments\n");
+    decompose("1 / 0", true, &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(var("::errorMsg"), "DecomposeExpression: Error 1: while optimising '[/ 1 0]' (Check /NEO /NES)\r\n");
+}
+
 TEST_F(ExprScriptTest, EvaluatorIsStrictlyLeftToRight) {
     char* value = nullptr;
     EXPECT_EQ(yarelExprEval(interp(), "1 + 2 * 3", &value), 0);
@@ -264,6 +280,21 @@ TEST(ExprCommand, Table) {
         {"expr 1 + sqrt(-1)", 1, kFailed, nullptr},
         {"expr nofunc(1)", 1, kFailed, nullptr},
         {"expr", 6, "", nullptr},
+    });
+}
+
+TEST(ExprCommand, ErrorMessages) {
+    expectErrorMessages({
+        {"expr 2 *", "expr@1123: Missing operand at '*' (arity 2) at level 0 in root\r\n"},
+        {"expr !", "expr@1124: Missing operand at '!' (arity 1) in root at level 0 in root\r\n"},
+        {"proc p {} {expr 3 <}; p", "expr@1123: Missing operand at '<' (arity 2) at level 1 in p\r\n"},
+        {"expr {}", "expr: Empty expression at level 0 in root\r\n"},
+        {"expr {[/ 1 0] + 1}", "expr@1125: Code 1 (error) returned from sub-expression '/ 1 0'\r\n"},
+        {"expr {1 + [break]}", "expr@1125: Code 3 (break) returned from sub-expression 'break'\r\n"},
+        {"expr 1 +++ 2", "expr: Improper combination of + or - in '1 +++ 2' at level 0 in root\r\n"},
+        {"calc 1 +++ 2", "calc: (Runtime) Improper combination of + or - in '1+++2'\r\n"},
+        {"calc 1 / 0", "calc: (Runtime) Failed to decompose expression '1/0'\r\n"},
+        {"calc 5 ?", "calc: (Runtime) Failed to decompose expression '5?'\r\n"},
     });
 }
 

@@ -156,6 +156,36 @@ TEST(MathFunctions, MessagesOfWrongArgumentCounts) {
     EXPECT_EQ(script.var("::errorMsg"), "funct: MAX is not a funct at level 0 in root\r\n");
 }
 
+TEST(MathFunctions, ReportsOfFaultyCalls) {
+    struct ReportCase {
+        const char* script;
+        int status;
+        const char* result;
+        const char* message;
+    };
+    const ReportCase cases[] = {
+        {"expr pow(2, 1001)", 1, "Error found in expr. Check expression arguments",
+         "Error: RValue overflow - pow(2,1001) at level 0 in root\r\n"},
+        {"expr max(1, )", 0, "0.000000000000000", "Error: Improper argument for function max(1,) at level 0 in root\r\n"},
+        {"expr min(, 2)", 0, "0.000000000000000", "Error: Improper argument for function min(,2) at level 0 in root\r\n"},
+        {"funct error 5", 0, "0.000000000000000", "function: Error, wrong # of args (1) for 'error' at level 0 in root\r\n"},
+        {"proc p {} {funct acos 2}; p", 1, "", "acos(2): Domain error at level 1 in p\r\n"},
+        {"expr log(-1)", 1, "Error found in expr. Check expression arguments", "log(-1): Domain error at level 0 in root\r\n"},
+    };
+    for (const ReportCase& c : cases) {
+        YarelScript script;
+        ScriptOutcome r = script.run(c.script);
+        EXPECT_EQ(r.status, c.status) << c.script;
+        EXPECT_EQ(r.result, c.result) << c.script;
+        EXPECT_EQ(script.var("::errorMsg"), c.message) << c.script;
+    }
+    YarelScript script;
+    char bad[] = "  2)";
+    char* cursor = bad;
+    EXPECT_EQ(yarelExprCallFunct(script.interp(), "pow", &cursor), nullptr);
+    EXPECT_EQ(script.var("::errorMsg"), "Syntax error in 'pow' at level 0 in root\r\n");
+}
+
 TEST(MathFunctions, CallFunctMovesTheCursor) {
     YarelScript script;
     char text[] = "  (2, 3) + 1";

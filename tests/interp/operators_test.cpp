@@ -9,6 +9,7 @@
 
 #include "interp/operators.h"
 #include "script_fixture.h"
+#include "tests/interp/script_cases.h"
 
 namespace {
 
@@ -164,6 +165,23 @@ TEST(OperatorCommands, AliasUnderAnotherNameIsAnError) {
     EXPECT_EQ(script.run("plus 2 3").status, 1);
     ASSERT_EQ(script.run("alias addto +=").status, 0);
     EXPECT_EQ(script.run("addto 2 3").status, 1);
+}
+
+TEST(OperatorCommands, ErrorMessages) {
+    expectErrorMessages({
+        {"alias greater >; greater 2 1", "Unhandled operator 'greater' in relational\r\n"},
+        {"proc p {} {/ 4 0}; p", "Integer division by zero (4 / 0) at level 1 in p\r\n"},
+        {"set n 5; /= n 0", "/=: Division by zero at level 0 in root\r\n"},
+        {"set n 5.0; /= n 0.0", "/=: Division by zero at level 0 in root\r\n"},
+        {"set n 5.0; &= n 1", "&=: Unhandled float operator at level 0 in root\r\n"},
+        {"alias addto +=; addto 2 3", "addto: Unhandled integer operator at level 0 in root\r\n"},
+        {"+++ &q", "+++: Unknown type &q at level 0 in root\r\n"},
+        {"! abc", "!: Invalid argument 'abc' (expected a number) at level 0 in root\r\n"},
+        {"~ 0x", "~: Invalid argument '0x' (expected a number) at level 0 in root\r\n"},
+        {"incr foo", "incr: 'foo' is neither scalar or number at level 0 in root\r\n"},
+        {"set a(1) abc; incr a(1)", "incr: Array argument 'a(1)' is not a number at level 0 in root\r\n"},
+        {"set x &z; decr x", "decr: Unknown type &z at level 0 in root\r\n"},
+    });
 }
 
 TEST(OperatorCommands, CompoundAssignment) {
@@ -332,6 +350,7 @@ TEST(NumberReading, PrefixesRealsAndDecimal) {
     const IntCase ints[] = {
         {"0x1f", 31, 0},  {"&Hff", 255, 0}, {"0b101", 5, 0}, {"&B11", 3, 0}, {"0o17", 15, 0},
         {"  -42x", -42, 0}, {"012", 12, 0}, {"&x", 0, 1},    {"", 0, 0},     {"18446744073709551617", 1, 0},
+        {"0o0o7", 0, 0},  {"0O17", 15, 0},  {"0o", 0, 0},    {"0o178", 15, 0},
     };
     for (const IntCase& c : ints) {
         int64_t v = -1;

@@ -342,7 +342,8 @@ TEST_F(YarelWinTest, CellPositionsAndTextFlow) {
         "win textcolor white darkred\n"
         "win gotoxy 3 2\nwin puts AB\n"
         "win setpos [win xpos 3] [win ypos 6]\nwin puts AB\n"
-        "win gotoxy 3 10\nwin puts A -nonewline\nwin puts B\nwin puts AB -nonewline");
+        "win gotoxy 3 10\nwin puts A -nonewline\nwin puts B\nwin puts AB -nonewline\n"
+        "win gotoxy 5 13\nwin puts \"A\nAB\"");
     auto same_cells = [&](int col_a, int row_a, int col_b, int row_b, int cells) {
         for (int y = 0; y < ch; ++y)
             for (int x = 0; x < cw * cells; ++x)
@@ -352,6 +353,8 @@ TEST_F(YarelWinTest, CellPositionsAndTextFlow) {
     EXPECT_TRUE(same_cells(3, 2, 3, 6, 2)) << "setpos of xpos/ypos differs from gotoxy";
     EXPECT_TRUE(same_cells(3, 2, 3, 10, 2)) << "-nonewline does not continue in the next cell";
     EXPECT_TRUE(same_cells(3, 2, 0, 11, 2)) << "a newline does not start the next row";
+    EXPECT_TRUE(same_cells(3, 2, 5, 13, 1)) << "text before a line feed";
+    EXPECT_TRUE(same_cells(3, 2, 0, 14, 2)) << "a line feed in the text does not start the next row";
     EXPECT_FALSE(same_cells(3, 2, 5, 2, 1)) << "the cells compared are not drawn";
 }
 

@@ -26,6 +26,20 @@ void stop_video() {
     }
 }
 
+// Gives a new window a moment to be mapped (its first exposure), so that
+// the first drawing shown lands in a visible window. The events stay queued.
+void settle() {
+    const Uint32 until = SDL_GetTicks() + 300;
+    while (!SDL_TICKS_PASSED(SDL_GetTicks(), until)) {
+        SDL_PumpEvents();
+        SDL_Event events[64];
+        const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        for (int i = 0; i < n; ++i)
+            if (events[i].window.event == SDL_WINDOWEVENT_EXPOSED) return;
+        SDL_Delay(5);
+    }
+}
+
 }  // namespace
 
 bool screen_display_size(int& width, int& height) {
@@ -76,6 +90,7 @@ bool screen_open(const std::string& title, int width, int height, bool fullscree
     }
     SDL_RaiseWindow(window);
     was_hidden = false;
+    settle();
     return true;
 }
 

@@ -572,6 +572,7 @@ TEST(YarelWinScreen, FullScreenWindowUnderXvfb) {
         const std::string inner = "env -u YAREL_WIN_HEADLESS -u YAREL_WIN_SIZE -u YAREL_WIN_FAST " + tool +
                                   " -n " + script + " > " + out + " 2>&1 & pid=$!; "
                                   "for i in $(seq 200); do grep -q ready " + out + " && break; sleep 0.05; done; "
+                                  "timeout 10 xdotool search --sync --onlyvisible --name Wystane >/dev/null; sleep 0.2; "
                                   "xwd -root -silent > " + shot + "; "
                                   "xdotool search --sync --name Wystane windowsize 900 700; "
                                   "for i in $(seq 80); do grep -q painted " + out + " && break; sleep 0.05; done; "

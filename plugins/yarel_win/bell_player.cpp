@@ -23,6 +23,18 @@ std::vector<int16_t> samples;  // interleaved stereo at kRate
 size_t voice_pos[kVoices];
 bool voice_on[kVoices];
 
+// Closes the device when the program ends without unloading the plug-in,
+// before the sound data below it is destroyed, so that the audio thread
+// never mixes from freed memory.
+struct DeviceGuard {
+    ~DeviceGuard() {
+        if (device) {
+            SDL_CloseAudioDevice(device);
+            device = 0;
+        }
+    }
+} device_guard;
+
 void mix(void*, Uint8* stream, int len) {
     int16_t* out = (int16_t*)stream;
     const size_t n = (size_t)len / sizeof(int16_t);

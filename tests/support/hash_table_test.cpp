@@ -433,6 +433,41 @@ TEST(HashTable, ReleasedTableTakesNoEntries) {
     t.release();  // a second release is harmless
 }
 
+TEST(HashTable, LookupNodeWantsTheSameFirstByte) {
+    hash_table t(1, 0);  // one bucket: every key shares the chain
+    t.set("apple", "lower", 0);
+    t.set("Apple", "upper", 0);
+    struct Case {
+        const char* key;
+        const char* value;  // null: not found
+    } cases[] = {
+        {"APPLE", "upper"}, {"aPPLE", "lower"}, {"apple", "lower"}, {"Apple", "upper"},
+        {"bpple", nullptr}, {"appl", nullptr},  {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        hash_table_node* node = t.lookup_node(c.key);
+        if (c.value) {
+            ASSERT_NE(node, nullptr) << c.key;
+            EXPECT_STREQ(node->value, c.value) << c.key;
+        } else {
+            EXPECT_EQ(node, nullptr) << c.key;
+        }
+    }
+    EXPECT_EQ(t.lookup_node(nullptr), nullptr);
+}
+
+TEST(HashTable, FreeChainsDropsNodesAndTheArray) {
+    hash_table t(8, 0);
+    for (const std::string& k : numbered_keys(30)) t.set(k.c_str(), "v", 0);
+    EXPECT_EQ(t.free_chains(nullptr, 8), 0);
+    EXPECT_NE(t.buckets(), nullptr);
+    EXPECT_EQ(t.free_chains(t.buckets(), t.bucket_count), 1);
+    EXPECT_EQ(t.buckets(), nullptr);
+    EXPECT_EQ(t.set("after", "v", 0), 0);
+    EXPECT_EQ(t.get("key1", nullptr), 0);
+    // The destructor finds no array left to free a second time.
+}
+
 // ------------------------------------------------------------- listings ---
 
 

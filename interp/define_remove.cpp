@@ -378,7 +378,7 @@ int yarelCommandAppend(yarelInterp* interp, int argc, char** argv, void*) {
         return YAREL_OK;
     }
     const char* close = strrchr(name, ')');
-    if (open == name || !close || close < open + 2) {
+    if (!close || close < open + 2) {
         yarelReportError(interp, "%s: Exception at level %i in %s\r\n", argv[0], frame_level(interp),
                          yarelProcName(interp));
         return YAREL_ERROR;

@@ -244,13 +244,20 @@ int array_argument_count(yarelInterp* interp, int argc, char** argv) {
                          frame_level(interp), yarelProcName(interp));
         return YAREL_ERROR;
     }
-    int32_t count = 0;
-    char** values = var->table->values(&count);
     int32_t plain = 0;
-    for (int32_t i = 0; i < count; i++) {
-        if (values[i] && values[i][0] != '/') plain++;
+    try {
+        YAREL_MARK_POSITION();
+        int32_t count = 0;
+        char** values = var->table->values(&count);
+        for (int32_t i = 0; i < count && values; i++) {
+            if (values[i] && values[i][0] != '/') plain++;
+        }
+        argv_free(&values, count);
+    } catch (...) {
+        // The line of the counting code that was reached last.
+        yarelReportError(interp, "%s %s: Exception at line %" PRId32 "\r\n", argv[0], argv[1], yarel_position_marker);
+        return YAREL_ERROR;
     }
-    argv_free(&values, count);
     set_result_int(interp, plain);
     return YAREL_OK;
 }

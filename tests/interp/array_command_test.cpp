@@ -44,6 +44,44 @@ TEST(ArrayCommand, CreateSetExistsAndErrors) {
                     {"dim d", 6}, {"array_set a", 6}});
 }
 
+TEST(ArrayCommand, ErrorReportsNameTheCommandTheSubcommandAndTheWord) {
+    // Verbose output is on in a fresh interpreter, so the reports that
+    // depend on it are made too.
+    expectErrorMessages({
+        {"array get nothing", "array get: No array variable 'nothing' at level 0 in root\r\n"},
+        {"array names nothing", "array names: No such array variable 'nothing' at level 0 in root\r\n"},
+        {"array SORT nothing", "array SORT: No such array variable 'nothing' at level 0 in root\r\n"},
+        {"array statistics nothing", "array statistics: No such array 'nothing' at level 0 in root\r\n"},
+        {"array unset nothing", "array unset: No such array 'nothing' at level 0 in root\r\n"},
+        {"array create a 0", "array create: size <=0 (try: array set) at level 0 in root\r\n"},
+        {"array create a; array create a", "dim: Array 'a' already exists at level 0 in root\r\n"},
+        {"array exists a()", "array exists: Syntax error 'a()' at level 0 in root\r\n"},
+        {"array trim nothing", "array trim: Invalid array at level 0 in root\r\n"},
+        {"array set a {x 1}; set w \"a(x\"; array unset $w", "array unset: a(x Syntax error at level 0 in root\r\n"},
+        {"array set a {x 1} -const; array unset a", "array: Can't unset a const 'a' at level 0 in root\r\n"},
+        {"array set a {x 1}; array swap a x", "array swap: Syntax error\r\n"},
+        {"array set a {x 1}; array swap a x q", "array swap: Subscript 'x' not found in a at level 0 in root\r\n"},
+        {"array walk nothing", "array walk: Variable 'nothing' not found at level 0 in root\r\n"},
+        {"array item nothing x", "array item: Array 'nothing' not found (Use -nocomplain) at level 0 in root\r\n"},
+        {"set p 1; array item p x", "array item: Empty variable at level 0 in root\r\n"},
+        {"array find nothing x", "array find: Array 'nothing' not found at level 0 in root\r\n"},
+        {"array set a {x 1 y}", "array set: Bad list pair count (3) for 'a' at level 0 in root\r\n"},
+        {"array set a {x 1} -const; array set a y 2", "array set: Can't assign to const 'a' at level 0 in root\r\n"},
+        {"array setint v {}", "array setint: Requires at least 1 list item at level 0 in root\r\n"},
+        {"set p 1; array setint p {a b}",
+         "array setint: Error setting 'p' using 'a b'... (arg 3) at level 0 in root\r\n"},
+        {"array frobnicate a b", "array frobnicate: Not implemented at level 0 in root\r\n"},
+    });
+    // The worker's own reports (the command adds its own after them).
+    YarelScript worker;
+    EXPECT_EQ(worker.run("set p 1").status, 0);
+    EXPECT_EQ(yarelArraySetInt(worker.interp(), "p", "a", nullptr, 0, 0, 0), 1);
+    EXPECT_EQ(worker.var("errorMsg"), "array setint: 'p' exists and is not an array at level 0 in root\r\n");
+    EXPECT_EQ(worker.run("array setint c {a} -const").status, 0);
+    EXPECT_EQ(yarelArraySetInt(worker.interp(), "c", "b", nullptr, 0, 0, 0), 1);
+    EXPECT_EQ(worker.var("errorMsg"), "array setint: Can't assign to const 'c' at level 0 in root\r\n");
+}
+
 TEST_F(ArrayCommandTest, GetAndNamesFollowListingOrderAndPatterns) {
     ASSERT_EQ(run("array set a {alpha 1 beta {two words} apple 3}").status, 0);
     // The listing order of the table, whatever it is, is the order of both.

@@ -60,6 +60,30 @@ TEST(DefineRemove, AppendAndSwap) {
                     {"set a 1; set b 1; swap a b c", 6}});
 }
 
+TEST(DefineRemove, ErrorReports) {
+    expectErrorMessages({
+        {"const pi2 6.28; const pi2 7", "const: Variable 'pi2' already exists at level 0 in root\r\n"},
+        {"enum a b; enum b", "enum: Const b already defined at level 0 in root\r\n"},
+        {"enum a = {{setresult x}}", "enum: Syntax error a = setresult x at level 0 in root\r\n"},
+        {"set w \"a(\"; append $w x", "append: Exception at level 0 in root\r\n"},
+        {"append nothing(k) x", "append: Variable 'nothing' can't store an array at level 0 in root\r\n"},
+        // A reference without a name before its subscript names no variable.
+        {"append (k) x", "append: Variable '' can't store an array at level 0 in root\r\n"},
+        {"set a 1; swap a nothing", "swap: Variable 'nothing' not found at level 0 in 'root'\r\n"},
+        {"set a 1; const b 2; swap a b", "swap: Can't swap const values at level 0 in 'root'\r\n"},
+        {"unset nothing", "unset: 'nothing' not found at level 0 in root\r\n"},
+        {"const c 1; unset c", "unset c: Can't unset const 'c' (use -const) at level 0 in root\r\n"},
+        {"const c1 1; unset c* -glob", "unset c*: Can't unset const 'c1' (use -const) at level 0 in root\r\n"},
+        {"array set x1 {k v}; unset x* -glob",
+         "unset: Can't unset array 'x1' (use array unset) at level 0 in root\r\n"},
+        {"array set a {1 x}; unset a(9)", "unset: Error unsetting array element 'a(9)' at level 0 in root\r\n"},
+        {"proc p {} {clear}; p", "clear: Valid only at global level at level 1 in p\r\n"},
+        {"rename nothing x", "rename: Command 'nothing' not found at level 0 in root\r\n"},
+        {"undef -glob {}", "undef: -glob requires a filter argument at level 0 in root\r\n"},
+        {"undef nothing", "undef: Error unregistering proc 'nothing' at level 0 in root\r\n"},
+    });
+}
+
 TEST_F(DefineRemoveTest, AppendWritesThroughLinks) {
     ASSERT_EQ(run("set g x; proc p {} {upvar g l; append l y}; p").status, 0);
     EXPECT_EQ(var("g"), "xy");

@@ -298,6 +298,14 @@ TEST(ExprCommand, ErrorMessages) {
     });
 }
 
+TEST(ExprCommand, UnbalancedParenthesesArePrinted) {
+    const char* kFailed = "Error found in expr. Check expression arguments";
+    expectScriptCases({
+        {"expr (2 * 3", 1, kFailed, "expr: bracket mismatch: '(2 * 3' - 1 too many (\n"},
+        {"expr {2 * 3))}", 1, kFailed, "expr: bracket mismatch: '2 * 3))' - 2 too many )\n"},
+    });
+}
+
 TEST(ExprCommand, FailingBracketedCommandsStopTheExpression) {
     YarelScript script;
     ScriptOutcome r = script.run("expr {[/ 1 0] + 1}");

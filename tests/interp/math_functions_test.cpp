@@ -184,6 +184,14 @@ TEST(MathFunctions, ReportsOfFaultyCalls) {
     char* cursor = bad;
     EXPECT_EQ(yarelExprCallFunct(script.interp(), "pow", &cursor), nullptr);
     EXPECT_EQ(script.var("::errorMsg"), "Syntax error in 'pow' at level 0 in root\r\n");
+    // An argument list that is never closed is only printed about.
+    char open[] = " (2, (3)";
+    cursor = open;
+    ASSERT_TRUE(capture_output_start());
+    char* value = yarelExprCallFunct(script.interp(), "pow", &cursor);
+    std::string printed = capture_output_stop();
+    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(printed, "Expression in function 'pow' ' (2, (3)' has too many (\r\n");
 }
 
 TEST(MathFunctions, CallFunctMovesTheCursor) {

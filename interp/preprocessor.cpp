@@ -10,6 +10,7 @@
 
 #include "interp/command_table.h"
 #include "interp/command_util.h"
+#include "interp/conditions.h"
 #include "interp/eval.h"
 #include "interp/expr_compile.h"
 #include "interp/interp_state.h"
@@ -780,7 +781,9 @@ void Run::if_exec(int32_t from, bool is_if) {
             return;
         }
         const char* result = yarelResultText(interp);
-        if (is_if && *result && std::atof(result) == 0) skipping_ = true;
+        // The result is read the way the runtime reads a real: texts such as
+        // "0x1", "inf" or "nan" are no numbers and so read as 0.
+        if (is_if && *result && yarelReadReal(result) == 0.0) skipping_ = true;
     }
     std::free(copy);
     drop_rest_of_line(end);

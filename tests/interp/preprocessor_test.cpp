@@ -166,6 +166,12 @@ TEST_F(PreprocessorTest, Conditionals) {
         {"#if 2\nputs a\n#endif", "puts a"},
         {"#if set x yes\nputs a\n#endif\nputs b", "puts b"},
         {"#if set x 2\nputs a\n#endif", "puts a"},
+        // The result is read as the runtime reads a real: hexadecimal,
+        // infinity and not-a-number texts are no numbers, so they are false.
+        {"#if set x 0x1\nputs a\n#endif\nputs b", "puts b"},
+        {"#if set x inf\nputs a\n#endif\nputs b", "puts b"},
+        {"#if set x nan\nputs a\n#endif\nputs b", "puts b"},
+        {"#if set x 2.5e-1\nputs a\n#endif", "puts a"},
         {"#if set x {}\nputs a\n#endif", "puts a"},
         {"#if {0}\nputs a\n#endif\nputs b", "puts b"},
         {"#if \"set x 0\" # note\nputs a\n#endif\nputs b", "puts b"},

@@ -170,7 +170,7 @@ bool platform_console_resize(int columns, int rows) {
 
 bool platform_console_scroll_rows(int top, int bottom, int lines) {
     if (lines == 0 || top < 0 || bottom < top) return false;
-    int n = lines < 0 ? -lines : lines;
+    long long n = lines < 0 ? -(long long)lines : lines;
     // Margins on the rows, scroll, margins off again (which homes the cursor).
     return write_sequence("\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r\x1b[" +
                           std::to_string(n) + (lines < 0 ? "S" : "T") + "\x1b[r");

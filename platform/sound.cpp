@@ -3,6 +3,8 @@
 // loops when asked. Without SDL2 every play fails.
 #include "platform/sound.h"
 
+#include "platform/filesystem.h"
+
 #ifdef YAREL_HAVE_SDL2
 #include <SDL.h>
 
@@ -108,7 +110,11 @@ bool play(SDL_RWops* source, bool loop) {
 
 bool platform_sound_play_file(const char* path, bool loop) {
     if (!path || !*path) return false;
-    return play(SDL_RWFromFile(path, "rb"), loop);
+    // Sound files are named like every other file: either separator, and
+    // the root drive "C:" in front or not.
+    char native[4096];
+    if (!platform_native_path(path, native, sizeof native) || !*native) return false;
+    return play(SDL_RWFromFile(native, "rb"), loop);
 }
 
 bool platform_sound_play_memory(const void* data, size_t size, bool loop) {

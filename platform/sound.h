@@ -6,8 +6,9 @@
 
 #include <cstddef>
 
-// Starts playing a WAV file; false when the audio service, the device or
-// the file is not usable.
+// Starts playing a WAV file (named with either separator, "C:" standing
+// for the root); false when the audio service, the device or the file is
+// not usable.
 bool platform_sound_play_file(const char* path, bool loop);
 // Starts playing a WAV image held in memory; false as above.
 bool platform_sound_play_memory(const void* data, size_t size, bool loop);

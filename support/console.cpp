@@ -352,17 +352,23 @@ int set_console_size(int cols, int rows) {
 void console_scroll_region(int left, int top, int width, int height, int lines) {
     if (!platform_console_is_terminal() || lines == 0) return;
     int w = console_width(), h = console_height();
-    // The 1-based rectangle, clipped to the window.
-    int x0 = left < 1 ? 0 : left - 1, y0 = top < 1 ? 0 : top - 1;
-    int x1 = x0 + width - 1, y1 = y0 + height - 1;
+    // The 1-based rectangle, clipped to the window. Script values may be
+    // anywhere in the 32-bit range, so the corners are worked out in 64 bits.
+    int64_t x0 = left < 1 ? 0 : int64_t(left) - 1, y0 = top < 1 ? 0 : int64_t(top) - 1;
+    int64_t x1 = x0 + width - 1, y1 = y0 + height - 1;
     if (x1 >= w) x1 = w - 1;
     if (y1 >= h) y1 = h - 1;
     if (x0 > x1 || y0 > y1) return;
     // A terminal scrolls whole rows only: a narrower rectangle stays as it is.
     if (x0 != 0 || x1 != w - 1) return;
+    // Scrolling by more than the band's height leaves it blank either way.
+    int64_t band = y1 - y0 + 1;
+    int64_t by = lines;
+    if (by > band) by = band;
+    if (by < -band) by = -band;
     int saved = current_attribute;
     platform_console_set_colours(8);
-    platform_console_scroll_rows(y0, y1, lines);
+    platform_console_scroll_rows(int(y0), int(y1), int(by));
     platform_console_set_colours(saved & 0xFF);
     platform_console_move_cursor(cursor_x, cursor_y);
 }

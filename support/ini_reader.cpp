@@ -8,7 +8,8 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/system_info.h"
+#include "platform/filesystem.h"
+#include "support/paths_files.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ bool transient(int err) { return err == EINTR || err == EAGAIN || err == EBUSY |
 
 FILE* open_with_retries(const char* path) {
     for (int attempt = 0;; ++attempt) {
-        FILE* f = std::fopen(path, "rb");
+        errno = 0;
+        FILE* f = platform_open_file(path, "rb");
         if (f) return f;
         if (!transient(errno) || attempt >= OPEN_RETRIES) return nullptr;
         std::this_thread::sleep_for(std::chrono::milliseconds(OPEN_RETRY_MS));
@@ -54,7 +56,7 @@ FILE* open_with_retries(const char* path) {
 
 char* ini_read_value(const char* path, const char* section, const char* key) {
     if (!path || !*path || !section || !*section || !key || !*key) return nullptr;
-    if (!platform_file_exists(path)) return nullptr;
+    if (!file_exists(path)) return nullptr;
     FILE* f = open_with_retries(path);
     if (!f) return nullptr;
     const size_t key_len = std::strlen(key);

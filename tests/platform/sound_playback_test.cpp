@@ -118,6 +118,31 @@ TEST_F(SoundPlayback, FileLoopsUntilStopped) {
     std::remove(path.c_str());
 }
 
+TEST_F(SoundPlayback, FileNamesTakeEitherSeparatorAndTheRootDrive) {
+    std::vector<int16_t> samples = ramp(800, 500);
+    std::string path = output + ".wav";
+    std::string image = wav_image(samples, 22050);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(image.data(), 1, image.size(), f);
+    std::fclose(f);
+    std::string backslashed = path;
+    for (char& c : backslashed)
+        if (c == '/') c = '\\';
+    struct Case {
+        std::string name;
+        int16_t started;
+    } cases[] = {{backslashed, 1}, {"C:" + path, 1}, {"c:" + backslashed, 1}, {"q:" + path, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(play_wave(c.name.c_str(), 0, 1), c.started) << c.name;
+        wait_until_done(5000);
+        platform_sound_stop();
+    }
+    std::string written = read_whole_file(output.c_str());
+    EXPECT_NE(written.find(sample_bytes(samples, 0, samples.size())), std::string::npos);
+    std::remove(path.c_str());
+}
+
 TEST_F(SoundPlayback, UnusableSoundsDoNotStart) {
     EXPECT_EQ(play_wave((output + ".missing.wav").c_str(), 0, 1), 0);
     std::string broken = "RIFF\x10\0\0\0WAVEjunkjunkjunk";

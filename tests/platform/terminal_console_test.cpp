@@ -3,6 +3,7 @@
 // keys decoded from typed sequences and the console line editor.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <chrono>
 #include <string>
@@ -65,6 +66,10 @@ TEST_F(TerminalConsole, ControlOperationsBecomeEscapeSequences) {
         {"scroll rows down, clipped", [] { console_scroll_region(0, 29, 100, 9, 1); },
          "\x1b[90;40m\x1b[29;30r\x1b[1T\x1b[r\x1b[37;40m\x1b[3;2H"},
         {"narrow rectangle stays", [] { console_scroll_region(2, 1, 10, 5, 1); }, ""},
+        {"corner beyond the window, huge sizes",
+         [] { console_scroll_region(INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 1); }, ""},
+        {"huge line count blanks the band once", [] { console_scroll_region(1, 28, 100, INT32_MAX, INT32_MIN); },
+         "\x1b[90;40m\x1b[28;30r\x1b[3S\x1b[r\x1b[37;40m\x1b[3;2H"},
     };
     for (const Step& s : steps) {
         s.action();

@@ -87,6 +87,34 @@ TEST_F(IniReader, RefusesMissingFilesAndEmptyArguments) {
     EXPECT_STREQ(ini_read_value(path.c_str(), "Config", "Key"), "v");
 }
 
+TEST_F(IniReader, PathsTakeEitherSeparatorAndTheRootDrive) {
+    write("[Config]\nKey=v\n");
+    std::string backslashed = path;
+    for (char& c : backslashed)
+        if (c == '/') c = '\\';
+    std::string wildcard = path.substr(0, path.size() - 4) + "*.ini";
+    struct Case {
+        std::string path;
+        const char* expected;  // null: not found
+    } cases[] = {
+        {path, "v"},
+        {backslashed, "v"},
+        {"C:" + path, "v"},
+        {"c:" + backslashed, "v"},
+        {"q:" + path, nullptr},  // no such drive
+        {wildcard, nullptr},     // a pattern finds the file but names no file to open
+    };
+    for (const Case& c : cases) {
+        const char* got = ini_read_value(c.path.c_str(), "Config", "Key");
+        if (c.expected) {
+            ASSERT_NE(got, nullptr) << c.path;
+            EXPECT_STREQ(got, c.expected) << c.path;
+        } else {
+            EXPECT_EQ(got, nullptr) << c.path;
+        }
+    }
+}
+
 TEST_F(IniReader, ReadsTruthValues) {
     struct BoolCase {
         const char* line;

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -77,6 +78,12 @@ bool write_sequence(const std::string& seq) {
 bool platform_console_available() { return ::fcntl(1, F_GETFD) != -1; }
 
 bool platform_console_is_terminal() { return ::isatty(1) == 1; }
+
+bool platform_console_newline_returns() {
+    termios mode;
+    if (::isatty(1) != 1 || ::tcgetattr(1, &mode) != 0) return false;
+    return (mode.c_oflag & OPOST) && (mode.c_oflag & ONLCR);
+}
 
 bool platform_console_utf8() {
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {

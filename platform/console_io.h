@@ -19,6 +19,11 @@ bool platform_console_available();
 // True when standard output is a terminal.
 bool platform_console_is_terminal();
 
+// True when standard output is a terminal that starts a new line at its
+// first column on a line feed (its output processing turns LF into CR LF),
+// as the target system's console does by default.
+bool platform_console_newline_returns();
+
 // True when the terminal takes UTF-8: the first of LC_ALL, LC_CTYPE and
 // LANG that is set and not empty names UTF-8 (any case, with or without the
 // dash); with none of them set a terminal is taken as UTF-8.

@@ -60,6 +60,16 @@ bool pty_session_start(pty_session* s, int columns, int rows) {
     return true;
 }
 
+void pty_session_set_newline_mapping(pty_session* s, bool on) {
+    termios mode;
+    if (!s || s->master < 0 || ::tcgetattr(1, &mode) != 0) return;
+    if (on)
+        mode.c_oflag |= tcflag_t(OPOST | ONLCR);
+    else
+        mode.c_oflag &= ~tcflag_t(OPOST);
+    ::tcsetattr(1, TCSANOW, &mode);
+}
+
 void pty_session_send(const pty_session* s, const char* bytes, size_t n) {
     while (n > 0) {
         ssize_t put = ::write(s->master, bytes, n);

@@ -22,6 +22,9 @@ void pty_session_send(const pty_session* s, const char* bytes, size_t n);
 // What was written to the terminal, waiting up to wait_ms for the first byte
 // and reading until nothing more comes for a short while.
 std::string pty_session_read(pty_session* s, int wait_ms);
+// Switches the terminal's output processing of line feeds on (LF is sent
+// as CR LF, as on an ordinary terminal) or off (raw output, the default).
+void pty_session_set_newline_mapping(pty_session* s, bool on);
 // Hangs the terminal up (its input reaches its end).
 void pty_session_hang_up(pty_session* s);
 // Restores standard input and output and closes the pseudo-terminal.

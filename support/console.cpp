@@ -47,11 +47,14 @@ void sleep_for_ms(int ms) { std::this_thread::sleep_for(std::chrono::millisecond
 // Follows the cursor through written text, as the terminal moves it.
 void track_text(const char* data, int64_t n) {
     int width = console_width(), height = console_height();
+    // A terminal that sends LF as CR LF starts the next line at column 1.
+    const bool newline_returns = std::memchr(data, '\n', size_t(n)) && platform_console_newline_returns();
     for (int64_t i = 0; i < n; ++i) {
         unsigned char c = (unsigned char)data[i];
         switch (c) {
         case '\r': cursor_x = 0; break;
         case '\n':
+            if (newline_returns) cursor_x = 0;
             if (cursor_y < height - 1) ++cursor_y;
             break;
         case '\b':

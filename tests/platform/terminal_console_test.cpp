@@ -113,6 +113,30 @@ TEST_F(TerminalConsole, TextIsUtf8AndTheCursorCopyFollowsIt) {
     EXPECT_EQ(cursor_row(), 3);
 }
 
+TEST_F(TerminalConsole, LineFeedReturnsToColumnOneWhereTheTerminalMapsIt) {
+    struct Case {
+        bool mapping;
+        const char* text;
+        std::string sent;
+        int column, row;
+    } cases[] = {
+        {false, "ab\ncd", "ab\ncd", 5, 2},
+        {true, "ab\ncd", "ab\r\ncd", 3, 2},
+        {true, "ab\r\ncd\n\nx", "ab\r\r\ncd\r\n\r\nx", 2, 4},
+        {true, "abc", "abc", 4, 1},
+    };
+    for (const Case& c : cases) {
+        pty_session_set_newline_mapping(&pty, c.mapping);
+        console_gotoxy(1, 1);
+        output();
+        console_printf("%s", c.text);
+        EXPECT_EQ(output(), c.sent) << c.text;
+        EXPECT_EQ(cursor_column(), c.column) << c.text;
+        EXPECT_EQ(cursor_row(), c.row) << c.text;
+    }
+    pty_session_set_newline_mapping(&pty, false);
+}
+
 TEST_F(TerminalConsole, TypedSequencesArriveAsKeyCodes) {
     type("a\x1b[A\x1bOP\x7f\r");
     int expected[] = {97, 224, 72, 0, 59, 8, 13};

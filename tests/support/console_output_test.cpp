@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -126,6 +127,47 @@ TEST_F(ConsoleToFile, ControlOperationsWriteNothingButKeepTheirState) {
     ConsoleInfo info;
     EXPECT_EQ(console_get_info(&info), 0);
     EXPECT_EQ(sizeof(ConsoleInfo), 11u);
+}
+
+TEST(ConsoleText, WideTextsBecomeAnsiCopies) {
+    struct Case {
+        const wchar_t* wide;
+        int max;
+        const char* ansi;  // null: no copy
+    } cases[] = {
+        {L"Signal box", 0, "Signal box"},
+        {L"Signal box", 6, "Signal"},
+        {L"Signal box", -3, "Signal box"},
+        {L"caf\u00e9 \u2192 up", 0, "caf\xe9 ? up"},
+        {L"", 5, ""},
+        {nullptr, 5, nullptr},
+    };
+    for (const Case& c : cases) {
+        char* got = wide_to_ansi_dup(c.wide, c.max);
+        if (!c.ansi) {
+            EXPECT_EQ(got, nullptr);
+            continue;
+        }
+        ASSERT_NE(got, nullptr) << c.ansi;
+        EXPECT_STREQ(got, c.ansi);
+        std::free(got);
+    }
+}
+
+TEST_F(ConsoleToFile, BannerTitleAndWindowOperationsWithoutAWindow) {
+    set_console_banner_title();
+    char title[16];
+    EXPECT_EQ(console_get_title(title, sizeof title), 5);
+    EXPECT_STREQ(title, "Yarel");
+    int (*const window_ops[])() = {console_maximise, console_minimise, console_restore, console_restore_focus,
+                                   console_hide,     console_is_visible, console_fullscreen};
+    for (auto op : window_ops) EXPECT_EQ(op(), 0);
+    EXPECT_EQ(console_window_handle(), nullptr);
+    EXPECT_EQ(read_console_text(1), nullptr);
+    int count = -1;
+    EXPECT_EQ(read_console_attributes(&count), nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(finish(), "");
 }
 
 TEST_F(ConsoleToFile, PrintVisibleMasksControlCharacters) {

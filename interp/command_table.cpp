@@ -33,6 +33,7 @@
 #include "interp/variables.h"
 #include "platform/process_environment.h"
 #include "platform/process_paths.h"
+#include "support/windows_version.h"
 
 const char* const yarelBuildDate = "May 14 2023";
 const char* const yarelBuildTime = "21:31:01";
@@ -145,9 +146,9 @@ int yarelSetStartupVars(yarelInterp* interp, int argc, char** argv) {
     make_const(interp, "tcl_threaded", "0");
     make_const(interp, "tcl_cli", "0", 1);
     make_const(interp, "tcl_date", build_stamp().c_str());
-    // A 64-bit process: never the 32-bit process on a 64-bit system that
-    // this constant reports.
-    make_const(interp, "win64", "False");
+    // "True" only for a 32-bit process on a 64-bit system; this system has
+    // no such test, so the answer is "False" unless one is installed.
+    make_const(interp, "win64", is_wow64() ? "True" : "False");
     make_const(interp, "NAN", "-1.#IND00000000000");
     make_const(interp, "pi", "3.14159265358979323");
     make_const(interp, "qbf", "The quick brown fox jumps over the lazy dog");

@@ -17,6 +17,7 @@
 #include "interp/variables.h"
 #include "platform/stack_limit.h"
 #include "support/console.h"
+#include "support/date_format.h"
 #include "support/stack.h"
 
 namespace {
@@ -1078,10 +1079,12 @@ int yarelCommandSubst(yarelInterp* interp, int argc, char** argv, void*) {
 
 void yarelTraceLogWrite(const char* path, char** words, int count) {
     if (!path) return;
+    // The stamp comes from the date formatter: "h" is the hour modulo 12,
+    // so the log shows 12-hour clock times without a day-half mark.
     time_t now = time(nullptr);
     struct tm local = *localtime(&now);
-    char stamp[64];
-    strftime(stamp, sizeof stamp, "%Y-%m-%d@%H:%M:%S", &local);
+    char stamp[DATE_FORMAT_BUFFER_SIZE];
+    format_date("Y-m-d@h:i:s", stamp, &local);
     std::string line = "\"";
     line += stamp;
     line += "\",";

@@ -214,11 +214,8 @@ int yarelMakeProcData(yarelInterp* interp, const char* cmdword, const char* para
 int yarelCommandProc(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     if (argc < 4) return yarelArityError(interp, argc, argv);
-    if (yarelGetCommand(interp, argv[1])) {
-        yarelReportError(interp, "%s: '%s' is already defined at level %i in %s\r\n", argv[0], argv[1],
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
-    }
+    // The parameter list is read (and its bracketed defaults run) before the
+    // name is registered; a name already taken is refused by registration.
     yarelProcData* pd = nullptr;
     if (yarelMakeProcData(interp, argv[0], argv[2], argv[3], &pd) != YAREL_OK) return YAREL_ERROR;
     int rc = yarelRegisterCommand(interp, argv[1], yarelCallProc, pd, 1);
@@ -472,7 +469,7 @@ int yarelCommandGlobal(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 2) return yarelArityError(interp, argc, argv);
     int last = argc;
     const char* init = nullptr;
-    if (argc >= 4 && strcmp(argv[argc - 2], "-value") == 0) {
+    if (argc >= 3 && strcmp(argv[argc - 2], "-value") == 0) {
         init = argv[argc - 1];
         last = argc - 2;
     }

@@ -87,6 +87,19 @@ TEST_F(ProcInterp, DefinitionErrorsAndDefaultsEvaluatedOnce) {
     EXPECT_EQ(result(), "at-first");
 }
 
+TEST_F(ProcInterp, RedefinitionReadsTheParametersFirst) {
+    ASSERT_EQ(run("proc p {} {return old}"), YAREL_OK);
+    // The bracketed default runs before the taken name is refused.
+    EXPECT_EQ(run("proc p {{a [set ::ran yes]}} {}"), YAREL_ERROR);
+    EXPECT_EQ(global("ran"), "yes");
+    EXPECT_NE(error_msg().find("proc: 'p' is already defined"), std::string::npos) << error_msg();
+    // A bad parameter list is reported as such, taken name or not.
+    EXPECT_EQ(run("proc p {{a b c}} {}"), YAREL_ERROR);
+    EXPECT_NE(error_msg().find("proc: Invalid argument 'a b c'"), std::string::npos) << error_msg();
+    EXPECT_EQ(run("p"), YAREL_OK);
+    EXPECT_EQ(result(), "old");
+}
+
 TEST_F(ProcInterp, ReturnCodes) {
     ASSERT_EQ(run("proc five {} {return 5; set ::after yes}"), YAREL_OK);
     EXPECT_EQ(run("set r [five]"), YAREL_OK);
@@ -274,6 +287,16 @@ TEST_F(ProcInterp, GlobalAndStatic) {
     run("set tarr(1) x");
     EXPECT_EQ(run("static tarr 1"), YAREL_ERROR);
     EXPECT_NE(error_msg().find("Can't assign to variable tarr of type array"), std::string::npos) << error_msg();
+}
+
+TEST_F(ProcInterp, GlobalValuePairWithoutNames) {
+    // "-value" and its value are set aside even when no name is left: no
+    // variable is made of either word.
+    EXPECT_EQ(run("global -value 7"), YAREL_OK);
+    EXPECT_EQ(result(), "1");
+    EXPECT_EQ(yarelFindVarInFrame(interp.callframe, "-value"), nullptr);
+    EXPECT_EQ(yarelFindVarInFrame(interp.callframe, "7"), nullptr);
+    EXPECT_EQ(yarelFindVarInFrame(interp.callframe, "@0"), nullptr);
 }
 
 TEST_F(ProcInterp, IsActiveAndLevel) {

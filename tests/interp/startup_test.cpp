@@ -2,11 +2,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/os_version.h"
+#include "platform/process_environment.h"
+#include "platform/time_zone.h"
+#include "tests/platform/saved_variable.h"
 #include "support/console.h"
 #include "tests/interp/script_fixture.h"
 
@@ -57,6 +63,44 @@ TEST(StartupVars, ConstantsAndPlainVariables) {
     EXPECT_EQ(script.run("set pi 3").status, 1);
     EXPECT_EQ(script.var("pi"), "3.14159265358979323");
     EXPECT_NE(script.var("exe_name"), "<unset>");
+}
+
+TEST(StartupVars, RootFrameHoldsThemInOrderWithTheirFlags) {
+    YarelScript script({"a"});
+    // The frame's list is newest first: read it backwards.
+    std::vector<yarelVar*> made;
+    for (yarelVar* v = script.interp()->callframe->vars; v; v = v->next) made.insert(made.begin(), v);
+    std::vector<std::string> expected = {"exe_name", "argv0", "argc", "argv"};
+    if (platform_environment_count() > 0) expected.push_back("env");
+    for (const char* n : {"tcl_precision", "tcl_version", "tcl_threaded", "tcl_cli", "tcl_date", "win64", "NAN",
+                          "pi", "qbf", "eof", "true", "false", "autoexec_ran", "tcl_cgi"})
+        expected.push_back(n);
+    std::vector<std::string> names;
+    for (yarelVar* v : made) names.push_back(v->name);
+    EXPECT_EQ(names, expected);
+    for (yarelVar* v : made) {
+        const std::string name = v->name;
+        const bool array = name == "argv" || name == "env";
+        const bool plain = name == "autoexec_ran" || name == "tcl_cgi";
+        EXPECT_EQ(v->type, array ? YAREL_VAR_ARRAY : YAREL_VAR_AUTO) << name;
+        EXPECT_EQ(v->is_constant, plain ? 0 : 1) << name;
+        EXPECT_EQ(v->is_protected, plain ? 0 : 1) << name;
+        EXPECT_EQ(v->ignore_case, array ? 1 : 0) << name;
+        EXPECT_EQ(v->level, 0) << name;
+    }
+}
+
+TEST(StartupVars, Win64AnswersTheThirtyTwoOnSixtyFourTest) {
+    static int answer = 0;
+    platform_version_services services{};
+    services.is_wow64 = [] { return answer; };
+    platform_set_version_services(&services);
+    for (int wow64 : {1, 0}) {
+        answer = wow64;
+        YarelScript script;
+        EXPECT_EQ(script.var("win64"), wow64 ? "True" : "False");
+    }
+    platform_set_version_services(nullptr);
 }
 
 TEST(StartupVars, EnvironmentIgnoresLetterCase) {
@@ -124,6 +168,44 @@ TEST(TraceLog, OneQuotedLinePerCommand) {
     EXPECT_EQ(s[11], '@');
     EXPECT_EQ(s.substr(20, 16), "\",\"puts {a b}\"\r\n");
     EXPECT_EQ(s.substr(36 + 20), "\",\"puts {a b}\",\"\"\r\n");
+}
+
+TEST(TraceLog, StampIsTheLocalTimeOnATwelveHourClock) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "yarel_trace_stamp_test.log";
+    std::filesystem::remove(path);
+    char w1[] = "x";
+    char* words[] = {w1, nullptr};
+    // A zone whose local time is now in the afternoon, where the 12-hour
+    // and the 24-hour clocks differ.
+    SavedVariable saved_tz("TZ");
+    const time_t now = time(nullptr);
+    const int utc_hour = gmtime(&now)->tm_hour;
+    const std::string zone = "YTZ-" + std::to_string((18 - utc_hour + 24) % 24);
+    setenv("TZ", zone.c_str(), 1);
+    platform_tzset();
+    // The hours before and after the write: the stamp holds one of them.
+    const time_t before = time(nullptr);
+    yarelTraceLogWrite(path.c_str(), words, 1);
+    const time_t after = time(nullptr);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::filesystem::remove(path);
+    const std::string s = text.str();
+    ASSERT_GE(s.size(), 21u) << s;
+    auto stamp_of = [](time_t t) {
+        struct tm local = *localtime(&t);
+        char buf[96];
+        snprintf(buf, sizeof buf, "%04d-%02d-%02d@%02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                 local.tm_mday, local.tm_hour % 12, local.tm_min, local.tm_sec);
+        return std::string(buf);
+    };
+    const std::string got = s.substr(1, 19);
+    EXPECT_TRUE(got == stamp_of(before) || got == stamp_of(after)) << got << " vs " << stamp_of(before);
+    EXPECT_LT(std::stoi(got.substr(11, 2)), 12) << got;
+    if (saved_tz.had) setenv("TZ", saved_tz.value.c_str(), 1);
+    else unsetenv("TZ");
+    platform_tzset();
 }
 
 TEST(SingleStep, EndOfInputQuits) {

@@ -151,9 +151,14 @@ int print_colourised(int16_t reset, char** keywords, int keyword_count, const ch
             continue;
         }
         if (c == '\\') {
-            // An escaped character is plain text, a quote included.
-            out.put(COLOUR_DEFAULT, line + i, i + 1 < n ? 2 : 1);
-            i += i + 1 < n ? 2 : 1;
+            // An escaped quote opens no string and an escaped backslash
+            // escapes nothing after it: both stay plain text with their
+            // backslash. After any other backslash the scan goes on as
+            // usual, so \$x still shows a variable and \[ a bracket.
+            const char next = line[i + 1];
+            const size_t width = next == '"' || next == '\\' ? 2 : 1;
+            out.put(COLOUR_DEFAULT, line + i, width);
+            i += width;
             continue;
         }
         if (c == '#') {

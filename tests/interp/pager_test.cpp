@@ -118,6 +118,9 @@ TEST_F(PagerTerminal, EachKindOfTokenHasItsColour) {
         {"== a", {"=="}, "CC77"},
         {"puts \"a\\\"b\" $c", {"puts"}, "CCCC7EEEEEE7AA"},
         {"a\\\"b", {}, "7777"},
+        // Only the quote (and a second backslash) is taken by a backslash.
+        {"\\$x \\[1]", {}, "7AA77F6F"},
+        {"a\\\\\"b\"", {}, "777EEE"},
     };
     for (const Case& c : cases) {
         print_colourised(1, nullptr, 0, nullptr, 0, 0, 0, 0, 0);

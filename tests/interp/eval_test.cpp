@@ -117,6 +117,11 @@ TEST_F(EvalTest, StatusesTravelOut) {
         {"emit a[return -code continue x]b; emit no", 4, "x", ""},
         {"emit [return -code error bad]; emit no", 1, "bad", ""},
         {"return -code stop", 6, "", ""},
+        // A return inside a control-flow body travels up through the command
+        // as 2: the top level makes it 0, a procedure call makes it 0.
+        {"if 1 {return 5}; emit no", 0, "5", ""},
+        {"proc p {} {if 1 {return 6}; emit no}; emit [p]", 0, "6", "1:6\n"},
+        {"emit a[if 1 {return r}]b", 0, "arb", "1:arb\n"},
     }, 0);
     ScriptOutcome r = run("emit [return -code break x]");
     EXPECT_EQ(interp()->last_code, YAREL_BREAK);
@@ -131,6 +136,8 @@ TEST_F(EvalTest, GlobalCommandWordRunsInTheRootFrame) {
     EXPECT_EQ(var("y"), "<unset>");
     EXPECT_EQ(interp()->callframe->level, 0);
     EXPECT_EQ(run("proc q {} {::level}; q").result, "0");
+    // The procedure's frame is current again after a failing :: command.
+    EXPECT_EQ(run("proc f {} {catch {::set}; catch {::nosuch}; level}; f").result, "1");
 }
 
 TEST_F(EvalTest, UnknownWords) {

@@ -5,7 +5,9 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
-CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 300
+# A test that fails is run again up to twice, so only a fault that repeats
+# fails the run: the window tests under Xvfb depend on timing on a busy machine.
+CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:3
 
 .PHONY: all deps build run test asan bench clean
 

@@ -243,8 +243,9 @@ int16_t play_wave(const char* name_or_image, int16_t loop, int16_t is_file) {
         return 0;
     }
     if (is_file) return platform_sound_play_file(name_or_image, loop != 0) ? 1 : 0;
-    // An image carries its length in its RIFF header.
-    if (std::memcmp(name_or_image, "RIFF", 4) != 0) return 0;
+    // An image carries its length in its RIFF header. The tag is compared
+    // as text, so a short name that is no image is never read past its end.
+    if (std::strncmp(name_or_image, "RIFF", 4) != 0) return 0;
     const unsigned char* b = reinterpret_cast<const unsigned char*>(name_or_image);
     uint32_t size = uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 | uint32_t(b[7]) << 24;
     if (size > 0x7ffffff0u) return 0;

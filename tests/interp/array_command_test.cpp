@@ -5,6 +5,8 @@
 
 #include "interp/array_command.h"
 #include "interp/hooks.h"
+#include "interp/options.h"
+#include "interp/interp_state.h"
 #include "interp/variables.h"
 #include "support/hash_table.h"
 #include "support/heap_strings.h"
@@ -112,6 +114,74 @@ TEST_F(ArrayCommandTest, GetAndNamesFollowListingOrderAndPatterns) {
     EXPECT_EQ(run("array get nothing").status, 1);
     EXPECT_EQ(run("array names nothing").status, 1);
     EXPECT_EQ(run("array create e; array names e").result, "");
+}
+
+TEST_F(ArrayCommandTest, ExactNamesAndValueSearchOptions) {
+    // -exact and -all are option words: the pattern is the first other word.
+    ASSERT_EQ(run("array set a {ab 1 ac 2}").status, 0);
+    EXPECT_EQ(run("array names a -exact ab").result, "ab");
+    EXPECT_EQ(run("array get a -all ac -exact").result, "ac 2");
+
+    ASSERT_EQ(run("array set f {p Apple q bpricot}").status, 0);
+    struct Case {
+        const char* script;
+        const char* result;
+    } cases[] = {
+        {"array find f apple", ""},
+        {"array find f apple -nocase", "p"},
+        {"array find f bpxx", ""},
+        {"array find f bpxx -length 2", "q"},
+        {"array find f BPXX -length 2 -nocase", "q"},
+        {"array find f bpxx 1 -length 2", "q"},
+        {"array find f bpxx 2 -length 2", ""},
+        {"array find f bpricot -length 0", "q"},
+    };
+    for (const Case& c : cases) {
+        ScriptOutcome r = run(c.script);
+        EXPECT_EQ(r.status, 0) << c.script;
+        EXPECT_EQ(r.result, c.result) << c.script;
+    }
+}
+
+TEST_F(ArrayCommandTest, MissingArrayReportsFollowVerboseOutputAndNocomplain) {
+    struct Case {
+        const char* script;
+        int status;
+        bool verbose;
+        bool reported;
+    } cases[] = {
+        // Reported only while verbose output (or debugging) is on.
+        {"array names nothing", 1, true, true},
+        {"array names nothing", 1, false, false},
+        {"array statistics nothing", 1, false, false},
+        {"array sort nothing", 1, false, false},
+        {"array item nothing x", 1, false, false},
+        {"rename nothing x", 1, false, false},
+        // Without verbose output a missing array is passed over by unset.
+        {"array unset nothing", 0, false, false},
+        // Reported whenever -nocomplain is absent.
+        {"array get nothing", 1, false, true},
+        {"array get nothing -nocomplain", 1, true, false},
+        {"array names nothing -nocomplain", 1, true, false},
+        {"array sort nothing -nocomplain", 1, true, false},
+        {"array statistics nothing -nocomplain", 1, true, false},
+    };
+    for (const Case& c : cases) {
+        restart();
+        ASSERT_EQ(run("set ::errorMsg before").status, 0);
+        opt_verbose = c.verbose ? 1 : 0;
+        ScriptOutcome r = run(c.script);
+        EXPECT_EQ(r.status, c.status) << c.script;
+        EXPECT_EQ(var("errorMsg") != "before", c.reported) << c.script << ": " << var("errorMsg");
+    }
+    // Debugging stands in for verbose output.
+    restart();
+    ASSERT_EQ(run("set ::errorMsg before").status, 0);
+    opt_verbose = 0;
+    debug_on = 1;
+    EXPECT_EQ(run("array names nothing").status, 1);
+    debug_on = 0;
+    EXPECT_EQ(var("errorMsg"), "array names: No such array variable 'nothing' at level 0 in root\r\n");
 }
 
 TEST(ArrayCommand, SortAndList) {

@@ -117,6 +117,28 @@ TEST_F(VarTestsTest, VarsListsAndCounts) {
     EXPECT_EQ(run("set top 1; proc w {} {vars -list top -level 0}; w").result, "top");
 }
 
+TEST_F(VarTestsTest, ListingOptionsChooseTheFrameAndTheNameWidth) {
+    ASSERT_EQ(run("set a_really_long_global_name 1; "
+                  "proc p {} {set a_really_long_local_name 3; const c 2; walk -level 0}; "
+                  "proc q {} {set a_really_long_local_name 3; const c 2; vars -wide}; "
+                  "proc r {} {set a_really_long_local_name 3; vars}; "
+                  "proc s {} {set k 1; const c 2; setresult [vars -list -auto]|[vars -list -const]|[vars -list -all]}; "
+                  "proc t {} {set a_really_long_global_name local; type ::a_really_long_global_name}")
+                  .status,
+              0);
+    // -level 0 walks the root frame from inside a procedure.
+    ScriptOutcome walked = run("p");
+    EXPECT_NE(walked.output.find("walk: Level 0\r\n"), std::string::npos) << walked.output;
+    EXPECT_NE(walked.output.find("a_really_long_global...'1'\r\n"), std::string::npos) << walked.output;
+    EXPECT_EQ(walked.output.find("a_really_long_local"), std::string::npos) << walked.output;
+    // -wide prints a long name in full, the default cuts it after 19 characters.
+    EXPECT_NE(run("q").output.find("a_really_long_local_name 3"), std::string::npos);
+    EXPECT_NE(run("r").output.find("a_really_long_local..3"), std::string::npos);
+    EXPECT_EQ(run("s").result, "k|c|c k");
+    // A "::" name is looked up in the root frame only.
+    EXPECT_EQ(run("t").result, "integer");
+}
+
 TEST_F(VarTestsTest, InspectAndWalkPrintTheRecords) {
     ScriptOutcome missing = run("inspect nothing");
     EXPECT_EQ(missing.status, 0);

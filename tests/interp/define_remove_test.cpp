@@ -84,6 +84,20 @@ TEST(DefineRemove, ErrorReports) {
     });
 }
 
+TEST(DefineRemove, ReferencesAndScopesOfUnsetAndAppend) {
+    expectScriptCases({
+        // A "::" pattern removes from the root frame only.
+        {"set gx1 1; set gx2 2; proc p {} {set gx1 local; unset ::gx* -glob; "
+         "setresult [is_set ::gx1][is_set ::gx2][is_set gx1]}; p",
+         0, "001", nullptr},
+        {"set g 1; proc p {} {unset ::g; is_set ::g}; p", 0, "0", nullptr},
+        // "\ " in a subscript stands for a blank; quotes around it are dropped.
+        {"array set a {{k 1} v}; append {a(k\\ 1)} w; array get a", 0, "{k 1} vw", nullptr},
+        {"array set a {{k 1} v}; unset {a(k\\ 1)}; array size a", 0, "0", nullptr},
+        {"array set b {{\"q\"} 1 q 2}; unset {b(\"q\")}; array get b", 0, "\"q\" 1", nullptr},
+    });
+}
+
 TEST_F(DefineRemoveTest, AppendWritesThroughLinks) {
     ASSERT_EQ(run("set g x; proc p {} {upvar g l; append l y}; p").status, 0);
     EXPECT_EQ(var("g"), "xy");

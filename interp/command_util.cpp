@@ -95,6 +95,8 @@ std::string int64_text(int64_t v) {
     return buf;
 }
 
+void set_result_int(yarelInterp* interp, int64_t v) { yarelSetResult(interp, int64_text(v).c_str(), 0); }
+
 int run_handler(yarelInterp* interp, yarelCmdHandler handler, std::vector<std::string> words) {
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());

@@ -62,6 +62,9 @@ int32_t read_int(const char* text);
 // Decimal text of v.
 std::string int64_text(int64_t v);
 
+// Sets the interpreter result to the decimal text of v.
+void set_result_int(yarelInterp* interp, int64_t v);
+
 // Runs handler with the given words (the command word first).
 int run_handler(yarelInterp* interp, yarelCmdHandler handler, std::vector<std::string> words);
 

@@ -22,6 +22,7 @@
 #include "platform/memory_map.h"
 #include "support/console.h"
 #include "support/hash_table.h"
+#include "interp/command_util.h"
 #include "support/heap_strings.h"
 #include "support/stack.h"
 #include "support/strings.h"
@@ -39,29 +40,10 @@ constexpr char box_corner_top = '\xDA';
 constexpr char arrow_cr = '\x11';
 constexpr char arrow_lf = '\xD9';
 
-bool same_nocase(const char* a, const char* b) {
-    for (; *a && *b; a++, b++) {
-        if (to_lower_ascii(*a) != to_lower_ascii(*b)) return false;
-    }
-    return *a == *b;
-}
-
-int frame_level(const yarelInterp* interp) {
-    return interp->callframe ? interp->callframe->level : interp->level;
-}
-
-void set_result_int(yarelInterp* interp, long long value) {
-    char buffer[32];
-    snprintf(buffer, sizeof buffer, "%lld", value);
-    yarelSetResult(interp, buffer, 0);
-}
-
-int32_t read_long(const char* text) {
-    long long value = strtoll(text ? text : "", nullptr, 10);
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
+using command_util::equals_nocase;
+using command_util::frame_level;
+using command_util::read_int;
+using command_util::set_result_int;
 
 // Standard output and the console handle are written in the order the
 // commands print: standard output is flushed before every console write
@@ -316,7 +298,7 @@ AssertOptions read_assert_options(int argc, char** argv) {
         } else if (!strcmp(w, "-line")) {
             o.option_words += 2;
             if (i + 1 < argc) {
-                o.line = read_long(argv[++i]);
+                o.line = read_int(argv[++i]);
                 o.line_given = true;
             }
         } else if (!strcmp(w, "-v")) {
@@ -379,7 +361,7 @@ int yarelCommandDefined(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandTrace(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc >= 2 && same_nocase(argv[1], "list")) {
+    if (argc >= 2 && equals_nocase(argv[1], "list")) {
         if (interp->trace_count <= 0) {
             console_text("No traces registered\r\n");
         } else {
@@ -392,7 +374,7 @@ int yarelCommandTrace(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 3) return yarelArityError(interp, argc, argv);
     const char* sub = argv[1];
     const char* name = argv[2];
-    if (same_nocase(sub, "add")) {
+    if (equals_nocase(sub, "add")) {
         bool glob = false;
         for (int i = 2; i < argc; i++) {
             if (!strcmp(argv[i], "-glob")) glob = true;
@@ -416,11 +398,11 @@ int yarelCommandTrace(yarelInterp* interp, int argc, char** argv, void*) {
         append_name(&interp->trace_names, &interp->trace_count, name);
         return YAREL_OK;
     }
-    if (same_nocase(sub, "remove")) {
+    if (equals_nocase(sub, "remove")) {
         remove_name(&interp->trace_names, &interp->trace_count, &interp->trace_on, name);
         return YAREL_OK;
     }
-    if (same_nocase(sub, "log")) {
+    if (equals_nocase(sub, "log")) {
         if (!strcmp(name, "enabled")) trace_to_file = 1;
         else if (!strcmp(name, "disabled")) trace_to_file = 0;
         return YAREL_OK;
@@ -592,7 +574,7 @@ int yarelCommandSubstEval(yarelInterp* interp, int argc, char** argv, void*) {
 int yarelCommandCheckheap(yarelInterp*, int argc, char** argv, void*) {
     for (int i = 1; i < argc; i++) {
         if (!strncmp(argv[i], "-v", 2)) {
-            int32_t line = argc > 1 ? read_long(argv[1]) : 0;
+            int32_t line = argc > 1 ? read_int(argv[1]) : 0;
             if (line < 0) line = 0;
             printf("%s: Checking heap at line %d\r\n", argv[0], line);
             fflush(stdout);
@@ -605,7 +587,7 @@ int yarelCommandCheckheap(yarelInterp*, int argc, char** argv, void*) {
 int yarelCommandWatch(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 2) return yarelArityError(interp, argc, argv);
     const char* sub = argv[1];
-    if (same_nocase(sub, "list")) {
+    if (equals_nocase(sub, "list")) {
         if (interp->watch_count <= 0) {
             printf("No watches registered\r\n");
         } else {
@@ -616,11 +598,11 @@ int yarelCommandWatch(yarelInterp* interp, int argc, char** argv, void*) {
         fflush(stdout);
         return YAREL_OK;
     }
-    if (same_nocase(sub, "on") || same_nocase(sub, "off")) {
-        interp->watch_on = same_nocase(sub, "on") ? 1 : 0;
+    if (equals_nocase(sub, "on") || equals_nocase(sub, "off")) {
+        interp->watch_on = equals_nocase(sub, "on") ? 1 : 0;
         return YAREL_OK;
     }
-    if (same_nocase(sub, "trace")) {
+    if (equals_nocase(sub, "trace")) {
         if (argc < 3) return yarelArityError(interp, argc, argv);
         const char* pattern = argv[2];
         bool nocase = false, by_value = false, halt = false;
@@ -653,7 +635,7 @@ int yarelCommandWatch(yarelInterp* interp, int argc, char** argv, void*) {
         fflush(stdout);
         return YAREL_OK;
     }
-    if (same_nocase(sub, "add")) {
+    if (equals_nocase(sub, "add")) {
         if (argc < 3) return yarelArityError(interp, argc, argv);
         interp->watch_on = 1;
         for (int i = 0; i < interp->watch_count; i++) {
@@ -662,7 +644,7 @@ int yarelCommandWatch(yarelInterp* interp, int argc, char** argv, void*) {
         append_name(&interp->watch_names, &interp->watch_count, argv[2]);
         return YAREL_OK;
     }
-    if (same_nocase(sub, "remove")) {
+    if (equals_nocase(sub, "remove")) {
         if (argc < 3) return yarelArityError(interp, argc, argv);
         remove_name(&interp->watch_names, &interp->watch_count, &interp->watch_on, argv[2]);
         return YAREL_OK;

@@ -17,6 +17,7 @@
 #include "platform/memory_map.h"
 #include "platform/system_info.h"
 #include "support/hash_table.h"
+#include "interp/command_util.h"
 #include "support/heap_strings.h"
 #include "support/paths_files.h"
 #include "support/strings.h"
@@ -28,33 +29,12 @@ namespace {
 constexpr const char* interp_version = "1.27";
 constexpr const char* patch_level = "0";
 
-bool same_nocase(const char* a, const char* b) {
-    for (; *a && *b; a++, b++) {
-        if (to_lower_ascii(*a) != to_lower_ascii(*b)) return false;
-    }
-    return *a == *b;
-}
-
-int frame_level(const yarelInterp* interp) {
-    return interp->callframe ? interp->callframe->level : interp->level;
-}
+using command_util::equals_nocase;
+using command_util::frame_level;
+using command_util::read_int;
+using command_util::set_result_int;
 
 void set_result_text(yarelInterp* interp, const std::string& text) { yarelSetResult(interp, text.c_str(), 0); }
-
-void set_result_int(yarelInterp* interp, long long value) {
-    char buffer[32];
-    snprintf(buffer, sizeof buffer, "%lld", value);
-    yarelSetResult(interp, buffer, 0);
-}
-
-// atol as the 32-bit runtime reads it: values outside 32 bits stay at the
-// nearest end of the range.
-int32_t read_long(const char* text) {
-    long long value = strtoll(text ? text : "", nullptr, 10);
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
 
 // Runs the registered command `name` with the given words (their first word
 // is the subcommand as typed). *found tells whether the command exists.
@@ -126,7 +106,7 @@ bool is_memory_subcommand(const char* sub) {
 // words, sorted ascending without regard to case.
 int variable_list(yarelInterp* interp, int argc, char** argv) {
     yarelCallFrame* frame = interp->callframe;
-    if (same_nocase(argv[1], "globals")) {
+    if (equals_nocase(argv[1], "globals")) {
         while (frame && frame->parent) frame = frame->parent;
     }
     const char* pattern = "*";
@@ -264,7 +244,7 @@ int array_argument_count(yarelInterp* interp, int argc, char** argv) {
 
 int frame_words(yarelInterp* interp, char** argv) {
     const int current = frame_level(interp);
-    const int32_t n = read_long(argv[2]);
+    const int32_t n = read_int(argv[2]);
     long long target = n > 0 ? static_cast<long long>(n) - 1 : static_cast<long long>(current) + n - 1;
     if (target < 0) target = 0;
     if (target > current) {
@@ -321,7 +301,7 @@ int host_fact(yarelInterp* interp, const char* command, int argc, char** argv) {
         yarelSetResult(interp, buffer, 0);
         return YAREL_OK;
     }
-    if (argc == 2 && same_nocase(argv[1], "hostname")) {
+    if (argc == 2 && equals_nocase(argv[1], "hostname")) {
         if (!platform_host_name(buffer, sizeof buffer)) return YAREL_ERROR;
         yarelSetResult(interp, buffer, 0);
         return YAREL_OK;
@@ -376,81 +356,81 @@ std::string drive_letters() {
 
 bool one_of(const char* sub, std::initializer_list<const char*> names) {
     for (const char* name : names) {
-        if (same_nocase(sub, name)) return true;
+        if (equals_nocase(sub, name)) return true;
     }
     return false;
 }
 
 int two_words(yarelInterp* interp, int argc, char** argv) {
     const char* sub = argv[1];
-    if (same_nocase(sub, "commands")) return yarelCommandCommands(interp, 1, argv + 1, nullptr);
-    if (same_nocase(sub, "disks")) {
+    if (equals_nocase(sub, "commands")) return yarelCommandCommands(interp, 1, argv + 1, nullptr);
+    if (equals_nocase(sub, "disks")) {
         set_result_text(interp, drive_letters());
         return YAREL_OK;
     }
-    if (same_nocase(sub, "executablename")) {
+    if (equals_nocase(sub, "executablename")) {
         const char* exe = exe_name_value(interp);
         yarelSetResult(interp, exe ? exe : "", 0);
         return YAREL_OK;
     }
     if (one_of(sub, {"vars", "globals", "locals"})) return variable_list(interp, argc, argv);
-    if (same_nocase(sub, "patchlevel")) return yarelSetResult(interp, patch_level, 0);
-    if (same_nocase(sub, "cmdcount")) {
+    if (equals_nocase(sub, "patchlevel")) return yarelSetResult(interp, patch_level, 0);
+    if (equals_nocase(sub, "cmdcount")) {
         char buffer[24];
         snprintf(buffer, sizeof buffer, "%u", static_cast<uint32_t>(interp->command_counter));
         return yarelSetResult(interp, buffer, 0);
     }
-    if (same_nocase(sub, "frame")) {
+    if (equals_nocase(sub, "frame")) {
         set_result_int(interp, frame_level(interp));
         return YAREL_OK;
     }
-    if (same_nocase(sub, "is_elevated")) return host_fact(interp, "is_elevated", argc, argv);
-    if (same_nocase(sub, "is_networked")) {
+    if (equals_nocase(sub, "is_elevated")) return host_fact(interp, "is_elevated", argc, argv);
+    if (equals_nocase(sub, "is_networked")) {
         platform_adapter adapters[1];
         return yarelSetResult(interp, platform_list_adapters(adapters, 1) > 0 ? "1" : "0", 0);
     }
-    if (same_nocase(sub, "lib")) return yarelSetResult(interp, "\\lib", 0);
-    if (same_nocase(sub, "winver")) return yarelInfoWinver(interp, argc, argv);
-    if (same_nocase(sub, "username")) return host_fact(interp, "username", argc, argv);
-    if (same_nocase(sub, "adapter_count")) return host_fact(interp, "hostname", argc, argv);
-    if (same_nocase(sub, "script")) {
+    if (equals_nocase(sub, "lib")) return yarelSetResult(interp, "\\lib", 0);
+    if (equals_nocase(sub, "winver")) return yarelInfoWinver(interp, argc, argv);
+    if (equals_nocase(sub, "username")) return host_fact(interp, "username", argc, argv);
+    if (equals_nocase(sub, "adapter_count")) return host_fact(interp, "hostname", argc, argv);
+    if (equals_nocase(sub, "script")) {
         set_escaped_result(interp, current_script_path);
         return YAREL_OK;
     }
-    if (same_nocase(sub, "scriptpath")) {
+    if (equals_nocase(sub, "scriptpath")) {
         if (!current_script_path[0]) return yarelSetResult(interp, "{}", 0);
         set_escaped_result(interp, script_folder().c_str());
         return YAREL_OK;
     }
-    if (same_nocase(sub, "tclversion")) return yarelSetResult(interp, interp_version, 0);
-    if (same_nocase(sub, "nameofexecutable")) {
+    if (equals_nocase(sub, "tclversion")) return yarelSetResult(interp, interp_version, 0);
+    if (equals_nocase(sub, "nameofexecutable")) {
         if (yarelVar* var = yarelGetVar(interp, "exe_name", -1)) yarelSetResult(interp, var->val ? var->val : "", 0);
         return YAREL_OK;
     }
-    if (same_nocase(sub, "level")) {
+    if (equals_nocase(sub, "level")) {
         set_result_int(interp, frame_level(interp));
         return YAREL_OK;
     }
-    if (same_nocase(sub, "monitorcount")) {
+    if (equals_nocase(sub, "monitorcount")) {
         // No display is known to this system: the metric reads 0.
         return yarelSetResult(interp, "0", 0);
     }
-    if (same_nocase(sub, "functions")) return yarelCommandFunctions(interp, 1, argv + 1, nullptr);
-    if (same_nocase(sub, "procname")) {
+    if (equals_nocase(sub, "functions")) return yarelCommandFunctions(interp, 1, argv + 1, nullptr);
+    if (equals_nocase(sub, "procname")) {
         yarelCallFrame* frame = interp->callframe;
         const char* name = frame && frame->parent && frame->proc_name ? frame->proc_name : "";
         return yarelSetResult(interp, name, 0);
     }
-    if (same_nocase(sub, "guid")) {
+    if (equals_nocase(sub, "guid")) {
         char* guid = new_guid_text();
         yarelSetResult(interp, guid ? guid : "", 0);
         free_dynamic(&guid);
         return YAREL_OK;
     }
-    if (same_nocase(sub, "hostname")) return host_fact(interp, "hostname", argc, argv);
-    if (same_nocase(sub, "procs")) return yarelCommandProcs(interp, 1, argv + 1, nullptr);
-    if (same_nocase(sub, "args")) return yarelArityError(interp, argc, argv);
-    if (same_nocase(sub, "is_dll")) return yarelSetResult(interp, "0", 0);
+    if (equals_nocase(sub, "hostname")) return host_fact(interp, "hostname", argc, argv);
+    if (equals_nocase(sub, "procs")) return yarelCommandProcs(interp, 1, argv + 1, nullptr);
+    if (equals_nocase(sub, "args")) return yarelArityError(interp, argc, argv);
+    if (equals_nocase(sub, "is_dll")) return yarelSetResult(interp, "0", 0);
     yarelReportError(interp, "%s: Unknown argument '%s' at level %i in %s\r\n", argv[0], sub, frame_level(interp),
                      yarelProcName(interp));
     return YAREL_ERROR;
@@ -459,32 +439,32 @@ int two_words(yarelInterp* interp, int argc, char** argv) {
 int longer(yarelInterp* interp, int argc, char** argv) {
     const char* sub = argv[1];
     bool found = false;
-    if (same_nocase(sub, "exists")) {
+    if (equals_nocase(sub, "exists")) {
         int status = forward_to(interp, "is_set", argc - 1, argv + 1, &found);
         if (found) return status;
         yarelSetResult(interp, yarelGetVar(interp, argv[2], -1) ? "1" : "0", 0);
         return YAREL_OK;
     }
-    if (same_nocase(sub, "procs")) return yarelCommandProcs(interp, argc - 1, argv + 1, nullptr);
-    if (same_nocase(sub, "commands")) return yarelCommandCommands(interp, argc - 1, argv + 1, nullptr);
-    if (same_nocase(sub, "argcount")) return array_argument_count(interp, argc, argv);
-    if (same_nocase(sub, "winver")) return yarelInfoWinver(interp, argc, argv);
-    if (same_nocase(sub, "default")) return procedure_default(interp, argc, argv);
+    if (equals_nocase(sub, "procs")) return yarelCommandProcs(interp, argc - 1, argv + 1, nullptr);
+    if (equals_nocase(sub, "commands")) return yarelCommandCommands(interp, argc - 1, argv + 1, nullptr);
+    if (equals_nocase(sub, "argcount")) return array_argument_count(interp, argc, argv);
+    if (equals_nocase(sub, "winver")) return yarelInfoWinver(interp, argc, argv);
+    if (equals_nocase(sub, "default")) return procedure_default(interp, argc, argv);
     if (one_of(sub, {"vars", "globals", "locals"})) return variable_list(interp, argc, argv);
-    if (same_nocase(sub, "args")) return procedure_args(interp, argv[2]);
-    if (same_nocase(sub, "body")) return procedure_body(interp, argv[2]);
-    if (same_nocase(sub, "disksize")) {
+    if (equals_nocase(sub, "args")) return procedure_args(interp, argv[2]);
+    if (equals_nocase(sub, "body")) return procedure_body(interp, argv[2]);
+    if (equals_nocase(sub, "disksize")) {
         char drive[3] = {argv[2][0], ':', 0};
         char buffer[32];
         snprintf(buffer, sizeof buffer, "%" PRId64, disk_total_bytes(drive));
         return yarelSetResult(interp, buffer, 0);
     }
-    if (same_nocase(sub, "disktype")) {
+    if (equals_nocase(sub, "disktype")) {
         char drive[3] = {argv[2][0], ':', 0};
         set_result_int(interp, drive_type(drive));
         return YAREL_OK;
     }
-    if (same_nocase(sub, "frame")) {
+    if (equals_nocase(sub, "frame")) {
         set_result_int(interp, frame_level(interp));
         return YAREL_OK;
     }
@@ -493,7 +473,7 @@ int longer(yarelInterp* interp, int argc, char** argv) {
                      "mac_address", "netmask", "primary_dns", "primary_wins", "secondary_dns", "secondary_wins"})) {
         return host_fact(interp, "hostname", argc, argv);
     }
-    if (same_nocase(sub, "level")) return frame_words(interp, argv);
+    if (equals_nocase(sub, "level")) return frame_words(interp, argv);
     yarelReportError(interp, "%s: Bad argument '%s' at level %i in %s\r\n", argv[0], sub, frame_level(interp),
                      yarelProcName(interp));
     return YAREL_ERROR;

@@ -331,8 +331,11 @@ TEST(HostScript, PiecesJoinIntoCrLfTextThatPreprocesses) {
     EXPECT_EQ(text, std::string(simulation_script_pieces[0]) + simulation_script_pieces[1] + simulation_script_pieces[2]);
     EXPECT_GT(std::strlen(simulation_script_pieces[1]), 0u);
     EXPECT_EQ(text.substr(0, 2), "\r\n");  // begins with an empty line
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n') EXPECT_EQ(text[i - 1], '\r') << "bare LF at " << i;
+    for (size_t i = 1; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            EXPECT_EQ(text[i - 1], '\r') << "bare LF at " << i;
+        }
+    }
     EXPECT_NE(text.find("option expression off\r\noption autoexec off\r\n"), std::string::npos);
     capture_output_start();
     bool prepared = host_prepare_script(&script);
@@ -358,7 +361,9 @@ TEST(HostScript, PreparationRewritesLiteralsAndStopsOnErrors) {
         bool ok = host_prepare_script(&text);
         capture_output_stop();
         EXPECT_EQ(ok, c.ok) << c.text;
-        if (c.expected && text) EXPECT_EQ(std::string(text), c.expected);
+        if (c.expected && text) {
+            EXPECT_EQ(std::string(text), c.expected);
+        }
         free_dynamic(&text);
     }
 }

@@ -13,6 +13,7 @@
 #include "commands/system/console_commands.h"
 #include "platform/keyboard.h"
 #include "platform/pseudo_terminal.h"
+#include "tests/platform/terminal_session.h"
 #include "support/console.h"
 #include "support/windows_services.h"
 #include "tests/interp/script_fixture.h"
@@ -355,27 +356,13 @@ TEST_F(ConsoleCommands, KeyWaitsEndWithoutAKeyboard) {
 // output capture, so that the console is the terminal.
 class ConsoleOnTerminal : public ScriptTest {
 protected:
-    pty_session pty;
-    bool started = false;
+    TerminalSession terminal;
+    pty_session& pty = terminal.pty;
     void SetUp() override {
-        ::setenv("LC_ALL", "C.UTF-8", 1);
-        platform_keyboard_reset();
-        started = pty_session_start(&pty, 100, 30);
-        if (!started) GTEST_SKIP() << "no pseudo-terminal";
-        console_open(1);
-        // The first key call puts the terminal into raw mode.
-        EXPECT_EQ(console_kbhit(), 0);
-        console_gotoxy(1, 1);
-        pty_session_read(&pty, 20);
+        if (!terminal.start()) GTEST_SKIP() << "no pseudo-terminal";
+        EXPECT_EQ(terminal.first_key_poll, 0);
     }
-    void TearDown() override {
-        if (started) {
-            platform_keyboard_reset();
-            pty_session_stop(&pty);
-        }
-        ::unsetenv("LC_ALL");
-        reset_text_colour();
-    }
+    void TearDown() override { terminal.stop(); }
     // Evaluates a script with the terminal as its console.
     ScriptOutcome eval(const std::string& text) {
         ScriptOutcome r;

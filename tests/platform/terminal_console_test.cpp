@@ -11,6 +11,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/pseudo_terminal.h"
+#include "tests/platform/terminal_session.h"
 #include "support/console.h"
 #include "support/filedlg.h"
 #include "support/inputbox.h"
@@ -20,28 +21,13 @@ namespace {
 
 class TerminalConsole : public ::testing::Test {
 protected:
-    pty_session pty;
-    bool started = false;
+    TerminalSession terminal;
+    pty_session& pty = terminal.pty;
     void SetUp() override {
-        ::setenv("LC_ALL", "C.UTF-8", 1);
-        platform_keyboard_reset();
-        started = pty_session_start(&pty, 100, 30);
-        if (!started) GTEST_SKIP() << "no pseudo-terminal";
-        console_open(1);
-        // The first key call puts the terminal into raw mode; keys typed
-        // before that would be line-edited by the terminal itself.
-        EXPECT_EQ(console_kbhit(), 0);
-        console_gotoxy(1, 1);
-        pty_session_read(&pty, 20);
+        if (!terminal.start()) GTEST_SKIP() << "no pseudo-terminal";
+        EXPECT_EQ(terminal.first_key_poll, 0);
     }
-    void TearDown() override {
-        if (started) {
-            platform_keyboard_reset();
-            pty_session_stop(&pty);
-        }
-        ::unsetenv("LC_ALL");
-        reset_text_colour();
-    }
+    void TearDown() override { terminal.stop(); }
     std::string output() { return pty_session_read(&pty, 100); }
     void type(const std::string& keys) { pty_session_send(&pty, keys.data(), keys.size()); }
 };

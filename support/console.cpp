@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/console_io.h"
+#include "support/strings.h"
 #include "platform/keyboard.h"
 #include "platform/last_error.h"
 #include "support/windows_services.h"
@@ -32,15 +33,6 @@ std::string current_title;
 int cursor_x = 0, cursor_y = 0;  // 0-based
 int remembered_cursor_size = 0;  // set by cursor_hide
 bool cursor_visible = true;
-
-bool equal_nocase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        char x = *a >= 'a' && *a <= 'z' ? char(*a - 32) : *a;
-        char y = *b >= 'a' && *b <= 'z' ? char(*b - 32) : *b;
-        if (x != y) return false;
-    }
-    return *a == *b;
-}
 
 void sleep_for_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -134,11 +126,11 @@ void console_close() {
 
 int colour_from_name(const char* name) {
     if (!name || !*name) return 0;
-    if (equal_nocase(name, "white")) return 15;
-    if (equal_nocase(name, "gray") || equal_nocase(name, "grey")) return 7;
-    if (equal_nocase(name, "darkgrey") || equal_nocase(name, "darkgray")) return 8;
+    if (equals_nocase_ascii(name, "white")) return 15;
+    if (equals_nocase_ascii(name, "gray") || equals_nocase_ascii(name, "grey")) return 7;
+    if (equals_nocase_ascii(name, "darkgrey") || equals_nocase_ascii(name, "darkgray")) return 8;
     for (int i = 0; i < 16; ++i)
-        if (equal_nocase(name, console_colour_names[i])) return i;
+        if (equals_nocase_ascii(name, console_colour_names[i])) return i;
     if (is_number_text(name)) return parse_number(name);
     return 7;
 }

@@ -1,5 +1,6 @@
 // Heap strings and string arrays.
 #include "support/heap_strings.h"
+#include "support/strings.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -21,18 +22,6 @@ char* copy_string(const char* s)
     char* out = static_cast<char*>(std::malloc(n + 1));
     if (out) std::memcpy(out, s, n + 1);
     return out;
-}
-
-bool equal_nocase(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a);
-        unsigned char cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
-        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
-        if (ca != cb) return false;
-        if (ca == 0) return true;
-    }
 }
 
 }  // namespace
@@ -163,7 +152,7 @@ int argv_remove(char*** arr, int* count, const char* name, int16_t nocase)
     for (int i = 0; i < n; i++) {
         const char* entry = (*arr)[i];
         if (!entry) continue;
-        if (nocase ? equal_nocase(entry, name) : std::strcmp(entry, name) == 0) {
+        if (nocase ? equals_nocase_ascii(entry, name) : std::strcmp(entry, name) == 0) {
             found = i;
             break;
         }

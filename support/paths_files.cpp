@@ -26,13 +26,6 @@ bool is_bare_drive(const char* p) { return p && is_letter(p[0]) && p[1] == ':' &
 // A letter, a colon and one separator.
 bool is_drive_root(const char* p) { return p && is_letter(p[0]) && p[1] == ':' && is_sep(p[2]) && p[3] == 0; }
 
-bool equal_nocase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        if (to_lower_ascii(*a) != to_lower_ascii(*b)) return false;
-        if (!*a) return true;
-    }
-}
-
 bool starts_with_nocase(const char* text, const char* prefix) {
     for (; *prefix; ++text, ++prefix)
         if (!*text || to_lower_ascii(*text) != to_lower_ascii(*prefix)) return false;
@@ -248,7 +241,7 @@ int16_t is_directory(const char* path) {
     strip_trailing_separators(probe);
     platform_find_data entry;
     if (!find_one(probe, &entry)) return 0;
-    return ((entry.attributes & PLATFORM_ATTR_DIRECTORY) || equal_nocase(entry.name, "nul")) ? 1 : 0;
+    return ((entry.attributes & PLATFORM_ATTR_DIRECTORY) || equals_nocase_ascii(entry.name, "nul")) ? 1 : 0;
 }
 
 int16_t directory_exists(const char* path) {

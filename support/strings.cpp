@@ -127,14 +127,16 @@ inline const char* entry(const void* p) {
     return s ? s : "";
 }
 
-int stricmp_c(const char* a, const char* b) {
+}  // namespace
+
+int stricmp_ascii(const char* a, const char* b) {
     for (;; ++a, ++b) {
         int ca = lower_byte(*a), cb = lower_byte(*b);
         if (ca != cb || ca == 0) return ca - cb;
     }
 }
 
-}  // namespace
+bool equals_nocase_ascii(const char* a, const char* b) { return a && b && stricmp_ascii(a, b) == 0; }
 
 char to_upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 char to_lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -697,8 +699,8 @@ int split_csv_line(const char* text, char*** out, const char* /*unused*/, int ma
 
 int compare_strings_asc(const void* a, const void* b) { return std::strcmp(entry(a), entry(b)); }
 int compare_strings_desc(const void* a, const void* b) { return std::strcmp(entry(b), entry(a)); }
-int compare_strings_nocase_asc(const void* a, const void* b) { return stricmp_c(entry(a), entry(b)); }
-int compare_strings_nocase_desc(const void* a, const void* b) { return stricmp_c(entry(b), entry(a)); }
+int compare_strings_nocase_asc(const void* a, const void* b) { return stricmp_ascii(entry(a), entry(b)); }
+int compare_strings_nocase_desc(const void* a, const void* b) { return stricmp_ascii(entry(b), entry(a)); }
 
 void sort_strings(char*** arr, int count, int16_t order, int16_t nocase) {
     if (!arr || !*arr || count < 2) return;

@@ -14,6 +14,12 @@ char to_upper_ascii(char c);
 char to_lower_ascii(char c);
 // Folding used by the case-insensitive searches (to upper case).
 char fold_case_ascii(char c);
+// Comparison of two texts with ASCII letters folded: negative, 0 or positive,
+// as the runtime's stricmp orders them.
+int stricmp_ascii(const char* a, const char* b);
+// True when the texts are equal but for the case of ASCII letters; a null
+// text equals nothing.
+bool equals_nocase_ascii(const char* a, const char* b);
 
 // ---- Searching (1-based, 0 when absent or an argument is null/empty) ----
 int strpos_char(const char* s, char c);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands/system/plugin_loader.h"
+#include "tests/plugins/fixtures/record_layout.h"
 #include "platform/filesystem.h"
 #include "tests/interp/script_fixture.h"
 
@@ -338,20 +339,7 @@ TEST_F(PluginRoutines, EveryRoutineWorksFromAPlugin) {
 
 TEST_F(PluginRoutines, RecordsSeenFromCMatchTheProgram) {
     char expected[1024];
-    snprintf(expected, sizeof expected,
-             "%zu %zu %zu %zu %zu %zu %zu | %zu %zu %zu %zu %zu %zu %zu | "
-             "%zu %zu %zu %zu %zu %zu %zu %zu %zu %zu %zu %zu %zu | %zu %zu %zu %zu %zu",
-             sizeof(yarelInterp), offsetof(yarelInterp, callframe), offsetof(yarelInterp, commands_sorted),
-             offsetof(yarelInterp, result), offsetof(yarelInterp, trace_on), offsetof(yarelInterp, watch_count),
-             offsetof(yarelInterp, result_type), sizeof(yarelCallFrame), offsetof(yarelCallFrame, argc),
-             offsetof(yarelCallFrame, argv), offsetof(yarelCallFrame, vars), offsetof(yarelCallFrame, parent),
-             offsetof(yarelCallFrame, proc_name), offsetof(yarelCallFrame, level), sizeof(yarelVar),
-             offsetof(yarelVar, name), offsetof(yarelVar, type), offsetof(yarelVar, size),
-             offsetof(yarelVar, is_pointer), offsetof(yarelVar, ignore_case), offsetof(yarelVar, list),
-             offsetof(yarelVar, variant), offsetof(yarelVar, level), offsetof(yarelVar, parent),
-             offsetof(yarelVar, table), offsetof(yarelVar, changed), offsetof(yarelVar, subscript),
-             sizeof(yarelCmd), offsetof(yarelCmd, handler), offsetof(yarelCmd, privdata), offsetof(yarelCmd, flags),
-             sizeof(yarelPluginRoutineTable));
+    snprintf(expected, sizeof expected, YAREL_RECORD_LAYOUT_FORMAT, YAREL_RECORD_LAYOUT_VALUES);
     EXPECT_EQ(run("fx_layout").result, expected);
     EXPECT_EQ(sizeof(yarelPluginRoutineTable), 17 * sizeof(void*));
 }

@@ -8,7 +8,7 @@
 #include "host/command_libraries.h"
 #include "interp/yarel.h"
 #include "interp/array_elements.h"
-#include "interp/loops.h"
+#include "interp/commands/loops.h"
 #include "interp/options.h"
 
 namespace {

@@ -1,35 +1,36 @@
 // Registration of the built-in commands, the predefined variables and the
 // teardown of an interpreter.
 #include "interp/command_table.h"
+#include "interp/command_kit.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "interp/array_command.h"
-#include "interp/array_conversion.h"
+#include "interp/commands/array_command.h"
+#include "interp/commands/array_conversion.h"
 #include "interp/array_elements.h"
-#include "interp/conditions.h"
-#include "interp/define_remove.h"
-#include "interp/errors_exits.h"
+#include "interp/commands/conditions.h"
+#include "interp/commands/define_remove.h"
+#include "interp/commands/errors_exits.h"
 #include "interp/eval.h"
 #include "interp/expressions.h"
-#include "interp/functional.h"
-#include "interp/debugging.h"
+#include "interp/commands/functional.h"
+#include "interp/commands/debugging.h"
 #include "interp/hooks.h"
-#include "interp/info.h"
+#include "interp/commands/info.h"
 #include "interp/interp_state.h"
 #include "interp/options.h"
 #include "interp/list_text.h"
-#include "interp/loops.h"
-#include "interp/math_functions.h"
-#include "interp/operators.h"
+#include "interp/commands/loops.h"
+#include "interp/commands/math_functions.h"
+#include "interp/commands/operators.h"
 #include "interp/procedures.h"
 #include "interp/registry.h"
-#include "interp/source_eval.h"
-#include "interp/subroutines.h"
-#include "interp/var_tests.h"
+#include "interp/commands/source_eval.h"
+#include "interp/commands/subroutines.h"
+#include "interp/commands/var_tests.h"
 #include "interp/variables.h"
 #include "platform/process_environment.h"
 #include "platform/process_paths.h"
@@ -72,6 +73,8 @@ static void register_table(yarelInterp* interp, const yarelCommandSpec* table, c
         }
         // A name that is already present is refused without a message.
         yarelRegisterCommand(interp, table->name, table->handler, nullptr, 0);
+        if (table->min_words > 0 || table->max_words >= 0)
+            kit::set_arity(table->handler, table->min_words, table->max_words);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "interp/array_elements.h"
+#include "interp/command_kit.h"
 #include "interp/hooks.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
@@ -269,6 +270,18 @@ int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata, i
     if (frame) {
         frame->argc = w.count;
         frame->argv = w.v;
+    }
+    if (!(flags & 1)) {
+        // Word counts given in a command's registration are checked here, so
+        // the handler runs only with a count it takes.
+        int arity = kit::check_arity(interp, handler, w.count, w.v);
+        if (arity != YAREL_OK) {
+            if (frame) {
+                frame->argc = saved_argc;
+                frame->argv = saved_argv;
+            }
+            return arity;
+        }
     }
     yarelProcData* data = (flags & 1) && privdata ? static_cast<yarelProcData*>(privdata) : nullptr;
     yarelRetainProcData(data);

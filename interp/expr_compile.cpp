@@ -11,7 +11,7 @@
 
 #include "interp/command_util.h"
 #include "interp/expressions.h"
-#include "interp/math_functions.h"
+#include "interp/commands/math_functions.h"
 #include "interp/array_elements.h"
 #include "interp/options.h"
 #include "interp/variables.h"

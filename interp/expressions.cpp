@@ -11,8 +11,8 @@
 
 #include "interp/command_util.h"
 #include "interp/expr_compile.h"
-#include "interp/math_functions.h"
-#include "interp/operators.h"
+#include "interp/commands/math_functions.h"
+#include "interp/commands/operators.h"
 #include "interp/array_elements.h"
 #include "interp/options.h"
 #include "interp/variables.h"

@@ -20,7 +20,7 @@
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/registry.h"
-#include "interp/source_eval.h"
+#include "interp/commands/source_eval.h"
 #include "support/console.h"
 #include "support/hash_table.h"
 #include "support/numbers.h"

@@ -100,8 +100,13 @@ struct yarelInterp {
 };
 
 // One entry of a command family's registration table; a table ends with an
-// entry whose name is null.
+// entry whose name is null. min_words and max_words are the least and most
+// words of a call, the command word included (0 and -1: not checked); the
+// evaluator answers a call outside them with yarelArityError before the
+// handler runs. A command whose counts depend on its words checks them itself.
 struct yarelCommandSpec {
     const char* name;
     yarelCmdHandler handler;
+    int16_t min_words = 0;
+    int16_t max_words = -1;
 };

@@ -16,7 +16,7 @@
 #include "tests/platform/terminal_session.h"
 #include "support/console.h"
 #include "support/windows_services.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "commands/data/list_sorting.h"
 #include "interp/hooks.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_fixture.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 
 #include <string>
 
-#include "interp/array_command.h"
+#include "interp/commands/array_command.h"
 #include "interp/hooks.h"
 #include "interp/options.h"
 #include "interp/interp_state.h"
 #include "interp/variables.h"
 #include "support/hash_table.h"
 #include "support/heap_strings.h"
-#include "tests/interp/script_cases.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_cases.h"
+#include "tests/kit/script_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "interp/variables.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_fixture.h"
 
 namespace {
 

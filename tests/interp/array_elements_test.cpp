@@ -8,7 +8,7 @@
 #include "host/command_libraries.h"
 #include "interp/yarel.h"
 #include "support/hash_table.h"
-#include "tests/interp/script_cases.h"
+#include "tests/kit/script_cases.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "interp/command_util.h"
 #include "interp/registry.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_fixture.h"
 
 namespace {
 

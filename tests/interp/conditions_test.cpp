@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "interp/conditions.h"
+#include "interp/commands/conditions.h"
 #include "interp/options.h"
-#include "tests/interp/script_cases.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_cases.h"
+#include "tests/kit/script_fixture.h"
 #include "support/heap_strings.h"
 
 TEST(ReadReal, ReadsLikeTheRuntime) {

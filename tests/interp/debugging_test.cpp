@@ -8,12 +8,12 @@
 #include <sstream>
 #include <string>
 
-#include "interp/debugging.h"
+#include "interp/commands/debugging.h"
 #include "interp/expr_compile.h"
 #include "support/hash_table.h"
 #include "support/heap_strings.h"
 #include "support/stack.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_fixture.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "interp/registry.h"
 #include "interp/variables.h"
 #include "support/stack.h"
-#include "tests/interp/script_cases.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_cases.h"
+#include "tests/kit/script_fixture.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "interp/errors_exits.h"
-#include "tests/interp/script_cases.h"
-#include "tests/interp/script_fixture.h"
+#include "interp/commands/errors_exits.h"
+#include "tests/kit/script_cases.h"
+#include "tests/kit/script_fixture.h"
 
 TEST(Error, MessageCodeAndStatus) {
     expectScriptCases({

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/stack.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_fixture.h"
 
 namespace {
 

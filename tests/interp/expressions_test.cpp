@@ -9,8 +9,8 @@
 
 #include "interp/expr_compile.h"
 #include "interp/expressions.h"
-#include "script_fixture.h"
-#include "tests/interp/script_cases.h"
+#include "tests/kit/script_fixture.h"
+#include "tests/kit/script_cases.h"
 
 namespace {
 

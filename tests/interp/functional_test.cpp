@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "interp/functional.h"
+#include "interp/commands/functional.h"
 #include "interp/hooks.h"
 #include "interp/variables.h"
 #include "platform/clock.h"
-#include "tests/interp/script_cases.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_cases.h"
+#include "tests/kit/script_fixture.h"
 
 TEST(K, FirstArgument) {
     expectScriptCases({

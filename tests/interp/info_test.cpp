@@ -5,12 +5,12 @@
 #include <regex>
 #include <string>
 
-#include "interp/info.h"
-#include "interp/math_functions.h"
-#include "interp/source_eval.h"
+#include "interp/commands/info.h"
+#include "interp/commands/math_functions.h"
+#include "interp/commands/source_eval.h"
 #include "support/heap_strings.h"
 #include "support/windows_version.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_fixture.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "interp/array_elements.h"
-#include "interp/loops.h"
+#include "interp/commands/loops.h"
 #include "interp/options.h"
 #include "interp/registry.h"
 #include "interp/variables.h"
-#include "tests/interp/script_cases.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_cases.h"
+#include "tests/kit/script_fixture.h"
 #include "support/hash_table.h"
 
 TEST(IsZero, OnlySignDotAndZeroTextsAreFalse) {

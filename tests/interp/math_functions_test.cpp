@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "interp/math_functions.h"
-#include "script_fixture.h"
+#include "interp/commands/math_functions.h"
+#include "tests/kit/script_fixture.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "interp/operators.h"
-#include "script_fixture.h"
-#include "tests/interp/script_cases.h"
+#include "interp/commands/operators.h"
+#include "tests/kit/script_fixture.h"
+#include "tests/kit/script_cases.h"
 
 namespace {
 

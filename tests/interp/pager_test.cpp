@@ -16,7 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/pseudo_terminal.h"
 #include "support/console.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_fixture.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 
 #include "host/command_libraries.h"
 #include "interp/options.h"
-#include "interp/source_eval.h"
+#include "interp/commands/source_eval.h"
 #include "interp/yarel.h"
 #include "platform/capture_output.h"
 #include "platform/system_info.h"
-#include "script_fixture.h"
+#include "tests/kit/script_fixture.h"
 
 namespace {
 

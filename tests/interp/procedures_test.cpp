@@ -7,7 +7,7 @@
 
 #include "host/command_libraries.h"
 #include "interp/yarel.h"
-#include "tests/interp/script_cases.h"
+#include "tests/kit/script_cases.h"
 
 namespace {
 

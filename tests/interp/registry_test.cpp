@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_fixture.h"
 
 namespace {
 

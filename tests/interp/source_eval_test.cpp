@@ -12,9 +12,9 @@
 #include "interp/hooks.h"
 #include "interp/interp_state.h"
 #include "interp/options.h"
-#include "interp/source_eval.h"
+#include "interp/commands/source_eval.h"
 #include "interp/variables.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_fixture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/time_zone.h"
 #include "tests/platform/saved_variable.h"
 #include "support/console.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_fixture.h"
 
 TEST(StartupVars, ArgumentsAreEscapedIntoAConstantArray) {
     YarelScript script({"a", "b\\c", "{x}"});

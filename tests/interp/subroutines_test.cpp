@@ -6,9 +6,9 @@
 
 #include "interp/interp_state.h"
 #include "interp/options.h"
-#include "interp/subroutines.h"
-#include "tests/interp/script_cases.h"
-#include "tests/interp/script_fixture.h"
+#include "interp/commands/subroutines.h"
+#include "tests/kit/script_cases.h"
+#include "tests/kit/script_fixture.h"
 
 TEST(SubGosub, DefineAndCall) {
     expectScriptCases({

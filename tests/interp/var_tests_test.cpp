@@ -4,7 +4,7 @@
 #include <string>
 
 #include "interp/variables.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_fixture.h"
 
 namespace {
 

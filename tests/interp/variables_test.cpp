@@ -11,7 +11,7 @@
 #include "platform/capture_output.h"
 #include "support/hash_table.h"
 #include "support/stack.h"
-#include "tests/interp/script_cases.h"
+#include "tests/kit/script_cases.h"
 
 namespace {
 

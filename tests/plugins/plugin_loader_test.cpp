@@ -14,7 +14,7 @@
 #include "commands/system/plugin_loader.h"
 #include "tests/plugins/fixtures/record_layout.h"
 #include "platform/filesystem.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_fixture.h"
 
 namespace {
 

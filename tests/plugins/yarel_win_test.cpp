@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "commands/system/plugin_loader.h"
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The array command, dim and array_set.
-#include "interp/array_command.h"
+#include "interp/commands/array_command.h"
 
 #include <inttypes.h>
 #include <stdio.h>
@@ -11,11 +11,11 @@
 
 #include "interp/array_elements.h"
 #include "interp/command_util.h"
-#include "interp/define_remove.h"
+#include "interp/commands/define_remove.h"
 #include "interp/hooks.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
-#include "interp/loops.h"
+#include "interp/commands/loops.h"
 #include "interp/options.h"
 #include "interp/variables.h"
 #include "support/hash_table.h"

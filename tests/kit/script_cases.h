@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/interp/script_fixture.h"
+#include "tests/kit/script_fixture.h"
 
 // Runs a script and then reads one variable in the same interpreter.
 struct VarCase {

@@ -1,7 +1,7 @@
 // Calling script procedures by name and jumping between labelled blocks.
 // Status 7 (goto) carries a jump target in the result from `goto` to the
 // `goto_block` that runs it; outside one, nothing consumes it.
-#include "interp/subroutines.h"
+#include "interp/commands/subroutines.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -16,7 +16,7 @@
 #include "interp/options.h"
 #include "interp/procedures.h"
 #include "interp/registry.h"
-#include "interp/source_eval.h"
+#include "interp/commands/source_eval.h"
 #include "interp/variables.h"
 #include "support/heap_strings.h"
 #include "support/strings.h"

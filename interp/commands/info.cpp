@@ -1,4 +1,4 @@
-#include "interp/info.h"
+#include "interp/commands/info.h"
 
 #include <cinttypes>
 #include <climits>
@@ -10,9 +10,9 @@
 #include "interp/hooks.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
-#include "interp/math_functions.h"
+#include "interp/commands/math_functions.h"
 #include "interp/registry.h"
-#include "interp/source_eval.h"
+#include "interp/commands/source_eval.h"
 #include "interp/variables.h"
 #include "platform/memory_map.h"
 #include "platform/system_info.h"

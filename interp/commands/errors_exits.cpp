@@ -2,7 +2,7 @@
 // message and code, `try` traps errors (1) and stops (6), `catch` turns any
 // status into 0, and `die`, `exit` and `stop` end the running script with
 // the statuses exit (5) and stop (6).
-#include "interp/errors_exits.h"
+#include "interp/commands/errors_exits.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -2,7 +2,7 @@
 // and the two that wait (`after`, `vwait`). There is one thread and there
 // are no timers: `after` blocks for its whole delay, and `vwait` polls,
 // pumping window messages through the hook table while it waits.
-#include "interp/functional.h"
+#include "interp/commands/functional.h"
 
 #include <inttypes.h>
 #include <stdio.h>
@@ -15,7 +15,7 @@
 
 #include "interp/array_elements.h"
 #include "interp/command_util.h"
-#include "interp/conditions.h"
+#include "interp/commands/conditions.h"
 #include "interp/eval.h"
 #include "interp/expressions.h"
 #include "interp/hooks.h"

@@ -4,7 +4,7 @@
 // two's complement without undefined behaviour; division and remainder check
 // for a zero divisor and for the one quotient that does not fit
 // (INT64_MIN / -1) before they divide.
-#include "interp/operators.h"
+#include "interp/commands/operators.h"
 
 #include <cctype>
 #include <cinttypes>

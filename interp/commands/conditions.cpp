@@ -2,7 +2,7 @@
 // conditions and bodies arrive as text and are run here. While the
 // expression option is off a condition is itself a script whose result is
 // tested; while it is on, conditions go through the expression evaluator.
-#include "interp/conditions.h"
+#include "interp/commands/conditions.h"
 
 #include <stdio.h>
 #include <stdlib.h>

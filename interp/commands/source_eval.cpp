@@ -1,6 +1,6 @@
 // Running script text from elsewhere: a file (`source`), the command's own
 // words (`eval`) and a fresh interpreter (`interp`).
-#include "interp/source_eval.h"
+#include "interp/commands/source_eval.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -3,7 +3,7 @@
 // and continue (4) are consumed by the loops, every other non-zero status
 // passes outward unchanged. Each loop has its own truth test: `for` and
 // `do` read an integer, `while` treats only +, -, . and 0 texts as false.
-#include "interp/loops.h"
+#include "interp/commands/loops.h"
 
 #include <inttypes.h>
 #include <math.h>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "interp/command_util.h"
-#include "interp/conditions.h"
+#include "interp/commands/conditions.h"
 #include "interp/eval.h"
 #include "interp/expressions.h"
 #include "interp/interp_state.h"

@@ -3,7 +3,7 @@
 // A call's argument text is split at its first comma outside inner
 // parentheses; each argument is an infix expression of its own. Real results
 // are written with "%15.15f", integer results in 64-bit decimal.
-#include "interp/math_functions.h"
+#include "interp/commands/math_functions.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -14,7 +14,7 @@
 
 #include "interp/command_util.h"
 #include "interp/expressions.h"
-#include "interp/operators.h"
+#include "interp/commands/operators.h"
 #include "interp/array_elements.h"
 #include "interp/options.h"
 #include "interp/variables.h"

@@ -1,5 +1,5 @@
 // Variable tests and inspection commands.
-#include "interp/var_tests.h"
+#include "interp/commands/var_tests.h"
 
 #include <inttypes.h>
 #include <stdio.h>

@@ -1,5 +1,5 @@
 // Defining and removing variables and commands.
-#include "interp/define_remove.h"
+#include "interp/commands/define_remove.h"
 
 #include <inttypes.h>
 #include <stdio.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "interp/array_command.h"
+#include "interp/commands/array_command.h"
 #include "interp/array_elements.h"
 #include "interp/command_util.h"
 #include "interp/eval.h"

@@ -1,5 +1,5 @@
 // array_to_string and string_to_array.
-#include "interp/array_conversion.h"
+#include "interp/commands/array_conversion.h"
 
 #include <inttypes.h>
 #include <stdio.h>

@@ -1,4 +1,4 @@
-#include "interp/debugging.h"
+#include "interp/commands/debugging.h"
 
 #include <cinttypes>
 #include <climits>
@@ -13,11 +13,11 @@
 #include "interp/expr_compile.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
-#include "interp/math_functions.h"
+#include "interp/commands/math_functions.h"
 #include "interp/options.h"
 #include "interp/pager.h"
 #include "interp/registry.h"
-#include "interp/source_eval.h"
+#include "interp/commands/source_eval.h"
 #include "interp/variables.h"
 #include "platform/memory_map.h"
 #include "support/console.h"

@@ -1,0 +1,395 @@
+// The command kit: frames, number readers, results, the error tail, option
+// scanning, subcommand dispatch and the arity records of built-in handlers.
+#include "interp/command_kit.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "interp/commands/operators.h"
+#include "interp/options.h"
+#include "platform/runtime.h"
+#include "support/numbers.h"
+#include "support/strings.h"
+
+namespace kit {
+
+// ---- Frames and scopes ----
+
+int frame_level(const yarelInterp* interp) { return interp && interp->callframe ? interp->callframe->level : 0; }
+
+yarelCallFrame* root_frame(yarelInterp* interp) {
+    yarelCallFrame* f = interp ? interp->callframe : nullptr;
+    while (f && f->parent) f = f->parent;
+    return f;
+}
+
+bool has_global_prefix(const char* name) { return name && name[0] == ':' && name[1] == ':'; }
+
+yarelCallFrame* scope_of(yarelInterp* interp, const char* name, const char** bare) {
+    if (has_global_prefix(name)) {
+        *bare = name + 2;
+        return root_frame(interp);
+    }
+    *bare = name;
+    return interp ? interp->callframe : nullptr;
+}
+
+// ---- Texts ----
+
+bool equals_nocase(const char* a, const char* b) { return equals_nocase_ascii(a, b); }
+
+bool verbose_or_debug() { return opt_verbose != 0 || debug_on != 0; }
+
+char* dup_text(const char* s) { return dup_text(s, s ? strlen(s) : 0); }
+
+char* dup_text(const char* s, size_t n) {
+    char* out = static_cast<char*>(malloc(n + 1));
+    if (!out) return nullptr;
+    if (s && n) memcpy(out, s, n);
+    out[n] = 0;
+    return out;
+}
+
+// ---- Number readers ----
+
+int32_t read_atol(const char* text) { return yarel_atol(text); }
+
+int64_t read_atoi64(const char* text) { return yarel_atoi64(text); }
+
+namespace {
+
+int digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return 99;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The common scan of strtol and strtoul: the magnitude (saturated at
+// 2^32-1 with *overflow set), the sign and the end.
+uint32_t scan_long(const char* text, int base, const char** end, bool* negative, bool* overflow) {
+    *negative = false;
+    *overflow = false;
+    if (end) *end = text;
+    if (!text) return 0;
+    const char* p = text;
+    while (is_space(*p)) ++p;
+    if (*p == '+' || *p == '-') *negative = *p++ == '-';
+    if ((base == 0 || base == 16) && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digit_value(p[2]) < 16) {
+        p += 2;
+        base = 16;
+    } else if (base == 0) {
+        base = p[0] == '0' ? 8 : 10;
+    }
+    if (base < 2 || base > 36) return 0;
+    uint64_t v = 0;
+    const char* start = p;
+    while (digit_value(*p) < base) {
+        v = v * uint64_t(base) + uint64_t(digit_value(*p));
+        if (v > 0xffffffffull) {
+            *overflow = true;
+            v = 0xffffffffull;
+        }
+        ++p;
+    }
+    if (p == start) return 0;
+    if (end) *end = p;
+    return uint32_t(v);
+}
+
+}  // namespace
+
+uint32_t read_strtoul(const char* text, int base, const char** end) {
+    bool negative, overflow;
+    uint32_t v = scan_long(text, base, end, &negative, &overflow);
+    if (overflow) return 0xffffffffu;
+    return negative ? 0u - v : v;
+}
+
+int32_t read_strtol(const char* text, int base, const char** end) {
+    bool negative, overflow;
+    uint32_t v = scan_long(text, base, end, &negative, &overflow);
+    if (negative) {
+        if (overflow || v > 0x80000000u) return INT32_MIN;
+        return int32_t(0u - v);
+    }
+    if (overflow || v > 0x7fffffffu) return INT32_MAX;
+    return int32_t(v);
+}
+
+bool read_prefixed64(const char* text, int64_t* out) { return parse_int64_prefixed(nullptr, text, out) == 0; }
+
+int64_t read_saturated64(const char* text) {
+    if (!text) return 0;
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    uint64_t v = 0;
+    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1u : uint64_t(INT64_MAX);
+    while (*p >= '0' && *p <= '9') {
+        unsigned d = unsigned(*p++ - '0');
+        if (v > (limit - d) / 10u) {
+            v = limit;
+            while (*p >= '0' && *p <= '9') ++p;
+            break;
+        }
+        v = v * 10u + d;
+    }
+    return negative ? int64_t(0u - v) : int64_t(v);
+}
+
+int32_t read_clamped32(const char* text) {
+    int64_t v = read_saturated64(text);
+    return int32_t(clamp64(v, INT32_MIN, INT32_MAX));
+}
+
+double read_atof(const char* text) { return yarelAtof(text); }
+
+// ---- Number texts and results ----
+
+int uint_to_text(uint64_t v, char* buf) {
+    char tmp[24];
+    int n = 0;
+    do {
+        tmp[n++] = char('0' + v % 10u);
+        v /= 10u;
+    } while (v);
+    for (int i = 0; i < n; ++i) buf[i] = tmp[n - 1 - i];
+    buf[n] = 0;
+    return n;
+}
+
+int int_to_text(int64_t v, char* buf) {
+    if (v < 0) {
+        buf[0] = '-';
+        return 1 + uint_to_text(0u - uint64_t(v), buf + 1);
+    }
+    return uint_to_text(uint64_t(v), buf);
+}
+
+std::string int_text(int64_t v) {
+    char buf[24];
+    int n = int_to_text(v, buf);
+    return std::string(buf, size_t(n));
+}
+
+void set_result(yarelInterp* interp, const char* text) {
+    if (!text) text = "";
+    yarelSetResult(interp, text, int(strlen(text)));
+}
+
+void set_result(yarelInterp* interp, const std::string& text) { yarelSetResult(interp, text.c_str(), int(text.size())); }
+
+void set_result_int(yarelInterp* interp, int64_t v) {
+    char buf[24];
+    int n = int_to_text(v, buf);
+    yarelSetResult(interp, buf, n);
+}
+
+void set_result_uint(yarelInterp* interp, uint64_t v) {
+    char buf[24];
+    int n = uint_to_text(v, buf);
+    yarelSetResult(interp, buf, n);
+}
+
+void set_result_bool(yarelInterp* interp, bool v) { yarelSetResult(interp, v ? "1" : "0", 1); }
+
+void set_result_real(yarelInterp* interp, double v, const char* format) {
+    char small[64];
+    int n = snprintf(small, sizeof small, format, v);
+    if (n < 0) {
+        yarelSetResult(interp, "", 0);
+        return;
+    }
+    if (size_t(n) < sizeof small) {
+        yarelSetResult(interp, small, n);
+        return;
+    }
+    std::vector<char> big(size_t(n) + 1);
+    snprintf(big.data(), big.size(), format, v);
+    yarelSetResult(interp, big.data(), n);
+}
+
+void take_result(yarelInterp* interp, char* heap_text) {
+    if (!heap_text) {
+        yarelSetResult(interp, "", 0);
+        return;
+    }
+    yarelSetResult(interp, heap_text, int(strlen(heap_text)));
+    free(heap_text);
+}
+
+// ---- Errors ----
+
+std::string error_tail(yarelInterp* interp) {
+    char buf[64];
+    snprintf(buf, sizeof buf, " at level %i in ", frame_level(interp));
+    std::string tail = buf;
+    tail += yarelProcName(interp);
+    tail += "\r\n";
+    return tail;
+}
+
+int command_error(yarelInterp* interp, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    va_list copy;
+    va_copy(copy, ap);
+    char small[512];
+    int n = vsnprintf(small, sizeof small, format, ap);
+    va_end(ap);
+    std::string text;
+    if (n < 0) {
+        text = format;
+    } else if (size_t(n) < sizeof small) {
+        text.assign(small, size_t(n));
+    } else {
+        text.resize(size_t(n) + 1);
+        vsnprintf(&text[0], text.size(), format, copy);
+        text.resize(size_t(n));
+    }
+    va_end(copy);
+    text += error_tail(interp);
+    yarelReportError(interp, "%s", text.c_str());
+    return YAREL_ERROR;
+}
+
+int too_many_arguments(yarelInterp* interp, int argc, char** argv) {
+    return command_error(interp, "%s: Too many arguments (%i)", argv && argv[0] ? argv[0] : "", argc);
+}
+
+// ---- Options ----
+
+bool scan_options(int argc, char** argv, int first, const Option* options, size_t noptions, char** positional,
+                  int max_positional, int* npositional, const char** bad) {
+    int kept = 0;
+    for (int i = first; i < argc; ++i) {
+        const char* word = argv[i];
+        const Option* hit = nullptr;
+        if (word && word[0] == '-')
+            for (size_t k = 0; k < noptions; ++k)
+                if (strcmp(word, options[k].name) == 0) {
+                    hit = &options[k];
+                    break;
+                }
+        if (!hit) {
+            if (positional && kept < max_positional) positional[kept] = argv[i];
+            ++kept;
+            continue;
+        }
+        if (hit->value) {
+            if (i + 1 >= argc) {
+                if (bad) *bad = hit->name;
+                if (npositional) *npositional = kept < max_positional ? kept : max_positional;
+                return false;
+            }
+            *hit->value = argv[++i];
+        }
+        if (hit->flag) *hit->flag = 1;
+    }
+    if (npositional) *npositional = kept < max_positional ? kept : max_positional;
+    return true;
+}
+
+bool has_word(int argc, char** argv, int first, const char* word) { return find_word(argc, argv, first, word) >= 0; }
+
+int find_word(int argc, char** argv, int first, const char* word) {
+    for (int i = argc - 1; i >= first && i >= 0; --i)
+        if (argv[i] && strcmp(argv[i], word) == 0) return i;
+    return -1;
+}
+
+// ---- Subcommands ----
+
+const Subcommand* find_subcommand(const Subcommand* table, size_t count, const char* word, bool exact) {
+    if (!word) return nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        if (!table[i].name) continue;
+        if (exact ? strcmp(table[i].name, word) == 0 : equals_nocase_ascii(table[i].name, word)) return &table[i];
+    }
+    return nullptr;
+}
+
+int dispatch(yarelInterp* interp, int argc, char** argv, const Subcommand* table, size_t count, SubHandler on_invalid,
+             bool exact, int sub_index) {
+    const Subcommand* sub = argc > sub_index ? find_subcommand(table, count, argv[sub_index], exact) : nullptr;
+    if (!sub) return on_invalid ? on_invalid(interp, argc, argv) : YAREL_ERROR;
+    if ((sub->min_words > 0 && argc < sub->min_words) || (sub->max_words >= 0 && argc > sub->max_words))
+        return yarelArityError(interp, argc, argv);
+    return sub->handler(interp, argc, argv);
+}
+
+// ---- Arity of registered commands ----
+
+namespace {
+
+// Open addressing on the handler's address; built-in handlers are few (a
+// few hundred) and registered once per process, so the table never shrinks.
+struct ArityEntry {
+    yarelCmdHandler handler;
+    int16_t min_words;
+    int16_t max_words;
+};
+
+constexpr size_t ARITY_SLOTS = 2048;
+ArityEntry arity_table[ARITY_SLOTS];
+size_t arity_used = 0;
+
+size_t slot_of(yarelCmdHandler handler) {
+    uintptr_t v = reinterpret_cast<uintptr_t>(handler);
+    v ^= v >> 17;
+    v *= 0x9E3779B97F4A7C15ull;
+    return size_t(v >> 40) & (ARITY_SLOTS - 1);
+}
+
+}  // namespace
+
+void set_arity(yarelCmdHandler handler, int16_t min_words, int16_t max_words) {
+    if (!handler) return;
+    size_t i = slot_of(handler);
+    for (size_t probe = 0; probe < ARITY_SLOTS; ++probe, i = (i + 1) & (ARITY_SLOTS - 1)) {
+        ArityEntry& e = arity_table[i];
+        if (e.handler == handler) {
+            // One handler under several names with other counts: the check
+            // takes the widest range, and the handler tells the names apart.
+            if (min_words < e.min_words) e.min_words = min_words;
+            if (e.max_words >= 0 && (max_words < 0 || max_words > e.max_words)) e.max_words = max_words;
+            return;
+        }
+        if (!e.handler) {
+            if (arity_used * 4 >= ARITY_SLOTS * 3) return;  // full: such a handler keeps no check
+            ++arity_used;
+            e = {handler, min_words, max_words};
+            return;
+        }
+    }
+}
+
+bool find_arity(yarelCmdHandler handler, int16_t* min_words, int16_t* max_words) {
+    if (!handler || arity_used == 0) return false;
+    size_t i = slot_of(handler);
+    for (size_t probe = 0; probe < ARITY_SLOTS; ++probe, i = (i + 1) & (ARITY_SLOTS - 1)) {
+        if (!arity_table[i].handler) return false;
+        if (arity_table[i].handler == handler) {
+            *min_words = arity_table[i].min_words;
+            *max_words = arity_table[i].max_words;
+            return true;
+        }
+    }
+    return false;
+}
+
+int check_arity(yarelInterp* interp, yarelCmdHandler handler, int argc, char** argv) {
+    int16_t lo, hi;
+    if (!find_arity(handler, &lo, &hi)) return YAREL_OK;
+    if (argc < lo || (hi >= 0 && argc > hi)) return yarelArityError(interp, argc, argv);
+    return YAREL_OK;
+}
+
+}  // namespace kit

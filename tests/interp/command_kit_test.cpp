@@ -1,0 +1,163 @@
+// The command kit: how each number reader reads, the error tail, option
+// scanning, subcommand dispatch and the word counts of the registration table.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "interp/command_kit.h"
+#include "tests/kit/script_fixture.h"
+
+namespace {
+
+TEST(CommandKitReaders, EachReaderReadsAsItsNameSays) {
+    struct Row {
+        const char* text;
+        int32_t atol;
+        int64_t atoi64;
+        uint32_t strtoul;
+        int32_t strtol;
+        int32_t clamped;
+    };
+    const Row rows[] = {
+        {"42", 42, 42, 42u, 42, 42},
+        {"  -17xyz", -17, -17, 4294967279u, -17, -17},
+        {"4294967298", 2, 4294967298LL, 4294967295u, INT32_MAX, INT32_MAX},
+        {"-4294967297", -1, -4294967297LL, 4294967295u, INT32_MIN, INT32_MIN},
+        {"2147483648", INT32_MIN, 2147483648LL, 2147483648u, INT32_MAX, INT32_MAX},
+        {"abc", 0, 0, 0u, 0, 0},
+        {"", 0, 0, 0u, 0, 0},
+        {"+7", 7, 7, 7u, 7, 7},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(kit::read_atol(r.text), r.atol) << r.text;
+        EXPECT_EQ(kit::read_atoi64(r.text), r.atoi64) << r.text;
+        EXPECT_EQ(kit::read_strtoul(r.text), r.strtoul) << r.text;
+        EXPECT_EQ(kit::read_strtol(r.text), r.strtol) << r.text;
+        EXPECT_EQ(kit::read_clamped32(r.text), r.clamped) << r.text;
+    }
+    EXPECT_EQ(kit::read_atol(nullptr), 0);
+    EXPECT_EQ(kit::read_saturated64("99999999999999999999"), INT64_MAX);
+    EXPECT_EQ(kit::read_saturated64("-99999999999999999999"), INT64_MIN);
+    EXPECT_EQ(kit::read_saturated64("-9223372036854775808"), INT64_MIN);
+    const char* end = nullptr;
+    EXPECT_EQ(kit::read_strtoul("ff rest", 16, &end), 255u);
+    EXPECT_STREQ(end, " rest");
+    EXPECT_EQ(kit::read_strtoul("0x1F", 0), 31u);
+    int64_t v = 0;
+    EXPECT_TRUE(kit::read_prefixed64("0x10", &v));
+    EXPECT_EQ(v, 16);
+    EXPECT_TRUE(kit::read_prefixed64("&b101", &v));
+    EXPECT_EQ(v, 5);
+    EXPECT_FALSE(kit::read_prefixed64("&q1", &v));
+}
+
+TEST(CommandKitTexts, IntegerTextsAndCaseBlindWords) {
+    EXPECT_EQ(kit::int_text(0), "0");
+    EXPECT_EQ(kit::int_text(-1), "-1");
+    EXPECT_EQ(kit::int_text(INT64_MIN), "-9223372036854775808");
+    EXPECT_EQ(kit::int_text(INT64_MAX), "9223372036854775807");
+    EXPECT_TRUE(kit::equals_nocase("GeT", "get"));
+    EXPECT_FALSE(kit::equals_nocase("get", "gets"));
+    EXPECT_FALSE(kit::equals_nocase(nullptr, "x"));
+}
+
+TEST(CommandKitOptions, TakesOptionsAnywhereAndKeepsTheRestInOrder) {
+    const char* words[] = {"cmd", "a", "-nocase", "b", "-var", "name", "-7", nullptr};
+    int nocase = 0, var_given = 0;
+    const char* var = nullptr;
+    const kit::Option options[] = {{"-nocase", &nocase, nullptr}, {"-var", &var_given, &var}};
+    char* rest[8];
+    int n = 0;
+    ASSERT_TRUE(kit::scan_options(7, const_cast<char**>(words), 1, options, 2, rest, 8, &n));
+    EXPECT_EQ(nocase, 1);
+    EXPECT_EQ(var_given, 1);
+    EXPECT_STREQ(var, "name");
+    ASSERT_EQ(n, 3);
+    EXPECT_STREQ(rest[0], "a");
+    EXPECT_STREQ(rest[1], "b");
+    EXPECT_STREQ(rest[2], "-7");
+
+    const char* missing[] = {"cmd", "x", "-var", nullptr};
+    const char* bad = nullptr;
+    EXPECT_FALSE(kit::scan_options(3, const_cast<char**>(missing), 1, options, 2, rest, 8, &n, &bad));
+    EXPECT_STREQ(bad, "-var");
+    // Options compare exactly, letter case included.
+    const char* upper[] = {"cmd", "-NOCASE", nullptr};
+    nocase = 0;
+    ASSERT_TRUE(kit::scan_options(2, const_cast<char**>(upper), 1, options, 2, rest, 8, &n));
+    EXPECT_EQ(nocase, 0);
+    EXPECT_EQ(n, 1);
+}
+
+// A small family registered the way every family is: a table with word counts
+// and a subcommand table.
+int sub_twice(yarelInterp* interp, int, char** argv) {
+    std::string s = std::string(argv[2]) + argv[2];
+    kit::set_result(interp, s);
+    return YAREL_OK;
+}
+int sub_sum(yarelInterp* interp, int argc, char** argv) {
+    int64_t total = 0;
+    for (int i = 2; i < argc; ++i) total += kit::read_atol(argv[i]);
+    kit::set_result_int(interp, total);
+    return YAREL_OK;
+}
+int sub_invalid(yarelInterp* interp, int, char** argv) {
+    return kit::command_error(interp, "%s: Invalid subcommand '%s'", argv[0], argv[1]);
+}
+const kit::Subcommand kitSubcommands[] = {
+    {"twice", sub_twice, 3, 3},
+    {"sum", sub_sum, 2},
+};
+int yarelCommandKitDemo(yarelInterp* interp, int argc, char** argv, void*) {
+    return kit::dispatch(interp, argc, argv, kitSubcommands, sub_invalid);
+}
+int yarelCommandKitPair(yarelInterp* interp, int, char** argv, void*) {
+    kit::set_result(interp, std::string(argv[1]) + "," + argv[2]);
+    return YAREL_OK;
+}
+const yarelCommandSpec kitDemoCommands[] = {
+    {"kitdemo", yarelCommandKitDemo, 2, -1},
+    {"kitpair", yarelCommandKitPair, 3, 3},
+    {nullptr, nullptr},
+};
+
+TEST(CommandKitDispatch, SubcommandsAndWordCountsFromTheTables) {
+    YarelScript script;
+    for (const yarelCommandSpec* s = kitDemoCommands; s->name; ++s) {
+        yarelRegisterCommand(script.interp(), s->name, s->handler, nullptr, 0);
+        kit::set_arity(s->handler, s->min_words, s->max_words);
+    }
+    EXPECT_EQ(script.run("kitdemo TWICE ab").result, "abab");
+    EXPECT_EQ(script.run("kitdemo sum 1 2 3").result, "6");
+    EXPECT_EQ(script.run("kitpair x y").result, "x,y");
+
+    ScriptOutcome bad = script.run("kitdemo nosuch");
+    EXPECT_EQ(bad.status, YAREL_ERROR);
+    EXPECT_EQ(script.var("::errorMsg"), "kitdemo: Invalid subcommand 'nosuch' at level 0 in root\r\n");
+
+    // Too few or too many words: the arity report and its status, before the
+    // handler runs.
+    ScriptOutcome few = script.run("kitpair x");
+    EXPECT_EQ(few.status, YAREL_STOP);
+    EXPECT_NE(few.output.find("Wrong number of args (2) for 'kitpair'"), std::string::npos);
+    EXPECT_EQ(script.run("kitpair x y z").status, YAREL_STOP);
+    EXPECT_EQ(script.run("kitdemo twice").status, YAREL_STOP);
+    EXPECT_EQ(script.run("kitdemo").status, YAREL_STOP);
+}
+
+TEST(CommandKitErrors, TheTailNamesTheLevelAndTheProcedure) {
+    YarelScript script;
+    yarelRegisterCommand(script.interp(), "kitfail", [](yarelInterp* interp, int, char** argv, void*) {
+        return kit::command_error(interp, "%s: Bad value '%s'", argv[0], argv[1]);
+    }, nullptr, 0);
+    EXPECT_EQ(script.run("kitfail 9").status, YAREL_ERROR);
+    EXPECT_EQ(script.var("::errorMsg"), "kitfail: Bad value '9' at level 0 in root\r\n");
+    EXPECT_EQ(script.run("proc p {} {kitfail 3}; p").status, YAREL_ERROR);
+    EXPECT_EQ(script.var("::errorMsg"), "kitfail: Bad value '3' at level 1 in p\r\n");
+}
+
+}  // namespace

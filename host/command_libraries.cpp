@@ -2,7 +2,10 @@
 
 #include "commands/system/plugin_loader.h"
 #include "commands/data/list_sorting.h"
+#include "commands/data/numeric_commands.h"
+#include "commands/data/random_commands.h"
 #include "commands/system/console_commands.h"
+#include "commands/system/date_commands.h"
 #include "interp/hooks.h"
 #include "interp/number_literals.h"
 #include "interp/preprocessor.h"
@@ -12,6 +15,9 @@ static const yarelCommandSpec* const libraryTables[] = {
     yarelPluginCommands,
     yarelListSortCommands,
     yarelConsoleCommands,
+    yarelRandomCommands,
+    yarelNumericCommands,
+    yarelDateCommands,
     nullptr,
 };
 

@@ -1,9 +1,12 @@
 #include "host/command_libraries.h"
 
 #include "commands/system/plugin_loader.h"
+#include "commands/data/format_commands.h"
 #include "commands/data/list_sorting.h"
+#include "commands/data/number_conversion_commands.h"
 #include "commands/data/numeric_commands.h"
 #include "commands/data/random_commands.h"
+#include "commands/system/clock_commands.h"
 #include "commands/system/console_commands.h"
 #include "commands/system/date_commands.h"
 #include "interp/hooks.h"
@@ -18,6 +21,9 @@ static const yarelCommandSpec* const libraryTables[] = {
     yarelRandomCommands,
     yarelNumericCommands,
     yarelDateCommands,
+    yarelClockCommands,
+    yarelFormatCommands,
+    yarelNumberConversionCommands,
     nullptr,
 };
 

@@ -147,6 +147,9 @@ const std::set<std::string> presentFamilies = {
     "random",
     "numeric",
     "dates",
+    "clock",
+    "format",
+    "numconv",
 };
 
 std::set<std::string> registeredNames(yarelInterp* interp) {

@@ -450,7 +450,8 @@ bool scan_float(const char* s, int64_t width, float* out) {
 
 class Scanner {
 public:
-    Scanner(yarelInterp* interp, int argc, char** argv) : interp_(interp), argc_(argc), argv_(argv) {}
+    Scanner(yarelInterp* interp, int argc, char** argv)
+        : interp_(interp), argc_(argc), argv_(argv), length_(strlen(argv[1])) {}
 
     int run() {
         const char* text = argv_[1];
@@ -478,14 +479,14 @@ private:
     yarelInterp* interp_;
     int argc_;
     char** argv_;
+    size_t length_;
     size_t tp_ = 0;
     int64_t consumed_ = 0;
     int32_t conversions_ = 0;
     int var_ = 3;
 
     void move(size_t n) {
-        size_t rest = strlen(argv_[1] + tp_);
-        if (n > rest) n = rest;
+        if (n > length_ - tp_) n = length_ - tp_;
         tp_ += n;
         consumed_ += static_cast<int64_t>(n);
     }

@@ -492,7 +492,8 @@ private:
     }
 
     // Stores one value in the next variable; without one the command ends
-    // with the value as its result.
+    // with the value as its result. A suppressed conversion ('*') reads and
+    // moves the text like any other but stores and counts nothing.
     int store(const ScanSpec& spec, const std::string& value) {
         if (spec.suppressed) return CONTINUE;
         if (var_ >= argc_) {

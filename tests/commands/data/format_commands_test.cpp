@@ -188,6 +188,8 @@ TEST(ScanCommand, ConversionsIntoVariables) {
         // Suppressed conversions store nothing.
         {"scan {ab cd} {%*s %s} a", 0, "1", nullptr},
         {"scan {ab cd} {%*s %s} a; set a", 0, "cd", nullptr},
+        {"scan {1 2 3} {%*d %d %*x} a; set a", 0, "2", nullptr},
+        {"scan {1 2} {%*d %n} a; set a", 0, "2", nullptr},
         {"scan 5 %%", 0, "0", nullptr},
         {"scan 5 %q", 0, "0", nullptr},
         {"scan {} {}", 0, "0", nullptr},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -114,13 +115,19 @@ TEST(RandomCommands, RandomstrVarKeepsEveryByteAndRefusesAnExistingName) {
     YarelScript script;
     // Class 5 is any byte, NULs included: the value's size field says how
     // many bytes it holds.
-    ScriptOutcome r = script.run("randomstr 64 5 -var b");
+    ScriptOutcome r = script.run("randomstr 4096 5 -var b");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.result, "1");
     yarelVar* b = yarelGetVar(script.interp(), "b", -1);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->size, 64);
-    EXPECT_EQ(b->val[64], '\0');
+    EXPECT_EQ(b->size, 4096);
+    EXPECT_EQ(b->val[4096], '\0');
+    // Among 4096 random bytes there are NULs, and bytes after them.
+    const char* nul = static_cast<const char*>(memchr(b->val, 0, 4096));
+    ASSERT_NE(nul, nullptr);
+    EXPECT_LT(nul - b->val, 4000);
+    // Without -var the text ends at its first NUL.
+    EXPECT_LT(script.run("randomstr 4096 5").result.size(), 4000u);
 
     r = script.run("randomstr 4 3 -var b");
     EXPECT_EQ(r.status, 1);

@@ -1,6 +1,7 @@
 #include "host/command_libraries.h"
 
 #include "commands/system/plugin_loader.h"
+#include "commands/data/list_access_commands.h"
 #include "commands/data/list_sorting.h"
 #include "commands/system/console_commands.h"
 #include "interp/hooks.h"
@@ -10,6 +11,7 @@
 // Command tables of the system and data libraries, in registration order.
 static const yarelCommandSpec* const libraryTables[] = {
     yarelPluginCommands,
+    yarelListAccessCommands,
     yarelListSortCommands,
     yarelConsoleCommands,
     nullptr,

@@ -142,6 +142,7 @@ const std::set<std::string> presentFamilies = {
     "source",
     "info",
     "debug",
+    "listaccess",
     "listsort",
     "console",
 };

@@ -2,6 +2,7 @@
 
 #include "commands/system/plugin_loader.h"
 #include "commands/data/list_access_commands.h"
+#include "commands/data/list_building_commands.h"
 #include "commands/data/list_sorting.h"
 #include "commands/system/console_commands.h"
 #include "interp/hooks.h"
@@ -12,6 +13,7 @@
 static const yarelCommandSpec* const libraryTables[] = {
     yarelPluginCommands,
     yarelListAccessCommands,
+    yarelListBuildCommands,
     yarelListSortCommands,
     yarelConsoleCommands,
     nullptr,

@@ -143,6 +143,7 @@ const std::set<std::string> presentFamilies = {
     "info",
     "debug",
     "listaccess",
+    "listbuild",
     "listsort",
     "console",
 };

@@ -3,6 +3,7 @@
 #include "commands/system/plugin_loader.h"
 #include "commands/data/list_access_commands.h"
 #include "commands/data/list_building_commands.h"
+#include "commands/data/list_queue_commands.h"
 #include "commands/data/list_sorting.h"
 #include "commands/system/console_commands.h"
 #include "interp/hooks.h"
@@ -14,6 +15,7 @@ static const yarelCommandSpec* const libraryTables[] = {
     yarelPluginCommands,
     yarelListAccessCommands,
     yarelListBuildCommands,
+    yarelListQueueCommands,
     yarelListSortCommands,
     yarelConsoleCommands,
     nullptr,

@@ -144,6 +144,7 @@ const std::set<std::string> presentFamilies = {
     "debug",
     "listaccess",
     "listbuild",
+    "listqueue",
     "listsort",
     "console",
 };

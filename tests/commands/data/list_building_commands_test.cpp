@@ -70,7 +70,7 @@ TEST(ListAppend, VariablesAndLinks) {
     expectVarCases({
         {"proc p {} {upvar x y; lappend y c}; set x {a b}; p", 0, "a b c", "x", "a b c"},
         {"proc p {} {upvar x y; lappend y c; lappend y d}; p; set x", 0, "c d", "x", "c d"},
-        {"set A(k) v; proc q {} {upvar A(k) e; lappend e w}; q; set A(k)", 0, "v w", "A(k)", "<unset>"},
+        {"set A(k) v; proc q {} {upvar A(k) e; lappend e w}; q; set A(k)", 0, "v w", "A", "<array>"},
     });
     expectReport("set A(1) v; lappend A x", 1, message("lappend: Can't lappend to existing var type in A"));
     YarelScript s;

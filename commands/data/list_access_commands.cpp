@@ -23,16 +23,8 @@
 
 namespace {
 
-// A split list that frees itself; a null slot reads as "".
-struct Elements {
-    char** items = nullptr;
-    int count = 0;
-    Elements() = default;
-    ~Elements() { argv_free(&items, count > 0 ? count : 0); }
-    Elements(const Elements&) = delete;
-    Elements& operator=(const Elements&) = delete;
-    const char* at(int i) const { return items && items[i] ? items[i] : ""; }
-};
+using list_elements::Elements;
+
 
 // The index last drawn by lrand -norepeat, shared by every list.
 int32_t lrand_last_index = -1;
@@ -64,7 +56,7 @@ bool is_index_text(const char* text) {
 
 int quote_line_end_error(yarelInterp* interp, const char* command) {
     yarelReportError(interp, "%s: List element in quotes followed by \"\\r\\n\" instead of space\r\n", command);
-    yarelSetResult(interp, "0", 0);
+    kit::set_result(interp, "0");
     return YAREL_ERROR;
 }
 
@@ -114,7 +106,7 @@ int lindex_end(yarelInterp* interp, char** argv) {
     list.count = yarelSplitList(argv[1], &list.items, &quote_line_end, 0, 1);
     if (quote_line_end) return quote_line_end_error(interp, argv[0]);
     if (list.count <= 0) {
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return YAREL_ERROR;
     }
     int32_t index = list.count - 1;
@@ -122,13 +114,13 @@ int lindex_end(yarelInterp* interp, char** argv) {
         int32_t back = kit::read_atol(argv[2] + 4);
         if (back > 0) {
             if (back > index) {
-                yarelSetResult(interp, "", 0);
+                kit::set_result(interp, "");
                 return YAREL_OK;
             }
             index -= back;
         }
     }
-    yarelSetResult(interp, list.at(index), 0);
+    kit::set_result(interp, list.at(index));
     return YAREL_OK;
 }
 
@@ -138,11 +130,11 @@ int lindex_path(yarelInterp* interp, int argc, char** argv) {
         Elements indexes;
         indexes.count = yarelSplitList(argv[w], &indexes.items, nullptr, 0, 1);
         if (indexes.count <= 0) {
-            yarelSetResult(interp, argv[1], 0);
+            kit::set_result(interp, argv[1]);
             return YAREL_OK;
         }
         if (!is_index_text(indexes.at(0))) {
-            yarelSetResult(interp, "", 0);
+            kit::set_result(interp, "");
             return YAREL_ERROR;
         }
         for (int k = 0; k < indexes.count; k++) {
@@ -161,20 +153,20 @@ int lindex_path(yarelInterp* interp, int argc, char** argv) {
             int32_t index = kit::read_atol(indexes.at(k));
             if (index < 0 || index >= list.count) {
                 // Out of range: the answer is "" and no later index counts.
-                yarelSetResult(interp, "", 0);
+                kit::set_result(interp, "");
                 return YAREL_OK;
             }
             current = list.at(index);
         }
     }
-    yarelSetResult(interp, current.c_str(), static_cast<int>(current.size()));
+    kit::set_result(interp, current);
     return YAREL_OK;
 }
 
 int yarelCommandLIndex(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     if (argc == 2) {
-        yarelSetResult(interp, argv[1], 0);
+        kit::set_result(interp, argv[1]);
         return YAREL_OK;
     }
     try {
@@ -190,7 +182,7 @@ int yarelCommandLRange(yarelInterp* interp, int, char** argv, void*) {
     YAREL_MARK_POSITION();
     const int32_t first = kit::read_atol(argv[2]);
     if (!*argv[1]) {
-        yarelSetResult(interp, "{}", 0);
+        kit::set_result(interp, "{}");
         return YAREL_OK;
     }
     Elements list;
@@ -216,7 +208,7 @@ int yarelCommandLRange(yarelInterp* interp, int, char** argv, void*) {
         if (strcmp(e, "{}") == 0) out += "{}";
         else list_elements::write_blank_or_tab(out, e);
     }
-    yarelSetResult(interp, out.c_str(), static_cast<int>(out.size()));
+    kit::set_result(interp, out);
     return YAREL_OK;
 }
 
@@ -270,13 +262,13 @@ int lsearch(yarelInterp* interp, int argc, char** argv) {
     const char* text = argv[position];
     const char* pattern = argv[position + 1];
     if (!*text) {
-        yarelSetResult(interp, "-1", 0);
+        kit::set_result(interp, "-1");
         return YAREL_OK;
     }
     Elements list;
     list.count = yarelSplitList(text, &list.items, nullptr, 0, 1);
     if (list.count <= 0) {
-        yarelSetResult(interp, "-1", 0);
+        kit::set_result(interp, "-1");
         return YAREL_OK;
     }
     const int32_t start = o.start < list.count ? o.start : list.count - 1;
@@ -292,7 +284,7 @@ int lsearch(yarelInterp* interp, int argc, char** argv) {
         const char* e = list.at(i);
         if (!element_matches(o, e, pattern)) continue;
         if (!o.all) {
-            if (o.inline_elements) yarelSetResult(interp, *e ? e : "{}", 0);
+            if (o.inline_elements) kit::set_result(interp, *e ? e : "{}");
             else kit::set_result_int(interp, i);
             return YAREL_OK;
         }
@@ -307,12 +299,12 @@ int lsearch(yarelInterp* interp, int argc, char** argv) {
         out += ' ';
     }
     if (!o.all) {
-        yarelSetResult(interp, "-1", 0);
+        kit::set_result(interp, "-1");
         return YAREL_OK;
     }
     while (!out.empty() && out.back() == ' ') out.pop_back();
     if (!found || out.empty()) out = "{}";
-    yarelSetResult(interp, out.c_str(), static_cast<int>(out.size()));
+    kit::set_result(interp, out);
     return YAREL_OK;
 }
 
@@ -369,7 +361,7 @@ int yarelCommandLRand(yarelInterp* interp, int argc, char** argv, void*) {
     Elements list;
     list.count = yarelSplitList(argv[1], &list.items, nullptr, 0, 1);
     if (list.count <= 0) {
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return YAREL_OK;
     }
     int32_t index = mt_random_range(0, list.count - 1);
@@ -380,7 +372,7 @@ int yarelCommandLRand(yarelInterp* interp, int argc, char** argv, void*) {
             index = mt_random_range(0, list.count - 1);
         if (index != lrand_last_index) lrand_last_index = index;
     }
-    yarelSetResult(interp, list.at(index), 0);
+    kit::set_result(interp, list.at(index));
     return YAREL_OK;
 }
 

@@ -22,26 +22,11 @@
 
 namespace {
 
-// A split list that frees itself; a null slot reads as "".
-struct Elements {
-    char** items = nullptr;
-    int count = 0;
-    Elements() = default;
-    ~Elements() { argv_free(&items, count > 0 ? count : 0); }
-    Elements(const Elements&) = delete;
-    Elements& operator=(const Elements&) = delete;
-    const char* at(int i) const { return items && items[i] ? items[i] : ""; }
-};
+using list_elements::Elements;
 
-// Sets the result to a heap list text and frees it; null gives "".
-void take_list(yarelInterp* interp, char* text) { kit::take_result(interp, text); }
-
-void set_result_text(yarelInterp* interp, const std::string& text) {
-    yarelSetResult(interp, text.c_str(), static_cast<int>(text.size()));
-}
 
 int yarelCommandList(yarelInterp* interp, int argc, char** argv, void*) {
-    take_list(interp, yarelBuildList(argv + 1, argc - 1, 0));
+    kit::take_result(interp, yarelBuildList(argv + 1, argc - 1, 0));
     return YAREL_OK;
 }
 
@@ -93,7 +78,7 @@ int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
         std::string value(var->val ? var->val : "", length);
         value += added;
         if (set_var(interp, name, value.c_str(), 0) != 0) return YAREL_ERROR;
-        set_result_text(interp, value);
+        kit::set_result(interp, value);
         return YAREL_OK;
     }
     if (!append_in_place(var, added, &length)) return YAREL_ERROR;
@@ -116,10 +101,10 @@ int yarelCommandLAssign(yarelInterp* interp, int argc, char** argv, void*) {
     }
     if (list.count > vars) {
         char* rest = yarelBuildList(list.items + vars, list.count - vars, 0);
-        if (rest && *rest) take_list(interp, rest);
+        if (rest && *rest) kit::take_result(interp, rest);
         else {
             free(rest);
-            yarelSetResult(interp, "{}", 0);
+            kit::set_result(interp, "{}");
         }
     }
     return YAREL_OK;
@@ -195,7 +180,7 @@ int nested_error(yarelInterp* interp, const char* command, int status) {
 
 int yarelCommandLSet(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    yarelSetResult(interp, "", 0);
+    kit::set_result(interp, "");
     const char* name = argv[1];
     yarelVar* var = yarelGetVar(interp, name, -1);
     if (!var) {
@@ -234,7 +219,7 @@ int yarelCommandLSet(yarelInterp* interp, int argc, char** argv, void*) {
                                           &rewritten);
     if (status != kNestedOk) return nested_error(interp, argv[0], status);
     if (set_var(interp, name, rewritten.c_str(), 0) != 0) return YAREL_ERROR;
-    set_result_text(interp, rewritten);
+    kit::set_result(interp, rewritten);
     return YAREL_OK;
 }
 
@@ -249,13 +234,13 @@ int yarelCommandLRemove(yarelInterp* interp, int argc, char** argv, void*) {
     if (use_var) {
         yarelVar* var = yarelGetVar(interp, argv[1], -1);
         if (!var || var->type != YAREL_VAR_AUTO) {
-            yarelSetResult(interp, "", 0);
+            kit::set_result(interp, "");
             return YAREL_OK;
         }
         text = var->val ? var->val : "";
     }
     if (!*text) {
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return YAREL_OK;
     }
     Elements list;
@@ -278,7 +263,7 @@ int yarelCommandLRemove(yarelInterp* interp, int argc, char** argv, void*) {
         if (set_var(interp, argv[1], out.c_str(), 0) != 0) return YAREL_ERROR;
         if (yarelVar* var = yarelGetVar(interp, argv[1], -1)) var->size = static_cast<int32_t>(out.size());
     }
-    set_result_text(interp, out);
+    kit::set_result(interp, out);
     return YAREL_OK;
 }
 
@@ -320,7 +305,7 @@ int yarelCommandLReplace(yarelInterp* interp, int argc, char** argv, void*) {
 
     if (!*argv[1]) {
         if (start != 0) return kit::command_error(interp, "%s: List doesn't contain element %d", argv[0], start);
-        set_result_text(interp, new_elements(argc, argv));
+        kit::set_result(interp, new_elements(argc, argv));
         return YAREL_OK;
     }
     if (!insert && last < start)
@@ -356,7 +341,7 @@ int yarelCommandLReplace(yarelInterp* interp, int argc, char** argv, void*) {
     size_t lead = 0;
     while (lead < out.size() && out[lead] == ' ') lead++;
     out.erase(0, lead);
-    set_result_text(interp, out);
+    kit::set_result(interp, out);
     return YAREL_OK;
 }
 
@@ -376,7 +361,7 @@ int yarelCommandLReverse(yarelInterp* interp, int, char** argv, void*) {
         else list_elements::write_blank_or_tab(out, e);
         wrote = true;
     }
-    set_result_text(interp, out);
+    kit::set_result(interp, out);
     return YAREL_OK;
 }
 

@@ -14,7 +14,21 @@
 
 #include <string>
 
+#include "support/heap_strings.h"
+
 namespace list_elements {
+
+// The string array of one split, freed with the holder; a null slot (an
+// empty grouped element) reads as "".
+struct Elements {
+    char** items = nullptr;
+    int count = 0;
+    Elements() = default;
+    ~Elements() { argv_free(&items, count > 0 ? count : 0); }
+    Elements(const Elements&) = delete;
+    Elements& operator=(const Elements&) = delete;
+    const char* at(int i) const { return items && items[i] ? items[i] : ""; }
+};
 
 // True when text holds a blank or a tab; false for null.
 bool has_blank_or_tab(const char* text);

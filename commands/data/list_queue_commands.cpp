@@ -23,20 +23,8 @@
 
 namespace {
 
-// A string array that frees itself; a null slot reads as "".
-struct Elements {
-    char** items = nullptr;
-    int count = 0;
-    Elements() = default;
-    ~Elements() { argv_free(&items, count > 0 ? count : 0); }
-    Elements(const Elements&) = delete;
-    Elements& operator=(const Elements&) = delete;
-    const char* at(int i) const { return items && items[i] ? items[i] : ""; }
-};
+using list_elements::Elements;
 
-void set_result_text(yarelInterp* interp, const std::string& text) {
-    yarelSetResult(interp, text.c_str(), static_cast<int>(text.size()));
-}
 
 // Decimal text of a 32-bit value, as "%li" prints it on the target.
 std::string index_text(int64_t value) { return kit::int_text(static_cast<int32_t>(static_cast<uint32_t>(value))); }
@@ -57,7 +45,7 @@ QueueOperation queue_operation(const char* word) {
 // command word.
 int yarelCommandLPushPop(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    yarelSetResult(interp, "", 0);
+    kit::set_result(interp, "");
     const QueueOperation op = queue_operation(argv[0]);
     if (op == kUnknown) return kit::command_error(interp, "%s: %s Syntax error", argv[0], argv[1]);
     if (op == kPush && argc < 3) return yarelArityError(interp, argc, argv);
@@ -83,7 +71,7 @@ int yarelCommandLPushPop(yarelInterp* interp, int argc, char** argv, void*) {
                 list_elements::write_blank_or_tab(out, argv[2]);
             }
             if (!use_var) {
-                set_result_text(interp, out);
+                kit::set_result(interp, out);
                 return YAREL_OK;
             }
             return set_var(interp, argv[1], out.c_str(), 0) ? YAREL_ERROR : YAREL_OK;
@@ -100,15 +88,15 @@ int yarelCommandLPushPop(yarelInterp* interp, int argc, char** argv, void*) {
                 list_elements::join_blank_or_tab(rest, list.items, taken, list.count, false);
                 if (set_var(interp, argv[1], rest.c_str(), 0) != 0) return YAREL_ERROR;
             }
-            set_result_text(interp, out);
+            kit::set_result(interp, out);
             return YAREL_OK;
         }
         case kPeek:
-            if (list.count > 0) yarelSetResult(interp, list.at(0), 0);
+            if (list.count > 0) kit::set_result(interp, list.at(0));
             return YAREL_OK;
         case kTail:
             list_elements::join_blank_or_tab(out, list.items, 1, list.count, false);
-            set_result_text(interp, out);
+            kit::set_result(interp, out);
             return YAREL_OK;
         default:
             return YAREL_ERROR;
@@ -144,7 +132,7 @@ int yarelCommandJoin(yarelInterp* interp, int argc, char** argv, void*) {
             join_piece(out, parts.at(k));
         }
     }
-    set_result_text(interp, out);
+    kit::set_result(interp, out);
     return YAREL_OK;
 }
 
@@ -163,7 +151,7 @@ int store_piece(yarelInterp* interp, const char* array, int64_t index, const cha
 
 int split_characters(yarelInterp* interp, const char* text, const char* array) {
     if (!*text) {
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return YAREL_OK;
     }
     const size_t n = strlen(text);
@@ -187,7 +175,7 @@ int split_characters(yarelInterp* interp, const char* text, const char* array) {
             out += text[i];
         }
     }
-    set_result_text(interp, out);
+    kit::set_result(interp, out);
     return YAREL_OK;
 }
 
@@ -203,7 +191,7 @@ int yarelCommandSplit(yarelInterp* interp, int argc, char** argv, void*) {
         else if (!chars) chars = argv[i];
     }
     if (!chars && !array) {
-        yarelSetResult(interp, text, 0);
+        kit::set_result(interp, text);
         return YAREL_OK;
     }
     if (!chars) chars = "";
@@ -227,7 +215,7 @@ int yarelCommandSplit(yarelInterp* interp, int argc, char** argv, void*) {
         return YAREL_OK;
     }
     if (pieces.count == 1) {
-        yarelSetResult(interp, pieces.at(0), 0);
+        kit::set_result(interp, pieces.at(0));
         return YAREL_OK;
     }
     std::string out;
@@ -237,7 +225,7 @@ int yarelCommandSplit(yarelInterp* interp, int argc, char** argv, void*) {
         if (!*piece) out += "{}";
         else list_elements::write_blank_or_tab(out, piece);
     }
-    set_result_text(interp, out);
+    kit::set_result(interp, out);
     return YAREL_OK;
 }
 
@@ -259,7 +247,7 @@ int yarelCommandLMap(yarelInterp* interp, int, char** argv, void* privdata) {
         else list_elements::write_blank_or_tab(out, r);
         wrote = true;
     }
-    set_result_text(interp, wrote ? out : std::string("{}"));
+    kit::set_result(interp, wrote ? out : std::string("{}"));
     return YAREL_OK;
 }
 
@@ -275,7 +263,7 @@ int yarelCommandListToArray(yarelInterp* interp, int argc, char** argv, void*) {
         const std::string subscript = index_text(int64_t(base) + i);
         if (yarelArraySet(interp, argv[2], subscript.c_str(), list.at(i), 0, 0, 0) != 0) {
             kit::command_error(interp, "%s: Failed to write %s(%d)", argv[0], argv[2], i);
-            yarelSetResult(interp, "", 0);
+            kit::set_result(interp, "");
             return YAREL_ERROR;
         }
     }
@@ -312,7 +300,7 @@ int yarelCommandArrayToList(yarelInterp* interp, int argc, char** argv, void*) {
     if (count == 0) out += "{}";  // out is still empty
     if (target && set_var(interp, target, out.c_str(), 0) != 0)
         return kit::command_error(interp, "%s: Failed to set variable '%s'", argv[0], target);
-    set_result_text(interp, out);
+    kit::set_result(interp, out);
     return YAREL_OK;
 }
 

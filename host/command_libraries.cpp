@@ -2,6 +2,9 @@
 
 #include "commands/system/plugin_loader.h"
 #include "commands/data/format_commands.h"
+#include "commands/data/list_access_commands.h"
+#include "commands/data/list_building_commands.h"
+#include "commands/data/list_queue_commands.h"
 #include "commands/data/list_sorting.h"
 #include "commands/data/number_conversion_commands.h"
 #include "commands/data/numeric_commands.h"
@@ -16,6 +19,9 @@
 // Command tables of the system and data libraries, in registration order.
 static const yarelCommandSpec* const libraryTables[] = {
     yarelPluginCommands,
+    yarelListAccessCommands,
+    yarelListBuildCommands,
+    yarelListQueueCommands,
     yarelListSortCommands,
     yarelConsoleCommands,
     yarelRandomCommands,

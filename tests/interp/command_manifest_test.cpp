@@ -144,6 +144,11 @@ const std::set<std::string> presentFamilies = {
     "debug",
     "listsort",
     "console",
+    "os",
+    "http",
+    "store",
+    "dict",
+    "stacks",
 };
 
 std::set<std::string> registeredNames(yarelInterp* interp) {

@@ -60,6 +60,10 @@ bool loopback_server::start(std::vector<std::vector<loopback_step>> connections)
     listen_fd_ = listening_socket(&port_);
     if (listen_fd_ < 0) return false;
     stopping_ = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.clear();
+    }
     thread_ = std::thread([this, c = std::move(connections)]() mutable { serve(std::move(c)); });
     return true;
 }

@@ -35,7 +35,7 @@ public:
     // Serves a single connection.
     bool start(std::vector<loopback_step> steps) { return start(std::vector<std::vector<loopback_step>>{std::move(steps)}); }
     int port() const { return port_; }
-    // The requests received so far, in order.
+    // The requests received since the last start, in order.
     std::vector<std::string> requests();
     // Ends the server (waits for its thread).
     void stop();

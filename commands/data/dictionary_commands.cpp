@@ -84,6 +84,19 @@ hash_table_node* exact_node(const hash_table* table, const char* key) {
     return nullptr;
 }
 
+// Stores a pair. The table grows by its own rule once it has 200 buckets;
+// a smaller table (100 for a dictionary, 50 for a temporary one) is first
+// taken to 200 buckets and more by the same measure (more than half of the
+// buckets used and more than the load limit per used bucket), so that a
+// large dictionary keeps short chains.
+bool table_put(hash_table& table, const char* key, const char* value) {
+    if (table.buckets() && table.bucket_count < HASH_TABLE_MIN_AUTORESIZE && table.used_buckets > 0 &&
+        table.bucket_count < 2 * table.used_buckets &&
+        double(table.entries) / double(table.used_buckets) > table.load_limit)
+        table.resize(1, 0);
+    return table.set(key, value, 1) != 0;
+}
+
 uintptr_t address_of(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 void set_pending_dictionary(yarelInterp* interp) { interp->result_type = YAREL_VAR_DICT; }
@@ -225,7 +238,7 @@ int path_lookup(yarelInterp* interp, int argc, char** argv, bool filter) {
 bool fill_table(hash_table& table, const char* text) {
     Elements e(text);
     if (e.count % 2 != 0) return false;
-    for (int i = 0; i + 1 < e.count; i += 2) table.set(e.at(i), e.at(i + 1), 1);
+    for (int i = 0; i + 1 < e.count; i += 2) table_put(table, e.at(i), e.at(i + 1));
     return true;
 }
 
@@ -267,7 +280,7 @@ int dict_set(yarelInterp* interp, int argc, char** argv) {
         if (node) old = node->value;
         stored = old ? set_in_text(old, path, npath, value) : nested_text(path, npath, value);
     }
-    if (!v->table->set(key, stored.c_str(), 1))
+    if (!table_put(*v->table, key, stored.c_str()))
         return kit::command_error(interp, "%s set:Unexpected error setting '%s'", argv[0], argv[2]);
     v->changed = 1;
     std::string out = key;
@@ -463,7 +476,7 @@ int dict_replace(yarelInterp* interp, int argc, char** argv) {
     // A text with an odd element count has a key without a value: it is
     // refused as remove refuses it, never read past its last element.
     if (!fill_table(table, argv[2])) return mismatched_pairs(interp, argv, Elements(argv[2]).count);
-    for (int i = 3; i + 1 < argc; i += 2) table.set(argv[i], argv[i + 1], 1);
+    for (int i = 3; i + 1 < argc; i += 2) table_put(table, argv[i], argv[i + 1]);
     kit::set_result(interp, table_text(table));
     set_pending_dictionary(interp);
     return YAREL_OK;
@@ -485,7 +498,7 @@ int dict_lappend(yarelInterp* interp, int argc, char** argv) {
         if (!value.empty()) value += ' ';
         append_element(value, argv[i]);
     }
-    v->table->set(key, value.c_str(), 1);
+    table_put(*v->table, key, value.c_str());
     v->changed = 1;
     kit::take_result(interp, yarelDictToList(interp, v));
     set_pending_dictionary(interp);
@@ -505,7 +518,7 @@ int dict_append(yarelInterp* interp, int argc, char** argv) {
     std::string value;
     if (hash_table_node* node = exact_node(v->table, key)) value = node->value ? node->value : "";
     for (int i = 4; i < argc; ++i) value += argv[i];
-    if (!v->table->set(key, value.c_str(), 1))
+    if (!table_put(*v->table, key, value.c_str()))
         return kit::command_error(interp, "%s %s: Failed to set key '%s' in dictionary '%s'", argv[0], argv[1], key,
                                   argv[2]);
     v->changed = 1;
@@ -567,7 +580,7 @@ int dict_map(yarelInterp* interp, int, char** argv) {
                                   count);
     Elements e(argv[3]);
     hash_table table(TEMPORARY_BUCKETS, 0);
-    for (int i = 0; i < e.count; i += 2) table.set(e.at(i), e.at(i + 1), 1);
+    for (int i = 0; i < e.count; i += 2) table_put(table, e.at(i), e.at(i + 1));
     const std::string body = argv[4];
     for (int i = 0; i < e.count; i += 2) {
         if (set_var(interp, key_var.c_str(), e.at(i), -1) != 0)
@@ -587,7 +600,7 @@ int dict_map(yarelInterp* interp, int, char** argv) {
         if (!vv)
             return kit::command_error(interp, "%s %s: Failed to access valueVariable '%s'", argv[0], argv[1],
                                       value_var.c_str());
-        table.set(new_key.c_str(), vv->val ? vv->val : "", 1);
+        table_put(table, new_key.c_str(), vv->val ? vv->val : "");
     }
     kit::set_result(interp, table_text(table));
     set_pending_dictionary(interp);

@@ -12,9 +12,15 @@
 #include "commands/system/clock_commands.h"
 #include "commands/system/console_commands.h"
 #include "commands/system/date_commands.h"
+#include "commands/data/dictionary_commands.h"
+#include "commands/data/stack_commands.h"
+#include "commands/data/text_store_commands.h"
+#include "commands/system/http_commands.h"
+#include "commands/system/os_commands.h"
 #include "interp/hooks.h"
 #include "interp/number_literals.h"
 #include "interp/preprocessor.h"
+#include "support/windows_services.h"
 
 // Command tables of the system and data libraries, in registration order.
 static const yarelCommandSpec* const libraryTables[] = {
@@ -30,6 +36,11 @@ static const yarelCommandSpec* const libraryTables[] = {
     yarelClockCommands,
     yarelFormatCommands,
     yarelNumberConversionCommands,
+    yarelOsCommands,
+    yarelHttpCommands,
+    yarelStoreCommands,
+    yarelDictCommands,
+    yarelStackCommands,
     nullptr,
 };
 
@@ -40,4 +51,8 @@ void yarelInstallCommandLibraries() {
                              static_cast<int16_t>(integer), static_cast<int16_t>(real));
     };
     yarelHooks.compareIntegers = yarelSortCompareInt;
+    yarelHooks.exec = yarelCommandExec;
+    yarelHooks.pumpMessages = pump_messages;
+    yarelHooks.dictToList = yarelDictToList;
+    yarelHooks.stackCommand = yarelCommandStack;
 }

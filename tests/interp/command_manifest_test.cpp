@@ -153,6 +153,11 @@ const std::set<std::string> presentFamilies = {
     "clock",
     "format",
     "numconv",
+    "os",
+    "http",
+    "store",
+    "dict",
+    "stacks",
 };
 
 std::set<std::string> registeredNames(yarelInterp* interp) {

@@ -3,6 +3,9 @@
 #include "commands/system/plugin_loader.h"
 #include "commands/data/list_sorting.h"
 #include "commands/system/console_commands.h"
+#include "commands/system/dialog_commands.h"
+#include "commands/system/filesystem_commands.h"
+#include "commands/system/stream_commands.h"
 #include "interp/hooks.h"
 #include "interp/number_literals.h"
 #include "interp/preprocessor.h"
@@ -12,6 +15,9 @@ static const yarelCommandSpec* const libraryTables[] = {
     yarelPluginCommands,
     yarelListSortCommands,
     yarelConsoleCommands,
+    yarelDialogCommands,
+    yarelStreamCommands,
+    yarelFilesystemCommands,
     nullptr,
 };
 
@@ -24,4 +30,5 @@ void yarelInstallCommandLibraries() {
                              static_cast<int16_t>(integer), static_cast<int16_t>(real));
     };
     yarelHooks.compareIntegers = yarelSortCompareInt;
+    yarelStreamWriteHook = yarelStreamWrite;
 }

@@ -144,6 +144,9 @@ const std::set<std::string> presentFamilies = {
     "debug",
     "listsort",
     "console",
+    "dialogs",
+    "streams",
+    "filesystem",
 };
 
 std::set<std::string> registeredNames(yarelInterp* interp) {

@@ -28,5 +28,5 @@ void yarelInstallCommandLibraries() {
                              static_cast<int16_t>(integer), static_cast<int16_t>(real));
     };
     yarelHooks.compareIntegers = yarelSortCompareInt;
-    yarelStreamWriteHook = yarelStreamWrite;
+    yarelHooks.streamWrite = yarelStreamWrite;
 }

@@ -14,8 +14,8 @@
 
 // Writes len bytes of text to the stream of handle: 1 written, 0 when the
 // handle names no open stream or the write failed. The console commands'
-// `puts` writes to stream handles through this (filled into its hook by
-// the host's command libraries).
+// `puts` writes to stream handles through this (yarelHooks.streamWrite,
+// filled by the host's command libraries).
 int yarelStreamWrite(int32_t handle, const char* text, size_t len);
 
 extern const yarelCommandSpec yarelStreamCommands[];

@@ -9,6 +9,7 @@
 // is never turned into a stream any other way.
 #include "commands/system/stream_commands.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -125,13 +126,17 @@ bool store_var(yarelInterp* interp, const char* name, const char* value) {
     return yarelSetOrGetVar(interp, name, value, 1) == 0;
 }
 
-// Opens path, making up to retries attempts (0: one) 1,000 ms apart.
+// Opens path with up to retries attempts (0: one attempt, no wait), each
+// failed attempt followed by a wait of 1,000 ms, so that n retries of a
+// file that never appears take n seconds.
 FILE* open_with_retries(const char* path, const char* mode, int32_t retries) {
     int32_t attempts = retries > 0 ? retries : 1;
     for (int32_t attempt = 1;; ++attempt) {
         if (FILE* f = open_file_with_retries(path, mode, 0)) return f;
+        int saved = errno;
+        if (retries > 0) sleep_ms(1000);
+        errno = saved;
         if (attempt >= attempts) return nullptr;
-        sleep_ms(1000);
     }
 }
 

@@ -202,8 +202,8 @@ TEST_F(StreamCommands, OpenFailures) {
     EXPECT_EQ(run("open").status, 6);
 }
 
-// One retry: one attempt, so the message names the retry count (the wait
-// between attempts is not measured).
+// One retry: one attempt and one wait of about a second (not measured);
+// the message names the retry count.
 TEST_F(StreamCommands, OpenWithRetriesNamesThem) {
     ScriptOutcome r = run("open missing.txt rb 1");
     EXPECT_EQ(r.status, 1);

@@ -17,6 +17,9 @@
 #include "commands/data/text_store_commands.h"
 #include "commands/system/http_commands.h"
 #include "commands/system/os_commands.h"
+#include "commands/system/dialog_commands.h"
+#include "commands/system/filesystem_commands.h"
+#include "commands/system/stream_commands.h"
 #include "interp/hooks.h"
 #include "interp/number_literals.h"
 #include "interp/preprocessor.h"
@@ -41,6 +44,9 @@ static const yarelCommandSpec* const libraryTables[] = {
     yarelStoreCommands,
     yarelDictCommands,
     yarelStackCommands,
+    yarelDialogCommands,
+    yarelStreamCommands,
+    yarelFilesystemCommands,
     nullptr,
 };
 
@@ -55,4 +61,5 @@ void yarelInstallCommandLibraries() {
     yarelHooks.pumpMessages = pump_messages;
     yarelHooks.dictToList = yarelDictToList;
     yarelHooks.stackCommand = yarelCommandStack;
+    yarelHooks.streamWrite = yarelStreamWrite;
 }

@@ -158,6 +158,9 @@ const std::set<std::string> presentFamilies = {
     "store",
     "dict",
     "stacks",
+    "dialogs",
+    "streams",
+    "filesystem",
 };
 
 std::set<std::string> registeredNames(yarelInterp* interp) {

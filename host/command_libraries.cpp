@@ -1,7 +1,12 @@
 #include "host/command_libraries.h"
 
 #include "commands/system/plugin_loader.h"
+#include "commands/data/binary_commands.h"
+#include "commands/data/encoding_commands.h"
 #include "commands/data/list_sorting.h"
+#include "commands/data/memory_commands.h"
+#include "commands/data/memory_registry.h"
+#include "commands/data/struct_commands.h"
 #include "commands/system/console_commands.h"
 #include "interp/hooks.h"
 #include "interp/number_literals.h"
@@ -12,6 +17,10 @@ static const yarelCommandSpec* const libraryTables[] = {
     yarelPluginCommands,
     yarelListSortCommands,
     yarelConsoleCommands,
+    yarelEncodingCommands,
+    yarelBinaryCommands,
+    yarelStructCommands,
+    yarelMemoryCommands,
     nullptr,
 };
 
@@ -24,4 +33,9 @@ void yarelInstallCommandLibraries() {
                              static_cast<int16_t>(integer), static_cast<int16_t>(real));
     };
     yarelHooks.compareIntegers = yarelSortCompareInt;
+    yarelHooks.structItem = yarelCommandStructItem;
+    yarelHooks.structSet = yarelCommandStructSet;
+    yarelHooks.resolveStructMember = resolveStructMember;
+    yarelHooks.structCommand = yarelCommandStruct;
+    yarelHooks.releaseInterp = yarelReleaseInterpMemory;
 }

@@ -144,6 +144,10 @@ const std::set<std::string> presentFamilies = {
     "debug",
     "listsort",
     "console",
+    "encoding",
+    "binary",
+    "structs",
+    "memory",
 };
 
 std::set<std::string> registeredNames(yarelInterp* interp) {

@@ -68,7 +68,8 @@ int binaryToHex(yarelInterp* interp, int argc, char** argv) {
     if (argc > 3 && strcmp(argv[3], "-var") == 0) {
         yarelVar* v = yarelGetVar(interp, argv[2], -1);
         if (!v) return kit::command_error(interp, "%s %s: Variable '%s' not found", argv[0], argv[1], argv[2]);
-        if (v->type != YAREL_VAR_AUTO || !v->val || v->size < 1) return failed_to_encode(interp, argv);
+        if (v->type != YAREL_VAR_AUTO || !v->val || v->size < 1)
+            return kit::command_error(interp, "%s %s: Failed to encode", argv[0], argv[1]);
         data = reinterpret_cast<const unsigned char*>(v->val);
         n = yarelValueBytes(v);
     }
@@ -347,10 +348,12 @@ int yarelCommandSetb(yarelInterp* interp, int argc, char** argv, void*) {
         const bool member = p->type == YAREL_VAR_FIELD;
 
         // Word 3 names a variable (and -value is not given): a member takes
-        // that variable's value; a plain pointer comes to point at the
-        // variable's value storage and the number read from it is written
-        // there, never wider than the bytes it stores.
+        // that variable's value as the literal; a plain pointer comes to
+        // point at the variable's value storage, and the value read as a
+        // plain decimal number is written there in the given width, never
+        // wider than the bytes the storage holds.
         std::string value = argv[2];
+        bool into_storage = false;
         yarelVar* source = yarelGetVar(interp, argv[2], -1);
         if (source && source != p && !kit::has_word(argc, argv, 3, "-value")) {
             value = source->val ? source->val : "";
@@ -358,13 +361,19 @@ int yarelCommandSetb(yarelInterp* interp, int argc, char** argv, void*) {
                 std::string address = kit::int_text(static_cast<int64_t>(reinterpret_cast<uintptr_t>(source->val)));
                 if (!yarelStoreValueBytes(p, address.data(), address.size())) return YAREL_ERROR;
                 p->size = static_cast<int32_t>(yarelValueBytes(source));
+                into_storage = true;
             }
         }
 
         int64_t number = 0;
         int natural = 0;
-        const int kind = yarelParseRadixLiteral(value.c_str(), &number, &natural);
-        if (kind != YAREL_RADIX_NONE && width >= natural) width = natural;
+        int kind = YAREL_RADIX_DECIMAL;
+        if (into_storage) {
+            number = kit::read_atoi64(value.c_str());
+        } else {
+            kind = yarelParseRadixLiteral(value.c_str(), &number, &natural);
+            if (kind != YAREL_RADIX_NONE && width >= natural) width = natural;
+        }
         const int32_t size = p->size > 0 ? p->size : 0;
         if (member) width = (width == 0 || width > size) ? size : width;
 

@@ -284,6 +284,7 @@ const kit::Subcommand binarySubcommands[] = {
 };
 
 int yarelCommandBinary(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
     try {
         return kit::dispatch(interp, argc, argv, binarySubcommands, binaryUnknown, true);
     } catch (...) {
@@ -328,6 +329,7 @@ int yarelParseRadixLiteral(const char* text, int64_t* value, int* natural_width)
 }
 
 int yarelCommandSetb(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
     if (argc < 3) return yarelArityError(interp, argc, argv);
     try {
         int width = 4;

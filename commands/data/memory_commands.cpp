@@ -41,6 +41,7 @@ int yarelCommandAddressOf(yarelInterp* interp, int, char** argv, void*) {
 }
 
 int yarelCommandAddressOfb(yarelInterp* interp, int, char** argv, void*) {
+    YAREL_MARK_POSITION();
     try {
         yarelVar* v = yarelGetVar(interp, argv[1], -1);
         if (!v) return kit::command_error(interp, "%s: '%s' not found or not handled", argv[0], argv[1]);
@@ -58,6 +59,7 @@ int yarelCommandAddressOfb(yarelInterp* interp, int, char** argv, void*) {
 }
 
 int yarelCommandOfAddress(yarelInterp* interp, int, char** argv, void*) {
+    YAREL_MARK_POSITION();
     try {
         int64_t address = 0;
         bool pointer = false;
@@ -200,6 +202,7 @@ int memoryMemset(yarelInterp* interp, int, char** argv) {
 }
 
 int yarelCommandMemory(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
     try {
         const char* cmd = argv[0];
         if (strcmp(cmd, "memset") == 0 && argc == 4) return memoryMemset(interp, argc, argv);
@@ -258,6 +261,7 @@ int yarelCommandCast(yarelInterp* interp, int, char** argv, void*) {
 }  // namespace
 
 int yarelCommandOfAddressb(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
     if (argc < 2) return yarelArityError(interp, argc, argv);
     try {
         int width = 4;

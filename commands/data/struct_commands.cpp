@@ -440,6 +440,7 @@ int yarelCommandNew(yarelInterp* interp, int, char** argv, void*) {
 }
 
 int yarelCommandStructDereference(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
     try {
         int status = yarelCommandStructItem(interp, 2, argv, nullptr);
         if (status != YAREL_OK) return status;
@@ -463,6 +464,7 @@ int yarelCommandStructDereference(yarelInterp* interp, int argc, char** argv, vo
 }  // namespace
 
 int yarelCommandStructItem(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
     if (argc < 2) return yarelArityError(interp, argc, argv);
     try {
         const char* word = argv[1];
@@ -494,6 +496,7 @@ int yarelCommandStructItem(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandStructSet(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
     if (argc < 3) return yarelArityError(interp, argc, argv);
     try {
         const char* word = argv[1];
@@ -539,6 +542,7 @@ int yarelCommandStructSet(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 char* resolveStructMember(yarelInterp* interp, const char* structName, const char* member) {
+    YAREL_MARK_POSITION();
     try {
         if (!interp || !structName || !member) return nullptr;
         yarelVar* s = find_structure(interp, structName);
@@ -554,6 +558,7 @@ char* resolveStructMember(yarelInterp* interp, const char* structName, const cha
 }
 
 int yarelCommandStruct(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
     if (argc < 3) return yarelArityError(interp, argc, argv);
     try {
         return kit::dispatch(interp, argc, argv, structSubcommands, structByName);

@@ -10,6 +10,11 @@
 #include "commands/data/numeric_commands.h"
 #include "commands/data/random_commands.h"
 #include "commands/system/clock_commands.h"
+#include "commands/data/binary_commands.h"
+#include "commands/data/encoding_commands.h"
+#include "commands/data/memory_commands.h"
+#include "commands/data/memory_registry.h"
+#include "commands/data/struct_commands.h"
 #include "commands/system/console_commands.h"
 #include "commands/system/date_commands.h"
 #include "commands/data/dictionary_commands.h"
@@ -47,6 +52,10 @@ static const yarelCommandSpec* const libraryTables[] = {
     yarelDialogCommands,
     yarelStreamCommands,
     yarelFilesystemCommands,
+    yarelEncodingCommands,
+    yarelBinaryCommands,
+    yarelStructCommands,
+    yarelMemoryCommands,
     nullptr,
 };
 
@@ -62,4 +71,9 @@ void yarelInstallCommandLibraries() {
     yarelHooks.dictToList = yarelDictToList;
     yarelHooks.stackCommand = yarelCommandStack;
     yarelHooks.streamWrite = yarelStreamWrite;
+    yarelHooks.structItem = yarelCommandStructItem;
+    yarelHooks.structSet = yarelCommandStructSet;
+    yarelHooks.resolveStructMember = resolveStructMember;
+    yarelHooks.structCommand = yarelCommandStruct;
+    yarelHooks.releaseInterp = yarelReleaseInterpMemory;
 }

@@ -161,6 +161,10 @@ const std::set<std::string> presentFamilies = {
     "dialogs",
     "streams",
     "filesystem",
+    "encoding",
+    "binary",
+    "structs",
+    "memory",
 };
 
 std::set<std::string> registeredNames(yarelInterp* interp) {

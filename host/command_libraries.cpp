@@ -2,6 +2,9 @@
 
 #include "commands/system/plugin_loader.h"
 #include "commands/data/list_sorting.h"
+#include "commands/data/string_commands.h"
+#include "commands/data/text_overwrite_commands.h"
+#include "commands/data/text_search_commands.h"
 #include "commands/system/console_commands.h"
 #include "interp/hooks.h"
 #include "interp/number_literals.h"
@@ -12,6 +15,9 @@ static const yarelCommandSpec* const libraryTables[] = {
     yarelPluginCommands,
     yarelListSortCommands,
     yarelConsoleCommands,
+    yarelStringCommands,
+    yarelTextSearchCommands,
+    yarelTextOverwriteCommands,
     nullptr,
 };
 

@@ -144,6 +144,9 @@ const std::set<std::string> presentFamilies = {
     "debug",
     "listsort",
     "console",
+    "strings",
+    "search",
+    "textmap",
 };
 
 std::set<std::string> registeredNames(yarelInterp* interp) {

@@ -392,3 +392,43 @@ TEST(TextSearch, WordCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every text command on the awkward inputs ($S a text word, T a variable):
+// an empty text, a NUL-filled variable, an empty variable, counts and positions at both ends of the
+// 32-bit range and options with nothing after them. Each ends with its own
+// status (run under the sanitizer build, a read past a value shows here).
+TEST(TextCommandsRobustness, AwkwardInputsEndWithAStatus) {
+    const char* commands[] = {
+        "instr $S $S $N", "strchr $S $S", "strstr T T -var", "rinstr T T -nocase -var", "charcount $S $S",
+        "strto T $S -var -right", "strtor T $S -var -left", "stripto $S T -var -remove", "striptor $S T -remove -var",
+        "extract T $S $S -var -offset $N", "extract $S $S -offset", "content T $S $S -var T", "left T $N -var",
+        "right T $N -var", "mids T $N $N -var", "mid T $S $N $N", "chomp T $N", "chomp T -leave", "trim T $S -var",
+        "trimprefix T $S -nocase", "trimsuffix T $S -nocase", "replacechar T $S $S -mask", "chartok $S $S A",
+        "strtok $S $S A -nocase", "strsplit $S $S", "slice $S $N $N", "match $S $S", "wrap $S $N $S -wordwrap -crlf",
+        "wrap $S $N $S -indent", "string tolower -var T", "string trim T $S -var", "string totitle T -var",
+        "string initcaps T -var", "string repeat $S $N $S", "string index T $N -var", "string range $S $N end",
+        "string toarray $S A", "string replace $S $S $S", "string mids T $N -var", "cmp T $S $N $N -nocase",
+        "sc $S $S -verbose -expand", "trunc $S $N", "chr $S $N", "asc $S", "unwrap $S", "lastchar $S",
+        "setat T $S $N $N", "setl T $S", "setr T $S", "setc T $S $N", "map {a b} T", "filter T $S -var -exclude",
+        "range $S", "index T $N -var", ". T -var",
+    };
+    const char* texts[] = {"", "x"};
+    const char* numbers[] = {"0", "-1", "2147483647", "-2147483648", "4294967296", ""};
+    for (const char* setup : {"makestr 4 NUL T", "set T {}", "set T {a b}"}) {
+        for (const char* t : texts) {
+            for (const char* n : numbers) {
+                for (const char* command : commands) {
+                    YarelScript script;
+                    const std::string text =
+                        std::string(setup) + "; set A {}; unset A; set N {" + n + "}; set S {" + t + "}\n";
+                    const int status = script.run(text + command).status;
+                    EXPECT_TRUE(status == 0 || status == 1 || status == 6) << setup << " | " << command << " N=" << n;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

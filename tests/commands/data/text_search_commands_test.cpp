@@ -253,6 +253,15 @@ TEST(TextSearch, InPlaceChangesKeepTheSizeField) {
     }
 }
 
+TEST(TextSearch, LinkedVariablesTakeTheNewSizeToo) {
+    YarelScript script;
+    ASSERT_EQ(script.run("set a abcdef; proc p {} {upvar a b; trimprefix b abc}; p").status, 0);
+    yarelVar* a = yarelGetVar(script.interp(), "a", -1);
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->val, "def");
+    EXPECT_EQ(a->size, 3);
+}
+
 TEST(TextSearch, ReplacecharReplacesOrDeletes) {
     expectVarCases({
         {"set v a-b-c; replacechar v - {}", 0, "v", "abc"},

@@ -15,6 +15,9 @@
 #include "commands/data/memory_commands.h"
 #include "commands/data/memory_registry.h"
 #include "commands/data/struct_commands.h"
+#include "commands/data/string_commands.h"
+#include "commands/data/text_overwrite_commands.h"
+#include "commands/data/text_search_commands.h"
 #include "commands/system/console_commands.h"
 #include "commands/system/date_commands.h"
 #include "commands/data/dictionary_commands.h"
@@ -56,6 +59,9 @@ static const yarelCommandSpec* const libraryTables[] = {
     yarelBinaryCommands,
     yarelStructCommands,
     yarelMemoryCommands,
+    yarelStringCommands,
+    yarelTextSearchCommands,
+    yarelTextOverwriteCommands,
     nullptr,
 };
 

@@ -165,6 +165,9 @@ const std::set<std::string> presentFamilies = {
     "binary",
     "structs",
     "memory",
+    "strings",
+    "search",
+    "textmap",
 };
 
 std::set<std::string> registeredNames(yarelInterp* interp) {

@@ -5,6 +5,8 @@
 // and bytes above 127 are no letter, digit or white space.
 #include "commands/data/string_commands.h"
 
+#include "commands/data/encoding_commands.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -23,7 +25,6 @@
 #include "support/numbers.h"
 #include "support/strings.h"
 
-yarelCmdHandler yarelToWcharWorker = nullptr;
 
 namespace {
 
@@ -239,8 +240,7 @@ int forward(yarelInterp* interp, int argc, char** argv, yarelCmdHandler handler)
 }
 
 int sub_to_wchar(yarelInterp* interp, int argc, char** argv) {
-    if (!yarelToWcharWorker) return kit::command_error(interp, "%s %s: Unhandled command", argv[0], argv[1]);
-    return forward(interp, argc, argv, yarelToWcharWorker);
+    return forward(interp, argc, argv, yarelToWchar);
 }
 
 int sub_slice(yarelInterp* interp, int argc, char** argv) { return forward(interp, argc, argv, yarelCommandSlice); }

@@ -192,23 +192,12 @@ TEST(StringCommand, ForwardsToTheOtherCommands) {
     });
 }
 
-// A stand-in for the to_wchar worker of the encoding commands: it records
-// the words it was given.
-std::vector<std::string> worker_words;
-int fake_worker(yarelInterp*, int argc, char** argv, void*) {
-    worker_words.assign(argv, argv + argc);
-    return 0;
-}
-
 TEST(StringCommand, ToWcharRunsTheEncodingWorker) {
-    yarelCmdHandler saved = yarelToWcharWorker;
-    yarelToWcharWorker = fake_worker;
-    worker_words.clear();
-    expectStatuses({{"string to_wchar abc target", 0}});
-    EXPECT_EQ(worker_words, (std::vector<std::string>{"to_wchar", "abc", "target"}));
-    yarelToWcharWorker = nullptr;
-    expectErrorMessages({{"string to_wchar abc target", "string to_wchar: Unhandled command at level 0 in root\r\n"}});
-    yarelToWcharWorker = saved;
+    // The text goes into the target as 16-bit units, two bytes a character.
+    YarelScript script;
+    EXPECT_EQ(script.run("string to_wchar abc target").status, 0);
+    EXPECT_EQ(script.run("wchar_length target").result, "3");
+    EXPECT_EQ(script.run("wchar_to_string target").result, "abc");
 }
 
 TEST(CharacterCommands, CaseLengthsAndCharacters) {

@@ -84,18 +84,9 @@ hash_table_node* exact_node(const hash_table* table, const char* key) {
     return nullptr;
 }
 
-// Stores a pair. The table grows by its own rule once it has 200 buckets;
-// a smaller table (100 for a dictionary, 50 for a temporary one) is first
-// taken to 200 buckets and more by the same measure (more than half of the
-// buckets used and more than the load limit per used bucket), so that a
-// large dictionary keeps short chains.
-bool table_put(hash_table& table, const char* key, const char* value) {
-    if (table.buckets() && table.bucket_count < HASH_TABLE_MIN_AUTORESIZE && table.used_buckets > 0 &&
-        table.bucket_count < 2 * table.used_buckets &&
-        double(table.entries) / double(table.used_buckets) > table.load_limit)
-        table.resize(1, 0);
-    return table.set(key, value, 1) != 0;
-}
+// Stores a pair; the table grows by its own rule (never below 200 buckets),
+// which keeps the listing order of a dictionary the table's own.
+bool table_put(hash_table& table, const char* key, const char* value) { return table.set(key, value, 1) != 0; }
 
 uintptr_t address_of(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 

@@ -2,12 +2,15 @@
 // tests, and the shipped yarel.man against the registered commands.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "commands/system/manual_commands.h"
 #include "tests/kit/temp_folder.h"
+#include "tests/platform/terminal_session.h"
 
 namespace {
 
@@ -189,6 +192,45 @@ TEST(ShippedManual, HasATopicForEveryCommand) {
         EXPECT_TRUE(topics.count(name)) << "no topic for " << name;
     }
     for (const char* t : {"faq", "tutorial", "troubleshooting"}) EXPECT_TRUE(topics.count(t)) << t;
+}
+
+}  // namespace
+
+namespace {
+
+// Paging on a pseudo-terminal: "-- more --" after a page of lines, and
+// Escape there ends the topic.
+class ManualOnTerminal : public TempFolderTest {
+protected:
+    TerminalSession terminal;
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        if (!terminal.start()) GTEST_SKIP() << "no pseudo-terminal";
+    }
+    void TearDown() override {
+        terminal.stop();
+        TempFolderTest::TearDown();
+    }
+};
+
+TEST_F(ManualOnTerminal, EscapeAtMoreEndsTheTopic) {
+    std::string manual = ".long\nTitle\n";
+    for (int i = 1; i <= 60; ++i) manual += "line " + std::to_string(i) + "\n";
+    write_file("yarel.man", manual + "..end\n");
+    std::string seen;
+    std::thread typist([&] {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (seen.find("-- more --") == std::string::npos && std::chrono::steady_clock::now() < until)
+            seen += pty_session_read(&terminal.pty, 30);
+        pty_session_send(&terminal.pty, "\x1b", 1);
+    });
+    int status = yarelEval(interp(), "help long", 0);
+    typist.join();
+    seen += pty_session_read(&terminal.pty, 50);
+    EXPECT_EQ(status, 0);
+    // The terminal has 30 rows: 28 lines (the title and 27 more) make a page.
+    EXPECT_NE(seen.find("line 27"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("line 28"), std::string::npos) << seen;
 }
 
 }  // namespace

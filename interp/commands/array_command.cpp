@@ -30,6 +30,10 @@ using command_util::run_handler;
 
 namespace {
 
+// `array create` runs `dim`, `array set` runs `array_set`.
+int yarelCommandDim(yarelInterp* interp, int argc, char** argv, void*);
+int yarelCommandArraySet(yarelInterp* interp, int argc, char** argv, void*);
+
 bool is_option_word(const char* w) { return w && w[0] == '-'; }
 
 using kit::starts_nocase;
@@ -641,6 +645,8 @@ int yarelCommandArray(yarelInterp* interp, int argc, char** argv, void*) {
     }
 }
 
+namespace {
+
 int yarelCommandDim(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     if (argc < 3) return yarelArityError(interp, argc, argv);
@@ -703,6 +709,8 @@ int yarelCommandArraySet(yarelInterp* interp, int argc, char** argv, void*) {
         return YAREL_ERROR;
     }
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelArrayCommands[] = {
     {"array", yarelCommandArray},

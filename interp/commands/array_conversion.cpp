@@ -32,8 +32,6 @@ int unknown_option(yarelInterp* interp, char** argv, const char* word) {
     return kit::command_error(interp, "%s: Unknown option '%s'", argv[0], word);
 }
 
-}  // namespace
-
 int yarelCommandArrayToString(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     if (argc < 2) return yarelArityError(interp, argc, argv);
@@ -145,6 +143,8 @@ int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void*)
     yarelSetResult(interp, kit::int_text(count).c_str(), 0);
     return YAREL_OK;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelArrayConvCommands[] = {
     {"array_to_string", yarelCommandArrayToString},

@@ -187,6 +187,8 @@ int yarelSplitSwitchBody(const char* text, char*** out) {
     return to_string_array(words, out);
 }
 
+namespace {
+
 int yarelCommandIf(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 3 || argc == 4 || argc == 7) return yarelArityError(interp, argc, argv);
     bool truth = false;
@@ -324,6 +326,8 @@ int yarelCommandSwitch(yarelInterp* interp, int argc, char** argv, void*) {
     yarelSetResult(interp, "", 0);
     return kit::command_error(interp, "switch: No matching case for '%s'", value.c_str());
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelConditionCommands[] = {
     {"if", yarelCommandIf},

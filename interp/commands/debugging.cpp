@@ -335,8 +335,6 @@ bool remove_temporary(yarelInterp* interp, const std::string& name) {
     return true;
 }
 
-}  // namespace
-
 int yarelCommandDefined(yarelInterp* interp, int argc, char** argv, void*) {
     bool want_proc = false, want_command = false, want_funct = false;
     for (int i = 2; i < argc; i++) {
@@ -539,6 +537,8 @@ int yarelCommandDumpmem(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
+}  // namespace
+
 int yarelCommandDump(yarelInterp* interp, int argc, char** argv, void*) {
     bool echo = false, crlf = false, has_name = false;
     for (int i = 1; i < argc; i++) {
@@ -552,6 +552,8 @@ int yarelCommandDump(yarelInterp* interp, int argc, char** argv, void*) {
     if (!has_name) return list_program(interp, echo, crlf);
     return dump_variable(interp, argv[0], argv[1]);
 }
+
+namespace {
 
 int yarelCommandSubstEval(yarelInterp* interp, int, char** argv, void*) {
     char* text = yarelSubst(interp, argv[1], 0, 1, 0);
@@ -754,6 +756,8 @@ int yarelCommandCmdcount(yarelInterp* interp, int argc, char** argv, void*) {
     snprintf(count, sizeof count, "%d", static_cast<int32_t>(static_cast<uint32_t>(after) - static_cast<uint32_t>(before)));
     return yarelSetResult(interp, count, 0);
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelDebugCommands[] = {
     {"@>", yarelCommandSubstEval, 2, -1},

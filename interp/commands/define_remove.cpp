@@ -246,8 +246,6 @@ int undef_one(yarelInterp* interp, const char* cmd, const std::string& name, Und
     return kit::command_error(interp, "%s", text.c_str());
 }
 
-}  // namespace
-
 // ------------------------------------------------------------- commands ---
 
 int yarelCommandConst(yarelInterp* interp, int argc, char** argv, void*) {
@@ -404,6 +402,8 @@ int yarelCommandSwap(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
+}  // namespace
+
 int yarelCommandUnset(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     if (argc < 2) return yarelArityError(interp, argc, argv);
@@ -456,6 +456,8 @@ int yarelCommandUnset(yarelInterp* interp, int argc, char** argv, void*) {
     yarelSetResult(interp, "0", 0);
     return YAREL_ERROR;
 }
+
+namespace {
 
 int yarelCommandClear(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
@@ -607,6 +609,8 @@ int yarelCommandClearprocs(yarelInterp* interp, int argc, char** argv, void*) {
     yarelSetResult(interp, kit::int_text(count).c_str(), 0);
     return YAREL_OK;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelDefineCommands[] = {
     {"append", yarelCommandAppend},

@@ -31,8 +31,6 @@ int eval_maybe_quiet(yarelInterp* interp, const char* script, bool quiet) {
     return st;
 }
 
-}  // namespace
-
 int yarelCommandError(yarelInterp* interp, int argc, char** argv, void*) {
     int status = 1;
     yarelInterp* main_interp = _pglobal_interp;
@@ -118,6 +116,8 @@ int yarelCommandExit(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandStop(yarelInterp*, int, char**, void*) { return 6; }
+
+}  // namespace
 
 const yarelCommandSpec yarelErrorCommands[] = {
     {"catch", yarelCommandCatch, 2, -1},

@@ -64,8 +64,6 @@ bool split_element(const char* text, std::string* name, std::string* sub) {
 // the undefined behaviour of signed overflow.
 int64_t wrapping_add(int64_t v, int64_t delta) { return (int64_t)((uint64_t)v + (uint64_t)delta); }
 
-}  // namespace
-
 int yarelCommandPipe(yarelInterp* interp, int argc, char** argv, void*) {
     try {
         std::string all;
@@ -111,6 +109,8 @@ int yarelCommandK(yarelInterp* interp, int, char** argv, void*) {
     return 0;
 }
 
+}  // namespace
+
 int yarelCommandApply(yarelInterp* interp, int argc, char** argv, void*) {
     char** parts = nullptr;
     int n = yarelSplitList(argv[1], &parts, nullptr, 0, 1);
@@ -152,6 +152,8 @@ int yarelCommandApply(yarelInterp* interp, int argc, char** argv, void*) {
     }
     return st;
 }
+
+namespace {
 
 int yarelCommandLet(yarelInterp* interp, int argc, char** argv, void*) {
     static const char* const ops[] = {"=", ":=", "++", "--", "+=", "-="};
@@ -292,6 +294,8 @@ int yarelCommandVwait(yarelInterp* interp, int argc, char** argv, void*) {
     yarelSetResult(interp, "1", 0);
     return 0;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelFunctionalCommands[] = {
     {"K", yarelCommandK, 2, -1},

@@ -27,6 +27,9 @@
 
 namespace {
 
+// `info functions` runs the `functions` handler.
+int yarelCommandFunctions(yarelInterp* interp, int argc, char** argv, void*);
+
 constexpr const char* interp_version = "1.27";
 constexpr const char* patch_level = "0";
 
@@ -480,6 +483,8 @@ int yarelInfoWinver(yarelInterp* interp, int argc, char** argv) {
     return YAREL_OK;
 }
 
+namespace {
+
 int yarelCommandInfo(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 2) return summary(interp);
     if (argc <= 3 && is_memory_subcommand(argv[1])) return memory_figure(interp, argc, argv);
@@ -499,6 +504,8 @@ int yarelCommandFunctions(yarelInterp* interp, int argc, char** argv, void*) {
     set_result_text(interp, out);
     return YAREL_OK;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelInfoCommands[] = {
     {"functions", yarelCommandFunctions},

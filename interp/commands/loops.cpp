@@ -80,6 +80,8 @@ int yarelIsZero(const char* text) {
     return 1;
 }
 
+namespace {
+
 int yarelCommandFor(yarelInterp* interp, int, char** argv, void*) {
     const char* init = argv[1];
     const char* cond = argv[2];
@@ -333,6 +335,8 @@ int yarelCommandForeach(yarelInterp* interp, int argc, char** argv, void*) {
 int yarelCommandBreak(yarelInterp*, int, char** argv, void*) {
     return strcmp(argv[0], "break") == 0 ? 3 : 4;
 }
+
+}  // namespace
 
 int yarelArrayForeach(yarelInterp* interp, int argc, char** argv) {
     if (argc < 4) return yarelArityError(interp, argc, argv);

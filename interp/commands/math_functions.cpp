@@ -274,6 +274,8 @@ char* yarelExprCallFunct(yarelInterp* interp, const char* name, char** cursor) {
     return heap_copy(real_text(0));
 }
 
+namespace {
+
 int yarelCommandFunct(yarelInterp* interp, int argc, char** argv, void*) {
     if (yarelFunctArity(argv[1]) < 0) {
         return kit::command_error(interp, "%s: %s is not a funct", argv[0], argv[1]);
@@ -300,6 +302,8 @@ int yarelCommandArity(yarelInterp* interp, int, char** argv, void*) {
     yarelSetResult(interp, yarelFormatText("%li", static_cast<long>(arity)).c_str(), 0);
     return YAREL_OK;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelMathCommands[] = {
     {"arity", yarelCommandArity, 2, -1},

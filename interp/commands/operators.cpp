@@ -367,6 +367,8 @@ std::string yarelRealText(double value) { return yarelFormatText("%.15f", value)
 
 // ---- Arithmetic, bitwise and logical operators ----
 
+namespace {
+
 int yarelCommandMath(yarelInterp* interp, int argc, char** argv, void*) {
     MathOp op = math_op(argv[0]);
     bool real = yarelIsRealOperand(argv[1]) || yarelIsRealOperand(argv[2]);
@@ -709,6 +711,8 @@ int yarelCommandIncr(yarelInterp* interp, int argc, char** argv, void*) {
     set_result(interp, out);
     return YAREL_OK;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelOperatorCommands[] = {
     {"+", yarelCommandMath, 3, -1},

@@ -58,8 +58,6 @@ void install_arguments(yarelInterp* interp, const std::vector<std::string>& valu
     yarelSetVarConst(interp, "argc");
 }
 
-}  // namespace
-
 int yarelCommandSource(yarelInterp* interp, int argc, char** argv, void*) {
     PreprocessorOptionGuard option;
     const char* file = argv[1];
@@ -123,6 +121,8 @@ int yarelCommandSource(yarelInterp* interp, int argc, char** argv, void*) {
     return st == 2 ? 0 : st;
 }
 
+}  // namespace
+
 int yarelCommandEval(yarelInterp* interp, int argc, char** argv, void*) {
     std::string text;
     for (int i = 1; i < argc; ++i) {
@@ -149,6 +149,8 @@ int yarelCommandEval(yarelInterp* interp, int argc, char** argv, void*) {
     }
     return yarelEval(interp, text.c_str(), 0);
 }
+
+namespace {
 
 int yarelCommandInterp(yarelInterp* interp, int argc, char** argv, void*) {
     yarelInterp* saved_main = _pglobal_interp;
@@ -200,6 +202,8 @@ int yarelCommandInterp(yarelInterp* interp, int argc, char** argv, void*) {
     tear_down();
     return exit_value != 0 ? 1 : 0;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelSourceCommands[] = {
     {"eval", yarelCommandEval, 2, -1},

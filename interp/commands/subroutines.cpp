@@ -28,8 +28,6 @@ using command_util::Words;
 
 namespace {
 
-}  // namespace
-
 int yarelCommandSub(yarelInterp* interp, int, char** argv, void*) {
     yarelCmd* proc = yarelGetCommand(interp, "proc");
     if (argv[1][0] == '\0' || !proc) {
@@ -198,6 +196,8 @@ int yarelCommandHalt(yarelInterp*, int, char** argv, void*) {
     }
     return 0;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelSubroutineCommands[] = {
     {"call", yarelCommandCall, 2, -1},

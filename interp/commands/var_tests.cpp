@@ -73,8 +73,6 @@ int kind_colour(const yarelVar* v, const char* kind) {
     return 7;
 }
 
-}  // namespace
-
 int yarelCommandIsEmpty(yarelInterp* interp, int, char** argv, void*) {
     const char* name = argv[1];
     if (!*name) return truth(interp, true);
@@ -418,6 +416,8 @@ int yarelCommandVars(yarelInterp* interp, int argc, char** argv, void*) {
     yarelSetResult(interp, kit::int_text(count).c_str(), 0);
     return YAREL_OK;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelVarTestCommands[] = {
     {"chain", yarelCommandChain, 2, -1},

@@ -457,8 +457,6 @@ int yarelCommandUnset(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_ERROR;
 }
 
-namespace {
-
 int yarelCommandClear(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     if (interp->callframe && interp->callframe->level > 0) {
@@ -505,6 +503,8 @@ int yarelCommandClear(yarelInterp* interp, int argc, char** argv, void*) {
     }
     return YAREL_OK;
 }
+
+namespace {
 
 int yarelCommandRename(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();

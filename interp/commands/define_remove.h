@@ -12,4 +12,8 @@
 // and the teardown call it to delete variables.
 int yarelCommandUnset(yarelInterp* interp, int argc, char** argv, void* privdata);
 
+// The `clear` handler; the command line's reset (commands/system/cli_commands.cpp)
+// runs it.
+int yarelCommandClear(yarelInterp* interp, int argc, char** argv, void* privdata);
+
 extern const yarelCommandSpec yarelDefineCommands[];

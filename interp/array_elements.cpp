@@ -8,14 +8,14 @@
 
 #include <string>
 
-#include "interp/command_util.h"
+#include "interp/command_kit.h"
 #include "interp/eval.h"
 #include "interp/interp_state.h"
 #include "interp/variables.h"
 #include "support/hash_table.h"
 
-using command_util::frame_level;
-using command_util::dup_text;
+using kit::frame_level;
+using kit::dup_text;
 
 namespace {
 

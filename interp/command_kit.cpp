@@ -42,6 +42,25 @@ yarelCallFrame* scope_of(yarelInterp* interp, const char* name, const char** bar
 
 bool equals_nocase(const char* a, const char* b) { return equals_nocase_ascii(a, b); }
 
+bool equals_nocase(const std::string& a, const char* b) {
+    return b && a.size() == strlen(b) && equals_nocase_ascii(a.c_str(), b);
+}
+
+int compare_nocase(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; i++, a++, b++) {
+        unsigned char x = static_cast<unsigned char>(to_lower_ascii(*a));
+        unsigned char y = static_cast<unsigned char>(to_lower_ascii(*b));
+        if (x != y || x == 0) return static_cast<int>(x) - static_cast<int>(y);
+    }
+    return 0;
+}
+
+bool starts_nocase(const char* text, const char* prefix) {
+    for (; *prefix; ++text, ++prefix)
+        if (to_lower_ascii(*text) != to_lower_ascii(*prefix)) return false;
+    return true;
+}
+
 bool verbose_or_debug() { return opt_verbose != 0 || debug_on != 0; }
 
 char* dup_text(const char* s) { return dup_text(s, s ? strlen(s) : 0); }

@@ -41,6 +41,14 @@ yarelCallFrame* scope_of(yarelInterp* interp, const char* name, const char** bar
 
 // Equal texts when ASCII letters are folded; false when either is null.
 bool equals_nocase(const char* a, const char* b);
+// The same for a std::string: every byte of a counts (an embedded zero
+// never matches).
+bool equals_nocase(const std::string& a, const char* b);
+// Ordering comparison in the runtime's _stricmp/_strnicmp way: both bytes
+// folded to lower case, compared as unsigned characters, at most n of them.
+int compare_nocase(const char* a, const char* b, size_t n = SIZE_MAX);
+// True when text begins with prefix, ASCII letters folded.
+bool starts_nocase(const char* text, const char* prefix);
 // True when error and exception texts are shown (verbose option or debug).
 bool verbose_or_debug();
 // A new heap copy of s ("" for null); null when memory runs out.

@@ -106,7 +106,7 @@ struct DepthGuard {
     ~DepthGuard() { --eval_depth; }
 };
 
-int frame_level(yarelInterp* interp) { return interp->callframe ? interp->callframe->level : 0; }
+using kit::frame_level;
 
 char* copy_range(const char* start, int len) {
     char* s = static_cast<char*>(malloc((size_t)len + 1));

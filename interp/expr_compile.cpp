@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/command_kit.h"
 #include "interp/command_util.h"
 #include "interp/expressions.h"
 #include "interp/commands/math_functions.h"
@@ -19,8 +20,8 @@
 #include "interp/yarel.h"
 #include "support/strings.h"
 
-using command_util::equals_nocase;
-using command_util::frame_level;
+using kit::equals_nocase;
+using kit::frame_level;
 using command_util::heap_copy;
 using command_util::matching_close;
 using command_util::in_set;

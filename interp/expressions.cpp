@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/command_kit.h"
 #include "interp/command_util.h"
 #include "interp/expr_compile.h"
 #include "interp/commands/math_functions.h"
@@ -21,7 +22,7 @@
 #include "platform/runtime.h"
 #include "support/strings.h"
 
-using command_util::frame_level;
+using kit::frame_level;
 using command_util::heap_copy;
 using command_util::matching_close;
 using command_util::is_ascii_alpha;

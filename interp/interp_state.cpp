@@ -13,6 +13,7 @@
 #include "interp/variables.h"
 #include "support/console.h"
 #include "support/stack.h"
+#include "support/strings.h"
 
 yarelInterp*& _pglobal_interp = yarelProcess.current_interp;
 int32_t& on_error_active = yarelProcess.on_error_active;
@@ -284,20 +285,10 @@ void yarelReportException(const char* where, const char* detail) {
     out("\r\n");
 }
 
-static int equals_nocase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'A' && x <= 'Z') x = (char)(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = (char)(y - 'A' + 'a');
-        if (x != y) return 0;
-    }
-    return *a == *b;
-}
-
 int yarelArityError(yarelInterp* interp, int argc, char** argv) {
     report_colour_reset();
     if (argc > 1 && argv && argv[argc - 1] &&
-        (strcmp(argv[argc - 1], "/?") == 0 || equals_nocase(argv[argc - 1], "--help")) &&
+        (strcmp(argv[argc - 1], "/?") == 0 || equals_nocase_ascii(argv[argc - 1], "--help")) &&
         yarelHooks.help) {
         char* words[3] = {strdup("help"), strdup(argv[0] ? argv[0] : ""), nullptr};
         int status = yarelHooks.help(interp, 2, words, nullptr);

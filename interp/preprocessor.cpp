@@ -9,6 +9,7 @@
 #include <string>
 
 #include "interp/command_table.h"
+#include "interp/command_kit.h"
 #include "interp/command_util.h"
 #include "interp/commands/conditions.h"
 #include "interp/eval.h"
@@ -25,7 +26,7 @@
 #include "support/stack.h"
 #include "support/strings.h"
 
-using command_util::equals_nocase;
+using kit::equals_nocase;
 using command_util::heap_copy;
 using command_util::in_set;
 using command_util::is_blank;

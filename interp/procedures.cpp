@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "interp/array_elements.h"
+#include "interp/command_kit.h"
 #include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/interp_state.h"
@@ -22,9 +23,8 @@
 #include "support/hash_table.h"
 #include "support/stack.h"
 
-using command_util::frame_level;
-using command_util::read_int;
-using command_util::dup_text;
+using kit::frame_level;
+using kit::dup_text;
 using command_util::run_command;
 
 namespace {
@@ -65,10 +65,10 @@ int level_of_word(yarelInterp* interp, const char* w, int* number) {
     long long n;
     long long target;
     if (w[0] == '@') {
-        n = read_int(w + 1);
+        n = kit::read_atol(w + 1);
         target = n;
     } else {
-        n = read_int(w);
+        n = kit::read_atol(w);
         target = static_cast<long long>(frame_level(interp)) - n;
     }
     if (number) *number = clamp_int(n);
@@ -366,8 +366,8 @@ int yarelCommandReturn(yarelInterp* interp, int argc, char** argv, void*) {
             const char* w = argv[i + 1];
             int code = -1;
             for (int s = 0; s < 9; s++)
-                if (strcasecmp(w, yarelStatusNames[s]) == 0) code = s;
-            status = code >= 0 ? code : clamp_int(read_int(w));
+                if (kit::equals_nocase(w, yarelStatusNames[s])) code = s;
+            status = code >= 0 ? code : clamp_int(kit::read_atol(w));
         }
         break;
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "interp/array_elements.h"
+#include "interp/command_kit.h"
 #include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/hooks.h"
@@ -27,11 +28,11 @@
 #include "support/numbers.h"
 #include "support/stack.h"
 
-using command_util::frame_level;
-using command_util::root_frame;
-using command_util::has_global_prefix;
-using command_util::scope_of;
-using command_util::dup_text;
+using kit::frame_level;
+using kit::root_frame;
+using kit::has_global_prefix;
+using kit::scope_of;
+using kit::dup_text;
 using command_util::run_command;
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interp/array_elements.h"
+#include "interp/command_kit.h"
 #include "interp/command_util.h"
 #include "interp/commands/define_remove.h"
 #include "interp/hooks.h"
@@ -22,22 +23,20 @@
 #include "support/heap_strings.h"
 #include "support/strings.h"
 
-using command_util::frame_level;
-using command_util::verbose_or_debug;
-using command_util::equals_nocase;
-using command_util::read_int;
-using command_util::int64_text;
+using kit::frame_level;
+using kit::verbose_or_debug;
+using kit::equals_nocase;
 using command_util::run_handler;
 
 namespace {
 
+// `array create` runs `dim`, `array set` runs `array_set`.
+int yarelCommandDim(yarelInterp* interp, int argc, char** argv, void*);
+int yarelCommandArraySet(yarelInterp* interp, int argc, char** argv, void*);
+
 bool is_option_word(const char* w) { return w && w[0] == '-'; }
 
-bool starts_nocase(const char* text, const char* prefix) {
-    for (; *prefix; ++text, ++prefix)
-        if (to_lower_ascii(*text) != to_lower_ascii(*prefix)) return false;
-    return true;
-}
+using kit::starts_nocase;
 
 // An element text for a listing: braced when it holds a blank or a tab.
 void add_element(std::string& out, const char* text) {
@@ -104,30 +103,25 @@ struct ArrayOptions {
 
 void report_no_such_array_variable(yarelInterp* interp, char** argv, const char* name, const ArrayOptions& o) {
     if (!o.nocomplain && verbose_or_debug())
-        yarelReportError(interp, "%s %s: No such array variable '%s' at level %i in %s\r\n", argv[0], argv[1], name,
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "%s %s: No such array variable '%s'", argv[0], argv[1], name);
 }
 
 void report_no_such_array(yarelInterp* interp, char** argv, const char* name, const ArrayOptions& o) {
     if (!o.nocomplain && verbose_or_debug())
-        yarelReportError(interp, "%s %s: No such array '%s' at level %i in %s\r\n", argv[0], argv[1], name,
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "%s %s: No such array '%s'", argv[0], argv[1], name);
 }
 
 void report_no_array_variable(yarelInterp* interp, char** argv, const char* name, const ArrayOptions& o) {
     if (!o.nocomplain)
-        yarelReportError(interp, "%s %s: No array variable '%s' at level %i in %s\r\n", argv[0], argv[1], name,
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "%s %s: No array variable '%s'", argv[0], argv[1], name);
 }
 
 // ------------------------------------------------------------ subcommands ---
 
 int array_create(yarelInterp* interp, int argc, char** argv) {
-    int32_t size = argc > 3 ? read_int(argv[3]) : 1;
-    if (size >= 1) return run_handler(interp, yarelCommandDim, {"dim", argv[2], int64_text(size)});
-    yarelReportError(interp, "%s create: size <=0 (try: array set) at level %i in %s\r\n", argv[0],
-                     frame_level(interp), yarelProcName(interp));
-    return YAREL_ERROR;
+    int32_t size = argc > 3 ? kit::read_atol(argv[3]) : 1;
+    if (size >= 1) return run_handler(interp, yarelCommandDim, {"dim", argv[2], kit::int_text(size)});
+    return kit::command_error(interp, "%s create: size <=0 (try: array set)", argv[0]);
 }
 
 int array_exists(yarelInterp* interp, char** argv) {
@@ -143,8 +137,7 @@ int array_exists(yarelInterp* interp, char** argv) {
         int close = find_matching_bracket(open, '(', ')');
         if (close > 2) subscript.assign(open + 1, static_cast<size_t>(close - 2));
         if (subscript.empty()) {
-            yarelReportError(interp, "%s %s: Syntax error '%s' at level %i in %s\r\n", argv[0], argv[1], word,
-                             frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s %s: Syntax error '%s'", argv[0], argv[1], word);
             yarelSetResult(interp, "0", 0);
             return YAREL_ERROR;
         }
@@ -208,16 +201,14 @@ int array_get_names(yarelInterp* interp, int argc, char** argv, const ArrayOptio
 
 int array_size(yarelInterp* interp, char** argv) {
     yarelVar* v = yarelGetVar(interp, argv[2], -1);
-    if (v && v->table) yarelSetResult(interp, int64_text(v->table->size()).c_str(), 0);
+    if (v && v->table) yarelSetResult(interp, kit::int_text(v->table->size()).c_str(), 0);
     return YAREL_OK;
 }
 
 int array_trim(yarelInterp* interp, int argc, char** argv) {
     yarelVar* v = yarelGetVar(interp, argv[2], -1);
     if (!v || !v->table) {
-        yarelReportError(interp, "%s %s: Invalid array at level %i in %s\r\n", argv[0], argv[1], frame_level(interp),
-                         yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s %s: Invalid array", argv[0], argv[1]);
     }
     const char* last = argv[argc - 1];
     int32_t mode = strcmp(last, "-left") == 0 ? 1 : (strcmp(last, "-right") == 0 ? 2 : 0);
@@ -269,14 +260,14 @@ int array_sort_list(yarelInterp* interp, int argc, char** argv, bool sort) {
     int status = YAREL_OK;
     if (target) {
         for (int32_t i = 0; i < count; ++i) {
-            if (yarelArraySet(interp, target, int64_text(i).c_str(), items[i], 0, 0, 0) != 0) {
+            if (yarelArraySet(interp, target, kit::int_text(i).c_str(), items[i], 0, 0, 0) != 0) {
                 yarelReportError(interp, "array sort: Failed to write %s(%" PRId32 ") at level %i in %s\r\n", target,
                                  i, frame_level(interp), yarelProcName(interp));
                 argv_free(&items, count);
                 return YAREL_ERROR;
             }
         }
-        yarelSetResult(interp, int64_text(count).c_str(), 0);
+        yarelSetResult(interp, kit::int_text(count).c_str(), 0);
     } else {
         std::string out;
         for (int32_t i = 0; i < count; ++i) {
@@ -285,7 +276,7 @@ int array_sort_list(yarelInterp* interp, int argc, char** argv, bool sort) {
         }
         if (plain_words >= 4) {
             set_var(interp, argv[3], out.c_str(), 0);
-            yarelSetResult(interp, int64_text(count).c_str(), 0);
+            yarelSetResult(interp, kit::int_text(count).c_str(), 0);
         } else {
             yarelSetResult(interp, out.c_str(), 0);
         }
@@ -343,8 +334,7 @@ int array_unset(yarelInterp* interp, int argc, char** argv, const ArrayOptions& 
             }
             if (v->is_constant && !allow_const && !o.nocomplain) {
                 if (verbose_or_debug())
-                    yarelReportError(interp, "%s: Can't unset a const '%s' at level %i in %s\r\n", argv[0], word,
-                                     frame_level(interp), yarelProcName(interp));
+                    kit::command_error(interp, "%s: Can't unset a const '%s'", argv[0], word);
                 yarelSetResult(interp, "0", 0);
                 return YAREL_ERROR;
             }
@@ -363,8 +353,7 @@ int array_unset(yarelInterp* interp, int argc, char** argv, const ArrayOptions& 
         }
         const char* close = strrchr(word, ')');
         if (!close || close - open < 2) {
-            yarelReportError(interp, "%s %s: %s Syntax error at level %i in %s\r\n", argv[0], argv[1], word,
-                             frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s %s: %s Syntax error", argv[0], argv[1], word);
             yarelSetResult(interp, "0", 0);
             return YAREL_ERROR;
         }
@@ -375,7 +364,7 @@ int array_unset(yarelInterp* interp, int argc, char** argv, const ArrayOptions& 
             return YAREL_ERROR;
         }
     }
-    yarelSetResult(interp, int64_text(count).c_str(), 0);
+    yarelSetResult(interp, kit::int_text(count).c_str(), 0);
     return YAREL_OK;
 }
 
@@ -390,16 +379,12 @@ int array_swap(yarelInterp* interp, int argc, char** argv) {
     char* first = nullptr;
     char* second = nullptr;
     if (!v->table->get(argv[3], &first) || !v->table->get(argv[4], &second)) {
-        yarelReportError(interp, "%s %s: Subscript '%s' not found in %s at level %i in %s\r\n", argv[0], argv[1],
-                         argv[3], argv[2], frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s %s: Subscript '%s' not found in %s", argv[0], argv[1], argv[3], argv[2]);
     }
     // Copies first: storing one value may move the other.
     std::string a = first ? first : "", b = second ? second : "";
     if (!v->table->set(argv[3], b.c_str(), 1) || !v->table->set(argv[4], a.c_str(), 1)) {
-        yarelReportError(interp, "%s %s: Failed to update %s at level %i in %s\r\n", argv[0], argv[1], argv[2],
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s %s: Failed to update %s", argv[0], argv[1], argv[2]);
     }
     v->changed = 1;
     yarelSetResult(interp, "1", 0);
@@ -415,13 +400,11 @@ int array_walk(yarelInterp* interp, int argc, char** argv) {
             break;
         }
         if (strcmp(argv[i], "-bare") == 0) bare = true;
-        else limit = read_int(argv[i]) < 0 ? 0 : read_int(argv[i]);
+        else limit = kit::read_atol(argv[i]) < 0 ? 0 : kit::read_atol(argv[i]);
     }
     yarelVar* v = yarelGetVar(interp, argv[2], -1);
     if (!v || !v->table) {
-        yarelReportError(interp, "%s %s: Variable '%s' not found at level %i in %s\r\n", argv[0], argv[1], argv[2],
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s %s: Variable '%s' not found", argv[0], argv[1], argv[2]);
     }
     const int32_t elements = v->table->size();
     if (integer) {
@@ -429,7 +412,7 @@ int array_walk(yarelInterp* interp, int argc, char** argv) {
         int32_t end = (limit > 0 && limit < elements) ? limit : elements;
         for (int32_t i = 0; i < end; ++i) {
             char* value = nullptr;
-            if (v->table->get(int64_text(i).c_str(), &value)) printf("%" PRId32 ":\t'%s'\r\n", i, value ? value : "");
+            if (v->table->get(kit::int_text(i).c_str(), &value)) printf("%" PRId32 ":\t'%s'\r\n", i, value ? value : "");
         }
         fflush(stdout);
     } else {
@@ -453,17 +436,14 @@ int array_item(yarelInterp* interp, int argc, char** argv, const ArrayOptions& o
     if (!v) {
         if (!o.nocomplain) {
             if (verbose_or_debug())
-                yarelReportError(interp, "%s %s: Array '%s' not found (Use -nocomplain) at level %i in %s\r\n",
-                                 argv[0], argv[1], argv[2], frame_level(interp), yarelProcName(interp));
+                kit::command_error(interp, "%s %s: Array '%s' not found (Use -nocomplain)", argv[0], argv[1], argv[2]);
             return YAREL_ERROR;
         }
         yarelSetResult(interp, fallback ? fallback : "", 0);
         return YAREL_OK;
     }
     if (!v->table) {
-        yarelReportError(interp, "array item: Empty variable at level %i in %s\r\n", frame_level(interp),
-                         yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "array item: Empty variable");
     }
     char* value = nullptr;
     if (v->table->find_linear(argv[3], &value, nocase ? 1 : 0) && value) yarelSetResult(interp, value, 0);
@@ -479,19 +459,17 @@ int array_find(yarelInterp* interp, int argc, char** argv) {
             nocase = true;
         } else if (strcmp(argv[i], "-length") == 0) {
             if (i + 1 < argc) {
-                prefix = read_int(argv[++i]);
+                prefix = kit::read_atol(argv[++i]);
                 if (prefix < 1) prefix = 0;
             }
         } else if (i == 4 && !is_option_word(argv[i])) {
-            occurrence = read_int(argv[i]);
+            occurrence = kit::read_atol(argv[i]);
             if (occurrence < 0) occurrence = 0;
         }
     }
     yarelVar* v = yarelGetVar(interp, argv[2], -1);
     if (!v || !v->table) {
-        yarelReportError(interp, "%s %s: Array '%s' not found at level %i in %s\r\n", argv[0], argv[1], argv[2],
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s %s: Array '%s' not found", argv[0], argv[1], argv[2]);
     }
     const char* key = v->table->find_key_by_value(argv[3], nocase ? 1 : 0, prefix, occurrence);
     yarelSetResult(interp, key ? key : "", 0);
@@ -507,7 +485,7 @@ int array_setint(yarelInterp* interp, int argc, char** argv) {
         else if (strcmp(argv[i], "-nocase") == 0) nocase = true;
         else if (strcmp(argv[i], "-base") == 0) {
             if (i + 1 < argc) {
-                base = read_int(argv[++i]);
+                base = kit::read_atol(argv[++i]);
                 if (base < 0) base = 0;
             }
         } else {
@@ -515,9 +493,7 @@ int array_setint(yarelInterp* interp, int argc, char** argv) {
         }
     }
     if (!argv[3][0]) {
-        yarelReportError(interp, "%s %s: Requires at least 1 list item at level %i in %s\r\n", argv[0], argv[1],
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s %s: Requires at least 1 list item", argv[0], argv[1]);
     }
     int64_t next = base;
     for (size_t k = 0; k < lists.size(); ++k) {
@@ -528,8 +504,8 @@ int array_setint(yarelInterp* interp, int argc, char** argv) {
         int32_t start = next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
         int status = yarelArraySetInt(interp, argv[2], argv[i], &stored, start, last && is_const, nocase);
         if (status != YAREL_OK) {
-            yarelReportError(interp, "%s %s: Error setting '%s' using '%.40s'... (arg %d) at level %i in %s\r\n",
-                             argv[0], argv[1], argv[2], argv[i], i, frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s %s: Error setting '%s' using '%.40s'... (arg %d)", argv[0], argv[1], argv[2],
+                               argv[i], i);
             return status;
         }
         next += stored;
@@ -538,7 +514,7 @@ int array_setint(yarelInterp* interp, int argc, char** argv) {
 }
 
 int array_append(yarelInterp* interp, int argc, char** argv) {
-    int32_t count = argc > 4 ? read_int(argv[4]) : 0;
+    int32_t count = argc > 4 ? kit::read_atol(argv[4]) : 0;
     yarelVar* target = yarelGetVar(interp, argv[2], -1);
     yarelVar* source = yarelGetVar(interp, argv[3], -1);
     const int32_t t = (target && target->table) ? target->table->size() : 0;
@@ -547,21 +523,21 @@ int array_append(yarelInterp* interp, int argc, char** argv) {
     for (int32_t i = 0; i < count; ++i) {
         char* value = nullptr;
         // A copy: the store may grow the table the value lives in.
-        std::string text = yarelArrayGet(interp, argv[3], int64_text(i).c_str(), &value, 0) && value ? value : "";
-        yarelArraySet(interp, argv[2], int64_text(static_cast<long long>(t) + i).c_str(), text.c_str(), 0, 0, 0);
+        std::string text = yarelArrayGet(interp, argv[3], kit::int_text(i).c_str(), &value, 0) && value ? value : "";
+        yarelArraySet(interp, argv[2], kit::int_text(static_cast<long long>(t) + i).c_str(), text.c_str(), 0, 0, 0);
     }
-    yarelSetResult(interp, int64_text(static_cast<long long>(t) + count).c_str(), 0);
+    yarelSetResult(interp, kit::int_text(static_cast<long long>(t) + count).c_str(), 0);
     return YAREL_OK;
 }
 
 int array_blank(yarelInterp* interp, int argc, char** argv) {
-    int32_t count = read_int(argv[3]);
+    int32_t count = kit::read_atol(argv[3]);
     if (count < 0) count = 0;
     const char* value = (argc > 4 && strcmp(argv[4], "-start") != 0) ? argv[4] : "";
     int32_t start = 0;
     for (int i = 4; i + 1 < argc; ++i) {
         if (strcmp(argv[i], "-start") == 0) {
-            start = read_int(argv[i + 1]);
+            start = kit::read_atol(argv[i + 1]);
             if (start < 0) start = 0;
             break;
         }
@@ -569,11 +545,11 @@ int array_blank(yarelInterp* interp, int argc, char** argv) {
     int32_t stored = 0;
     int status = YAREL_OK;
     for (int32_t k = 0; k < count; ++k) {
-        status = yarelArraySet(interp, argv[2], int64_text(static_cast<long long>(start) + k).c_str(), value, 0, 0, 0);
+        status = yarelArraySet(interp, argv[2], kit::int_text(static_cast<long long>(start) + k).c_str(), value, 0, 0, 0);
         if (status != 0) break;
         ++stored;
     }
-    yarelSetResult(interp, int64_text(stored).c_str(), 0);
+    yarelSetResult(interp, kit::int_text(stored).c_str(), 0);
     return status ? YAREL_ERROR : YAREL_OK;
 }
 
@@ -606,9 +582,7 @@ int array_dispatch(yarelInterp* interp, int argc, char** argv) {
     if (equals_nocase(sub, "setint")) return array_setint(interp, argc, argv);
     if (equals_nocase(sub, "append")) return array_append(interp, argc, argv);
     if (equals_nocase(sub, "blank")) return array_blank(interp, argc, argv);
-    yarelReportError(interp, "array %s: Not implemented at level %i in %s\r\n", sub, frame_level(interp),
-                     yarelProcName(interp));
-    return YAREL_ERROR;
+    return kit::command_error(interp, "array %s: Not implemented", sub);
 }
 
 }  // namespace
@@ -621,21 +595,15 @@ int yarelArraySetInt(yarelInterp* interp, const char* name, const char* list, in
         if (!list || !*list || !name || !*name) return YAREL_ERROR;
         yarelVar* v = yarelGetVar(interp, name, -1);
         if (v && v->type != YAREL_VAR_ARRAY) {
-            yarelReportError(interp, "array setint: '%s' exists and is not an array at level %i in %s\r\n", name,
-                             frame_level(interp), yarelProcName(interp));
-            return YAREL_ERROR;
+            return kit::command_error(interp, "array setint: '%s' exists and is not an array", name);
         }
         if (v && v->is_constant) {
-            yarelReportError(interp, "%s: Can't assign to const '%s' at level %i in %s\r\n", "array setint", name,
-                             frame_level(interp), yarelProcName(interp));
-            return YAREL_ERROR;
+            return kit::command_error(interp, "%s: Can't assign to const '%s'", "array setint", name);
         }
         if (!v) {
             if (set_var(interp, name, "<array>", 0) == 0) v = yarelGetVar(interp, name, -1);
             if (!v) {
-                yarelReportError(interp, "array setint: Failed to create array variable '%s' at level %i in %s\r\n",
-                                 name, frame_level(interp), yarelProcName(interp));
-                return YAREL_ERROR;
+                return kit::command_error(interp, "array setint: Failed to create array variable '%s'", name);
             }
             v->type = YAREL_VAR_ARRAY;
             v->table = new hash_table(100, 0);
@@ -647,10 +615,9 @@ int yarelArraySetInt(yarelInterp* interp, const char* name, const char* list, in
             return YAREL_ERROR;
         }
         for (int i = 0; i < n; ++i) {
-            std::string key = int64_text(static_cast<long long>(base) + i);
+            std::string key = kit::int_text(static_cast<long long>(base) + i);
             if (yarelArraySet(interp, name, key.c_str(), items[i], 0, 0, 0) != 0) {
-                yarelReportError(interp, "array setint: Failed to create set array element for '%s' at level %i in %s\r\n",
-                                 name, frame_level(interp), yarelProcName(interp));
+                kit::command_error(interp, "array setint: Failed to create set array element for '%s'", name);
                 argv_free(&items, n);
                 return YAREL_ERROR;
             }
@@ -678,20 +645,21 @@ int yarelCommandArray(yarelInterp* interp, int argc, char** argv, void*) {
     }
 }
 
+namespace {
+
 int yarelCommandDim(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     if (argc < 3) return yarelArityError(interp, argc, argv);
     yarelVar* v = yarelGetVar(interp, argv[1], -1);
     if (v) {
         if (v->type == YAREL_VAR_ARRAY)
-            yarelReportError(interp, "%s: Array '%s' already exists at level %i in %s\r\n", argv[0], argv[1],
-                             frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Array '%s' already exists", argv[0], argv[1]);
         return YAREL_ERROR;
     }
     if (set_var(interp, argv[1], "<array>", 0) != 0) return YAREL_ERROR;
     v = yarelGetVar(interp, argv[1], -1);
     if (!v) return YAREL_ERROR;
-    int32_t size = read_int(argv[2]);
+    int32_t size = kit::read_atol(argv[2]);
     v->type = YAREL_VAR_ARRAY;
     v->table = new hash_table(size < 1 ? 1 : size, 0);
     return YAREL_OK;
@@ -711,9 +679,7 @@ int yarelCommandArraySet(yarelInterp* interp, int argc, char** argv, void*) {
         const char* name = argv[1];
         yarelVar* v = yarelGetVar(interp, name, -1);
         if (v && v->is_constant) {
-            yarelReportError(interp, "%s: Can't assign to const '%s' at level %i in %s\r\n", "array set", name,
-                             frame_level(interp), yarelProcName(interp));
-            return YAREL_ERROR;
+            return kit::command_error(interp, "%s: Can't assign to const '%s'", "array set", name);
         }
         char** split = nullptr;
         int count = 0;
@@ -726,8 +692,7 @@ int yarelCommandArraySet(yarelInterp* interp, int argc, char** argv, void*) {
             items = argv + 2;
         }
         if (count <= 0 || count % 2 != 0) {
-            yarelReportError(interp, "array set: Bad list pair count (%i) for '%s' at level %i in %s\r\n", count,
-                             name, frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "array set: Bad list pair count (%i) for '%s'", count, name);
             argv_free(&split, words == 3 ? count : 0);
             return YAREL_ERROR;
         }
@@ -737,13 +702,15 @@ int yarelCommandArraySet(yarelInterp* interp, int argc, char** argv, void*) {
                 ++stored;
         if (words == 3) argv_free(&split, count);
         if (is_const) yarelSetVarConst(interp, name);
-        yarelSetResult(interp, int64_text(stored).c_str(), 0);
+        yarelSetResult(interp, kit::int_text(stored).c_str(), 0);
         return YAREL_OK;
     } catch (...) {
         yarelReportException("yarelCommandArraySet", nullptr);
         return YAREL_ERROR;
     }
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelArrayCommands[] = {
     {"array", yarelCommandArray},

@@ -15,8 +15,7 @@
 int yarelArraySetInt(yarelInterp* interp, const char* name, const char* list, int32_t* count, int32_t base,
                      int is_const, int nocase);
 
+// The `array` handler; `unset` (define_remove.cpp) runs it for array variables.
 int yarelCommandArray(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandDim(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandArraySet(yarelInterp* interp, int argc, char** argv, void* privdata);
 
 extern const yarelCommandSpec yarelArrayCommands[];

@@ -10,34 +10,27 @@
 #include <vector>
 
 #include "interp/array_elements.h"
-#include "interp/command_util.h"
+#include "interp/command_kit.h"
 #include "interp/interp_state.h"
 #include "interp/variables.h"
 #include "support/hash_table.h"
 #include "support/stack.h"
 #include "support/strings.h"
 
-using command_util::frame_level;
-using command_util::equals_nocase;
-using command_util::int64_text;
+using kit::frame_level;
+using kit::equals_nocase;
 
 namespace {
 
 // An index option's value: an integer, negative counting as 0.
 int32_t read_index(const char* text) {
-    long long v = strtoll(text ? text : "0", nullptr, 10);
-    if (v < 0) return 0;
-    if (v > INT32_MAX) return INT32_MAX;
-    return static_cast<int32_t>(v);
+    const int32_t v = kit::read_atol(text);
+    return v < 0 ? 0 : v;
 }
 
 int unknown_option(yarelInterp* interp, char** argv, const char* word) {
-    yarelReportError(interp, "%s: Unknown option '%s' at level %i in %s\r\n", argv[0], word, frame_level(interp),
-                     yarelProcName(interp));
-    return YAREL_ERROR;
+    return kit::command_error(interp, "%s: Unknown option '%s'", argv[0], word);
 }
-
-}  // namespace
 
 int yarelCommandArrayToString(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
@@ -65,9 +58,7 @@ int yarelCommandArrayToString(yarelInterp* interp, int argc, char** argv, void*)
     }
     yarelVar* v = yarelGetVar(interp, argv[1], -1);
     if (!v || v->type != YAREL_VAR_ARRAY || !v->table) {
-        yarelReportError(interp, "%s: Error accessing array '%s' at level %i in %s\r\n", argv[0], argv[1],
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Error accessing array '%s'", argv[0], argv[1]);
     }
     const int32_t n = v->table->size();
     int32_t end = 0;
@@ -78,7 +69,7 @@ int yarelCommandArrayToString(yarelInterp* interp, int argc, char** argv, void*)
     Buffer out;
     for (int32_t i = start; i < end; ++i) {
         char* value = nullptr;
-        if (!v->table->get(int64_text(i).c_str(), &value) || !value) continue;
+        if (!v->table->get(kit::int_text(i).c_str(), &value) || !value) continue;
         if (stop_text && (nocase ? equals_nocase(value, stop_text) : strcmp(value, stop_text) == 0)) break;
         if (i != start && separator) out.addstr(separator);
         out.addstr(value);
@@ -115,15 +106,11 @@ int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void*)
     if (append) {
         start = 0;
         if (!v) {
-            yarelReportError(interp, "%s: Array variable '%s' does not exist with -append at level %i in %s\r\n",
-                             argv[0], name, frame_level(interp), yarelProcName(interp));
-            return YAREL_ERROR;
+            return kit::command_error(interp, "%s: Array variable '%s' does not exist with -append", argv[0], name);
         }
         offset = v->table ? v->table->size() : 0;
     } else if (v) {
-        yarelReportError(interp, "%s: Array variable '%s' exists at level %i in %s\r\n", argv[0], name,
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Array variable '%s' exists", argv[0], name);
     }
     std::vector<std::string> pieces;
     const char* text = argv[1];
@@ -131,7 +118,7 @@ int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void*)
         for (const char* p = text; *p; ++p) {
             const unsigned char c = static_cast<unsigned char>(*p);
             if (stop_char > 0 && c == stop_char) break;
-            pieces.push_back(codes ? int64_text(c) : std::string(1, *p));
+            pieces.push_back(codes ? kit::int_text(c) : std::string(1, *p));
         }
     } else {
         const char* p = text;
@@ -145,7 +132,7 @@ int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void*)
     int32_t count = 0;
     for (size_t k = 0; k < pieces.size(); ++k) {
         const int64_t index = start + offset + static_cast<int64_t>(k);
-        if (yarelArraySet(interp, name, int64_text(index).c_str(), pieces[k].c_str(), 0, 0, 0) != 0) {
+        if (yarelArraySet(interp, name, kit::int_text(index).c_str(), pieces[k].c_str(), 0, 0, 0) != 0) {
             yarelReportError(interp, "%s: Failed to write %s(%" PRId64 ") at level %i in %s\r\n", argv[0], name, index,
                              frame_level(interp), yarelProcName(interp));
             yarelSetResult(interp, chars ? "0" : "", 0);
@@ -153,9 +140,11 @@ int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void*)
         }
         ++count;
     }
-    yarelSetResult(interp, int64_text(count).c_str(), 0);
+    yarelSetResult(interp, kit::int_text(count).c_str(), 0);
     return YAREL_OK;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelArrayConvCommands[] = {
     {"array_to_string", yarelCommandArrayToString},

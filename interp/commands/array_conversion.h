@@ -6,7 +6,4 @@
 
 #include "interp/yarel_records.h"
 
-int yarelCommandArrayToString(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void* privdata);
-
 extern const yarelCommandSpec yarelArrayConvCommands[];

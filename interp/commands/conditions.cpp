@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/command_kit.h"
 #include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/expressions.h"
@@ -22,9 +23,9 @@
 #include "support/numbers.h"
 #include "support/strings.h"
 
-using command_util::frame_level;
+using kit::frame_level;
 using command_util::is_ascii_digit;
-using command_util::equals_nocase;
+using kit::equals_nocase;
 
 namespace {
 
@@ -92,7 +93,7 @@ bool switch_match(const char* text, const char* value, bool glob, bool nocase) {
     if (is_float_string(text) || is_float_string(value))
         return yarelReadReal(text) == yarelReadReal(value);
     if (is_integer_string(text) && is_integer_string(value))
-        return yarel_atoi64(text) == yarel_atoi64(value);
+        return kit::read_atoi64(text) == kit::read_atoi64(value);
     if (!glob) return strcmp(text, value) == 0 || (nocase && equals_nocase(text, value));
     return wildcard_match(value, text, nocase ? 1 : 0) != 0;
 }
@@ -186,6 +187,8 @@ int yarelSplitSwitchBody(const char* text, char*** out) {
     return to_string_array(words, out);
 }
 
+namespace {
+
 int yarelCommandIf(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 3 || argc == 4 || argc == 7) return yarelArityError(interp, argc, argv);
     bool truth = false;
@@ -214,7 +217,6 @@ int yarelCommandIf(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandSwitch(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     bool glob = false, nocase = false, by_expr = false;
     std::vector<const char*> plain;
     for (int i = 1; i < argc; ++i) {
@@ -247,17 +249,14 @@ int yarelCommandSwitch(yarelInterp* interp, int argc, char** argv, void*) {
         argv_free(&words, n);
     } else {
         yarelSetResult(interp, nullptr, 0);
-        yarelReportError(interp, "switch: Invalid argument count at level %i in %s\r\n", frame_level(interp),
-                         yarelProcName(interp));
-        return 1;
+        return kit::command_error(interp, "switch: Invalid argument count");
     }
     const std::string value = plain[0];
     set_var(interp, "this", value.c_str(), -1);
 
     if (items.size() % 2 != 0) {
-        yarelReportError(interp, "%s: Error: Odd number of switch argument pairs (%d) at level %i in %s\r\n",
-                         argv[0], (int)items.size(), frame_level(interp), yarelProcName(interp));
-        return 1;
+        return kit::command_error(interp, "%s: Error: Odd number of switch argument pairs (%d)", argv[0],
+                                  (int)items.size());
     }
 
     auto run_body = [&](const std::string& body) {
@@ -325,13 +324,13 @@ int yarelCommandSwitch(yarelInterp* interp, int argc, char** argv, void*) {
     }
 
     yarelSetResult(interp, "", 0);
-    yarelReportError(interp, "switch: No matching case for '%s' at level %i in %s\r\n", value.c_str(),
-                     frame_level(interp), yarelProcName(interp));
-    return 1;
+    return kit::command_error(interp, "switch: No matching case for '%s'", value.c_str());
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelConditionCommands[] = {
     {"if", yarelCommandIf},
-    {"switch", yarelCommandSwitch},
+    {"switch", yarelCommandSwitch, 3, -1},
     {nullptr, nullptr},
 };

@@ -19,7 +19,4 @@ double yarelReadReal(const char* text);
 // Returns the word count.
 int yarelSplitSwitchBody(const char* text, char*** out);
 
-int yarelCommandIf(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandSwitch(yarelInterp* interp, int argc, char** argv, void* privdata);
-
 extern const yarelCommandSpec yarelConditionCommands[];

@@ -23,6 +23,7 @@
 #include "platform/memory_map.h"
 #include "support/console.h"
 #include "support/hash_table.h"
+#include "interp/command_kit.h"
 #include "interp/command_util.h"
 #include "support/heap_strings.h"
 #include "support/stack.h"
@@ -41,10 +42,9 @@ constexpr char box_corner_top = '\xDA';
 constexpr char arrow_cr = '\x11';
 constexpr char arrow_lf = '\xD9';
 
-using command_util::equals_nocase;
-using command_util::frame_level;
-using command_util::read_int;
-using command_util::set_result_int;
+using kit::equals_nocase;
+using kit::frame_level;
+using kit::set_result_int;
 
 // Standard output and the console handle are written in the order the
 // commands print: standard output is flushed before every console write
@@ -217,9 +217,7 @@ int dump_variable(yarelInterp* interp, const char* command, const char* word) {
     if (paren != std::string::npos) name.resize(paren);
     yarelVar* var = yarelGetVar(interp, name.c_str(), -1);
     if (!var) {
-        yarelReportError(interp, "%s: Variable '%-.60s' not found at level %i in %s\r\n", command, name.c_str(),
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Variable '%-.60s' not found", command, name.c_str());
     }
     const bool is_struct = var->type == YAREL_VAR_STRUCT;
     uint64_t data = 0;
@@ -232,9 +230,8 @@ int dump_variable(yarelInterp* interp, const char* command, const char* word) {
         length = static_cast<int64_t>(strlen(var->val));
     }
     if (data == 0) {
-        yarelReportError(interp, "%s: Struct '%-.60s' has NULL %saddress at level %i in %s\r\n", command, name.c_str(),
-                         is_struct ? "block-" : "", frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Struct '%-.60s' has NULL %saddress", command, name.c_str(),
+                                  is_struct ? "block-" : "");
     }
     printf("\r\n %s '%s' level %d (0x%" PRIx64 ") data @%" PRIu64 " (0x%" PRIx64 ")\n %c\t%" PRId64 " byte(s)",
            variable_kind(var), var->name ? var->name : "", var->level, address_of(var), data, data, box_vertical,
@@ -299,7 +296,7 @@ AssertOptions read_assert_options(int argc, char** argv) {
         } else if (!strcmp(w, "-line")) {
             o.option_words += 2;
             if (i + 1 < argc) {
-                o.line = read_int(argv[++i]);
+                o.line = kit::read_atol(argv[++i]);
                 o.line_given = true;
             }
         } else if (!strcmp(w, "-v")) {
@@ -338,10 +335,7 @@ bool remove_temporary(yarelInterp* interp, const std::string& name) {
     return true;
 }
 
-}  // namespace
-
 int yarelCommandDefined(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     bool want_proc = false, want_command = false, want_funct = false;
     for (int i = 2; i < argc; i++) {
         if (!strcmp(argv[i], "-proc")) want_proc = true;
@@ -408,8 +402,7 @@ int yarelCommandTrace(yarelInterp* interp, int argc, char** argv, void*) {
         else if (!strcmp(name, "disabled")) trace_to_file = 0;
         return YAREL_OK;
     }
-    yarelReportError(interp, "%s: Use trace add or trace remove at level %i in %s\r\n", argv[0], frame_level(interp),
-                     yarelProcName(interp));
+    kit::command_error(interp, "%s: Use trace add or trace remove", argv[0]);
     return YAREL_OK;
 }
 
@@ -444,15 +437,13 @@ int yarelCommandDebug(yarelInterp* interp, int argc, char** argv, void*) {
     return yarelSetResult(interp, debug_on ? "1" : "0", 0);
 }
 
-int yarelCommandExpand(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
+int yarelCommandExpand(yarelInterp* interp, int, char** argv, void*) {
     std::string text = "{*}";
     text += argv[1];
     return yarelEval(interp, text.c_str(), 0);
 }
 
 int yarelCommandExplain(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     std::string joined;
     for (int i = 1; i < argc; i++) {
         if (i > 1) joined += ' ';
@@ -464,12 +455,10 @@ int yarelCommandExplain(yarelInterp* interp, int argc, char** argv, void*) {
     int status = YAREL_OK;
     short rewrite = text ? yarelExprApplyPrecedence(&text) : 2;
     if (rewrite == 1) {
-        yarelReportError(interp, "%s: Improper combination of + or - in '%s' at level %i in %s\r\n", argv[0],
-                         joined.c_str(), frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "%s: Improper combination of + or - in '%s'", argv[0], joined.c_str());
         status = YAREL_ERROR;
     } else if (rewrite != 0) {
-        yarelReportError(interp, "%s: Failed to decompose expression '%s' at level %i in %s\r\n", argv[0],
-                         joined.c_str(), frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "%s: Failed to decompose expression '%s'", argv[0], joined.c_str());
         status = YAREL_ERROR;
     } else {
         char* out = nullptr;
@@ -513,10 +502,11 @@ int yarelCommandDummy(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandDumpmem(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
-    int64_t count = argc > 2 ? strtoll(argv[2], nullptr, 10) : 1;
-    if (count < 0) count = count == INT64_MIN ? INT64_MAX : -count;
-    int64_t start = strtoll(argv[1], nullptr, 10);
+    int64_t count = argc > 2 ? kit::read_atol(argv[2]) : 1;
+    if (count < 0) count = -count;
+    // Addresses are pointer-wide on this platform, so the start is read
+    // with 64 bits.
+    int64_t start = kit::read_saturated64(argv[1]);
     if (start < 0) start = 0;
     const uint64_t address = static_cast<uint64_t>(start);
     const char* dashes = "--------------------------------\r\n";
@@ -531,9 +521,7 @@ int yarelCommandDumpmem(yarelInterp* interp, int argc, char** argv, void*) {
         unsigned char row[8];
         if (row_address < address || !platform_read_own_memory(row_address, row, sizeof row)) {
             fflush(stdout);
-            yarelReportError(interp, "\n%s: Invalid memory access at %s at level %i in %s\r\n", argv[0], argv[1],
-                             frame_level(interp), yarelProcName(interp));
-            return YAREL_ERROR;
+            return kit::command_error(interp, "\n%s: Invalid memory access at %s", argv[0], argv[1]);
         }
         for (unsigned char b : row) printf("%2.2x ", b);
         printf("  ");
@@ -549,6 +537,8 @@ int yarelCommandDumpmem(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
+}  // namespace
+
 int yarelCommandDump(yarelInterp* interp, int argc, char** argv, void*) {
     bool echo = false, crlf = false, has_name = false;
     for (int i = 1; i < argc; i++) {
@@ -563,8 +553,9 @@ int yarelCommandDump(yarelInterp* interp, int argc, char** argv, void*) {
     return dump_variable(interp, argv[0], argv[1]);
 }
 
-int yarelCommandSubstEval(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
+namespace {
+
+int yarelCommandSubstEval(yarelInterp* interp, int, char** argv, void*) {
     char* text = yarelSubst(interp, argv[1], 0, 1, 0);
     yarelSetResult(interp, text && *text ? text : "{}", 0);
     int status = yarelEval(interp, text ? text : "", 0);
@@ -575,7 +566,7 @@ int yarelCommandSubstEval(yarelInterp* interp, int argc, char** argv, void*) {
 int yarelCommandCheckheap(yarelInterp*, int argc, char** argv, void*) {
     for (int i = 1; i < argc; i++) {
         if (!strncmp(argv[i], "-v", 2)) {
-            int32_t line = argc > 1 ? read_int(argv[1]) : 0;
+            int32_t line = argc > 1 ? kit::read_atol(argv[1]) : 0;
             if (line < 0) line = 0;
             printf("%s: Checking heap at line %d\r\n", argv[0], line);
             fflush(stdout);
@@ -586,7 +577,6 @@ int yarelCommandCheckheap(yarelInterp*, int argc, char** argv, void*) {
 }
 
 int yarelCommandWatch(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     const char* sub = argv[1];
     if (equals_nocase(sub, "list")) {
         if (interp->watch_count <= 0) {
@@ -654,7 +644,6 @@ int yarelCommandWatch(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandAssert(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     if (ndebug_flag) return YAREL_OK;
     const AssertOptions o = read_assert_options(argc, argv);
     const bool has_rvalue = (argc - 1) - o.option_words > 1;
@@ -677,9 +666,7 @@ int yarelCommandAssert(yarelInterp* interp, int argc, char** argv, void*) {
         return YAREL_ERROR;
     }
     if (set_var(interp, o.var.c_str(), lvalue.c_str(), 0) != 0) {
-        yarelReportError(interp, "%s: Failed to set local variable '%s' at level %i in %s\r\n", argv[0],
-                         o.var.c_str(), frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Failed to set local variable '%s'", argv[0], o.var.c_str());
     }
     const std::string written = has_rvalue ? std::string(argv[2]) : std::string("!= $_ 0");
     const std::string check = o.unescape ? decoded(written) : written;
@@ -770,19 +757,21 @@ int yarelCommandCmdcount(yarelInterp* interp, int argc, char** argv, void*) {
     return yarelSetResult(interp, count, 0);
 }
 
+}  // namespace
+
 const yarelCommandSpec yarelDebugCommands[] = {
-    {"@>", yarelCommandSubstEval},
-    {"assert", yarelCommandAssert},
+    {"@>", yarelCommandSubstEval, 2, -1},
+    {"assert", yarelCommandAssert, 2, -1},
     {"checkheap", yarelCommandCheckheap},
     {"cmdcount", yarelCommandCmdcount},
     {"debug", yarelCommandDebug},
-    {"defined", yarelCommandDefined},
+    {"defined", yarelCommandDefined, 2, -1},
     {"dummy", yarelCommandDummy},
     {"dump", yarelCommandDump},
-    {"dumpmem", yarelCommandDumpmem},
-    {"expand", yarelCommandExpand},
-    {"explain", yarelCommandExplain},
+    {"dumpmem", yarelCommandDumpmem, 2, -1},
+    {"expand", yarelCommandExpand, 2, -1},
+    {"explain", yarelCommandExplain, 2, -1},
     {"trace", yarelCommandTrace},
-    {"watch", yarelCommandWatch},
+    {"watch", yarelCommandWatch, 2, -1},
     {nullptr, nullptr},
 };

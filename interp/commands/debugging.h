@@ -12,18 +12,7 @@
 // (a heap string, or null while none is loaded).
 extern char*& cli_program_text;
 
-int yarelCommandDefined(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandTrace(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandDebug(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandExpand(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandExplain(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandDummy(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandDumpmem(yarelInterp* interp, int argc, char** argv, void* privdata);
+// The `dump` handler; `struct dump` (commands/data/struct_commands.cpp) runs it.
 int yarelCommandDump(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandSubstEval(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandCheckheap(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandWatch(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandAssert(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandCmdcount(yarelInterp* interp, int argc, char** argv, void* privdata);
 
 extern const yarelCommandSpec yarelDebugCommands[];

@@ -11,6 +11,7 @@
 
 #include "interp/commands/array_command.h"
 #include "interp/array_elements.h"
+#include "interp/command_kit.h"
 #include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/hooks.h"
@@ -25,12 +26,11 @@
 #include "support/numbers.h"
 #include "support/strings.h"
 
-using command_util::frame_level;
-using command_util::int64_text;
-using command_util::root_frame;
-using command_util::scope_of;
-using command_util::verbose_or_debug;
-using command_util::equals_nocase;
+using kit::frame_level;
+using kit::root_frame;
+using kit::scope_of;
+using kit::verbose_or_debug;
+using kit::equals_nocase;
 using command_util::run_handler;
 
 namespace {
@@ -118,9 +118,7 @@ int unset_element(yarelInterp* interp, const char* cmd, const std::string& word,
     }
     yarelSetResult(interp, "0", 0);
     if (!o.complain) return YAREL_OK;
-    yarelReportError(interp, "%s: %s unsetting array element '%s' at level %i in %s\r\n", cmd, "Error", word.c_str(),
-                     frame_level(interp), yarelProcName(interp));
-    return YAREL_ERROR;
+    return kit::command_error(interp, "%s: %s unsetting array element '%s'", cmd, "Error", word.c_str());
 }
 
 // -glob: every matching plain or pointer variable of the frame. Returns -1
@@ -141,23 +139,17 @@ int unset_glob(yarelInterp* interp, const char* cmd, const char* pattern, const 
         if (v->is_constant && !o.allow_const) {
             yarelSetResult(interp, "0", 0);
             if (!o.complain) return -1;
-            yarelReportError(interp, "%s %s: Can't unset const '%s' (use -const) at level %i in %s\r\n", cmd, pattern,
-                             name.c_str(), frame_level(interp), yarelProcName(interp));
-            return YAREL_ERROR;
+            return kit::command_error(interp, "%s %s: Can't unset const '%s' (use -const)", cmd, pattern, name.c_str());
         }
         if (v->type == YAREL_VAR_ARRAY) {
             if (!o.complain) continue;
-            yarelReportError(interp, "%s: Can't unset array '%s' (use array unset) at level %i in %s\r\n", cmd,
-                             name.c_str(), frame_level(interp), yarelProcName(interp));
-            return YAREL_ERROR;
+            return kit::command_error(interp, "%s: Can't unset array '%s' (use array unset)", cmd, name.c_str());
         }
         if (v->type != YAREL_VAR_AUTO && v->type != YAREL_VAR_POINTER) continue;
         if (v->is_protected && !v->is_constant) {
             yarelSetResult(interp, "", 0);
             if (!o.complain) return -1;
-            yarelReportError(interp, "%s: Static variable '%s' is protected at level %i in %s\r\n", cmd, name.c_str(),
-                             frame_level(interp), yarelProcName(interp));
-            return YAREL_ERROR;
+            return kit::command_error(interp, "%s: Static variable '%s' is protected", cmd, name.c_str());
         }
         delete_var(frame, v);
     }
@@ -181,21 +173,18 @@ int unset_name(yarelInterp* interp, const char* cmd, const char* name, const Uns
     v = yarelFindVarInFrame(frame, bare);
     if (!v) {
         if (o.complain)
-            yarelReportError(interp, "%s: '%s' not found at level %i in %s\r\n", cmd, name, frame_level(interp),
-                             yarelProcName(interp));
+            kit::command_error(interp, "%s: '%s' not found", cmd, name);
         return -1;
     }
     if (v->is_constant && !o.allow_const) {
         if (!o.complain) return -1;
-        yarelReportError(interp, "%s %s: Can't unset const '%s' (use -const) at level %i in %s\r\n", cmd, name, name,
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "%s %s: Can't unset const '%s' (use -const)", cmd, name, name);
         yarelSetResult(interp, "0", 0);
         return YAREL_ERROR;
     }
     if (v->is_protected && !(v->is_constant && o.allow_const)) {
         if (!o.complain) return -1;
-        yarelReportError(interp, "%s: Static variable '%s' is protected at level %i in %s\r\n", cmd, name,
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "%s: Static variable '%s' is protected", cmd, name);
         yarelSetResult(interp, "0", 0);
         return YAREL_ERROR;
     }
@@ -212,8 +201,7 @@ int unset_name(yarelInterp* interp, const char* cmd, const char* name, const Uns
         if (!o.complain) words.push_back("-nocomplain");
         if (run_handler(interp, yarelCommandArray, words) != YAREL_OK) {
             if (!o.complain) return -1;
-            yarelReportError(interp, "%s: Failed to unset array '%s' at level %i in %s\r\n", cmd, name,
-                             frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Failed to unset array '%s'", cmd, name);
             yarelSetResult(interp, "0", 0);
             return YAREL_ERROR;
         }
@@ -221,9 +209,7 @@ int unset_name(yarelInterp* interp, const char* cmd, const char* name, const Uns
         return -1;
     }
     default:
-        yarelReportError(interp, "%s: Unhandled var type '%s' for '%s' at level %i in %s\r\n", cmd,
-                         yarelTypeName(v->type), name, frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Unhandled var type '%s' for '%s'", cmd, yarelTypeName(v->type), name);
     }
 }
 
@@ -241,14 +227,11 @@ int undef_one(yarelInterp* interp, const char* cmd, const std::string& name, Und
     if (active) {
         if (!st.complain) return -1;
         if (active == 1)
-            yarelReportError(interp, "%s: Can't undef the active proc '%s' at level %i in %s\r\n", cmd, name.c_str(),
-                             frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Can't undef the active proc '%s'", cmd, name.c_str());
         else if (glob_form)
-            yarelReportError(interp, "%s: Can't undef active proc's parent: '%s' at level %i in %s\r\n", cmd,
-                             name.c_str(), frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Can't undef active proc's parent: '%s'", cmd, name.c_str());
         else
-            yarelReportError(interp, "%s: Can't undef active proc's parent:'%s' at level %i in %s\r\n", cmd,
-                             name.c_str(), frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Can't undef active proc's parent:'%s'", cmd, name.c_str());
         return YAREL_ERROR;
     }
     yarelCmd* record = yarelGetCommand(interp, name.c_str());
@@ -260,11 +243,8 @@ int undef_one(yarelInterp* interp, const char* cmd, const std::string& name, Und
     if (!st.complain) return -1;
     std::string text = "undef: Error unregistering proc '" + name + "'";
     yarelSetResult(interp, text.c_str(), 0);
-    yarelReportError(interp, "%s at level %i in %s\r\n", text.c_str(), frame_level(interp), yarelProcName(interp));
-    return YAREL_ERROR;
+    return kit::command_error(interp, "%s", text.c_str());
 }
-
-}  // namespace
 
 // ------------------------------------------------------------- commands ---
 
@@ -302,8 +282,7 @@ int yarelCommandEnum(yarelInterp* interp, int argc, char** argv, void*) {
         if (yarelFindVarInFrame(interp->callframe, name.c_str())) {
             if (complain) {
                 std::string text = "enum: Const " + name + " already defined";
-                yarelReportError(interp, "%s at level %i in %s\r\n", text.c_str(), frame_level(interp),
-                                 yarelProcName(interp));
+                kit::command_error(interp, "%s", text.c_str());
                 status = YAREL_ERROR;
             }
             continue;
@@ -315,13 +294,12 @@ int yarelCommandEnum(yarelInterp* interp, int argc, char** argv, void*) {
             std::string result = yarelResultText(interp);
             if (rc != YAREL_OK || !is_integer_string(result.c_str())) {
                 std::string text = "enum: Syntax error " + name + " = " + script;
-                yarelReportError(interp, "%s at level %i in %s\r\n", text.c_str(), frame_level(interp),
-                                 yarelProcName(interp));
+                kit::command_error(interp, "%s", text.c_str());
                 status = YAREL_ERROR;
                 break;
             }
             value = result;
-            counter = strtoll(result.c_str(), nullptr, 10);
+            counter = kit::read_saturated64(result.c_str());
             i += 2;
         } else {
             char buf[32];
@@ -337,7 +315,7 @@ int yarelCommandEnum(yarelInterp* interp, int argc, char** argv, void*) {
     }
     argv_free(&items, n);
     if (status != YAREL_OK) return status;
-    yarelSetResult(interp, int64_text(defined).c_str(), 0);
+    yarelSetResult(interp, kit::int_text(defined).c_str(), 0);
     return YAREL_OK;
 }
 
@@ -424,6 +402,8 @@ int yarelCommandSwap(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
+}  // namespace
+
 int yarelCommandUnset(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     if (argc < 2) return yarelArityError(interp, argc, argv);
@@ -439,9 +419,7 @@ int yarelCommandUnset(yarelInterp* interp, int argc, char** argv, void*) {
     int names = 0, removed = 0, glob_found = 0;
     for (int i = 1; i < argc; ++i) {
         if (!argv[i]) {
-            yarelReportError(interp, "%s: Arg %d is NULL at level %i in %s\r\n", cmd, i, frame_level(interp),
-                             yarelProcName(interp));
-            return YAREL_ERROR;
+            return kit::command_error(interp, "%s: Arg %d is NULL", cmd, i);
         }
         if (i > 1 && argv[i][0] == '-') continue;
         ++names;
@@ -482,9 +460,7 @@ int yarelCommandUnset(yarelInterp* interp, int argc, char** argv, void*) {
 int yarelCommandClear(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     if (interp->callframe && interp->callframe->level > 0) {
-        yarelReportError(interp, "%s: Valid only at global level at level %i in %s\r\n", argv[0], frame_level(interp),
-                         yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Valid only at global level", argv[0]);
     }
     bool list_mode = false;
     for (int i = 1; i < argc; ++i)
@@ -523,10 +499,12 @@ int yarelCommandClear(yarelInterp* interp, int argc, char** argv, void*) {
     if (list_mode) {
         yarelSetResult(interp, list.empty() ? "{}" : list.c_str(), 0);
     } else {
-        yarelSetResult(interp, int64_text(count).c_str(), 0);
+        yarelSetResult(interp, kit::int_text(count).c_str(), 0);
     }
     return YAREL_OK;
 }
+
+namespace {
 
 int yarelCommandRename(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
@@ -535,14 +513,10 @@ int yarelCommandRename(yarelInterp* interp, int argc, char** argv, void*) {
     const char* new_name = argv[2];
     int active = yarelIsProcActive(interp, old_name);
     if (active == 1) {
-        yarelReportError(interp, "%s: Can't rename the active proc '%s' at level %i in %s\r\n", argv[0], old_name,
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Can't rename the active proc '%s'", argv[0], old_name);
     }
     if (active) {
-        yarelReportError(interp, "%s: Can't rename active proc's parent: '%s' at level %i in %s\r\n", argv[0],
-                         old_name, frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Can't rename active proc's parent: '%s'", argv[0], old_name);
     }
     yarelCmd* record = yarelGetCommand(interp, old_name);
     if (record) {
@@ -567,8 +541,7 @@ int yarelCommandRename(yarelInterp* interp, int argc, char** argv, void*) {
     for (int i = 3; i < argc; ++i)
         if (strcmp(argv[i], "-nocomplain") == 0) nocomplain = true;
     if (!nocomplain && verbose_or_debug())
-        yarelReportError(interp, "%s: Command '%s' not found at level %i in %s\r\n", argv[0], old_name,
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "%s: Command '%s' not found", argv[0], old_name);
     yarelSetResult(interp, "0", 0);
     return YAREL_ERROR;
 }
@@ -591,9 +564,7 @@ int yarelCommandUndef(yarelInterp* interp, int argc, char** argv, void*) {
     if (glob_at >= 0) {
         const char* pattern = glob_at + 1 < words ? argv[glob_at + 1] : "";
         if (!*pattern) {
-            yarelReportError(interp, "%s: -glob requires a filter argument at level %i in %s\r\n", argv[0],
-                             frame_level(interp), yarelProcName(interp));
-            return YAREL_ERROR;
+            return kit::command_error(interp, "%s: -glob requires a filter argument", argv[0]);
         }
         // Names first: each removal moves the records of the table.
         std::vector<std::string> names;
@@ -635,9 +606,11 @@ int yarelCommandClearprocs(yarelInterp* interp, int argc, char** argv, void*) {
         if (nocomplain) words_out.push_back("-nocomplain");
         if (run_handler(interp, yarelCommandRename, words_out) == YAREL_OK) ++count;
     }
-    yarelSetResult(interp, int64_text(count).c_str(), 0);
+    yarelSetResult(interp, kit::int_text(count).c_str(), 0);
     return YAREL_OK;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelDefineCommands[] = {
     {"append", yarelCommandAppend},

@@ -8,14 +8,12 @@
 
 #include "interp/yarel_records.h"
 
-int yarelCommandConst(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandEnum(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandAppend(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandSwap(yarelInterp* interp, int argc, char** argv, void* privdata);
+// The `unset` handler; the array, dictionary, stack and structure commands
+// and the teardown call it to delete variables.
 int yarelCommandUnset(yarelInterp* interp, int argc, char** argv, void* privdata);
+
+// The `clear` handler; the command line's reset (commands/system/cli_commands.cpp)
+// runs it.
 int yarelCommandClear(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandRename(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandUndef(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandClearprocs(yarelInterp* interp, int argc, char** argv, void* privdata);
 
 extern const yarelCommandSpec yarelDefineCommands[];

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "interp/command_util.h"
+#include "interp/command_kit.h"
 #include "interp/eval.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
@@ -18,7 +18,7 @@
 #include "platform/runtime.h"
 #include "support/console.h"
 
-using command_util::frame_level;
+using kit::frame_level;
 
 namespace {
 
@@ -31,10 +31,7 @@ int eval_maybe_quiet(yarelInterp* interp, const char* script, bool quiet) {
     return st;
 }
 
-}  // namespace
-
 int yarelCommandError(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     int status = 1;
     yarelInterp* main_interp = _pglobal_interp;
     if (main_interp) {
@@ -42,22 +39,19 @@ int yarelCommandError(yarelInterp* interp, int argc, char** argv, void*) {
         if (argc >= 3) set_var(main_interp, "::errorInfo", argv[2], -1);
         if (argc >= 4) {
             set_var(main_interp, "::errorCode", argv[3], -1);
-            status = yarel_atol(argv[3]);
+            status = kit::read_atol(argv[3]);
         }
         if (argc >= 5) set_var(main_interp, "::errorLine", argv[4], -1);
     } else if (argc >= 4) {
-        status = yarel_atol(argv[3]);
+        status = kit::read_atol(argv[3]);
     }
     yarelSetResult(interp, argv[1], 0);
     return status;
 }
 
 int yarelCommandTry(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 4) return yarelArityError(interp, argc, argv);
     if (strcmp(argv[2], "catch") != 0) {
-        yarelReportError(interp, "%s: Error: Syntax is: try {code} catch {code} at level %i in %s\r\n", argv[0],
-                         frame_level(interp), yarelProcName(interp));
-        return 1;
+        return kit::command_error(interp, "%s: Error: Syntax is: try {code} catch {code}", argv[0]);
     }
     bool quiet = false;
     for (int i = 4; i < argc; ++i)
@@ -71,7 +65,6 @@ int yarelCommandTry(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandCatch(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     const char* var = argc >= 3 ? argv[2] : nullptr;
     bool quiet = false;
     for (int i = 2; i < argc; ++i)
@@ -124,12 +117,14 @@ int yarelCommandExit(yarelInterp* interp, int argc, char** argv, void*) {
 
 int yarelCommandStop(yarelInterp*, int, char**, void*) { return 6; }
 
+}  // namespace
+
 const yarelCommandSpec yarelErrorCommands[] = {
-    {"catch", yarelCommandCatch},
+    {"catch", yarelCommandCatch, 2, -1},
     {"die", yarelCommandDie},
-    {"error", yarelCommandError},
+    {"error", yarelCommandError, 2, -1},
     {"exit", yarelCommandExit},
     {"stop", yarelCommandStop},
-    {"try", yarelCommandTry},
+    {"try", yarelCommandTry, 4, -1},
     {nullptr, nullptr},
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "interp/array_elements.h"
+#include "interp/command_kit.h"
 #include "interp/command_util.h"
 #include "interp/commands/conditions.h"
 #include "interp/eval.h"
@@ -29,9 +30,8 @@
 #include "support/heap_strings.h"
 #include "support/windows_services.h"
 
-using command_util::frame_level;
+using kit::frame_level;
 using command_util::has_blank_or_tab;
-using command_util::int64_text;
 using command_util::Words;
 
 namespace {
@@ -63,8 +63,6 @@ bool split_element(const char* text, std::string* name, std::string* sub) {
 // v + delta with the 64-bit wrap of the two's-complement machine, without
 // the undefined behaviour of signed overflow.
 int64_t wrapping_add(int64_t v, int64_t delta) { return (int64_t)((uint64_t)v + (uint64_t)delta); }
-
-}  // namespace
 
 int yarelCommandPipe(yarelInterp* interp, int argc, char** argv, void*) {
     try {
@@ -102,27 +100,23 @@ int yarelCommandPipe(yarelInterp* interp, int argc, char** argv, void*) {
         }
         return 0;
     } catch (...) {
-        yarelReportError(interp, "%s: Exception in expression at level %i in %s\r\n", argv[0], frame_level(interp),
-                         yarelProcName(interp));
-        return 1;
+        return kit::command_error(interp, "%s: Exception in expression", argv[0]);
     }
 }
 
-int yarelCommandK(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
+int yarelCommandK(yarelInterp* interp, int, char** argv, void*) {
     yarelSetResult(interp, argv[1], 0);
     return 0;
 }
 
+}  // namespace
+
 int yarelCommandApply(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     char** parts = nullptr;
     int n = yarelSplitList(argv[1], &parts, nullptr, 0, 1);
     if (n < 2 || n > 3) {
         argv_free(&parts, n);
-        yarelReportError(interp, "apply: 1st argument must be a list pair ?namespace? at level %i in %s\r\n",
-                         frame_level(interp), yarelProcName(interp));
-        return 1;
+        return kit::command_error(interp, "apply: 1st argument must be a list pair ?namespace?");
     }
     std::string params = parts[0] ? parts[0] : "";
     std::string body = parts[1] ? parts[1] : "";
@@ -153,15 +147,15 @@ int yarelCommandApply(yarelInterp* interp, int argc, char** argv, void*) {
         removed = yarelGetCommand(interp, name.c_str()) && !yarelUnregisterCommand(interp, name.c_str()) ? 1 : 0;
     }
     if (removed != 0) {
-        yarelReportError(interp, "apply: Failed to undefine temporary proc %s at level %i in %s\r\n", name.c_str(),
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "apply: Failed to undefine temporary proc %s", name.c_str());
         return removed;
     }
     return st;
 }
 
+namespace {
+
 int yarelCommandLet(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     static const char* const ops[] = {"=", ":=", "++", "--", "+=", "-="};
     int op_at = 0;
     for (int i = 2; i < argc && !op_at; ++i)
@@ -224,7 +218,7 @@ int yarelCommandLet(yarelInterp* interp, int argc, char** argv, void*) {
                 if (op == "++" || op == "--") {
                     char* old = nullptr;
                     if (yarelArrayGet(interp, name.c_str(), sub.c_str(), &old, 0) && old && *old) {
-                        std::string next = int64_text(wrapping_add(yarel_atoi64(old), op == "++" ? 1 : -1));
+                        std::string next = kit::int_text(wrapping_add(kit::read_atoi64(old), op == "++" ? 1 : -1));
                         yarelArraySet(interp, name.c_str(), sub.c_str(), next.c_str(), 0, 0, 0);
                         yarelSetResult(interp, next.c_str(), 0);
                     }
@@ -236,8 +230,8 @@ int yarelCommandLet(yarelInterp* interp, int argc, char** argv, void*) {
             }
             if (op == "++" || op == "--") {
                 yarelVar* var = yarelGetVar(interp, target, -1);
-                int64_t old = var && var->val ? yarel_atoi64(var->val) : 0;
-                std::string next = int64_text(wrapping_add(old, op == "++" ? 1 : -1));
+                int64_t old = var && var->val ? kit::read_atoi64(var->val) : 0;
+                std::string next = kit::int_text(wrapping_add(old, op == "++" ? 1 : -1));
                 set_var(interp, target, next.c_str(), -1);
                 yarelSetResult(interp, next.c_str(), 0);
             } else if (op == "+=" || op == "-=") {
@@ -265,8 +259,7 @@ int yarelCommandLet(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandAfter(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 3) return yarelArityError(interp, argc, argv);
-    int32_t ms = yarel_atoi(argv[1]);
+    int32_t ms = kit::read_atoi(argv[1]);
     if (ms < 0) ms = 0;
     std::string text;
     if (argc == 3) {
@@ -283,9 +276,8 @@ int yarelCommandAfter(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandVwait(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     std::string name = argv[1];
-    int32_t timeout = argc >= 3 ? yarel_atoi(argv[2]) : 0;
+    int32_t timeout = argc >= 3 ? kit::read_atoi(argv[2]) : 0;
     auto written = [&]() {
         yarelVar* var = yarelGetVar(interp, name.c_str(), -1);
         return var && var->changed;
@@ -303,12 +295,14 @@ int yarelCommandVwait(yarelInterp* interp, int argc, char** argv, void*) {
     return 0;
 }
 
+}  // namespace
+
 const yarelCommandSpec yarelFunctionalCommands[] = {
-    {"K", yarelCommandK},
-    {"after", yarelCommandAfter},
-    {"apply", yarelCommandApply},
-    {"let", yarelCommandLet},
+    {"K", yarelCommandK, 2, -1},
+    {"after", yarelCommandAfter, 3, -1},
+    {"apply", yarelCommandApply, 3, -1},
+    {"let", yarelCommandLet, 3, -1},
     {"pipe", yarelCommandPipe},
-    {"vwait", yarelCommandVwait},
+    {"vwait", yarelCommandVwait, 2, -1},
     {nullptr, nullptr},
 };

@@ -5,11 +5,7 @@
 
 #include "interp/yarel_records.h"
 
-int yarelCommandPipe(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandK(yarelInterp* interp, int argc, char** argv, void* privdata);
+// The `apply` handler; the list queue commands (commands/data) run it per item.
 int yarelCommandApply(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandLet(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandAfter(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandVwait(yarelInterp* interp, int argc, char** argv, void* privdata);
 
 extern const yarelCommandSpec yarelFunctionalCommands[];

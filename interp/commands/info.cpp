@@ -17,6 +17,7 @@
 #include "platform/memory_map.h"
 #include "platform/system_info.h"
 #include "support/hash_table.h"
+#include "interp/command_kit.h"
 #include "interp/command_util.h"
 #include "support/heap_strings.h"
 #include "support/paths_files.h"
@@ -26,13 +27,15 @@
 
 namespace {
 
+// `info functions` runs the `functions` handler.
+int yarelCommandFunctions(yarelInterp* interp, int argc, char** argv, void*);
+
 constexpr const char* interp_version = "1.27";
 constexpr const char* patch_level = "0";
 
-using command_util::equals_nocase;
-using command_util::frame_level;
-using command_util::read_int;
-using command_util::set_result_int;
+using kit::equals_nocase;
+using kit::frame_level;
+using kit::set_result_int;
 
 void set_result_text(yarelInterp* interp, const std::string& text) { yarelSetResult(interp, text.c_str(), 0); }
 
@@ -146,15 +149,13 @@ int variable_list(yarelInterp* interp, int argc, char** argv) {
 yarelProcData* procedure_data(yarelInterp* interp, const char* name) {
     yarelCmd* cmd = yarelGetCommand(interp, name);
     if (!cmd) {
-        yarelReportError(interp, "proc '%s' not defined at level %i in %s\r\n", name, frame_level(interp),
-                         yarelProcName(interp));
+        kit::command_error(interp, "proc '%s' not defined", name);
         return nullptr;
     }
     // Only procedures carry procedure data; a plug-in command's private
     // data has a shape of its own and is never read here.
     if (!cmd->privdata || cmd->flags == 0) {
-        yarelReportError(interp, "proc '%s' data is empty at level %i in %s\r\n", name, frame_level(interp),
-                         yarelProcName(interp));
+        kit::command_error(interp, "proc '%s' data is empty", name);
         return nullptr;
     }
     return static_cast<yarelProcData*>(cmd->privdata);
@@ -202,9 +203,7 @@ int procedure_default(yarelInterp* interp, int argc, char** argv) {
         }
     }
     if (set_var(interp, var_name, has_default ? value : "", 0) != 0) {
-        yarelReportError(interp, "%s %s: Failed to set '%s' at level %i in %s\r\n", argv[0], argv[1], var_name,
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s %s: Failed to set '%s'", argv[0], argv[1], var_name);
     }
     yarelSetResult(interp, has_default ? "1" : "0", 0);
     return YAREL_OK;
@@ -215,14 +214,10 @@ int array_argument_count(yarelInterp* interp, int argc, char** argv) {
     const char* name = argv[2];
     yarelVar* var = yarelGetVar(interp, name, -1);
     if (!var || var->type != YAREL_VAR_ARRAY) {
-        yarelReportError(interp, "%s: '%s' is not an array at level %i in %s\r\n", argv[0], name, frame_level(interp),
-                         yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: '%s' is not an array", argv[0], name);
     }
     if (!var->table) {
-        yarelReportError(interp, "%s: Array '%s' does not exist at level %i in %s\r\n", argv[0], name,
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Array '%s' does not exist", argv[0], name);
     }
     int32_t plain = 0;
     try {
@@ -244,7 +239,7 @@ int array_argument_count(yarelInterp* interp, int argc, char** argv) {
 
 int frame_words(yarelInterp* interp, char** argv) {
     const int current = frame_level(interp);
-    const int32_t n = read_int(argv[2]);
+    const int32_t n = kit::read_atol(argv[2]);
     long long target = n > 0 ? static_cast<long long>(n) - 1 : static_cast<long long>(current) + n - 1;
     if (target < 0) target = 0;
     if (target > current) {
@@ -306,9 +301,7 @@ int host_fact(yarelInterp* interp, const char* command, int argc, char** argv) {
         yarelSetResult(interp, buffer, 0);
         return YAREL_OK;
     }
-    yarelReportError(interp, "%s %s: Command '%s' is not available at level %i in %s\r\n", argv[0], argv[1], command,
-                     frame_level(interp), yarelProcName(interp));
-    return YAREL_ERROR;
+    return kit::command_error(interp, "%s %s: Command '%s' is not available", argv[0], argv[1], command);
 }
 
 int summary(yarelInterp* interp) {
@@ -431,9 +424,7 @@ int two_words(yarelInterp* interp, int argc, char** argv) {
     if (equals_nocase(sub, "procs")) return yarelCommandProcs(interp, 1, argv + 1, nullptr);
     if (equals_nocase(sub, "args")) return yarelArityError(interp, argc, argv);
     if (equals_nocase(sub, "is_dll")) return yarelSetResult(interp, "0", 0);
-    yarelReportError(interp, "%s: Unknown argument '%s' at level %i in %s\r\n", argv[0], sub, frame_level(interp),
-                     yarelProcName(interp));
-    return YAREL_ERROR;
+    return kit::command_error(interp, "%s: Unknown argument '%s'", argv[0], sub);
 }
 
 int longer(yarelInterp* interp, int argc, char** argv) {
@@ -474,9 +465,7 @@ int longer(yarelInterp* interp, int argc, char** argv) {
         return host_fact(interp, "hostname", argc, argv);
     }
     if (equals_nocase(sub, "level")) return frame_words(interp, argv);
-    yarelReportError(interp, "%s: Bad argument '%s' at level %i in %s\r\n", argv[0], sub, frame_level(interp),
-                     yarelProcName(interp));
-    return YAREL_ERROR;
+    return kit::command_error(interp, "%s: Bad argument '%s'", argv[0], sub);
 }
 
 }  // namespace
@@ -493,6 +482,8 @@ int yarelInfoWinver(yarelInterp* interp, int argc, char** argv) {
     free_dynamic(&text);
     return YAREL_OK;
 }
+
+namespace {
 
 int yarelCommandInfo(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 2) return summary(interp);
@@ -513,6 +504,8 @@ int yarelCommandFunctions(yarelInterp* interp, int argc, char** argv, void*) {
     set_result_text(interp, out);
     return YAREL_OK;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelInfoCommands[] = {
     {"functions", yarelCommandFunctions},

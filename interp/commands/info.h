@@ -8,7 +8,4 @@
 // ("-list", "-vernum", "-truever", compared exactly); the result is set.
 int yarelInfoWinver(yarelInterp* interp, int argc, char** argv);
 
-int yarelCommandInfo(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandFunctions(yarelInterp* interp, int argc, char** argv, void* privdata);
-
 extern const yarelCommandSpec yarelInfoCommands[];

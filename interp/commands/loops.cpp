@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "interp/command_util.h"
+#include "interp/command_kit.h"
 #include "interp/commands/conditions.h"
 #include "interp/eval.h"
 #include "interp/expressions.h"
@@ -27,9 +27,8 @@
 #include "support/heap_strings.h"
 #include "support/strings.h"
 
-using command_util::frame_level;
-using command_util::equals_nocase;
-using command_util::int64_text;
+using kit::frame_level;
+using kit::equals_nocase;
 
 namespace {
 
@@ -81,16 +80,15 @@ int yarelIsZero(const char* text) {
     return 1;
 }
 
-int yarelCommandFor(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc != 5) return yarelArityError(interp, argc, argv);
+namespace {
+
+int yarelCommandFor(yarelInterp* interp, int, char** argv, void*) {
     const char* init = argv[1];
     const char* cond = argv[2];
     const char* next = argv[3];
     const char* body = argv[4];
     if (yarelEval(interp, init, 0) != 0) {
-        yarelReportError(interp, "for: Failed to initialise for {%s} at level %i in %s\r\n", init,
-                         frame_level(interp), yarelProcName(interp));
-        return 1;
+        return kit::command_error(interp, "for: Failed to initialise for {%s}", init);
     }
     // The body runs once before the condition is first tested.
     for (;;) {
@@ -98,19 +96,17 @@ int yarelCommandFor(yarelInterp* interp, int argc, char** argv, void*) {
         if (st == 3) return 0;
         if (st != 0 && st != 4) return st;
         if (yarelEval(interp, next, 0) != 0) {
-            yarelReportError(interp, "for: Error processing arg 3 (%s) at level %i in %s\r\n", next,
-                             frame_level(interp), yarelProcName(interp));
-            return 1;
+            return kit::command_error(interp, "for: Error processing arg 3 (%s)", next);
         }
         bool go_on;
         if (opt_flow_by_eval) {
             st = yarelEval(interp, *cond ? cond : "1", 0);
             if (st != 0) return st;
-            go_on = yarel_atoi(interp->result) != 0;
+            go_on = kit::read_atoi(interp->result) != 0;
         } else {
             char* value = nullptr;
             st = expr_condition(interp, cond, &value);
-            go_on = yarel_atoi(interp->result) != 0 && yarel_atoi(value) != 0;
+            go_on = kit::read_atoi(interp->result) != 0 && kit::read_atoi(value) != 0;
             free(value);
             if (st != 0) return st;
         }
@@ -118,8 +114,7 @@ int yarelCommandFor(yarelInterp* interp, int argc, char** argv, void*) {
     }
 }
 
-int yarelCommandWhile(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc != 3) return yarelArityError(interp, argc, argv);
+int yarelCommandWhile(yarelInterp* interp, int, char** argv, void*) {
     const char* cond = argv[1];
     const char* body = argv[2];
     for (;;) {
@@ -130,7 +125,7 @@ int yarelCommandWhile(yarelInterp* interp, int argc, char** argv, void*) {
         } else {
             char* value = nullptr;
             expr_condition(interp, cond, &value);
-            bool stop = interp->last_code == 1 || (value && yarel_atoi(value) == 0);
+            bool stop = interp->last_code == 1 || (value && kit::read_atoi(value) == 0);
             free(value);
             if (stop) return 0;
         }
@@ -141,7 +136,6 @@ int yarelCommandWhile(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandDo(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     const char* body;
     const char* cond;
     bool until;
@@ -179,7 +173,7 @@ int yarelCommandDo(yarelInterp* interp, int argc, char** argv, void*) {
             yarelSetResult(interp, "0", 0);
             return cst;
         }
-        int v = yarel_atoi(tested);
+        int v = kit::read_atoi(tested);
         bool ends = until ? v != 0 : v == 0;
         if (ends) {
             free(value);
@@ -196,12 +190,11 @@ int yarelCommandDo(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandLoop(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     const char* body = argv[argc - 1];
     if (argc <= 4) {
         // Count form: an internal counter from 0 towards count.
-        int64_t count = yarel_atoi64(argv[1]);
-        int64_t step = argc == 4 ? yarel_atoi64(argv[2]) : 1;
+        int64_t count = kit::read_atoi64(argv[1]);
+        int64_t step = argc == 4 ? kit::read_atoi64(argv[2]) : 1;
         bool down = step <= 0;
         int64_t counter = 0;
         while (down ? counter > count : counter < count) {
@@ -217,14 +210,12 @@ int yarelCommandLoop(yarelInterp* interp, int argc, char** argv, void*) {
 
     // Variable form: loop var start end ?step? body.
     const char* var = argv[1];
-    int64_t start = yarel_atoi64(argv[2]);
-    int64_t end = yarel_atoi64(argv[3]);
+    int64_t start = kit::read_atoi64(argv[2]);
+    int64_t end = kit::read_atoi64(argv[3]);
     bool has_step = argc >= 6;
-    int64_t step = has_step ? yarel_atoi64(argv[4]) : 1;
+    int64_t step = has_step ? kit::read_atoi64(argv[4]) : 1;
     if (step == 0) {
-        yarelReportError(interp, "%s: Invalid zero increment at level %i in %s\r\n", argv[0], frame_level(interp),
-                         yarelProcName(interp));
-        return 1;
+        return kit::command_error(interp, "%s: Invalid zero increment", argv[0]);
     }
     if (start > end) {
         if (has_step && step > 0) {
@@ -237,11 +228,11 @@ int yarelCommandLoop(yarelInterp* interp, int argc, char** argv, void*) {
     bool up = step > 0;
     int64_t counter = start;
     for (;;) {
-        int st = set_var(interp, var, int64_text(counter).c_str(), -1);
+        int st = set_var(interp, var, kit::int_text(counter).c_str(), -1);
         if (up ? counter >= end : counter <= end) return st;
         int bst = yarelEval(interp, body, 0);
         // The body may move the counter.
-        if (const char* v = value_of(interp, var)) counter = yarel_atoi64(v);
+        if (const char* v = value_of(interp, var)) counter = kit::read_atoi64(v);
         if (add_would_overflow(counter, step)) {
             // The next counter lies beyond the range and so beyond end: the
             // loop is over, with the body's status handled as at any end.
@@ -255,7 +246,6 @@ int yarelCommandLoop(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandFloop(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 5) return yarelArityError(interp, argc, argv);
     const char* var = argv[1];
     const char* body = argv[argc - 1];
     double start = yarelReadReal(argv[2]);
@@ -263,9 +253,7 @@ int yarelCommandFloop(yarelInterp* interp, int argc, char** argv, void*) {
     bool has_step = argc > 5;
     double step = has_step ? yarelReadReal(argv[4]) : 1.0;
     if (step == 0.0) {
-        yarelReportError(interp, "%s: Invalid zero increment at level %i in %s\r\n", argv[0], frame_level(interp),
-                         yarelProcName(interp));
-        return 1;
+        return kit::command_error(interp, "%s: Invalid zero increment", argv[0]);
     }
     if (start > end && !has_step) step = -1.0;
     bool up = step > 0.0;
@@ -282,7 +270,6 @@ int yarelCommandFloop(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandForeach(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 4) return yarelArityError(interp, argc, argv);
     int last = argc - 1;
     // A trailing -tail is accepted and has no effect; the body stands
     // before it.
@@ -345,10 +332,11 @@ int yarelCommandForeach(yarelInterp* interp, int argc, char** argv, void*) {
     return 0;
 }
 
-int yarelCommandBreak(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc != 1) return yarelArityError(interp, argc, argv);
+int yarelCommandBreak(yarelInterp*, int, char** argv, void*) {
     return strcmp(argv[0], "break") == 0 ? 3 : 4;
 }
+
+}  // namespace
 
 int yarelArrayForeach(yarelInterp* interp, int argc, char** argv) {
     if (argc < 4) return yarelArityError(interp, argc, argv);
@@ -415,13 +403,13 @@ int yarelArrayForeach(yarelInterp* interp, int argc, char** argv) {
 }
 
 const yarelCommandSpec yarelLoopCommands[] = {
-    {"break", yarelCommandBreak},
-    {"continue", yarelCommandBreak},
-    {"do", yarelCommandDo},
-    {"floop", yarelCommandFloop},
-    {"for", yarelCommandFor},
-    {"foreach", yarelCommandForeach},
-    {"loop", yarelCommandLoop},
-    {"while", yarelCommandWhile},
+    {"break", yarelCommandBreak, 1, 1},
+    {"continue", yarelCommandBreak, 1, 1},
+    {"do", yarelCommandDo, 3, -1},
+    {"floop", yarelCommandFloop, 5, -1},
+    {"for", yarelCommandFor, 5, 5},
+    {"foreach", yarelCommandForeach, 4, -1},
+    {"loop", yarelCommandLoop, 3, -1},
+    {"while", yarelCommandWhile, 3, 3},
     {nullptr, nullptr},
 };

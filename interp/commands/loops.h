@@ -18,13 +18,4 @@ int yarelIsZero(const char* text);
 // out each element's current value, and stops when the array is gone.
 int yarelArrayForeach(yarelInterp* interp, int argc, char** argv);
 
-int yarelCommandFor(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandWhile(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandDo(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandLoop(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandFloop(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandForeach(yarelInterp* interp, int argc, char** argv, void* privdata);
-// `break` (status 3) and `continue` (status 4), told apart by the command word.
-int yarelCommandBreak(yarelInterp* interp, int argc, char** argv, void* privdata);
-
 extern const yarelCommandSpec yarelLoopCommands[];

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "interp/command_kit.h"
 #include "interp/command_util.h"
 #include "interp/expressions.h"
 #include "interp/commands/operators.h"
@@ -24,8 +25,8 @@
 #include "support/random.h"
 #include "support/strings.h"
 
-using command_util::frame_level;
-using command_util::equals_nocase;
+using kit::frame_level;
+using kit::equals_nocase;
 using command_util::heap_copy;
 
 namespace {
@@ -110,8 +111,7 @@ char* yarelExprCallFunct(yarelInterp* interp, const char* name, char** cursor) {
     char* p = *cursor;
     while (*p == ' ' || *p == '\t') p++;
     if (*p != '(') {
-        yarelReportError(interp, "Syntax error in '%s' at level %i in %s\r\n", name, frame_level(interp),
-                         yarelProcName(interp));
+        kit::command_error(interp, "Syntax error in '%s'", name);
         return nullptr;
     }
     int close = find_matching_bracket(p, '(', ')');  // 1-based position of the ")"
@@ -168,7 +168,7 @@ char* yarelExprCallFunct(yarelInterp* interp, const char* name, char** cursor) {
     }
 
     if (has_a && !has_comma) {
-        double x = yarelAtof(a.c_str());
+        double x = kit::read_atof(a.c_str());
         auto is = [&](const char* n) { return equals_nocase(name, n); };
         auto domain_error = [&]() -> char* {
             yarelReportError(interp, "%s(%s): Domain error at level %i in %s\r\n", name, a.c_str(), level, proc);
@@ -176,20 +176,20 @@ char* yarelExprCallFunct(yarelInterp* interp, const char* name, char** cursor) {
         };
         if (is("abs")) return heap_copy(real_text(std::fabs(x)));
         if (is("bool")) {
-            int truth = is_decimal_number(a.c_str()) ? (yarel_atol(a.c_str()) != 0) : equals_nocase(a.c_str(), "true");
+            int truth = is_decimal_number(a.c_str()) ? (kit::read_atol(a.c_str()) != 0) : equals_nocase(a.c_str(), "true");
             return heap_copy(yarelIntegerText(truth ? 1 : 0));
         }
         if (is("srand")) {
-            crt_seed(static_cast<uint32_t>(yarel_atoi(a.c_str())));
+            crt_seed(static_cast<uint32_t>(kit::read_atoi(a.c_str())));
             return heap_copy(yarelIntegerText(0));
         }
         if (is("incr") || is("decr")) {
-            uint64_t v = static_cast<uint64_t>(yarel_atoi64(a.c_str()));
+            uint64_t v = static_cast<uint64_t>(kit::read_atoi64(a.c_str()));
             v = is("incr") ? v + 1 : v - 1;
             return heap_copy(yarelIntegerText(static_cast<int64_t>(v)));
         }
         if (is("int") || is("wide")) {
-            int64_t v = x < 0 ? floor_to_int64(x) : yarel_atoi64(a.c_str());
+            int64_t v = x < 0 ? floor_to_int64(x) : kit::read_atoi64(a.c_str());
             return heap_copy(yarelIntegerText(v));
         }
         if (is("acos") || is("asin")) {
@@ -208,12 +208,12 @@ char* yarelExprCallFunct(yarelInterp* interp, const char* name, char** cursor) {
         if (is("double")) return heap_copy(real_text(x));
         if (is("exp")) return heap_copy(real_text(std::exp(x)));
         if (is("fix")) return heap_copy(yarelIntegerText(trunc_to_int64(x)));
-        if (is("fib")) return heap_copy(yarelIntegerText(static_cast<int64_t>(fibonacci(yarel_atol(a.c_str())))));
+        if (is("fib")) return heap_copy(yarelIntegerText(static_cast<int64_t>(fibonacci(kit::read_atol(a.c_str())))));
         if (is("fraction")) {
             double whole;
             return heap_copy(real_text(std::modf(x, &whole)));
         }
-        if (is("integral")) return heap_copy(yarelIntegerText(yarel_atol(a.c_str())));
+        if (is("integral")) return heap_copy(yarelIntegerText(kit::read_atol(a.c_str())));
         if (is("round")) return heap_copy(yarelFormatText("%.0f", round_places(x, 0)));
         if (is("log") || is("log10")) {
             if (x < 0) return domain_error();
@@ -232,8 +232,8 @@ char* yarelExprCallFunct(yarelInterp* interp, const char* name, char** cursor) {
     }
 
     if (has_a && has_b) {
-        double x = yarelAtof(a.c_str());
-        double y = yarelAtof(b.c_str());
+        double x = kit::read_atof(a.c_str());
+        double y = kit::read_atof(b.c_str());
         auto is = [&](const char* n) { return equals_nocase(name, n); };
         if (is("div")) return heap_copy(real_text(y == 0 ? 0 : x / y));
         if (is("mul")) return heap_copy(real_text(x * y));
@@ -250,12 +250,12 @@ char* yarelExprCallFunct(yarelInterp* interp, const char* name, char** cursor) {
             return heap_copy(real_text(std::pow(x, y)));
         }
         if (is("rnd")) {
-            int32_t lo = yarel_atol(a.c_str());
-            int32_t hi = yarel_atol(b.c_str());
+            int32_t lo = kit::read_atol(a.c_str());
+            int32_t hi = kit::read_atol(b.c_str());
             return heap_copy(yarelIntegerText(mt_random_range(lo < 0 ? 0 : lo, hi < 0 ? 0 : hi)));
         }
         if (is("round")) {
-            int32_t places = yarel_atol(b.c_str());
+            int32_t places = kit::read_atol(b.c_str());
             if (places < 0) places = 0;
             if (places > kMaxRoundPlaces) {
                 yarelReportError(interp, "round(%s,%s): Too many decimal places at level %i in %s\r\n", a.c_str(),
@@ -274,12 +274,11 @@ char* yarelExprCallFunct(yarelInterp* interp, const char* name, char** cursor) {
     return heap_copy(real_text(0));
 }
 
+namespace {
+
 int yarelCommandFunct(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     if (yarelFunctArity(argv[1]) < 0) {
-        yarelReportError(interp, "%s: %s is not a funct at level %i in %s\r\n", argv[0], argv[1], frame_level(interp),
-                         yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: %s is not a funct", argv[0], argv[1]);
     }
     std::string call = "(";
     for (int i = 2; i < argc; i++) {
@@ -298,15 +297,16 @@ int yarelCommandFunct(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
-int yarelCommandArity(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
+int yarelCommandArity(yarelInterp* interp, int, char** argv, void*) {
     int arity = yarelIsFunct(argv[1]) ? yarelFunctArity(argv[1]) : -1;
     yarelSetResult(interp, yarelFormatText("%li", static_cast<long>(arity)).c_str(), 0);
     return YAREL_OK;
 }
 
+}  // namespace
+
 const yarelCommandSpec yarelMathCommands[] = {
-    {"arity", yarelCommandArity},
-    {"funct", yarelCommandFunct},
+    {"arity", yarelCommandArity, 2, -1},
+    {"funct", yarelCommandFunct, 2, -1},
     {nullptr, nullptr},
 };

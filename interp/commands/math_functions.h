@@ -20,7 +20,4 @@ int yarelFunctArity(const char* name);
 // string (the caller frees it), or null after a reported error.
 char* yarelExprCallFunct(yarelInterp* interp, const char* name, char** cursor);
 
-int yarelCommandFunct(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandArity(yarelInterp* interp, int argc, char** argv, void* privdata);
-
 extern const yarelCommandSpec yarelMathCommands[];

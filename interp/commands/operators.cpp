@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "interp/command_util.h"
+#include "interp/command_kit.h"
 #include "interp/expressions.h"
 #include "interp/hooks.h"
 #include "interp/array_elements.h"
@@ -28,32 +28,13 @@
 #include "support/numbers.h"
 #include "support/strings.h"
 
-using command_util::frame_level;
-using command_util::equals_nocase;
+using kit::frame_level;
+using kit::equals_nocase;
 
 namespace {
 
 void set_result(yarelInterp* interp, const std::string& text) {
     yarelSetResult(interp, text.c_str(), 0);
-}
-
-// Case-insensitive comparison in the runtime's way: both bytes folded to
-// lower case, then compared as unsigned characters.
-int compare_nocase(const char* a, const char* b) {
-    for (;; a++, b++) {
-        unsigned char x = static_cast<unsigned char>(to_lower_ascii(*a));
-        unsigned char y = static_cast<unsigned char>(to_lower_ascii(*b));
-        if (x != y || x == 0) return static_cast<int>(x) - static_cast<int>(y);
-    }
-}
-
-int compare_nocase_n(const char* a, const char* b, size_t n) {
-    for (size_t i = 0; i < n; i++, a++, b++) {
-        unsigned char x = static_cast<unsigned char>(to_lower_ascii(*a));
-        unsigned char y = static_cast<unsigned char>(to_lower_ascii(*b));
-        if (x != y || x == 0) return static_cast<int>(x) - static_cast<int>(y);
-    }
-    return 0;
 }
 
 uint64_t u(int64_t v) { return static_cast<uint64_t>(v); }
@@ -137,8 +118,7 @@ int math_integer(yarelInterp* interp, int argc, char** argv, MathOp op) {
         case MathOp::Mul: r = s(u(a) * u(b)); break;
         case MathOp::Div:
             if (b == 0) {
-                yarelReportError(interp, "Integer division by zero (%s / %s) at level %i in %s\r\n", argv[1],
-                                 argv[2], frame_level(interp), yarelProcName(interp));
+                kit::command_error(interp, "Integer division by zero (%s / %s)", argv[1], argv[2]);
                 yarelSetResult(interp, "0", 0);
                 return YAREL_ERROR;
             }
@@ -169,7 +149,7 @@ int math_integer(yarelInterp* interp, int argc, char** argv, MathOp op) {
                 yarelReportException(name, "Negative shift argument");
                 return YAREL_ERROR;
             }
-            int32_t width = argc > 3 ? yarel_atol(argv[3]) : 0;
+            int32_t width = argc > 3 ? kit::read_atol(argv[3]) : 0;
             uint64_t v = u(a);
             uint64_t out;
             if (op == MathOp::Shl) {
@@ -189,9 +169,7 @@ int math_integer(yarelInterp* interp, int argc, char** argv, MathOp op) {
             return YAREL_OK;
         }
         case MathOp::None:
-            yarelReportError(interp, "%s: Unhandled integer operator at level %i in %s\r\n", name,
-                             frame_level(interp), yarelProcName(interp));
-            return YAREL_ERROR;
+            return kit::command_error(interp, "%s: Unhandled integer operator", name);
     }
     set_result(interp, yarelIntegerText(r));
     return YAREL_OK;
@@ -209,8 +187,7 @@ int math_real(yarelInterp* interp, char** argv, MathOp op) {
         case MathOp::Pow: r = std::pow(a, b); break;
         case MathOp::Div:
             if (b == 0) {
-                yarelReportError(interp, "Float division by zero (%s / %s) at level %i in %s\r\n", argv[1],
-                                 argv[2], frame_level(interp), yarelProcName(interp));
+                kit::command_error(interp, "Float division by zero (%s / %s)", argv[1], argv[2]);
                 yarelSetResult(interp, "0", 0);
                 return YAREL_ERROR;
             }
@@ -228,8 +205,8 @@ int math_real(yarelInterp* interp, char** argv, MathOp op) {
         case MathOp::BitXor:
         case MathOp::Shl:
         case MathOp::Shr: {
-            int64_t x = yarel_atoi64(argv[1]);
-            int64_t y = yarel_atoi64(argv[2]);
+            int64_t x = kit::read_atoi64(argv[1]);
+            int64_t y = kit::read_atoi64(argv[2]);
             int64_t v = 0;
             if (op == MathOp::BitAnd) v = x & y;
             if (op == MathOp::BitOr) v = x | y;
@@ -247,9 +224,7 @@ int math_real(yarelInterp* interp, char** argv, MathOp op) {
         case MathOp::LogAnd: r = (a != 0 && b != 0) ? 1 : 0; break;
         case MathOp::LogOr: r = (a != 0 || b != 0) ? 1 : 0; break;
         case MathOp::None:
-            yarelReportError(interp, "%s: Unhandled float operator at level %i in %s\r\n", name,
-                             frame_level(interp), yarelProcName(interp));
-            return YAREL_ERROR;
+            return kit::command_error(interp, "%s: Unhandled float operator", name);
     }
     set_result(interp, yarelRealText(r));
     return YAREL_OK;
@@ -349,7 +324,7 @@ int yarelReadInteger(const char* text, int64_t* out) {
     } else if (c0 == '&') {
         return 1;
     } else {
-        *out = yarel_atoi64(text);
+        *out = kit::read_atoi64(text);
     }
     return 0;
 }
@@ -392,8 +367,9 @@ std::string yarelRealText(double value) { return yarelFormatText("%.15f", value)
 
 // ---- Arithmetic, bitwise and logical operators ----
 
+namespace {
+
 int yarelCommandMath(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     MathOp op = math_op(argv[0]);
     bool real = yarelIsRealOperand(argv[1]) || yarelIsRealOperand(argv[2]);
     try {
@@ -409,7 +385,6 @@ int yarelCommandMath(yarelInterp* interp, int argc, char** argv, void*) {
 // ---- Comparisons ----
 
 int yarelCommandRelational(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     RelOp op = relational_op(argv[0]);
     if (op == RelOp::None) {
         // Reached only through an alias under another name. The command
@@ -443,15 +418,13 @@ int yarelCommandRelational(yarelInterp* interp, int argc, char** argv, void*) {
 // ---- Compound assignment ----
 
 int yarelCommandCombiMath(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     const char* name = argv[0];
     bool is_unsigned = has_word_from(argc, argv, 3, "-unsigned");
     try {
         yarelVar* var = yarelGetVar(interp, argv[1], -1);
         if (var != nullptr && var->type != YAREL_VAR_AUTO) {
-            yarelReportError(interp, "%s: Can't assign to '%s' (type %s) at level %i in %s\r\n", name, argv[1],
-                             yarelTypeName(var->type), frame_level(interp), yarelProcName(interp));
-            return YAREL_ERROR;
+            return kit::command_error(interp, "%s: Can't assign to '%s' (type %s)", name, argv[1],
+                                      yarelTypeName(var->type));
         }
         std::string left;
         if (var != nullptr) {
@@ -473,21 +446,17 @@ int yarelCommandCombiMath(yarelInterp* interp, int argc, char** argv, void*) {
                 case '*': r = x * y; break;
                 case '/':
                     if (y == 0) {
-                        yarelReportError(interp, "%s: Division by zero at level %i in %s\r\n", name,
-                                         frame_level(interp), yarelProcName(interp));
-                        return YAREL_ERROR;
+                        return kit::command_error(interp, "%s: Division by zero", name);
                     }
                     r = x / y;
                     break;
                 default:
-                    yarelReportError(interp, "%s: Unhandled float operator at level %i in %s\r\n", name,
-                                     frame_level(interp), yarelProcName(interp));
-                    return YAREL_ERROR;
+                    return kit::command_error(interp, "%s: Unhandled float operator", name);
             }
             text = yarelRealText(r);
         } else {
-            int64_t x = yarel_atoi64(left.c_str());
-            int64_t y = yarel_atoi64(right);
+            int64_t x = kit::read_atoi64(left.c_str());
+            int64_t y = kit::read_atoi64(right);
             int64_t r;
             switch (op) {
                 case '+': r = s(u(x) + u(y)); break;
@@ -495,9 +464,7 @@ int yarelCommandCombiMath(yarelInterp* interp, int argc, char** argv, void*) {
                 case '*': r = s(u(x) * u(y)); break;
                 case '/':
                     if (y == 0) {
-                        yarelReportError(interp, "%s: Division by zero at level %i in %s\r\n", name,
-                                         frame_level(interp), yarelProcName(interp));
-                        return YAREL_ERROR;
+                        return kit::command_error(interp, "%s: Division by zero", name);
                     }
                     r = is_unsigned ? s(u(x) / u(y)) : wrapping_divide(x, y);
                     break;
@@ -505,9 +472,7 @@ int yarelCommandCombiMath(yarelInterp* interp, int argc, char** argv, void*) {
                 case '|': r = x | y; break;
                 case '^': r = x ^ y; break;
                 default:
-                    yarelReportError(interp, "%s: Unhandled integer operator at level %i in %s\r\n", name,
-                                     frame_level(interp), yarelProcName(interp));
-                    return YAREL_ERROR;
+                    return kit::command_error(interp, "%s: Unhandled integer operator", name);
             }
             text = yarelIntegerText(r, is_unsigned);
         }
@@ -531,7 +496,6 @@ int yarelCommandCombiMath(yarelInterp* interp, int argc, char** argv, void*) {
 // ---- String comparisons ----
 
 int yarelCommandStringCompare(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     const char* name = argv[0];
     std::vector<const char*> words(static_cast<size_t>(argc));
     bool nocase = false;
@@ -551,13 +515,13 @@ int yarelCommandStringCompare(yarelInterp* interp, int argc, char** argv, void*)
     const char* b = words[2];
     int cmp;
     if (last_plain >= 3) {
-        int32_t n = yarel_atol(argv[last_plain]);
+        int32_t n = kit::read_atol(argv[last_plain]);
         if (n < 0) n = 0;
         bool is_eqn = std::strcmp(name, "eqn") == 0;
         bool is_nen = std::strcmp(name, "nen") == 0;
         if (!is_eqn && !is_nen) return yarelArityError(interp, argc, argv);
         size_t len = static_cast<size_t>(n);
-        cmp = nocase ? compare_nocase_n(a, b, len) : std::strncmp(a, b, len);
+        cmp = nocase ? kit::compare_nocase(a, b, len) : std::strncmp(a, b, len);
         yarelSetResult(interp, ((cmp == 0) == is_eqn) ? "1" : "0", 0);
         return YAREL_OK;
     }
@@ -577,7 +541,7 @@ int yarelCommandStringCompare(yarelInterp* interp, int argc, char** argv, void*)
         }
     }
     if (index < 0) return yarelArityError(interp, argc, argv);
-    cmp = fold ? compare_nocase(a, b) : std::strcmp(a, b);
+    cmp = fold ? kit::compare_nocase(a, b) : std::strcmp(a, b);
     static const RelOp ops[] = {RelOp::Eq, RelOp::Ne, RelOp::Lt, RelOp::Le, RelOp::Gt, RelOp::Ge};
     yarelSetResult(interp, relate(ops[index], cmp, 0) ? "1" : "0", 0);
     return YAREL_OK;
@@ -586,7 +550,6 @@ int yarelCommandStringCompare(yarelInterp* interp, int argc, char** argv, void*)
 // ---- The conditional ----
 
 int yarelCommandTernary(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 4) return yarelArityError(interp, argc, argv);
     interp->last_code = 0;
     int status;
     std::string condition;
@@ -615,15 +578,12 @@ int yarelCommandTernary(yarelInterp* interp, int argc, char** argv, void*) {
 
 // ---- +++ ----
 
-int yarelCommandTriplePlus(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
+int yarelCommandTriplePlus(yarelInterp* interp, int, char** argv, void*) {
     yarelVar* var = yarelGetVar(interp, argv[1], -1);
     std::string text = var != nullptr ? value_or_empty(var->val) : std::string(argv[1]);
     int64_t v = 0;
     if (yarelReadInteger(text.c_str(), &v) != 0) {
-        yarelReportError(interp, "%s: Unknown type %s at level %i in %s\r\n", argv[0], text.c_str(),
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Unknown type %s", argv[0], text.c_str());
     }
     std::string result = yarelIntegerText(s(u(v) + 1));
     if (var != nullptr && set_var(interp, argv[1], result.c_str(), -1) != 0) return YAREL_ERROR;
@@ -634,7 +594,6 @@ int yarelCommandTriplePlus(yarelInterp* interp, int argc, char** argv, void*) {
 // ---- ~ and ! ----
 
 int yarelCommandNot(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     bool is_unsigned = has_word_from(argc, argv, 2, "-unsigned");
     if (argc >= 3 && !is_unsigned) return yarelArityError(interp, argc, argv);
     const char* value = argv[1];
@@ -644,9 +603,7 @@ int yarelCommandNot(yarelInterp* interp, int argc, char** argv, void*) {
     }
     bool hex = value[0] == '0' && to_lower_ascii(value[1]) == 'x' && value[2] != 0 && is_hex_chars(value + 2);
     if (!hex && !is_decimal_number(value)) {
-        yarelReportError(interp, "%s: Invalid argument '%s' (expected a number) at level %i in %s\r\n", argv[0],
-                         value, frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Invalid argument '%s' (expected a number)", argv[0], value);
     }
     int64_t v = read_integer_or_zero(value);
     int64_t r = argv[0][0] == '~' ? ~v : (v == 0 ? 1 : 0);
@@ -755,51 +712,53 @@ int yarelCommandIncr(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
+}  // namespace
+
 const yarelCommandSpec yarelOperatorCommands[] = {
-    {"+", yarelCommandMath},
-    {"-", yarelCommandMath},
-    {"*", yarelCommandMath},
-    {"/", yarelCommandMath},
-    {"**", yarelCommandMath},
-    {">>", yarelCommandMath},
-    {"<<", yarelCommandMath},
-    {"%", yarelCommandMath},
-    {"&", yarelCommandMath},
-    {"|", yarelCommandMath},
-    {"^", yarelCommandMath},
-    {"&&", yarelCommandMath},
-    {"||", yarelCommandMath},
-    {">", yarelCommandRelational},
-    {">=", yarelCommandRelational},
-    {"<", yarelCommandRelational},
-    {"<=", yarelCommandRelational},
-    {"==", yarelCommandRelational},
-    {"!=", yarelCommandRelational},
-    {"*=", yarelCommandCombiMath},
-    {"+=", yarelCommandCombiMath},
-    {"-=", yarelCommandCombiMath},
-    {"/=", yarelCommandCombiMath},
-    {"&=", yarelCommandCombiMath},
-    {"|=", yarelCommandCombiMath},
-    {"^=", yarelCommandCombiMath},
-    {"eq", yarelCommandStringCompare},
-    {"ne", yarelCommandStringCompare},
-    {"lt", yarelCommandStringCompare},
-    {"gt", yarelCommandStringCompare},
-    {"le", yarelCommandStringCompare},
-    {"ge", yarelCommandStringCompare},
-    {"eqi", yarelCommandStringCompare},
-    {"nei", yarelCommandStringCompare},
-    {"lti", yarelCommandStringCompare},
-    {"gti", yarelCommandStringCompare},
-    {"lei", yarelCommandStringCompare},
-    {"gei", yarelCommandStringCompare},
-    {"eqn", yarelCommandStringCompare},
-    {"nen", yarelCommandStringCompare},
-    {"?", yarelCommandTernary},
-    {"+++", yarelCommandTriplePlus},
-    {"~", yarelCommandNot},
-    {"!", yarelCommandNot},
+    {"+", yarelCommandMath, 3, -1},
+    {"-", yarelCommandMath, 3, -1},
+    {"*", yarelCommandMath, 3, -1},
+    {"/", yarelCommandMath, 3, -1},
+    {"**", yarelCommandMath, 3, -1},
+    {">>", yarelCommandMath, 3, -1},
+    {"<<", yarelCommandMath, 3, -1},
+    {"%", yarelCommandMath, 3, -1},
+    {"&", yarelCommandMath, 3, -1},
+    {"|", yarelCommandMath, 3, -1},
+    {"^", yarelCommandMath, 3, -1},
+    {"&&", yarelCommandMath, 3, -1},
+    {"||", yarelCommandMath, 3, -1},
+    {">", yarelCommandRelational, 3, -1},
+    {">=", yarelCommandRelational, 3, -1},
+    {"<", yarelCommandRelational, 3, -1},
+    {"<=", yarelCommandRelational, 3, -1},
+    {"==", yarelCommandRelational, 3, -1},
+    {"!=", yarelCommandRelational, 3, -1},
+    {"*=", yarelCommandCombiMath, 3, -1},
+    {"+=", yarelCommandCombiMath, 3, -1},
+    {"-=", yarelCommandCombiMath, 3, -1},
+    {"/=", yarelCommandCombiMath, 3, -1},
+    {"&=", yarelCommandCombiMath, 3, -1},
+    {"|=", yarelCommandCombiMath, 3, -1},
+    {"^=", yarelCommandCombiMath, 3, -1},
+    {"eq", yarelCommandStringCompare, 3, -1},
+    {"ne", yarelCommandStringCompare, 3, -1},
+    {"lt", yarelCommandStringCompare, 3, -1},
+    {"gt", yarelCommandStringCompare, 3, -1},
+    {"le", yarelCommandStringCompare, 3, -1},
+    {"ge", yarelCommandStringCompare, 3, -1},
+    {"eqi", yarelCommandStringCompare, 3, -1},
+    {"nei", yarelCommandStringCompare, 3, -1},
+    {"lti", yarelCommandStringCompare, 3, -1},
+    {"gti", yarelCommandStringCompare, 3, -1},
+    {"lei", yarelCommandStringCompare, 3, -1},
+    {"gei", yarelCommandStringCompare, 3, -1},
+    {"eqn", yarelCommandStringCompare, 3, -1},
+    {"nen", yarelCommandStringCompare, 3, -1},
+    {"?", yarelCommandTernary, 4, -1},
+    {"+++", yarelCommandTriplePlus, 2, -1},
+    {"~", yarelCommandNot, 2, -1},
+    {"!", yarelCommandNot, 2, -1},
     {"++", yarelCommandIncr},
     {"--", yarelCommandIncr},
     {"incr", yarelCommandIncr},

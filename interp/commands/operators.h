@@ -38,14 +38,4 @@ std::string yarelIntegerText(int64_t value, bool is_unsigned = false);
 // A real result as "%.15f" (fifteen decimals, whatever the magnitude).
 std::string yarelRealText(double value);
 
-// ---- Commands ----
-int yarelCommandMath(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandRelational(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandCombiMath(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandStringCompare(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandTernary(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandTriplePlus(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandNot(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandIncr(yarelInterp* interp, int argc, char** argv, void* privdata);
-
 extern const yarelCommandSpec yarelOperatorCommands[];

@@ -12,7 +12,7 @@
 
 #include "interp/array_elements.h"
 #include "interp/command_table.h"
-#include "interp/command_util.h"
+#include "interp/command_kit.h"
 #include "interp/eval.h"
 #include "interp/hooks.h"
 #include "interp/number_literals.h"
@@ -24,7 +24,7 @@
 #include "platform/runtime.h"
 #include "support/paths_files.h"
 
-using command_util::frame_level;
+using kit::frame_level;
 
 static_assert(int(YAREL_SCRIPT_PATH_MAX) == int(YAREL_PROCESS_SCRIPT_PATH_MAX), "one path size");
 char (&current_script_path)[YAREL_SCRIPT_PATH_MAX + 1] = yarelProcess.current_script_path;
@@ -58,24 +58,17 @@ void install_arguments(yarelInterp* interp, const std::vector<std::string>& valu
     yarelSetVarConst(interp, "argc");
 }
 
-}  // namespace
-
 int yarelCommandSource(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     PreprocessorOptionGuard option;
     const char* file = argv[1];
     if (!file_exists(file)) {
-        yarelReportError(interp, "%s: File '%s' not found at level %i in %s\r\n", argv[0], file, frame_level(interp),
-                         yarelProcName(interp));
-        return 1;
+        return kit::command_error(interp, "%s: File '%s' not found", argv[0], file);
     }
     char* data = nullptr;
     int32_t size = read_file_data(file, &data, 0, "rb", 0);
     if (size < 0 || (size > 0 && !data)) {
         free(data);
-        yarelReportError(interp, "eval: Error reading file '%s' at level %i in %s\r\n", file, frame_level(interp),
-                         yarelProcName(interp));
-        return 1;
+        return kit::command_error(interp, "eval: Error reading file '%s'", file);
     }
     if (size == 0 || !data || data[0] == '\0') {
         free(data);
@@ -96,7 +89,7 @@ int yarelCommandSource(yarelInterp* interp, int argc, char** argv, void*) {
     int caller_count = 0;
     std::vector<std::string> caller_args;
     if (yarelVar* count = yarelGetVar(interp, "argc", -1); count && count->val && *count->val) {
-        caller_count = yarel_atoi(count->val);
+        caller_count = kit::read_atoi(count->val);
         if (caller_count < 0) caller_count = 0;
         yarelVar* vector = yarelGetVar(interp, "argv", -1);
         if (vector && vector->table) {
@@ -128,8 +121,9 @@ int yarelCommandSource(yarelInterp* interp, int argc, char** argv, void*) {
     return st == 2 ? 0 : st;
 }
 
+}  // namespace
+
 int yarelCommandEval(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     std::string text;
     for (int i = 1; i < argc; ++i) {
         const char* w = argv[i];
@@ -156,13 +150,13 @@ int yarelCommandEval(yarelInterp* interp, int argc, char** argv, void*) {
     return yarelEval(interp, text.c_str(), 0);
 }
 
+namespace {
+
 int yarelCommandInterp(yarelInterp* interp, int argc, char** argv, void*) {
     yarelInterp* saved_main = _pglobal_interp;
     yarelInterp* child = (yarelInterp*)calloc(1, sizeof(yarelInterp));
     if (!child) {
-        yarelReportError(interp, "%s: Failed to create an interpreter at level %i in %s\r\n", argv[0],
-                         frame_level(interp), yarelProcName(interp));
-        return 1;
+        return kit::command_error(interp, "%s: Failed to create an interpreter", argv[0]);
     }
     yarelInitInterp(child);
     yarelRegisterCoreCommands(child, 0);
@@ -182,15 +176,11 @@ int yarelCommandInterp(yarelInterp* interp, int argc, char** argv, void*) {
         yarelVar* var = yarelGetVar(interp, name, -1);
         if (!var || !var->val || !*var->val) {
             tear_down();
-            yarelReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", argv[0], name,
-                             frame_level(interp), yarelProcName(interp));
-            return 1;
+            return kit::command_error(interp, "%s: Variable '%s' not found", argv[0], name);
         }
         if (set_var(child, name, var->val, -1) != 0) {
             tear_down();
-            yarelReportError(interp, "%s: Failed to set variable '%s' at level %i in %s\r\n", argv[0], name,
-                             frame_level(interp), yarelProcName(interp));
-            return 1;
+            return kit::command_error(interp, "%s: Failed to set variable '%s'", argv[0], name);
         }
     }
 
@@ -206,18 +196,18 @@ int yarelCommandInterp(yarelInterp* interp, int argc, char** argv, void*) {
 
     if (!yarelHooks.commandLine) {
         tear_down();
-        yarelReportError(interp, "%s: No interactive command line is available at level %i in %s\r\n", argv[0],
-                         frame_level(interp), yarelProcName(interp));
-        return 1;
+        return kit::command_error(interp, "%s: No interactive command line is available", argv[0]);
     }
     int exit_value = yarelHooks.commandLine(child);
     tear_down();
     return exit_value != 0 ? 1 : 0;
 }
 
+}  // namespace
+
 const yarelCommandSpec yarelSourceCommands[] = {
-    {"eval", yarelCommandEval},
+    {"eval", yarelCommandEval, 2, -1},
     {"interp", yarelCommandInterp},
-    {"source", yarelCommandSource},
+    {"source", yarelCommandSource, 2, -1},
     {nullptr, nullptr},
 };

@@ -15,8 +15,8 @@ enum { YAREL_SCRIPT_PATH_MAX = 260 };
 // preprocessor's file macro and the command line's console title.
 extern char (&current_script_path)[YAREL_SCRIPT_PATH_MAX + 1];
 
-int yarelCommandSource(yarelInterp* interp, int argc, char** argv, void* privdata);
+// The `eval` handler; `assert` (debugging.cpp) and `goto_block`
+// (subroutines.cpp) run it.
 int yarelCommandEval(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandInterp(yarelInterp* interp, int argc, char** argv, void* privdata);
 
 extern const yarelCommandSpec yarelSourceCommands[];

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/command_kit.h"
 #include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/interp_state.h"
@@ -21,21 +22,16 @@
 #include "support/heap_strings.h"
 #include "support/strings.h"
 
-using command_util::frame_level;
-using command_util::equals_nocase;
+using kit::frame_level;
+using kit::equals_nocase;
 using command_util::Words;
 
 namespace {
 
-}  // namespace
-
-int yarelCommandSub(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 3) return yarelArityError(interp, argc, argv);
+int yarelCommandSub(yarelInterp* interp, int, char** argv, void*) {
     yarelCmd* proc = yarelGetCommand(interp, "proc");
     if (argv[1][0] == '\0' || !proc) {
-        yarelReportError(interp, "%s: Name may not be empty at level %i in %s\r\n", argv[0], frame_level(interp),
-                         yarelProcName(interp));
-        return 1;
+        return kit::command_error(interp, "%s: Name may not be empty", argv[0]);
     }
     yarelCmdHandler handler = proc->handler;
     void* data = proc->privdata;
@@ -44,8 +40,7 @@ int yarelCommandSub(yarelInterp* interp, int argc, char** argv, void*) {
     return handler(interp, words.count(), words.data(), data) != 0 ? 1 : 0;
 }
 
-int yarelCommandGosub(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
+int yarelCommandGosub(yarelInterp* interp, int, char** argv, void*) {
     const char* name = argv[1];
     bool target = false;
     for (int i = 0; i < interp->command_count; ++i) {
@@ -57,9 +52,7 @@ int yarelCommandGosub(yarelInterp* interp, int argc, char** argv, void*) {
     }
     yarelCmd* cmd = target ? yarelGetCommand(interp, name) : nullptr;
     if (!cmd) {
-        yarelReportError(interp, "%s: '%s' is not a valid proc or sub at level %i in %s\r\n", argv[0], name,
-                         frame_level(interp), yarelProcName(interp));
-        return 1;
+        return kit::command_error(interp, "%s: '%s' is not a valid proc or sub", argv[0], name);
     }
     yarelCmdHandler handler = cmd->handler;
     void* data = cmd->privdata;
@@ -70,7 +63,6 @@ int yarelCommandGosub(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandCall(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     yarelCmd* cmd = yarelGetCommand(interp, argv[1]);
     if (cmd && cmd->flags != 0) {
         // Only an error comes out of a procedure called this way.
@@ -84,28 +76,22 @@ int yarelCommandCall(yarelInterp* interp, int argc, char** argv, void*) {
             text += argv[i];
         }
     } catch (...) {
-        yarelReportError(interp, "call: Error calling command at level %i in %s\r\n", frame_level(interp),
-                         yarelProcName(interp));
-        return 1;
+        return kit::command_error(interp, "call: Error calling command");
     }
     return yarelEval(interp, text.c_str(), 0);
 }
 
-int yarelCommandGoto(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
+int yarelCommandGoto(yarelInterp* interp, int, char** argv, void*) {
     yarelSetResult(interp, argv[1], 0);
     return 7;
 }
 
-int yarelCommandGotoBlock(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
+int yarelCommandGotoBlock(yarelInterp* interp, int, char** argv, void*) {
     char** elements = nullptr;
     int n = TclTokenised3(argv[1], &elements, 0);
     if (n <= 1 || n % 2 != 0) {
         argv_free(&elements, n);
-        yarelReportError(interp, "%s: Invalid argument at level %i in %s\r\n", argv[0], frame_level(interp),
-                         yarelProcName(interp));
-        return 1;
+        return kit::command_error(interp, "%s: Invalid argument", argv[0]);
     }
     std::vector<std::string> labels, codes;
     for (int i = 0; i < n; i += 2) {
@@ -145,9 +131,7 @@ int yarelCommandGotoBlock(yarelInterp* interp, int argc, char** argv, void*) {
         if (label == "goto" || label == "gosub") {
             size_t j = find_exact(code);
             if (j == blocks) {
-                yarelReportError(interp, "goto: label '%s' not found at level %i in %s\r\n", code.c_str(),
-                                 frame_level(interp), yarelProcName(interp));
-                return 1;
+                return kit::command_error(interp, "goto: label '%s' not found", code.c_str());
             }
             if (label == "gosub") {
                 in_gosub = true;
@@ -191,9 +175,7 @@ int yarelCommandGotoBlock(yarelInterp* interp, int argc, char** argv, void*) {
                     }
                 }
                 if (j == blocks) {
-                    yarelReportError(interp, "goto: label '%s' not found at level %i in %s\r\n", target.c_str(),
-                                     frame_level(interp), yarelProcName(interp));
-                    return 1;
+                    return kit::command_error(interp, "goto: label '%s' not found", target.c_str());
                 }
                 cur = j;
                 break;
@@ -215,13 +197,15 @@ int yarelCommandHalt(yarelInterp*, int, char** argv, void*) {
     return 0;
 }
 
+}  // namespace
+
 const yarelCommandSpec yarelSubroutineCommands[] = {
-    {"call", yarelCommandCall},
-    {"gosub", yarelCommandGosub},
-    {"goto", yarelCommandGoto},
-    {"goto_block", yarelCommandGotoBlock},
+    {"call", yarelCommandCall, 2, -1},
+    {"gosub", yarelCommandGosub, 2, -1},
+    {"goto", yarelCommandGoto, 2, -1},
+    {"goto_block", yarelCommandGotoBlock, 2, -1},
     {"halt", yarelCommandHalt},
     {"resume", yarelCommandHalt},
-    {"sub", yarelCommandSub},
+    {"sub", yarelCommandSub, 3, -1},
     {nullptr, nullptr},
 };

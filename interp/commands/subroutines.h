@@ -10,12 +10,4 @@
 // beyond it are lost (the gosub then goes on after its target block).
 enum { YAREL_GOSUB_STACK_CAPACITY = 1000 };
 
-int yarelCommandSub(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandGosub(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandCall(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandGoto(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandGotoBlock(yarelInterp* interp, int argc, char** argv, void* privdata);
-// `halt` and `resume`, told apart by the command word (any letter case).
-int yarelCommandHalt(yarelInterp* interp, int argc, char** argv, void* privdata);
-
 extern const yarelCommandSpec yarelSubroutineCommands[];

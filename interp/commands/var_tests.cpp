@@ -10,6 +10,7 @@
 #include <string>
 
 #include "interp/array_elements.h"
+#include "interp/command_kit.h"
 #include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/interp_state.h"
@@ -21,10 +22,8 @@
 #include "support/stack.h"
 #include "support/strings.h"
 
-using command_util::frame_level;
-using command_util::int64_text;
-using command_util::root_frame;
-using command_util::read_int;
+using kit::frame_level;
+using kit::root_frame;
 
 namespace {
 
@@ -74,10 +73,7 @@ int kind_colour(const yarelVar* v, const char* kind) {
     return 7;
 }
 
-}  // namespace
-
-int yarelCommandIsEmpty(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
+int yarelCommandIsEmpty(yarelInterp* interp, int, char** argv, void*) {
     const char* name = argv[1];
     if (!*name) return truth(interp, true);
     if (strchr(name, '(')) {
@@ -96,7 +92,6 @@ int yarelCommandIsEmpty(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandIsSet(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     bool nocase = false;
     std::string name;
     for (int i = 1; i < argc; ++i) {
@@ -116,13 +111,11 @@ int yarelCommandIsConst(yarelInterp* interp, int argc, char** argv, void*) {
     return truth(interp, v && v->is_constant);
 }
 
-int yarelCommandIsNull(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
+int yarelCommandIsNull(yarelInterp* interp, int, char** argv, void*) {
     return truth(interp, argv[1][0] == '\0');
 }
 
 int yarelCommandIsNumeric(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     std::string text = argv[1];
     for (int i = 2; i < argc; ++i) {
         if (strcmp(argv[i], "-comma") == 0) {
@@ -133,14 +126,12 @@ int yarelCommandIsNumeric(yarelInterp* interp, int argc, char** argv, void*) {
     return truth(interp, !text.empty() && is_number_chars(text.c_str()));
 }
 
-int yarelCommandIsProc(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
+int yarelCommandIsProc(yarelInterp* interp, int, char** argv, void*) {
     yarelCmd* cmd = yarelGetCommand(interp, argv[1]);
     return truth(interp, cmd && cmd->flags != 0);
 }
 
-int yarelCommandIsStatic(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
+int yarelCommandIsStatic(yarelInterp* interp, int, char** argv, void*) {
     yarelVar* v = yarelGetVar(interp, argv[1], -1);
     return truth(interp, v && v->is_protected);
 }
@@ -149,27 +140,22 @@ int yarelCommandIsPointer(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 2) return truth(interp, false);
     yarelVar* v = yarelGetVar(interp, argv[1], -1);
     if (!v) {
-        yarelReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", argv[0], argv[1],
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Variable '%s' not found", argv[0], argv[1]);
     }
     return truth(interp, v->is_pointer != 0);
 }
 
-int yarelCommandIsArray(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
+int yarelCommandIsArray(yarelInterp* interp, int, char** argv, void*) {
     yarelVar* v = yarelGetVar(interp, argv[1], -1);
     return truth(interp, v && v->type == YAREL_VAR_ARRAY);
 }
 
-int yarelCommandSetResult(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
+int yarelCommandSetResult(yarelInterp* interp, int, char** argv, void*) {
     yarelSetResult(interp, argv[1], 0);
     return YAREL_OK;
 }
 
 int yarelCommandItem(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     const bool literal = argc >= 3 && strcmp(argv[argc - 1], "-literal") == 0;
     yarelSetResult(interp, "", 0);
     if (literal) {
@@ -186,7 +172,6 @@ int yarelCommandItem(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandType(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     const bool vars_only = argc > 2 && strcmp(argv[2], "-var") == 0;
     const char* name = argv[1];
     yarelCallFrame* frame = interp->callframe;
@@ -212,12 +197,11 @@ int yarelCommandType(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandChain(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     const char* fallback = argc > 2 ? argv[2] : nullptr;
     int32_t limit = 0;
     for (int i = 2; i + 1 < argc; ++i) {
         if (strcmp(argv[i], "-depth") == 0) {
-            limit = read_int(argv[i + 1]);
+            limit = kit::read_atol(argv[i + 1]);
             if (limit < 0) limit = 0;
             break;
         }
@@ -243,14 +227,12 @@ int yarelCommandChain(yarelInterp* interp, int argc, char** argv, void*) {
         yarelSetResult(interp, fallback, 0);
         return YAREL_OK;
     }
-    yarelReportError(interp, "%s: No intermediate variable '%s' at level %i in %s\r\n", argv[0], argv[1],
-                     frame_level(interp), yarelProcName(interp));
+    kit::command_error(interp, "%s: No intermediate variable '%s'", argv[0], argv[1]);
     yarelSetResult(interp, "", 0);
     return YAREL_ERROR;
 }
 
-int yarelCommandVarname(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
+int yarelCommandVarname(yarelInterp* interp, int, char** argv, void*) {
     const char* text = argv[1];
     if (text[0] == ':' && text[1] == ':') text += 2;
     const char* open = strchr(text, '(');
@@ -260,7 +242,6 @@ int yarelCommandVarname(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandInspect(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     std::string name = argv[1];
     size_t open = name.find('(');
     if (open != std::string::npos && open > 0) {
@@ -270,8 +251,7 @@ int yarelCommandInspect(yarelInterp* interp, int argc, char** argv, void*) {
     }
     yarelVar* v = yarelGetVar(interp, name.c_str(), -1);
     if (!v) {
-        yarelReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", argv[0], name.c_str(),
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "%s: Variable '%s' not found", argv[0], name.c_str());
         yarelSetResult(interp, "0", 0);
         return YAREL_OK;
     }
@@ -322,13 +302,13 @@ int yarelCommandInspect(yarelInterp* interp, int argc, char** argv, void*) {
 int yarelCommandWalk(yarelInterp* interp, int argc, char** argv, void*) {
     int32_t count = 0;
     if (argc > 1 && argv[1][0] != '-') {
-        count = read_int(argv[1]);
+        count = kit::read_atol(argv[1]);
         if (count < 0) count = 0;
     }
     yarelCallFrame* frame = interp->callframe;
     for (int i = 1; i + 1 < argc; ++i) {
         if (strcmp(argv[i], "-level") == 0) {
-            frame = yarelGetCallFrame(interp, read_int(argv[i + 1]));
+            frame = yarelGetCallFrame(interp, kit::read_atol(argv[i + 1]));
             break;
         }
     }
@@ -371,7 +351,7 @@ int yarelCommandVars(yarelInterp* interp, int argc, char** argv, void*) {
         else if (strcmp(w, "-quiet") == 0) quiet = true;
         else if (strcmp(w, "-level") == 0) {
             if (i + 1 < argc) {
-                int32_t n = read_int(argv[++i]);
+                int32_t n = kit::read_atol(argv[++i]);
                 frame = yarelGetCallFrame(interp, n < 0 ? 0 : n);
             }
         } else if (w[0] != '-') {
@@ -433,26 +413,28 @@ int yarelCommandVars(yarelInterp* interp, int argc, char** argv, void*) {
     }
     if (count == 0 && !quiet) printf("<no matches found> (try: %s -const)\r\n", argv[0]);
     fflush(stdout);
-    yarelSetResult(interp, int64_text(count).c_str(), 0);
+    yarelSetResult(interp, kit::int_text(count).c_str(), 0);
     return YAREL_OK;
 }
 
+}  // namespace
+
 const yarelCommandSpec yarelVarTestCommands[] = {
-    {"chain", yarelCommandChain},
-    {"inspect", yarelCommandInspect},
-    {"is_array", yarelCommandIsArray},
+    {"chain", yarelCommandChain, 2, -1},
+    {"inspect", yarelCommandInspect, 2, -1},
+    {"is_array", yarelCommandIsArray, 2, -1},
     {"is_const", yarelCommandIsConst},
-    {"is_empty", yarelCommandIsEmpty},
-    {"is_null", yarelCommandIsNull},
-    {"is_numeric", yarelCommandIsNumeric},
+    {"is_empty", yarelCommandIsEmpty, 2, -1},
+    {"is_null", yarelCommandIsNull, 2, -1},
+    {"is_numeric", yarelCommandIsNumeric, 2, -1},
     {"is_pointer", yarelCommandIsPointer},
-    {"is_proc", yarelCommandIsProc},
-    {"is_set", yarelCommandIsSet},
-    {"is_static", yarelCommandIsStatic},
-    {"item", yarelCommandItem},
-    {"setresult", yarelCommandSetResult},
-    {"type", yarelCommandType},
-    {"varname", yarelCommandVarname},
+    {"is_proc", yarelCommandIsProc, 2, -1},
+    {"is_set", yarelCommandIsSet, 2, -1},
+    {"is_static", yarelCommandIsStatic, 2, -1},
+    {"item", yarelCommandItem, 2, -1},
+    {"setresult", yarelCommandSetResult, 2, -1},
+    {"type", yarelCommandType, 2, -1},
+    {"varname", yarelCommandVarname, 2, -1},
     {"vars", yarelCommandVars},
     {"walk", yarelCommandWalk},
     {nullptr, nullptr},

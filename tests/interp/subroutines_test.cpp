@@ -7,6 +7,7 @@
 #include "interp/interp_state.h"
 #include "interp/options.h"
 #include "interp/commands/subroutines.h"
+#include "interp/registry.h"
 #include "tests/kit/script_cases.h"
 #include "tests/kit/script_fixture.h"
 
@@ -98,10 +99,12 @@ TEST(HaltResume, SingleStepSwitch) {
     char halt[] = "HALT";
     char resume[] = "resume";
     char* words[] = {halt, nullptr};
-    EXPECT_EQ(yarelCommandHalt(script.interp(), 1, words, nullptr), 0);
+    const yarelCmd* cmd = yarelGetCommand(script.interp(), "halt");
+    ASSERT_TRUE(cmd && cmd->handler);
+    EXPECT_EQ(cmd->handler(script.interp(), 1, words, nullptr), 0);
     EXPECT_EQ(single_step, 1);
     words[0] = resume;
-    EXPECT_EQ(yarelCommandHalt(script.interp(), 1, words, nullptr), 0);
+    EXPECT_EQ(cmd->handler(script.interp(), 1, words, nullptr), 0);
     EXPECT_EQ(single_step, 0);
     opt_breakpoint = 0;
     EXPECT_EQ(script.run("resume a b c").status, 0);

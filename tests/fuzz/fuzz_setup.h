@@ -22,17 +22,19 @@ inline const char* const left_out_commands[] = {
     "open", "close", "flush", "eof", "gets", "read", "rewind", "tell", "filesize", "writefile", "readfile",
     "input_csv", "file", "addslash", "cd", "chdir", "copyfile", "diskfree", "diskstat", "disktype", "getcwd", "glob",
     "is_dir", "is_file", "link_to_path", "ls", "md", "mkdir", "mkdirs", "mktemp", "movefile", "normal_path", "pwd",
-    "ren", "rmdir", "unlink", "md5_file", "source", "load", "run", "binary", "setb",
+    "ren", "rmdir", "unlink", "md5_file", "source", "load", "run",
+    // binary's readfile subcommand reads a file (the left-out list is by command)
+    "binary",
     // programs, the system and the network
     "@", "exec", "shell", "spawn", "elevate", "clipboard", "play_wav", "stop_wav", "beep", "setenv", "http",
     "hostname", "lib", "interp", "cli", "help", "find", "trace", "debug", "dumpmem", "dump", "checkheap",
+    // util -test runs tests.tcl; its other words wait for a key
+    "util",
     // dialogs and key waits
     "msgbox", "inputbox", "get_fileopen", "get_filesave", "get_folder", "input", "pause", "waitkey", "getkey",
     "inkey", "console", "cls", "box", "logo", "screen",
     // waits and counted loops that no step limit reaches
     "sleep", "after", "vwait", "doevents", "loop", "floop", "halt",
-    // raw memory at script-given addresses
-    "ofaddress", "ofaddressb", "memcpy", "memset", "free", "malloc",
     nullptr,
 };
 
@@ -55,13 +57,15 @@ struct Session {
     ~Session() { yarelFreeInterp(&interp); }
 };
 
-// Once per process: installs the libraries and sends standard output away.
+// Once per process: installs the libraries, sends standard output away and
+// reads standard input from an empty file, so any key wait ends at once.
 inline void start_once() {
     static bool started = false;
     if (started) return;
     started = true;
     yarelInstallCommandLibraries();
     if (!std::freopen("/dev/null", "w", stdout)) std::fclose(stdout);
+    if (!std::freopen("/dev/null", "r", stdin)) std::fclose(stdin);
 }
 
 }  // namespace fuzz

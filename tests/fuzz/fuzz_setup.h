@@ -33,10 +33,84 @@ inline const char* const left_out_commands[] = {
     // dialogs and key waits
     "msgbox", "inputbox", "get_fileopen", "get_filesave", "get_folder", "input", "pause", "waitkey", "getkey",
     "inkey", "console", "cls", "box", "logo", "screen",
+    // asked for a huge text they build it in a std::string, whose failed
+    // allocation the sanitizer reports as a fault instead of throwing
+    "makestr", "string", "format", "printf",
     // waits and counted loops that no step limit reaches
     "sleep", "after", "vwait", "doevents", "loop", "floop", "halt",
     nullptr,
 };
+
+// Commands that run a counted loop inside themselves, which the step limit
+// does not reach: given a count of millions they are right to run for
+// minutes. They stay in, but a call in which any word is a number beyond
+// max_count is refused before it runs.
+inline const char* const counted_commands[] = {
+    "array",
+    nullptr,
+};
+constexpr long long max_count = 100000;
+
+inline bool is_large_number(const char* word) {
+    while (*word == ' ' || *word == '\t') ++word;
+    const char* digits = word;
+    if (*digits == '-' || *digits == '+') ++digits;
+    int base = 10;
+    if (digits[0] == '&' && (digits[1] == 'h' || digits[1] == 'H')) {
+        base = 16;
+        digits += 2;
+    } else if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        digits += 2;
+    } else if (digits[0] == '0' && (digits[1] == 'b' || digits[1] == 'B')) {
+        base = 2;
+        digits += 2;
+    }
+    long long value = 0;
+    for (;; ++digits) {
+        int d = (*digits >= '0' && *digits <= '9') ? *digits - '0'
+                : (base == 16 && *digits >= 'a' && *digits <= 'f') ? *digits - 'a' + 10
+                : (base == 16 && *digits >= 'A' && *digits <= 'F') ? *digits - 'A' + 10
+                : -1;
+        if (d < 0 || d >= base) break;
+        value = value * base + d;
+        if (value > max_count) return true;
+    }
+    return false;
+}
+
+// The built-in handler of each counted command, called through a wrapper
+// of its own (a command's private data belongs to procedures).
+inline yarelCmdHandler counted_handlers[sizeof counted_commands / sizeof counted_commands[0]];
+
+template <int K>
+int refuse_large_counts(yarelInterp* interp, int argc, char** argv, void* privdata) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] && is_large_number(argv[i])) {
+            yarelSetResult(interp, "fuzz: count too large", 0);
+            return YAREL_ERROR;
+        }
+    }
+    return counted_handlers[K](interp, argc, argv, privdata);
+}
+
+inline constexpr yarelCmdHandler counted_wrappers[] = {
+    refuse_large_counts<0>, refuse_large_counts<1>, refuse_large_counts<2>, refuse_large_counts<3>,
+    refuse_large_counts<4>, refuse_large_counts<5>, refuse_large_counts<6>, refuse_large_counts<7>,
+};
+static_assert(sizeof counted_commands / sizeof counted_commands[0] <= sizeof counted_wrappers / sizeof counted_wrappers[0] + 1,
+              "one wrapper per counted command");
+
+inline void guard_counted_commands(yarelInterp* interp) {
+    for (int k = 0; counted_commands[k]; ++k) {
+        for (int i = 0; i < interp->command_count; ++i) {
+            yarelCmd& cmd = interp->commands[i];
+            if (std::strcmp(cmd.name, counted_commands[k]) != 0) continue;
+            counted_handlers[k] = cmd.handler;
+            cmd.handler = counted_wrappers[k];
+        }
+    }
+}
 
 struct Session {
     yarelInterp interp;
@@ -53,6 +127,7 @@ struct Session {
         char name[] = "fuzz";
         char* argv[] = {name, nullptr};
         yarelSetStartupVars(&interp, 1, argv);
+        guard_counted_commands(&interp);
     }
     ~Session() { yarelFreeInterp(&interp); }
 };

@@ -33,48 +33,49 @@ inline const char* const left_out_commands[] = {
     // dialogs and key waits
     "msgbox", "inputbox", "get_fileopen", "get_filesave", "get_folder", "input", "pause", "waitkey", "getkey",
     "inkey", "console", "cls", "box", "logo", "screen",
-    // asked for a huge text they build it in a std::string, whose failed
-    // allocation the sanitizer reports as a fault instead of throwing
-    "makestr", "string", "format", "printf",
     // waits and counted loops that no step limit reaches
     "sleep", "after", "vwait", "doevents", "loop", "floop", "halt",
     nullptr,
 };
 
-// Commands that run a counted loop inside themselves, which the step limit
-// does not reach: given a count of millions they are right to run for
-// minutes. They stay in, but a call in which any word is a number beyond
+// Commands that are right to run for minutes or to build a text of
+// gigabytes when a word asks for it: array's and newline's counted loops,
+// which the step limit does not reach, and the texts of tab, makestr,
+// string repeat, format and printf (widths), built in a std::string whose
+// failed allocation the sanitizer reports as a fault instead of throwing.
+// They stay in, but a call in which any word holds a number beyond
 // max_count is refused before it runs.
 inline const char* const counted_commands[] = {
-    "array",
+    "array", "newline", "tab", "makestr", "string", "format", "printf",
     nullptr,
 };
-constexpr long long max_count = 100000;
+constexpr long long max_count = 10000;
 
+// True when some run of digits in the word (decimal, or hexadecimal or
+// binary after a 0x, &h or 0b prefix) is worth more than max_count.
 inline bool is_large_number(const char* word) {
-    while (*word == ' ' || *word == '\t') ++word;
-    const char* digits = word;
-    if (*digits == '-' || *digits == '+') ++digits;
-    int base = 10;
-    if (digits[0] == '&' && (digits[1] == 'h' || digits[1] == 'H')) {
-        base = 16;
-        digits += 2;
-    } else if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        base = 16;
-        digits += 2;
-    } else if (digits[0] == '0' && (digits[1] == 'b' || digits[1] == 'B')) {
-        base = 2;
-        digits += 2;
-    }
-    long long value = 0;
-    for (;; ++digits) {
-        int d = (*digits >= '0' && *digits <= '9') ? *digits - '0'
-                : (base == 16 && *digits >= 'a' && *digits <= 'f') ? *digits - 'a' + 10
-                : (base == 16 && *digits >= 'A' && *digits <= 'F') ? *digits - 'A' + 10
-                : -1;
-        if (d < 0 || d >= base) break;
-        value = value * base + d;
-        if (value > max_count) return true;
+    for (const char* p = word; *p;) {
+        int base = 10;
+        if ((p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) || (p[0] == '&' && (p[1] == 'h' || p[1] == 'H'))) {
+            base = 16;
+            p += 2;
+        } else if (p[0] == '0' && (p[1] == 'b' || p[1] == 'B')) {
+            base = 2;
+            p += 2;
+        }
+        long long value = 0;
+        bool any = false;
+        for (;; ++p) {
+            int d = (*p >= '0' && *p <= '9') ? *p - '0'
+                    : (base == 16 && *p >= 'a' && *p <= 'f') ? *p - 'a' + 10
+                    : (base == 16 && *p >= 'A' && *p <= 'F') ? *p - 'A' + 10
+                    : -1;
+            if (d < 0 || d >= base) break;
+            any = true;
+            value = value * base + d;
+            if (value > max_count) return true;
+        }
+        if (!any && *p) ++p;
     }
     return false;
 }

@@ -150,10 +150,10 @@ int32_t read_strtol(const char* text, int base, const char** end) {
 
 bool read_prefixed64(const char* text, int64_t* out) { return parse_int64_prefixed(nullptr, text, out) == 0; }
 
-int64_t read_saturated64(const char* text) {
-    if (!text) return 0;
-    const char* p = text;
-    while (*p == ' ' || *p == '\t') ++p;
+namespace {
+
+// Sign and decimal digits from p on, saturated at the 64-bit limits.
+int64_t saturated_decimal(const char* p) {
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     uint64_t v = 0;
@@ -168,6 +168,22 @@ int64_t read_saturated64(const char* text) {
         v = v * 10u + d;
     }
     return negative ? int64_t(0u - v) : int64_t(v);
+}
+
+}  // namespace
+
+int64_t read_saturated64(const char* text) {
+    if (!text) return 0;
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    return saturated_decimal(p);
+}
+
+int64_t read_strtoll(const char* text) {
+    if (!text) return 0;
+    const char* p = text;
+    while (is_space(*p)) ++p;
+    return saturated_decimal(p);
 }
 
 int32_t read_clamped32(const char* text) {

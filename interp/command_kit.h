@@ -83,6 +83,10 @@ bool read_prefixed64(const char* text, int64_t* out);
 int32_t read_clamped32(const char* text);
 // A 64-bit decimal reader that saturates at the 64-bit limits.
 int64_t read_saturated64(const char* text);
+// The runtime's strtoll in base 10: C white space (blank, tab, line ends,
+// vertical tab, form feed), a sign, decimal digits; saturates at the 64-bit
+// limits.
+int64_t read_strtoll(const char* text);
 // The runtime's atof as the target runtime read it: decimal texts only (no
 // hexadecimal, inf or nan).
 double read_atof(const char* text);
@@ -120,6 +124,19 @@ std::string error_tail(yarelInterp* interp);
 // "%s: Too many arguments (%li)" with the tail: the standard answer of a
 // command that got more words than it takes beside the arity report.
 int too_many_arguments(yarelInterp* interp, int argc, char** argv);
+
+// A handler that reports an unexpected failure thrown inside it (memory
+// running out, a failing layer below) through yarelReportException with the
+// command word, status 1. Registered as kit::guarded<yarelCommandXxx>.
+template <yarelCmdHandler Handler>
+int guarded(yarelInterp* interp, int argc, char** argv, void* privdata) {
+    try {
+        return Handler(interp, argc, argv, privdata);
+    } catch (...) {
+        yarelReportException(argv[0], nullptr);
+        return YAREL_ERROR;
+    }
+}
 
 // ---- Options ----
 

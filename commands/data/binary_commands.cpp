@@ -14,14 +14,14 @@
 #include "support/numbers.h"
 #include "support/paths_files.h"
 #include "support/stack.h"
+#include "support/strings.h"
 
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool all_of(const char* s, const char* digits) {
     for (; *s; ++s)
-        if (!strchr(digits, lower(*s))) return false;
+        if (!strchr(digits, to_lower_ascii(*s))) return false;
     return true;
 }
 
@@ -301,7 +301,7 @@ int yarelParseRadixLiteral(const char* text, int64_t* value, int* natural_width)
     int kind = YAREL_RADIX_NONE;
     const size_t len = text ? strlen(text) : 0;
     if (len > 0) {
-        const char a = text[0], b = lower(text[1]);
+        const char a = text[0], b = to_lower_ascii(text[1]);
         if (len > 2 && ((a == '0' && b == 'x') || (a == '&' && b == 'h')) && all_of(text + 2, "0123456789abcdef")) {
             kind = YAREL_RADIX_HEX;
             v = hex_to_int64(text);

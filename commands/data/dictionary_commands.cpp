@@ -473,18 +473,26 @@ int dict_replace(yarelInterp* interp, int argc, char** argv) {
     return YAREL_OK;
 }
 
-int dict_lappend(yarelInterp* interp, int argc, char** argv) {
-    yarelVar* v = nullptr;
-    switch (writable_dictionary(interp, argv[2], &v)) {
+// The dictionary of lappend and append (created when missing) and the
+// current value of the key argv[3] ("" when it has none); another status,
+// reported, when the variable cannot take the key.
+int open_key_for_update(yarelInterp* interp, char** argv, yarelVar** v, std::string* value) {
+    switch (writable_dictionary(interp, argv[2], v)) {
     case Target::FOUND: break;
     case Target::NOT_DICTIONARY: return not_a_dictionary(interp, argv);
     case Target::CREATE_FAILED:
         return kit::command_error(interp, "%s %s: Can't create dictionary var '%s'", argv[0], argv[1], argv[2]);
     case Target::NO_TABLE: return YAREL_ERROR;
     }
-    const char* key = argv[3];
+    if (hash_table_node* node = exact_node((*v)->table, argv[3])) *value = node->value ? node->value : "";
+    return YAREL_OK;
+}
+
+int dict_lappend(yarelInterp* interp, int argc, char** argv) {
+    yarelVar* v = nullptr;
     std::string value;
-    if (hash_table_node* node = exact_node(v->table, key)) value = node->value ? node->value : "";
+    if (int status = open_key_for_update(interp, argv, &v, &value); status != YAREL_OK) return status;
+    const char* key = argv[3];
     for (int i = 4; i < argc; ++i) {
         if (!value.empty()) value += ' ';
         append_element(value, argv[i]);
@@ -498,16 +506,9 @@ int dict_lappend(yarelInterp* interp, int argc, char** argv) {
 
 int dict_append(yarelInterp* interp, int argc, char** argv) {
     yarelVar* v = nullptr;
-    switch (writable_dictionary(interp, argv[2], &v)) {
-    case Target::FOUND: break;
-    case Target::NOT_DICTIONARY: return not_a_dictionary(interp, argv);
-    case Target::CREATE_FAILED:
-        return kit::command_error(interp, "%s %s: Can't create dictionary var '%s'", argv[0], argv[1], argv[2]);
-    case Target::NO_TABLE: return YAREL_ERROR;
-    }
-    const char* key = argv[3];
     std::string value;
-    if (hash_table_node* node = exact_node(v->table, key)) value = node->value ? node->value : "";
+    if (int status = open_key_for_update(interp, argv, &v, &value); status != YAREL_OK) return status;
+    const char* key = argv[3];
     for (int i = 4; i < argc; ++i) value += argv[i];
     if (!table_put(*v->table, key, value.c_str()))
         return kit::command_error(interp, "%s %s: Failed to set key '%s' in dictionary '%s'", argv[0], argv[1], key,

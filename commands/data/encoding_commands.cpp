@@ -216,10 +216,8 @@ int yarelCommandWcharLength(yarelInterp* interp, int, char** argv, void*) {
     return YAREL_OK;
 }
 
-}  // namespace
-
-int yarelCommandMd5File(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc != 2) return yarelArityError(interp, argc, argv);
+// md5_file path; `file md5` runs it through the command table.
+int yarelCommandMd5File(yarelInterp* interp, int, char** argv, void*) {
     std::string path = argv[1];
     if (opt_escape) yarelUnescapeString(path.data());
     char digest[33] = "";
@@ -230,6 +228,8 @@ int yarelCommandMd5File(yarelInterp* interp, int argc, char** argv, void*) {
     kit::set_result(interp, digest);
     return YAREL_OK;
 }
+
+}  // namespace
 
 int yarelToWchar(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 3) return yarelArityError(interp, argc, argv);

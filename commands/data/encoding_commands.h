@@ -10,13 +10,11 @@
 
 #include "interp/yarel_records.h"
 
-// The md5_file command; the md5 subcommand of `file` calls it with the
-// words from the subcommand on.
-int yarelCommandMd5File(yarelInterp* interp, int argc, char** argv, void* privdata);
-
 // The to_wchar worker: the string family calls it for `string to_wchar` with
 // the words from the subcommand on (argv[0] the subcommand word, then the
 // source and the target variable).
 int yarelToWchar(yarelInterp* interp, int argc, char** argv, void* privdata);
 
+// The family's registration table (host/command_libraries.cpp registers it;
+// `file md5` finds md5_file there by name).
 extern const yarelCommandSpec yarelEncodingCommands[];

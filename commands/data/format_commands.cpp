@@ -18,6 +18,7 @@
 #include "interp/options.h"
 #include "interp/variables.h"
 #include "support/numbers.h"
+#include "support/strings.h"
 
 namespace {
 
@@ -187,11 +188,10 @@ FormatSpec read_format_spec(const char* fmt, size_t at, char** args, int nargs, 
             f.precision = read_count(fmt, &i);
         }
     }
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
-    if (lower(fmt[i]) == 'l' && lower(fmt[i + 1]) == 'l') {
+    if (to_lower_ascii(fmt[i]) == 'l' && to_lower_ascii(fmt[i + 1]) == 'l') {
         f.mark = 2;
         i += 2;
-    } else if (lower(fmt[i]) == 'i' && fmt[i + 1] == '6' && fmt[i + 2] == '4') {
+    } else if (to_lower_ascii(fmt[i]) == 'i' && fmt[i + 1] == '6' && fmt[i + 2] == '4') {
         f.mark = 2;
         i += 3;
     } else if (fmt[i] == 'l') {
@@ -347,11 +347,10 @@ ScanSpec read_scan_spec(const char* fmt, size_t* pos) {
         if (s.width <= INT32_MAX) s.width = s.width * 10 + (fmt[i] - '0');
         ++i;
     }
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
-    if (end - i >= 2 && lower(fmt[i]) == 'l' && lower(fmt[i + 1]) == 'l') {
+    if (end - i >= 2 && to_lower_ascii(fmt[i]) == 'l' && to_lower_ascii(fmt[i + 1]) == 'l') {
         s.mark = 2;
         i += 2;
-    } else if (end - i >= 3 && lower(fmt[i]) == 'i' && fmt[i + 1] == '6' && fmt[i + 2] == '4') {
+    } else if (end - i >= 3 && to_lower_ascii(fmt[i]) == 'i' && fmt[i + 1] == '6' && fmt[i + 2] == '4') {
         s.mark = 2;
         i += 3;
     } else if (end - i >= 1 && (fmt[i] == 'l' || fmt[i] == 'h')) {

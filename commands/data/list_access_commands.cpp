@@ -310,7 +310,6 @@ int lsearch(yarelInterp* interp, int argc, char** argv) {
 
 int yarelCommandLSearch(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     try {
         return lsearch(interp, argc, argv);
     } catch (...) {

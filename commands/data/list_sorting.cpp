@@ -1,10 +1,11 @@
 #include "commands/data/list_sorting.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
+#include "interp/command_kit.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/variables.h"
@@ -18,14 +19,6 @@ const char* element_of(const void* p) {
     return text ? text : "";
 }
 
-// Leading white space, an optional sign and decimal digits; values beyond
-// 64 bits stay at the nearest end of the range.
-int64_t element_integer(const char* text) {
-    errno = 0;
-    long long value = strtoll(text, nullptr, 10);
-    return static_cast<int64_t>(value);
-}
-
 int compare_reals(double x, double y) {
     const bool x_nan = std::isnan(x), y_nan = std::isnan(y);
     if (x_nan || y_nan) return x_nan == y_nan ? 0 : (x_nan ? -1 : 1);
@@ -37,8 +30,10 @@ int compare_reals(double x, double y) {
 }  // namespace
 
 int yarelSortCompareInt(const void* a, const void* b) {
-    int64_t x = element_integer(element_of(a));
-    int64_t y = element_integer(element_of(b));
+    // Leading white space, an optional sign and decimal digits; values
+    // beyond 64 bits stay at the nearest end of the range.
+    int64_t x = kit::read_strtoll(element_of(a));
+    int64_t y = kit::read_strtoll(element_of(b));
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
@@ -89,24 +84,26 @@ char* yarelSortList(const char* text, int16_t order, int16_t nocase, int16_t int
     return out;
 }
 
+namespace {
+
+// lsort list|var ?-descending? ?-decreasing? ?-nocase? ?-integer? ?-real?
 int yarelCommandLSort(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
-    int16_t order = 1, nocase = 0, integer = 0, real = 0;
-    for (int i = 2; i < argc; i++) {
-        if (!strcmp(argv[i], "-descending") || !strcmp(argv[i], "-decreasing")) order = 0;
-        else if (!strcmp(argv[i], "-nocase")) nocase = 1;
-        else if (!strcmp(argv[i], "-integer")) integer = 1;
-        else if (!strcmp(argv[i], "-real")) real = 1;
-    }
+    int descending = 0, nocase = 0, integer = 0, real = 0;
+    const kit::Option options[] = {{"-descending", &descending, nullptr},
+                                   {"-decreasing", &descending, nullptr},
+                                   {"-nocase", &nocase, nullptr},
+                                   {"-integer", &integer, nullptr},
+                                   {"-real", &real, nullptr}};
+    kit::scan_options(argc, argv, 2, options, std::size(options), nullptr, 0, nullptr);
     const char* text = argv[1];
     if (yarelVar* var = yarelGetVar(interp, argv[1], -1)) text = var->val ? var->val : "";
-    char* sorted = yarelSortList(text, order, nocase, integer, real);
-    yarelSetResult(interp, sorted ? sorted : "", 0);
-    free(sorted);
+    kit::take_result(interp, yarelSortList(text, descending ? 0 : 1, int16_t(nocase), int16_t(integer), int16_t(real)));
     return YAREL_OK;
 }
 
+}  // namespace
+
 const yarelCommandSpec yarelListSortCommands[] = {
-    {"lsort", yarelCommandLSort},
+    {"lsort", yarelCommandLSort, 2, -1},
     {nullptr, nullptr},
 };

@@ -9,10 +9,10 @@
 #include "interp/command_kit.h"
 #include "interp/interp_state.h"
 #include "interp/variables.h"
+#include "support/strings.h"
 
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 const void* pointer_of(uint64_t address) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(address)); }
 
@@ -231,7 +231,7 @@ int yarelCommandSizeof(yarelInterp* interp, int, char** argv, void*) {
 
 int yarelCommandCast(yarelInterp* interp, int, char** argv, void*) {
     const char* word = argv[1];
-    const char a = word[0], b = word[0] ? lower(word[1]) : 0;
+    const char a = word[0], b = word[0] ? to_lower_ascii(word[1]) : 0;
     const bool prefixed = (a == '0' && (b == 'x' || b == 'b' || b == 'o')) || (a == '&' && (b == 'h' || b == 'b'));
     int64_t v = 0;
     if (prefixed) {

@@ -13,12 +13,12 @@
 #include "interp/command_kit.h"
 #include "interp/interp_state.h"
 #include "support/numbers.h"
+#include "support/strings.h"
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
-bool has_prefix_nocase(const char* s, char a, char b) { return s[0] == a && lower(s[1]) == b; }
+bool has_prefix_nocase(const char* s, char a, char b) { return s[0] == a && to_lower_ascii(s[1]) == b; }
 
 // A number word of inttooct, inttobin and inttohex: 0x/&h, 0b/&b and 0o
 // prefixes, else decimal. Prefixed values are 32 bits, sign-extended.
@@ -114,7 +114,7 @@ int yarelCommandBaseconv(yarelInterp* interp, int argc, char** argv, void*) {
         return YAREL_ERROR;
     }
     if (!kit::has_word(argc, argv, 2, "-ucase"))
-        for (char* p = digits; *p; ++p) *p = lower(*p);
+        for (char* p = digits; *p; ++p) *p = to_lower_ascii(*p);
     kit::take_result(interp, digits);
     return YAREL_OK;
 }

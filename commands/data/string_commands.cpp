@@ -87,6 +87,19 @@ int invalid_argument(yarelInterp* interp, char** argv) {
 
 // ---- string subcommands ----
 
+// tolower and toupper: the operand's text folded in place (a variable's
+// value is marked changed) and answered; "" without a text.
+int fold_operand(yarelInterp* interp, Operand& op, void (*fold)(char*)) {
+    if (!op.text) {
+        kit::set_result(interp, "");
+        return YAREL_OK;
+    }
+    fold(op.text);
+    changed(op);
+    kit::set_result(interp, op.text);
+    return YAREL_OK;
+}
+
 // tolower: "-var" stands right after the subcommand, the name after it.
 int sub_tolower(yarelInterp* interp, int argc, char** argv) {
     Operand op;
@@ -97,14 +110,7 @@ int sub_tolower(yarelInterp* interp, int argc, char** argv) {
             op.text = v->val;
         }
     }
-    if (!op.text) {
-        kit::set_result(interp, "");
-        return YAREL_OK;
-    }
-    lower_in_place(op.text);
-    changed(op);
-    kit::set_result(interp, op.text);
-    return YAREL_OK;
+    return fold_operand(interp, op, lower_in_place);
 }
 
 int sub_isempty(yarelInterp* interp, int argc, char** argv) {
@@ -115,14 +121,7 @@ int sub_isempty(yarelInterp* interp, int argc, char** argv) {
 
 int sub_toupper(yarelInterp* interp, int argc, char** argv) {
     Operand op = last_word_operand(interp, argc, argv);
-    if (!op.text) {
-        kit::set_result(interp, "");
-        return YAREL_OK;
-    }
-    upper_in_place(op.text);
-    changed(op);
-    kit::set_result(interp, op.text);
-    return YAREL_OK;
+    return fold_operand(interp, op, upper_in_place);
 }
 
 int sub_length(yarelInterp* interp, int argc, char** argv) {

@@ -205,7 +205,6 @@ int store_exists(yarelInterp* interp, const char* name) {
 
 int yarelCommandStore(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     StoreWords w = read_words(argc, argv);
     auto is = [&](const char* s) { return kit::equals_nocase(w.sub, s); };
     if (w.left == 2) {

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 
+#include "interp/command_kit.h"
 #include "interp/hooks.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
@@ -20,20 +22,7 @@
 #include "support/digests.h"
 #include "support/windows_services.h"
 
-
 namespace {
-
-// Compares two words without regard to the case of ASCII letters.
-bool same_nocase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        char x = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
-        char y = *b >= 'A' && *b <= 'Z' ? char(*b + 32) : *b;
-        if (x != y) return false;
-    }
-    return *a == *b;
-}
-
-int frame_level(yarelInterp* interp) { return interp && interp->callframe ? interp->callframe->level : 0; }
 
 // Console text on standard output. On a terminal it goes through the
 // console writer, which keeps the console's copy of the cursor and shows
@@ -58,25 +47,9 @@ void write_stream(FILE* f, const char* data, size_t n) {
     fflush(f);
 }
 
-// Reads a decimal 32-bit number the way the runtime's atol does on the
-// 32-bit program: optional blanks and sign, digits, wrapping silently.
-int32_t read_int(const char* s) {
-    if (!s) return 0;
-    while (*s == ' ' || *s == '\t') ++s;
-    bool neg = false;
-    if (*s == '+' || *s == '-') neg = *s++ == '-';
-    uint32_t v = 0;
-    while (*s >= '0' && *s <= '9') v = v * 10u + uint32_t(*s++ - '0');
-    return int32_t(neg ? 0u - v : v);
-}
-
 int puts_body(yarelInterp* interp, int argc, char** argv) {
     if (argc < 2) return YAREL_OK;
-    if (argc >= 5) {
-        yarelReportError(interp, "%s: Too many arguments (%d) at level %i in %s\r\n", argv[0], argc,
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
-    }
+    if (argc >= 5) return kit::too_many_arguments(interp, argc, argv);
     // The words after the command; "-nonewline" is taken from the end and
     // from the front, as long as a text word remains.
     int first = 1, last = argc - 1;
@@ -107,45 +80,35 @@ int puts_body(yarelInterp* interp, int argc, char** argv) {
 
     FILE* target = stdout;
     if (stream && stream[0] == 's') {
-        if (same_nocase(stream, "stderr")) target = stderr;
-        else if (same_nocase(stream, "stdin")) target = nullptr;  // nothing can be written there
+        if (kit::equals_nocase(stream, "stderr")) target = stderr;
+        else if (kit::equals_nocase(stream, "stdin")) target = nullptr;  // nothing can be written there
     } else if (stream) {
-        int32_t handle = read_int(stream);
-        if (!yarelHooks.streamWrite || !yarelHooks.streamWrite(handle, body.data(), body.size())) {
-            yarelReportError(interp, "%s: Invalid stream handle '%d' at level %i in %s\r\n", argv[0], handle,
-                             frame_level(interp), yarelProcName(interp));
-            return YAREL_ERROR;
-        }
-        yarelSetResult(interp, "", 0);
+        int32_t handle = kit::read_atol(stream);
+        if (!yarelHooks.streamWrite || !yarelHooks.streamWrite(handle, body.data(), body.size()))
+            return kit::command_error(interp, "%s: Invalid stream handle '%d'", argv[0], handle);
+        kit::set_result(interp, "");
         return YAREL_OK;
     }
     if (target) write_stream(target, body.data(), body.size());
-    yarelSetResult(interp, "", 0);
+    kit::set_result(interp, "");
     return YAREL_OK;
 }
-
-}  // namespace
 
 int yarelCommandPuts(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     try {
         return puts_body(interp, argc, argv);
     } catch (...) {
-        yarelReportError(interp, "%s: Exception near line %d at level %i in %s\r\n", argv[0], yarel_position_marker,
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Exception near line %d", argv[0], yarel_position_marker);
     }
 }
 
 int yarelCommandEcho(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     try {
-        bool from_var = false, hex = false, newline = true;
-        for (int i = 2; i < argc; ++i) {
-            if (strcmp(argv[i], "-var") == 0) from_var = true;
-            else if (strcmp(argv[i], "-hex") == 0) hex = true;
-            else if (strcmp(argv[i], "-nonewline") == 0) newline = false;
-        }
+        int from_var = 0, hex = 0, nonewline = 0;
+        const kit::Option options[] = {{"-var", &from_var, nullptr}, {"-hex", &hex, nullptr},
+                                       {"-nonewline", &nonewline, nullptr}};
+        kit::scan_options(argc, argv, 2, options, std::size(options), nullptr, 0, nullptr);
         std::string text;
         if (from_var) {
             yarelVar* v = yarelGetVar(interp, argv[1], -1);
@@ -164,19 +127,17 @@ int yarelCommandEcho(yarelInterp* interp, int argc, char** argv, void*) {
             text.swap(digits);
         }
         std::string shown = text;
-        if (newline) shown += "\r\n";
+        if (!nonewline) shown += "\r\n";
         write_stdout(shown.data(), shown.size());
-        yarelSetResult(interp, text.c_str(), 0);
+        kit::set_result(interp, text.c_str());
         return YAREL_OK;
     } catch (...) {
-        yarelReportError(interp, "%s: Syntax is puts ?stream? string ?-nonewline? at level %i in %s\r\n", argv[0],
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Syntax is puts ?stream? string ?-nonewline?", argv[0]);
     }
 }
 
 int yarelCommandNewline(yarelInterp*, int argc, char** argv, void*) {
-    int64_t count = argc > 1 ? read_int(argv[1]) : 1;
+    int64_t count = argc > 1 ? kit::read_atol(argv[1]) : 1;
     if (count < 0) count = -count;
     std::string lines;
     // Written in bounded pieces, so that a huge count needs no huge buffer.
@@ -189,9 +150,6 @@ int yarelCommandNewline(yarelInterp*, int argc, char** argv, void*) {
     }
     return YAREL_OK;
 }
-
-
-namespace {
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -214,7 +172,7 @@ constexpr int max_coordinate = 32767;
 // other word is a colour name.
 int colour_word(const char* w) {
     if (w && ((w[0] >= '0' && w[0] <= '9') || ((w[0] == '+' || w[0] == '-') && w[1] >= '0' && w[1] <= '9')))
-        return read_int(w) & 0x0F;
+        return kit::read_atol(w) & 0x0F;
     return colour_from_name(w) & 0x0F;
 }
 
@@ -229,14 +187,6 @@ void box_out(const std::string& text) {
     }
 }
 
-void set_result_int(yarelInterp* interp, int64_t v) {
-    char buf[32];
-    snprintf(buf, sizeof buf, "%lld", (long long)v);
-    yarelSetResult(interp, buf, 0);
-}
-
-}  // namespace
-
 int yarelCommandClreol(yarelInterp*, int, char**, void*) {
     clear_to_eol(0);
     return YAREL_OK;
@@ -250,9 +200,8 @@ int yarelCommandCls(yarelInterp*, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
-int yarelCommandGotoxy(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc != 3) return yarelArityError(interp, argc, argv);
-    console_gotoxy(read_int(argv[1]), read_int(argv[2]));
+int yarelCommandGotoxy(yarelInterp*, int, char** argv, void*) {
+    console_gotoxy(kit::read_atol(argv[1]), kit::read_atol(argv[2]));
     return YAREL_OK;
 }
 
@@ -275,9 +224,8 @@ int yarelCommandTextcolor(yarelInterp*, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
-int yarelCommandBox(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 5) return yarelArityError(interp, argc, argv);
-    int x = read_int(argv[1]), y = read_int(argv[2]), w = read_int(argv[3]), h = read_int(argv[4]);
+int yarelCommandBox(yarelInterp*, int argc, char** argv, void*) {
+    int x = kit::read_atol(argv[1]), y = kit::read_atol(argv[2]), w = kit::read_atol(argv[3]), h = kit::read_atol(argv[4]);
     if (w > 256) w = 256;
     if (h > 256) h = 256;
     if (x < 1) x = 1;
@@ -291,12 +239,10 @@ int yarelCommandBox(yarelInterp* interp, int argc, char** argv, void*) {
     int fg = 7, bg = 0;
     if (argc > 5 && !begins_with_dash(argv[5])) fg = colour_word(argv[5]);
     if (argc > 6 && !begins_with_dash(argv[6])) bg = colour_word(argv[6]);
-    bool solid = false, single = false, nofill = false;
-    for (int i = 5; i < argc; ++i) {
-        if (strcmp(argv[i], "-solid") == 0) solid = true;
-        else if (strcmp(argv[i], "-single") == 0) single = true;
-        else if (strcmp(argv[i], "-nofill") == 0) nofill = true;
-    }
+    int solid = 0, single = 0, nofill = 0;
+    const kit::Option options[] = {{"-solid", &solid, nullptr}, {"-single", &single, nullptr},
+                                   {"-nofill", &nofill, nullptr}};
+    kit::scan_options(argc, argv, 5, options, std::size(options), nullptr, 0, nullptr);
     // Code page 437 frame characters: corners top-left, top-right,
     // bottom-left, bottom-right, then horizontal and vertical.
     char tl = char(201), tr = char(187), bl = char(200), br = char(188), hz = char(205), vt = char(186);
@@ -337,45 +283,40 @@ int yarelCommandBox(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
-int yarelCommandScreen(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc != 2) return yarelArityError(interp, argc, argv);
+int yarelCommandScreen(yarelInterp* interp, int, char** argv, void*) {
     int w = 0, h = 0;
-    if (same_nocase(argv[1], "width") || same_nocase(argv[1], "height")) {
+    if (kit::equals_nocase(argv[1], "width") || kit::equals_nocase(argv[1], "height")) {
         platform_primary_display_size(&w, &h);
-        set_result_int(interp, same_nocase(argv[1], "width") ? w : h);
+        kit::set_result_int(interp, kit::equals_nocase(argv[1], "width") ? w : h);
         return YAREL_OK;
     }
-    yarelReportError(interp, "%s %s: Invalid subcommand at level %i in %s\r\n", argv[0], argv[1],
-                     frame_level(interp), yarelProcName(interp));
-    return YAREL_ERROR;
+    return kit::command_error(interp, "%s %s: Invalid subcommand", argv[0], argv[1]);
 }
 
 int yarelCommandInkey(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc > 1 && strcmp(argv[1], "-flush") == 0) {
         console_flush_keys();
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return YAREL_OK;
     }
-    set_result_int(interp, console_kbhit() ? console_getch() : 0);
+    kit::set_result_int(interp, console_kbhit() ? console_getch() : 0);
     return YAREL_OK;
 }
 
 int yarelCommandGetkey(yarelInterp* interp, int argc, char** argv, void*) {
-    bool integer = false, lower = false, upper = false;
-    for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "-integer") == 0) integer = true;
-        else if (strcmp(argv[i], "-lower") == 0) lower = true;
-        else if (strcmp(argv[i], "-upper") == 0) upper = true;
-    }
+    int integer = 0, lower = 0, upper = 0;
+    const kit::Option options[] = {{"-integer", &integer, nullptr}, {"-lower", &lower, nullptr},
+                                   {"-upper", &upper, nullptr}};
+    kit::scan_options(argc, argv, 1, options, std::size(options), nullptr, 0, nullptr);
     wait_for_key(10);
     int key = console_getch();
     if (lower && key >= 'A' && key <= 'Z') key += 32;
     if (upper && key >= 'a' && key <= 'z') key -= 32;
     if (integer) {
-        set_result_int(interp, key);
+        kit::set_result_int(interp, key);
     } else {
         char text[2] = {char(key), 0};
-        yarelSetResult(interp, text, 0);
+        kit::set_result(interp, text);
     }
     return YAREL_OK;
 }
@@ -383,10 +324,10 @@ int yarelCommandGetkey(yarelInterp* interp, int argc, char** argv, void*) {
 int yarelCommandWaitkey(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc > 1 && strcmp(argv[1], "-flush") == 0) {
         console_flush_keys();
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return YAREL_OK;
     }
-    int32_t ms = argc > 1 ? read_int(argv[1]) : 1000;
+    int32_t ms = argc > 1 ? kit::read_atol(argv[1]) : 1000;
     if (ms < 0) ms = 0;
     int key = 0;
     for (int32_t polls = ms / 100; polls > 0; --polls) {
@@ -397,7 +338,7 @@ int yarelCommandWaitkey(yarelInterp* interp, int argc, char** argv, void*) {
         if (console_keyboard_closed()) break;
         sleep_ms(100);
     }
-    set_result_int(interp, key);
+    kit::set_result_int(interp, key);
     return YAREL_OK;
 }
 
@@ -413,7 +354,7 @@ int yarelCommandPause(yarelInterp* interp, int argc, char** argv, void*) {
     } else {
         pause_prompt(message ? message : "Press a key...");
     }
-    yarelSetResult(interp, "", 0);
+    kit::set_result(interp, "");
     return YAREL_OK;
 }
 
@@ -422,28 +363,22 @@ int yarelCommandInput(yarelInterp* interp, int argc, char** argv, void*) {
     const char* initial = "";
     int word = 1;
     if (argc > word && !begins_with_dash(argv[word])) {
-        width = read_int(argv[word]);
+        width = kit::read_atol(argv[word]);
         if (width < 1) width = 1;
         if (width > 1024) width = 1024;
         ++word;
         if (argc > word && !begins_with_dash(argv[word])) initial = argv[word];
     }
     int attribute = get_text_attribute();
-    const char* var_name = nullptr;
-    bool password = false, crlf = false;
-    for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "-f") == 0 && i + 1 < argc) {
-            attribute = (attribute & ~0x0F) | colour_word(argv[++i]);
-        } else if (strcmp(argv[i], "-b") == 0 && i + 1 < argc) {
-            attribute = (attribute & ~0xF0) | (colour_word(argv[++i]) << 4);
-        } else if (strcmp(argv[i], "-var") == 0 && i + 1 < argc) {
-            var_name = argv[++i];
-        } else if (strcmp(argv[i], "-password") == 0) {
-            password = true;
-        } else if (strcmp(argv[i], "-crlf") == 0) {
-            crlf = true;
-        }
-    }
+    const char *fg = nullptr, *bg = nullptr, *var_name = nullptr;
+    int password = 0, crlf = 0;
+    const kit::Option options[] = {{"-f", nullptr, &fg},         {"-b", nullptr, &bg},
+                                   {"-var", nullptr, &var_name}, {"-password", &password, nullptr},
+                                   {"-crlf", &crlf, nullptr}};
+    // A value option as the last word is passed over.
+    kit::scan_options(argc, argv, 1, options, std::size(options), nullptr, 0, nullptr);
+    if (fg) attribute = (attribute & ~0x0F) | colour_word(fg);
+    if (bg) attribute = (attribute & ~0xF0) | (colour_word(bg) << 4);
     // The field: the default text, blanks up to the width.
     std::string field(size_t(width) + 1, ' ');
     size_t n = strlen(initial);
@@ -453,7 +388,7 @@ int yarelCommandInput(yarelInterp* interp, int argc, char** argv, void*) {
     set_text_attribute(attribute);
     int key = console_getstr(field.data(), width, password ? 1 : 0, '*');
     int ending = key & 0xFF;
-    if (ending == 13 || ending == 9 || ending == 10) yarelSetResult(interp, field.c_str(), 0);
+    if (ending == 13 || ending == 9 || ending == 10) kit::set_result(interp, field.c_str());
     if (var_name) {
         char code[16];
         snprintf(code, sizeof code, "%i", ending);
@@ -464,141 +399,246 @@ int yarelCommandInput(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
-namespace {
-
 int console_failed(yarelInterp* interp, char** argv) {
-    yarelReportError(interp, "%s %s: Failed at level %i in %s\r\n", argv[0], argv[1], frame_level(interp),
-                     yarelProcName(interp));
-    yarelSetResult(interp, "0", 0);
+    kit::command_error(interp, "%s %s: Failed", argv[0], argv[1]);
+    kit::set_result(interp, "0");
     return YAREL_ERROR;
 }
 
 int attributes_failed(yarelInterp* interp, char** argv, const char* result) {
-    yarelReportError(interp, "%s: '%s' failed at level %i in %s\r\n", argv[0], argv[1], frame_level(interp),
-                     yarelProcName(interp));
-    yarelSetResult(interp, result, 0);
+    kit::command_error(interp, "%s: '%s' failed", argv[0], argv[1]);
+    kit::set_result(interp, result);
     return YAREL_ERROR;
 }
 
-}  // namespace
+// ---- console subcommands (the result is "%i" of the step's outcome unless
+// said otherwise) ----
 
-int yarelCommandConsole(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 2) return yarelArityError(interp, argc, argv);
-    const char* sub = argv[1];
-    auto is = [sub](const char* name) { return same_nocase(sub, name); };
-    if (is("hide")) {
-        set_result_int(interp, console_hide());
-    } else if (is("show")) {
-        console_restore();
-        set_result_int(interp, 1);
-    } else if (is("hidden")) {
-        set_result_int(interp, console_is_visible() ? 0 : 1);
-    } else if (is("setfocus")) {
-        console_hide();
-        console_restore();
-        console_restore_focus();
-        set_result_int(interp, 1);
-    } else if (is("size")) {
-        if (argc < 4) return yarelArityError(interp, argc, argv);
-        int cols = read_int(argv[2]), rows = read_int(argv[3]);
-        if (cols < 1) cols = 1;
-        if (rows < 1) rows = 1;
-        if (cols > max_coordinate - 1) cols = max_coordinate - 1;
-        if (rows > max_coordinate) rows = max_coordinate;
-        set_screen_buffer_size(cols + 1, rows);
-        set_console_size(cols, rows);
-        set_result_int(interp, 1);
-    } else if (is("buffer")) {
-        if (argc < 4) return yarelArityError(interp, argc, argv);
-        set_result_int(interp, set_screen_buffer_size(read_int(argv[2]), read_int(argv[3])) ? 1 : 0);
-    } else if (is("move")) {
-        if (argc < 3) {
-            yarelReportError(interp, "%s %s: Invalid command at level %i in %s\r\n", argv[0], argv[1],
-                             frame_level(interp), yarelProcName(interp));
-            return YAREL_ERROR;
-        }
-        // Moving the window needs the console window, which a terminal does
-        // not give this program: the move fails.
-        set_result_int(interp, console_window_handle() ? 1 : 0);
-    } else if (is("maximize")) {
-        console_maximise();
-        set_result_int(interp, 1);
-    } else if (is("minimize")) {
-        console_minimise();
-        set_result_int(interp, 1);
-    } else if (is("center")) {
-        console_center_window();
-        set_result_int(interp, 1);
-    } else if (is("fullscreen")) {
-        set_result_int(interp, console_fullscreen() ? 1 : 0);
-    } else if (is("noborders")) {
-        console_set_frame(0);
-        set_result_int(interp, 1);
-    } else if (is("borders")) {
-        console_set_frame(1);
-        set_result_int(interp, 1);
-    } else if (is("scroll")) {
-        if (argc >= 6) {
-            int lines = argc > 6 ? read_int(argv[6]) : 1;
-            console_scroll_region(read_int(argv[2]), read_int(argv[3]), read_int(argv[4]), read_int(argv[5]), lines);
-        }
-    } else if (is("get_title")) {
-        char title[257];
-        console_get_title(title, sizeof title);
-        yarelSetResult(interp, title, 0);
-    } else if (is("set_title")) {
-        if (argc < 3) return yarelArityError(interp, argc, argv);
-        set_result_int(interp, console_set_title(argv[2]) ? 1 : 0);
-    } else if (is("close")) {
-        console_close();
-        set_result_int(interp, 0);
-    } else if (is("showcursor")) {
-        cursor_show();
-        set_result_int(interp, 0);
-    } else if (is("hidecursor")) {
-        cursor_hide();
-        set_result_int(interp, 0);
-    } else if (is("width")) {
-        set_result_int(interp, console_width());
-    } else if (is("height")) {
-        set_result_int(interp, console_height());
-    } else if (is("attribute") || is("curx") || is("cury")) {
-        ConsoleInfo info;
-        if (!console_get_info(&info)) return console_failed(interp, argv);
-        set_result_int(interp, is("attribute") ? info.attribute : is("curx") ? info.cursor_column : info.cursor_row);
-    } else if (is("get_text")) {
-        char* text = read_console_text(1);
-        yarelSetResult(interp, text ? text : "", 0);
-        free(text);
-    } else if (is("get_attributes")) {
-        int wrap = 78;
-        for (int i = 2; i + 1 < argc; ++i)
-            if (strcmp(argv[i], "-wrap") == 0) wrap = read_int(argv[i + 1]);
-        if (wrap < 0) wrap = 0;
-        int count = 0;
-        void* block = read_console_attributes(&count);
-        if (!block) return attributes_failed(interp, argv, "");
-        char* text = nullptr;
-        EncodeString64(static_cast<const unsigned char*>(block), &text, count * 2, wrap, 1);
-        free(block);
-        if (!text) return attributes_failed(interp, argv, "");
-        yarelSetResult(interp, text, 0);
-        free(text);
-    } else if (is("set_attributes")) {
-        if (argc < 3) return attributes_failed(interp, argv, "0");
-        char* block = nullptr;
-        int bytes = DecodeString64(argv[2], &block);
-        int written = block && bytes >= 2 ? write_console_attributes(block, bytes / 2) : 0;
-        free(block);
-        set_result_int(interp, written > 0 ? written : 0);
-    } else {
-        yarelReportError(interp, "%s: Invalid command '%s'\r\n", argv[0], argv[1]);
-        return YAREL_ERROR;
+int console_hide_window(yarelInterp* interp, int, char**) {
+    kit::set_result_int(interp, console_hide());
+    return YAREL_OK;
+}
+
+int console_show_window(yarelInterp* interp, int, char**) {
+    console_restore();
+    kit::set_result_int(interp, 1);
+    return YAREL_OK;
+}
+
+int console_hidden(yarelInterp* interp, int, char**) {
+    kit::set_result_int(interp, console_is_visible() ? 0 : 1);
+    return YAREL_OK;
+}
+
+int console_setfocus(yarelInterp* interp, int, char**) {
+    console_hide();
+    console_restore();
+    console_restore_focus();
+    kit::set_result_int(interp, 1);
+    return YAREL_OK;
+}
+
+int console_size(yarelInterp* interp, int, char** argv) {
+    int cols = kit::read_atol(argv[2]), rows = kit::read_atol(argv[3]);
+    if (cols < 1) cols = 1;
+    if (rows < 1) rows = 1;
+    if (cols > max_coordinate - 1) cols = max_coordinate - 1;
+    if (rows > max_coordinate) rows = max_coordinate;
+    set_screen_buffer_size(cols + 1, rows);
+    set_console_size(cols, rows);
+    kit::set_result_int(interp, 1);
+    return YAREL_OK;
+}
+
+int console_buffer(yarelInterp* interp, int, char** argv) {
+    kit::set_result_int(interp, set_screen_buffer_size(kit::read_atol(argv[2]), kit::read_atol(argv[3])) ? 1 : 0);
+    return YAREL_OK;
+}
+
+int console_move(yarelInterp* interp, int argc, char** argv) {
+    if (argc < 3) return kit::command_error(interp, "%s %s: Invalid command", argv[0], argv[1]);
+    // Moving the window needs the console window, which a terminal does
+    // not give this program: the move fails.
+    kit::set_result_int(interp, console_window_handle() ? 1 : 0);
+    return YAREL_OK;
+}
+
+int console_maximize(yarelInterp* interp, int, char**) {
+    console_maximise();
+    kit::set_result_int(interp, 1);
+    return YAREL_OK;
+}
+
+int console_minimize(yarelInterp* interp, int, char**) {
+    console_minimise();
+    kit::set_result_int(interp, 1);
+    return YAREL_OK;
+}
+
+int console_center(yarelInterp* interp, int, char**) {
+    console_center_window();
+    kit::set_result_int(interp, 1);
+    return YAREL_OK;
+}
+
+int console_fullscreen_window(yarelInterp* interp, int, char**) {
+    kit::set_result_int(interp, console_fullscreen() ? 1 : 0);
+    return YAREL_OK;
+}
+
+int console_noborders(yarelInterp* interp, int, char**) {
+    console_set_frame(0);
+    kit::set_result_int(interp, 1);
+    return YAREL_OK;
+}
+
+int console_borders(yarelInterp* interp, int, char**) {
+    console_set_frame(1);
+    kit::set_result_int(interp, 1);
+    return YAREL_OK;
+}
+
+// Only with at least four numbers; the result is left as it was.
+int console_scroll(yarelInterp*, int argc, char** argv) {
+    if (argc >= 6) {
+        int lines = argc > 6 ? kit::read_atol(argv[6]) : 1;
+        console_scroll_region(kit::read_atol(argv[2]), kit::read_atol(argv[3]), kit::read_atol(argv[4]),
+                              kit::read_atol(argv[5]), lines);
     }
     return YAREL_OK;
 }
 
-namespace {
+int console_get_title_text(yarelInterp* interp, int, char**) {
+    char title[257];
+    console_get_title(title, sizeof title);
+    kit::set_result(interp, title);
+    return YAREL_OK;
+}
+
+int console_set_title_text(yarelInterp* interp, int, char** argv) {
+    kit::set_result_int(interp, console_set_title(argv[2]) ? 1 : 0);
+    return YAREL_OK;
+}
+
+int console_close_window(yarelInterp* interp, int, char**) {
+    console_close();
+    kit::set_result_int(interp, 0);
+    return YAREL_OK;
+}
+
+int console_showcursor(yarelInterp* interp, int, char**) {
+    cursor_show();
+    kit::set_result_int(interp, 0);
+    return YAREL_OK;
+}
+
+int console_hidecursor(yarelInterp* interp, int, char**) {
+    cursor_hide();
+    kit::set_result_int(interp, 0);
+    return YAREL_OK;
+}
+
+int console_window_width(yarelInterp* interp, int, char**) {
+    kit::set_result_int(interp, console_width());
+    return YAREL_OK;
+}
+
+int console_window_height(yarelInterp* interp, int, char**) {
+    kit::set_result_int(interp, console_height());
+    return YAREL_OK;
+}
+
+// attribute, curx and cury: one field of the console's screen information.
+int console_info_field(yarelInterp* interp, char** argv, uint8_t ConsoleInfo::*field) {
+    ConsoleInfo info;
+    if (!console_get_info(&info)) return console_failed(interp, argv);
+    kit::set_result_int(interp, info.*field);
+    return YAREL_OK;
+}
+
+int console_attribute(yarelInterp* interp, int, char** argv) {
+    return console_info_field(interp, argv, &ConsoleInfo::attribute);
+}
+
+int console_curx(yarelInterp* interp, int, char** argv) {
+    return console_info_field(interp, argv, &ConsoleInfo::cursor_column);
+}
+
+int console_cury(yarelInterp* interp, int, char** argv) {
+    return console_info_field(interp, argv, &ConsoleInfo::cursor_row);
+}
+
+int console_get_text(yarelInterp* interp, int, char**) {
+    kit::take_result(interp, read_console_text(1));
+    return YAREL_OK;
+}
+
+int console_get_attributes(yarelInterp* interp, int argc, char** argv) {
+    int wrap = 78;
+    for (int i = 2; i + 1 < argc; ++i)
+        if (strcmp(argv[i], "-wrap") == 0) wrap = kit::read_atol(argv[i + 1]);
+    if (wrap < 0) wrap = 0;
+    int count = 0;
+    void* block = read_console_attributes(&count);
+    if (!block) return attributes_failed(interp, argv, "");
+    char* text = nullptr;
+    EncodeString64(static_cast<const unsigned char*>(block), &text, count * 2, wrap, 1);
+    free(block);
+    if (!text) return attributes_failed(interp, argv, "");
+    kit::take_result(interp, text);
+    return YAREL_OK;
+}
+
+int console_set_attributes(yarelInterp* interp, int argc, char** argv) {
+    if (argc < 3) return attributes_failed(interp, argv, "0");
+    char* block = nullptr;
+    int bytes = DecodeString64(argv[2], &block);
+    int written = block && bytes >= 2 ? write_console_attributes(block, bytes / 2) : 0;
+    free(block);
+    kit::set_result_int(interp, written > 0 ? written : 0);
+    return YAREL_OK;
+}
+
+int console_invalid(yarelInterp* interp, int, char** argv) {
+    yarelReportError(interp, "%s: Invalid command '%s'\r\n", argv[0], argv[1]);
+    return YAREL_ERROR;
+}
+
+// Compared without regard to letter case; size and buffer need cols and
+// rows, set_title its text (fewer words: the arity report).
+const kit::Subcommand console_subcommands[] = {
+    {"hide", console_hide_window},
+    {"show", console_show_window},
+    {"hidden", console_hidden},
+    {"setfocus", console_setfocus},
+    {"size", console_size, 4},
+    {"buffer", console_buffer, 4},
+    {"move", console_move},
+    {"maximize", console_maximize},
+    {"minimize", console_minimize},
+    {"center", console_center},
+    {"fullscreen", console_fullscreen_window},
+    {"noborders", console_noborders},
+    {"borders", console_borders},
+    {"scroll", console_scroll},
+    {"get_title", console_get_title_text},
+    {"set_title", console_set_title_text, 3},
+    {"close", console_close_window},
+    {"showcursor", console_showcursor},
+    {"hidecursor", console_hidecursor},
+    {"width", console_window_width},
+    {"height", console_window_height},
+    {"attribute", console_attribute},
+    {"curx", console_curx},
+    {"cury", console_cury},
+    {"get_text", console_get_text},
+    {"get_attributes", console_get_attributes},
+    {"set_attributes", console_set_attributes},
+};
+
+int yarelCommandConsole(yarelInterp* interp, int argc, char** argv, void*) {
+    return kit::dispatch(interp, argc, argv, console_subcommands, console_invalid);
+}
 
 // The language's name in four lines of text art.
 const char* const logo_lines[4] = {
@@ -607,8 +647,6 @@ const char* const logo_lines[4] = {
     " \\ V // _` || '_|/ -_) | |",
     "  |_| \\__,_||_|  \\___| |_|",
 };
-
-}  // namespace
 
 int yarelCommandLogo(yarelInterp*, int argc, char** argv, void*) {
     int colour = 14, shade = -1;
@@ -627,8 +665,8 @@ int yarelCommandLogo(yarelInterp*, int argc, char** argv, void*) {
         switch (positional++) {
         case 0: if (!keep) colour = colour_from_name(argv[i]); break;
         case 1: break;  // accepted, not used
-        case 2: if (!keep) x = read_int(argv[i]); break;
-        case 3: if (!keep) y = read_int(argv[i]); break;
+        case 2: if (!keep) x = kit::read_atol(argv[i]); break;
+        case 3: if (!keep) y = kit::read_atol(argv[i]); break;
         default: break;
         }
     }
@@ -646,6 +684,8 @@ int yarelCommandLogo(yarelInterp*, int argc, char** argv, void*) {
     set_text_attribute(7);
     return YAREL_OK;
 }
+
+}  // namespace
 
 void print_banner(int banner_attribute, int attribute_a, int attribute_b) {
     console_open(0);
@@ -680,20 +720,20 @@ void yarelSetConsoleTitle(const char* script_name) {
 }
 
 const yarelCommandSpec yarelConsoleCommands[] = {
-    {"box", yarelCommandBox},
+    {"box", yarelCommandBox, 5, -1},
     {"clreol", yarelCommandClreol},
     {"cls", yarelCommandCls},
-    {"console", yarelCommandConsole},
-    {"echo", yarelCommandEcho},
+    {"console", yarelCommandConsole, 2, -1},
+    {"echo", yarelCommandEcho, 2, -1},
     {"getkey", yarelCommandGetkey},
-    {"gotoxy", yarelCommandGotoxy},
+    {"gotoxy", yarelCommandGotoxy, 3, 3},
     {"inkey", yarelCommandInkey},
     {"input", yarelCommandInput},
     {"logo", yarelCommandLogo},
     {"newline", yarelCommandNewline},
     {"pause", yarelCommandPause},
     {"puts", yarelCommandPuts},
-    {"screen", yarelCommandScreen},
+    {"screen", yarelCommandScreen, 2, 2},
     {"textcolor", yarelCommandTextcolor},
     {"waitkey", yarelCommandWaitkey},
     {nullptr, nullptr},

@@ -56,7 +56,7 @@ int yarelCommandMsgbox(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 // inputbox ?prompt? ?title? ?default? ?-password? ?-x n? ?-y n? ?-w n? ?-h n?
-int inputbox_body(yarelInterp* interp, int argc, char** argv) {
+int yarelCommandInputbox(yarelInterp* interp, int argc, char** argv, void*) {
     const char* positional[3] = {"Enter input:", "Input", ""};
     int npositional = 0;
     int x = -1, y = -1, width = 0, height = 0;
@@ -90,15 +90,6 @@ int inputbox_body(yarelInterp* interp, int argc, char** argv) {
     // The answer belongs to the input box; it is copied, never freed here.
     kit::set_result(interp, answer ? answer : "");
     return YAREL_OK;
-}
-
-int yarelCommandInputbox(yarelInterp* interp, int argc, char** argv, void*) {
-    try {
-        return inputbox_body(interp, argc, argv);
-    } catch (...) {
-        yarelReportException(argv[0], nullptr);
-        return YAREL_ERROR;
-    }
 }
 
 // get_folder ?-flags n? ?-initdir folder? ?-title text?
@@ -151,7 +142,7 @@ const yarelCommandSpec yarelDialogCommands[] = {
     {"get_fileopen", yarelCommandGetFile},
     {"get_filesave", yarelCommandGetFile},
     {"get_folder", yarelCommandGetFolder},
-    {"inputbox", yarelCommandInputbox},
+    {"inputbox", kit::guarded<yarelCommandInputbox>},
     {"msgbox", yarelCommandMsgbox, 2, -1},
     {nullptr, nullptr},
 };

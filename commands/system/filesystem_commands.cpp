@@ -347,7 +347,7 @@ std::string full_backslashed(const std::string& word) {
     return text;
 }
 
-int copyfile_body(yarelInterp* interp, int argc, char** argv) {
+int yarelCommandCopyfile(yarelInterp* interp, int argc, char** argv, void*) {
     const bool overwrite = argc > 3 && strcmp(argv[3], "-y") == 0;
     std::string source_word = decoded_path(argv[1]);
     std::string target_word = decoded_path(argv[2]);
@@ -386,15 +386,6 @@ int copyfile_body(yarelInterp* interp, int argc, char** argv) {
     }
     kit::set_result_int(interp, copied);
     return YAREL_OK;
-}
-
-int yarelCommandCopyfile(yarelInterp* interp, int argc, char** argv, void*) {
-    try {
-        return copyfile_body(interp, argc, argv);
-    } catch (...) {
-        yarelReportException(argv[0], nullptr);
-        return YAREL_ERROR;
-    }
 }
 
 int yarelCommandMovefile(yarelInterp* interp, int argc, char** argv, void*) {
@@ -581,7 +572,7 @@ const yarelCommandSpec yarelFilesystemCommands[] = {
     {"addslash", yarelCommandAddslash, 2, -1},
     {"cd", yarelCommandCd},
     {"chdir", yarelCommandCd},
-    {"copyfile", yarelCommandCopyfile, 3, -1},
+    {"copyfile", kit::guarded<yarelCommandCopyfile>, 3, -1},
     {"diskfree", yarelCommandDiskfree, 2, 2},
     {"diskstat", yarelCommandDiskstat, 2, -1},
     {"disktype", yarelCommandDisktype, 2, 2},

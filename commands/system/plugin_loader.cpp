@@ -20,10 +20,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "interp/array_elements.h"
+#include "interp/command_kit.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/registry.h"
@@ -54,16 +56,6 @@ namespace {
 
 yarelPluginModule* modules = nullptr;
 int module_count = 0;
-
-bool equals_nocase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
-        if (x >= 'A' && x <= 'Z') x = (unsigned char)(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = (unsigned char)(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return *a == *b;
-}
 
 // Appends an entry (the table grows by one); false when memory runs out.
 bool append_module(const char* name, void* handle) {
@@ -99,52 +91,54 @@ void remove_module(int index) {
 
 // ---- Options and reports ----
 
+// The option words of `lib`, anywhere after the command word, compared
+// exactly; any other word is passed over.
 struct LibOptions {
-    bool list = false;
-    bool nocomplain = false;
-    bool verbose = false;
-    bool unload = false;
-    bool replace = false;
-    bool info = false;
-    bool modules = false;
-    bool commands = false;
-    bool description = false;
-    bool loaded = false;
+    int list = 0;
+    int nocomplain = 0;
+    int verbose = 0;
+    int unload = 0;
+    int replace = 0;
+    int info = 0;
+    int modules = 0;
+    int commands = 0;
+    int description = 0;
+    int loaded = 0;
 };
 
-LibOptions scan_options(int argc, char** argv) {
+LibOptions scan_lib_options(int argc, char** argv) {
     LibOptions o;
-    for (int i = 1; i < argc; ++i) {
-        const char* w = argv[i];
-        if (!w || w[0] != '-') continue;
-        if (strcmp(w, "-list") == 0) o.list = true;
-        else if (strcmp(w, "-nocomplain") == 0) o.nocomplain = true;
-        else if (strcmp(w, "-verbose") == 0) o.verbose = true;
-        else if (strcmp(w, "-unload") == 0) o.unload = true;
-        else if (strcmp(w, "-replace") == 0) o.replace = true;
-        else if (strcmp(w, "-info") == 0) o.info = true;
-        else if (strcmp(w, "-modules") == 0) o.modules = true;
-        else if (strcmp(w, "-commands") == 0) o.commands = true;
-        else if (strcmp(w, "-description") == 0) o.description = true;
-        else if (strcmp(w, "-loaded") == 0) o.loaded = true;
-    }
+    const kit::Option options[] = {
+        {"-list", &o.list, nullptr},
+        {"-nocomplain", &o.nocomplain, nullptr},
+        {"-verbose", &o.verbose, nullptr},
+        {"-unload", &o.unload, nullptr},
+        {"-replace", &o.replace, nullptr},
+        {"-info", &o.info, nullptr},
+        {"-modules", &o.modules, nullptr},
+        {"-commands", &o.commands, nullptr},
+        {"-description", &o.description, nullptr},
+        {"-loaded", &o.loaded, nullptr},
+    };
+    kit::scan_options(argc, argv, 1, options, std::size(options), nullptr, 0, nullptr);
     return o;
 }
 
-int frame_level(yarelInterp* interp) { return interp->callframe ? interp->callframe->level : 0; }
-
-// A failure of `lib`: reported with status 1, or status 0 and silence under
-// -nocomplain.
+// A failure of `lib` (the message gets the standard tail): reported with
+// status 1, or status 0 and silence under -nocomplain.
 int failure(yarelInterp* interp, const LibOptions& o, const char* format, ...) YAREL_PRINTF(3, 4);
 int failure(yarelInterp* interp, const LibOptions& o, const char* format, ...) {
     if (o.nocomplain) return YAREL_OK;
-    char text[1024];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int n = vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    yarelReportError(interp, "%s", text);
-    return YAREL_ERROR;
+    std::string text(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return kit::command_error(interp, "%s", text.c_str());
 }
 
 // ---- File and module names ----
@@ -159,7 +153,7 @@ void library_names(const char* word, char* file, char* module) {
     char* dot = strrchr(const_cast<char*>(component), '.');
     if (!dot || dot == component) {
         if (strlen(file) + 3 <= (size_t)PATH_MAX_CHARS) strcat(file, ".so");
-    } else if (equals_nocase(dot, ".dll")) {
+    } else if (kit::equals_nocase(dot, ".dll")) {
         strcpy(dot, ".so");
     }
     path_stem(file, module);
@@ -248,16 +242,13 @@ void roll_back(yarelInterp* interp, void* library, int index, const std::vector<
 
 int run_lib(yarelInterp* interp, int argc, char** argv) {
     YAREL_MARK_POSITION();
-    if (argc < 2) return yarelArityError(interp, argc, argv);
-    const LibOptions o = scan_options(argc, argv);
+    const LibOptions o = scan_lib_options(argc, argv);
     const char* word = argv[0];
-    const int level = frame_level(interp);
-    const char* proc = yarelProcName(interp);
     const bool talk = o.verbose || debug_on;
 
     if (o.loaded && argc >= 3) {
         const char* name = strcmp(argv[1], "-loaded") == 0 ? argv[2] : argv[1];
-        yarelSetResult(interp, yarelPluginFindModule(name) >= 0 ? "1" : "0", 0);
+        kit::set_result_bool(interp, yarelPluginFindModule(name) >= 0);
         return YAREL_OK;
     }
     if (o.modules) {
@@ -266,7 +257,7 @@ int run_lib(yarelInterp* interp, int argc, char** argv) {
             if (i) names += ' ';
             names += modules[i].name;
         }
-        yarelSetResult(interp, names.c_str(), 0);
+        kit::set_result(interp, names.c_str());
         return YAREL_OK;
     }
 
@@ -280,24 +271,22 @@ int run_lib(yarelInterp* interp, int argc, char** argv) {
 
     if (o.unload) {
         if (index < 0)
-            return failure(interp, o, "%s: Module '%s' is not loaded at level %d in %s\r\n", word, module, level, proc);
+            return failure(interp, o, "%s: Module '%s' is not loaded", word, module);
         auto cleanup = lookup<yarelPluginLibCleanup>(library, "_lib_cleanup");
         if (cleanup && cleanup(0) == YAREL_PLUGIN_BUSY) {
-            yarelSetResult(interp, "0", 0);
-            return failure(interp, o, "%s: Module %s is busy. Can't be unloaded at level %d in %s\r\n", word, module,
-                           level, proc);
+            kit::set_result(interp, "0");
+            return failure(interp, o, "%s: Module %s is busy. Can't be unloaded", word, module);
         }
     }
 
     if (o.commands) {
         if (index < 0)
-            return failure(interp, o, "%s: Module '%s' is not loaded at level %d in %s\r\n", word, module, level, proc);
+            return failure(interp, o, "%s: Module '%s' is not loaded", word, module);
         auto get_names = lookup<yarelPluginGetCommandList>(library, "_get_command_list");
         auto get_count = lookup<yarelPluginGetExportCount>(library, "_get_export_count");
         char** names = get_names && get_count ? get_names() : nullptr;
         if (!names)
-            return failure(interp, o, "%s: Failed to link to exports in '%s' at level %d in %s\r\n", word, file, level,
-                           proc);
+            return failure(interp, o, "%s: Failed to link to exports in '%s'", word, file);
         const int count = get_count();
         std::string text;
         for (int i = 0; i < count; ++i) {
@@ -305,13 +294,13 @@ int run_lib(yarelInterp* interp, int argc, char** argv) {
             if (!text.empty()) text += ' ';
             text += names[i];
         }
-        yarelSetResult(interp, text.c_str(), 0);
+        kit::set_result(interp, text.c_str());
         return YAREL_OK;
     }
 
     if (o.info) {
         if (index < 0)
-            return failure(interp, o, "%s: Module '%s' is not loaded at level %d in %s\r\n", word, module, level, proc);
+            return failure(interp, o, "%s: Module '%s' is not loaded", word, module);
         auto get_date = lookup<yarelPluginGetDllDate>(library, "_get_dll_date");
         auto get_version = lookup<yarelPluginGetDllVersion>(library, "_get_dll_version");
         if (!get_date || !get_version) return o.nocomplain ? YAREL_OK : YAREL_ERROR;
@@ -320,7 +309,7 @@ int run_lib(yarelInterp* interp, int argc, char** argv) {
         char text[512];
         snprintf(text, sizeof text, "%.2f %.400s 0x%" PRIxPTR, version * 0.01, date ? date : "",
                  reinterpret_cast<uintptr_t>(library));
-        yarelSetResult(interp, text, 0);
+        kit::set_result(interp, text);
         return YAREL_OK;
     }
 
@@ -328,21 +317,19 @@ int run_lib(yarelInterp* interp, int argc, char** argv) {
         if (o.description) {
             auto get_comment = lookup<yarelPluginGetDllComment>(library, "_get_dll_comment");
             const char* comment = get_comment ? get_comment() : nullptr;
-            yarelSetResult(interp, comment ? comment : "", 0);
+            kit::set_result(interp, comment ? comment : "");
             return YAREL_OK;
         }
-        return failure(interp, o, "%s: Library '%s' already loaded at level %d in %s\r\n", word, file, level, proc);
+        return failure(interp, o, "%s: Library '%s' already loaded", word, file);
     }
 
     if (index < 0) {
         library = platform_library_open(file);
         if (!library)
-            return failure(interp, o, "%s: Failed to link to library %s at level %d in %s\r\n", word, file, level,
-                           proc);
+            return failure(interp, o, "%s: Failed to link to library %s", word, file);
         if (!append_module(module, library)) {
             platform_library_close(library);
-            return failure(interp, o, "%s: Failed to link to library %s at level %d in %s\r\n", word, file, level,
-                           proc);
+            return failure(interp, o, "%s: Failed to link to library %s", word, file);
         }
         index = module_count - 1;
     }
@@ -367,7 +354,7 @@ int run_lib(yarelInterp* interp, int argc, char** argv) {
             char** names = get_names();
             char** functions = get_functions();
             if (!names || !functions) {
-                yarelReportError(interp, "%s: No exported functions found at level %d in %s\r\n", word, level, proc);
+                kit::command_error(interp, "%s: No exported functions found", word);
             } else {
                 const int exports = get_count();
                 for (int i = 0; i < exports; ++i) {
@@ -375,8 +362,8 @@ int run_lib(yarelInterp* interp, int argc, char** argv) {
                     const char* function = functions[i];
                     auto handler = function ? lookup<yarelCmdHandler>(library, function) : nullptr;
                     if (!handler) {
-                        yarelReportError(interp, "%s: No exported DLL function '%s' in library %s at level %d in %s\r\n",
-                                         word, function ? function : "", file, level, proc);
+                        kit::command_error(interp, "%s: No exported DLL function '%s' in library %s", word,
+                                            function ? function : "", file);
                         continue;
                     }
                     if (o.unload) {
@@ -384,15 +371,14 @@ int run_lib(yarelInterp* interp, int argc, char** argv) {
                         continue;
                     }
                     if (!name) {
-                        yarelReportError(interp, "%s: Failed to register command '%s' -> '%s' at level %d in %s\r\n", word,
-                                         "", function, level, proc);
+                        kit::command_error(interp, "%s: Failed to register command '%s' -> '%s'", word, "",
+                                           function);
                         continue;
                     }
                     if (o.replace) displace(interp, name, displaced);
                     const int rc = yarelRegisterCommand(interp, name, handler, nullptr, 0);
                     if (rc == YAREL_DEFINED) {
-                        yarelReportError(interp, "lib: Command '%s' already defined at level %d in %s\r\n", name, level,
-                                         proc);
+                        kit::command_error(interp, "lib: Command '%s' already defined", name);
                     } else if (rc == YAREL_OK) {
                         ++count;
                         registered.push_back(name);
@@ -402,8 +388,8 @@ int run_lib(yarelInterp* interp, int argc, char** argv) {
                             listed += name;
                         }
                     } else {
-                        yarelReportError(interp, "%s: Failed to register command '%s' -> '%s' at level %d in %s\r\n", word,
-                                         name, function, level, proc);
+                        kit::command_error(interp, "%s: Failed to register command '%s' -> '%s'", word, name,
+                                           function);
                     }
                 }
             }
@@ -415,13 +401,12 @@ int run_lib(yarelInterp* interp, int argc, char** argv) {
             remove_module(index);
         }
 
-        char number[16];
-        snprintf(number, sizeof number, "%d", count);
         if (talk) {
             if (o.unload) printf("%s: Unloaded '%s'\r\n", word, file);
             else printf("%s: Loaded %s - %d command(s)'\r\n", word, file, count);
         }
-        yarelSetResult(interp, o.list && !o.unload ? listed.c_str() : number, 0);
+        if (o.list && !o.unload) kit::set_result(interp, listed);
+        else kit::set_result_int(interp, count);
         if (o.unload) return YAREL_OK;
 
         if (export_routines) {
@@ -432,9 +417,12 @@ int run_lib(yarelInterp* interp, int argc, char** argv) {
                                                r.setOrGetVar);
             if (answer != YAREL_PLUGIN_ROUTINE_COUNT) {
                 roll_back(interp, library, index, registered, displaced);
-                return failure(interp, o,
-                               "lib: Error exporting common functions for '%s'. Check library version (%d export(s))\r\n",
-                               module, answer);
+                // This message has no level tail.
+                if (o.nocomplain) return YAREL_OK;
+                yarelReportError(interp,
+                                 "lib: Error exporting common functions for '%s'. Check library version (%d export(s))\r\n",
+                                 module, answer);
+                return YAREL_ERROR;
             }
         }
         settle_displaced(displaced);
@@ -456,7 +444,7 @@ const yarelPluginModule* yarelPluginModuleAt(int i) {
 int yarelPluginFindModule(const char* name) {
     if (!name) return -1;
     for (int i = 0; i < module_count; ++i)
-        if (equals_nocase(modules[i].name, name)) return i;
+        if (kit::equals_nocase(modules[i].name, name)) return i;
     return -1;
 }
 
@@ -466,6 +454,8 @@ void yarelPluginCloseAll() {
         remove_module(module_count - 1);
     }
 }
+
+namespace {
 
 int yarelCommandLib(yarelInterp* interp, int argc, char** argv, void* privdata) {
     (void)privdata;
@@ -479,7 +469,9 @@ int yarelCommandLib(yarelInterp* interp, int argc, char** argv, void* privdata) 
     }
 }
 
+}  // namespace
+
 const yarelCommandSpec yarelPluginCommands[] = {
-    {"lib", yarelCommandLib},
+    {"lib", yarelCommandLib, 2, -1},
     {nullptr, nullptr},
 };

@@ -19,7 +19,8 @@ struct yarelPluginModule {
     void* module;
 };
 
-// The module table, shared by every interpreter of the process.
+// The module table, shared by every interpreter of the process; read by the
+// plug-in tests and by code that reports the loaded plug-ins.
 int yarelPluginModuleCount();
 // Entry i (0-based), or null outside the table.
 const yarelPluginModule* yarelPluginModuleAt(int i);
@@ -30,10 +31,9 @@ int yarelPluginFindModule(const char* name);
 // Closes every library of the table and empties it, without calling any of
 // their exports. Only for a process (or a test) whose interpreters hold no
 // command of a plug-in any more: their handlers would point at closed code.
+// Called by the test fixtures between tests.
 void yarelPluginCloseAll();
 
-// lib name ?-list -nocomplain -verbose -unload -replace -info -modules
-//          -commands -description -loaded?
-int yarelCommandLib(yarelInterp* interp, int argc, char** argv, void* privdata);
-
+// The family's registration table, `lib` (host/command_libraries.cpp
+// registers it).
 extern const yarelCommandSpec yarelPluginCommands[];

@@ -347,7 +347,7 @@ int yarelCommandFilesize(yarelInterp* interp, int, char** argv, void*) {
     return YAREL_OK;
 }
 
-int writefile_body(yarelInterp* interp, int argc, char** argv) {
+int yarelCommandWritefile(yarelInterp* interp, int argc, char** argv, void*) {
     int32_t length = 0;
     bool append = false, unescape = false, from_var = false;
     bool have_length = false;
@@ -384,15 +384,6 @@ int writefile_body(yarelInterp* interp, int argc, char** argv) {
     int64_t count = length <= 0 || length > available ? available : length;
     kit::set_result_bool(interp, write_file_data(argv[1], text, int32_t(count), append ? 0 : 1) != 0);
     return YAREL_OK;
-}
-
-int yarelCommandWritefile(yarelInterp* interp, int argc, char** argv, void*) {
-    try {
-        return writefile_body(interp, argc, argv);
-    } catch (...) {
-        yarelReportException(argv[0], nullptr);
-        return YAREL_ERROR;
-    }
 }
 
 // Stores bytes into the plain variable name as a byte-count variable: the
@@ -573,17 +564,6 @@ int yarelCommandInputCsv(yarelInterp* interp, int argc, char** argv, void*) {
 
 // ---- file ----
 
-// A handler that reports an unexpected failure (a failure of the stream
-// layer, memory running out) through the exception report, status 1.
-template <yarelCmdHandler Handler>
-int guarded(yarelInterp* interp, int argc, char** argv, void* privdata) {
-    try {
-        return Handler(interp, argc, argv, privdata);
-    } catch (...) {
-        yarelReportException(argv[0], nullptr);
-        return YAREL_ERROR;
-    }
-}
 
 
 // Runs a command handler with the words from the subcommand on, so that the
@@ -649,19 +629,19 @@ int file_attributes(yarelInterp* interp, int, char** argv) {
     return YAREL_OK;
 }
 
-int file_open(yarelInterp* interp, int argc, char** argv) { return forward(interp, guarded<yarelCommandOpen>, argc, argv); }
-int file_close(yarelInterp* interp, int argc, char** argv) { return forward(interp, guarded<yarelCommandClose>, argc, argv); }
+int file_open(yarelInterp* interp, int argc, char** argv) { return forward(interp, kit::guarded<yarelCommandOpen>, argc, argv); }
+int file_close(yarelInterp* interp, int argc, char** argv) { return forward(interp, kit::guarded<yarelCommandClose>, argc, argv); }
 int file_unlink(yarelInterp* interp, int argc, char** argv) { return forward(interp, yarelCommandUnlink, argc, argv); }
-int file_eof(yarelInterp* interp, int argc, char** argv) { return forward(interp, guarded<yarelCommandEof>, argc, argv); }
-int file_flush(yarelInterp* interp, int argc, char** argv) { return forward(interp, guarded<yarelCommandFlush>, argc, argv); }
-int file_gets(yarelInterp* interp, int argc, char** argv) { return forward(interp, guarded<yarelCommandGets>, argc, argv); }
+int file_eof(yarelInterp* interp, int argc, char** argv) { return forward(interp, kit::guarded<yarelCommandEof>, argc, argv); }
+int file_flush(yarelInterp* interp, int argc, char** argv) { return forward(interp, kit::guarded<yarelCommandFlush>, argc, argv); }
+int file_gets(yarelInterp* interp, int argc, char** argv) { return forward(interp, kit::guarded<yarelCommandGets>, argc, argv); }
 int file_isdir(yarelInterp* interp, int argc, char** argv) { return forward(interp, yarelCommandIsDir, argc, argv); }
 int file_isfile(yarelInterp* interp, int argc, char** argv) { return forward(interp, yarelCommandIsFile, argc, argv); }
 int file_mkdir(yarelInterp* interp, int argc, char** argv) { return forward(interp, yarelCommandMkdir, argc, argv); }
 int file_rename(yarelInterp* interp, int argc, char** argv) { return forward(interp, yarelCommandRen, argc, argv); }
-int file_rewind(yarelInterp* interp, int argc, char** argv) { return forward(interp, guarded<yarelCommandRewind>, argc, argv); }
-int file_size(yarelInterp* interp, int argc, char** argv) { return forward(interp, guarded<yarelCommandFilesize>, argc, argv); }
-int file_tell(yarelInterp* interp, int argc, char** argv) { return forward(interp, guarded<yarelCommandTell>, argc, argv); }
+int file_rewind(yarelInterp* interp, int argc, char** argv) { return forward(interp, kit::guarded<yarelCommandRewind>, argc, argv); }
+int file_size(yarelInterp* interp, int argc, char** argv) { return forward(interp, kit::guarded<yarelCommandFilesize>, argc, argv); }
+int file_tell(yarelInterp* interp, int argc, char** argv) { return forward(interp, kit::guarded<yarelCommandTell>, argc, argv); }
 
 int file_normal_path(yarelInterp* interp, int argc, char** argv) {
     std::string path = path_word(argv[2]);
@@ -997,18 +977,18 @@ int yarelStreamWrite(int32_t handle, const char* text, size_t len) {
 }
 
 const yarelCommandSpec yarelStreamCommands[] = {
-    {"close", guarded<yarelCommandClose>, 2, 2},
-    {"eof", guarded<yarelCommandEof>, 2, 2},
-    {"file", guarded<yarelCommandFile>, 2, -1},
-    {"filesize", guarded<yarelCommandFilesize>, 2, 2},
-    {"flush", guarded<yarelCommandFlush>},
-    {"gets", guarded<yarelCommandGets>, 0, 5},
-    {"input_csv", guarded<yarelCommandInputCsv>, 2, -1},
-    {"open", guarded<yarelCommandOpen>, 2, -1},
-    {"read", guarded<yarelCommandRead>, 2, -1},
-    {"readfile", guarded<yarelCommandReadfile>, 2, -1},
-    {"rewind", guarded<yarelCommandRewind>, 2, 2},
-    {"tell", guarded<yarelCommandTell>, 2, 2},
-    {"writefile", yarelCommandWritefile, 3, -1},
+    {"close", kit::guarded<yarelCommandClose>, 2, 2},
+    {"eof", kit::guarded<yarelCommandEof>, 2, 2},
+    {"file", kit::guarded<yarelCommandFile>, 2, -1},
+    {"filesize", kit::guarded<yarelCommandFilesize>, 2, 2},
+    {"flush", kit::guarded<yarelCommandFlush>},
+    {"gets", kit::guarded<yarelCommandGets>, 0, 5},
+    {"input_csv", kit::guarded<yarelCommandInputCsv>, 2, -1},
+    {"open", kit::guarded<yarelCommandOpen>, 2, -1},
+    {"read", kit::guarded<yarelCommandRead>, 2, -1},
+    {"readfile", kit::guarded<yarelCommandReadfile>, 2, -1},
+    {"rewind", kit::guarded<yarelCommandRewind>, 2, 2},
+    {"tell", kit::guarded<yarelCommandTell>, 2, 2},
+    {"writefile", kit::guarded<yarelCommandWritefile>, 3, -1},
     {nullptr, nullptr},
 };

@@ -54,6 +54,30 @@ TEST(CommandKitReaders, EachReaderReadsAsItsNameSays) {
     EXPECT_FALSE(kit::read_prefixed64("&q1", &v));
 }
 
+
+// strtoll: every C white space before the number, saturation at both ends,
+// the text after the digits ignored.
+TEST(CommandKitReaders, StrtollSkipsWhiteSpaceAndSaturates) {
+    struct Row {
+        const char* text;
+        int64_t value;
+    } rows[] = {
+        {"42", 42},
+        {" \t\n\r\v\f-17x", -17},
+        {"+9223372036854775807", INT64_MAX},
+        {"9223372036854775808", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"-99999999999999999999", INT64_MIN},
+        {"4294967296", 4294967296LL},
+        {"x1", 0},
+        {"", 0},
+    };
+    for (const Row& r : rows) EXPECT_EQ(kit::read_strtoll(r.text), r.value) << r.text;
+    EXPECT_EQ(kit::read_strtoll(nullptr), 0);
+    // The blank-and-tab reader stops at a line end where strtoll reads on.
+    EXPECT_EQ(kit::read_saturated64("\n5"), 0);
+}
+
 TEST(CommandKitTexts, IntegerTextsAndCaseBlindWords) {
     EXPECT_EQ(kit::int_text(0), "0");
     EXPECT_EQ(kit::int_text(-1), "-1");

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/command_libraries.h"
+#include "interp/command_kit.h"
 #include "interp/process_state.h"
 #include "interp/yarel.h"
 
@@ -109,6 +110,9 @@ inline void guard_counted_commands(yarelInterp* interp) {
             if (std::strcmp(cmd.name, counted_commands[k]) != 0) continue;
             counted_handlers[k] = cmd.handler;
             cmd.handler = counted_wrappers[k];
+            // The dispatcher finds a command's word counts by its handler.
+            int16_t least = 0, most = -1;
+            if (kit::find_arity(counted_handlers[k], &least, &most)) kit::set_arity(cmd.handler, least, most);
         }
     }
 }

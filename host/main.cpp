@@ -65,7 +65,14 @@ int main(int argc, char** argv) {
         std::printf("%s\n", script);
         std::fflush(stdout);
     } else {
-        yarelEval(&interp, script, 0);
+        // An exception no command caught (memory running out in a command
+        // that builds a huge text) is reported, never left to end the
+        // process without a word.
+        try {
+            yarelEval(&interp, script, 0);
+        } catch (...) {
+            yarelReportException("main", nullptr);
+        }
     }
     std::fflush(stdout);
     argv_free(&arguments, count);

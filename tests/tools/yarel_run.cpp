@@ -70,7 +70,12 @@ int main(int argc, char** argv) {
         }
         yarelConvertNumberLiterals(&script);
     }
-    int status = yarelEval(&interp, script, 0);
+    int status = YAREL_ERROR;
+    try {
+        status = yarelEval(&interp, script, 0);
+    } catch (...) {
+        yarelReportException("yarel-run", nullptr);
+    }
     free(script);
     if (print_result) {
         fputs(yarelResultText(&interp), stdout);

@@ -17,8 +17,6 @@ static const yarelCommandSpec* const libraryTables[] = {
 
 void yarelInstallCommandLibraries() {
     yarelHooks.commandTables = libraryTables;
-    yarelHooks.convertNumberLiterals = yarelConvertNumberLiterals;
-    yarelHooks.preprocess = yarelPreprocess;
     yarelHooks.sortList = [](const char* text, int order, int nocase, int integer, int real) {
         return yarelSortList(text, static_cast<int16_t>(order), static_cast<int16_t>(nocase),
                              static_cast<int16_t>(integer), static_cast<int16_t>(real));

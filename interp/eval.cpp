@@ -1,5 +1,6 @@
 // The evaluator and the substitution routines.
 #include "interp/eval.h"
+#include "interp/process_state.h"
 
 #include <cctype>
 #include <cstdio>
@@ -750,7 +751,7 @@ int evalResolveArray(yarelInterp* interp, yarelParser* parser, const char* name,
 namespace {
 
 // Nesting of yarelSubstVars (braces inside braces); deeper texts give null.
-int subst_depth = 0;
+int32_t& subst_depth = yarelProcess.subst_depth;
 const int subst_depth_limit = 200;
 
 struct SubstDepth {

@@ -1,6 +1,7 @@
 // Variables: lookup, scalars and constants, links, the read-or-write routine
 // behind `set`, removal, value classification, and the commands set and util.
 #include "interp/variables.h"
+#include "interp/process_state.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -211,7 +212,7 @@ void drop_dict_table(yarelVar* v) {
     v->table = nullptr;
 }
 
-std::string last_source_text;
+std::string& last_source_text = yarelProcess.last_source_text;
 
 }  // namespace
 

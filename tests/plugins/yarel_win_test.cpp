@@ -427,6 +427,49 @@ TEST_F(YarelWinTest, ActivityRepaintAndSnooze) {
     EXPECT_TRUE(fs::exists(frame_)) << "the frame is written when the window closes";
 }
 
+// Without a window, two settings stand in for the user: the window goes
+// inactive, or asks to be repainted once, when the script's waits (as asked
+// for, before the fast mode shortens them) reach the given time.
+TEST_F(YarelWinTest, WaitSettingsEndTheWindowAndAskForARepaint) {
+    env_.set("YAREL_WIN_INACTIVE_AFTER", "1000");
+    env_.set("YAREL_WIN_REPAINT_AFTER", "300");
+    const ScriptCase cases[] = {
+        {"win create -fullscreen", 0, "1", nullptr},
+        {"win snooze 200", 0, "", nullptr},
+        {"win paint 0", 0, "0", nullptr},
+        {"win active", 0, "1", nullptr},
+        {"win snooze 100", 0, "", nullptr},
+        {"win paint 0", 0, "1", nullptr},
+        {"win paint 1", 0, "1", nullptr},
+        {"win paint 1", 0, "0", nullptr},
+        {"win snooze 699", 0, "", nullptr},
+        {"win active", 0, "1", nullptr},
+        // A bell code's beats are waits too: the first one reaches 1000 ms,
+        // and the code stops at the beat that finds the window inactive.
+        {"gongcall 3 -nocomplain", 0, "1", nullptr},
+        {"win active", 0, "0", nullptr},
+        {"win paint 1", 0, "0", nullptr},
+        // A new window starts counting afresh.
+        {"win create", 0, "1", nullptr},
+        {"win active", 0, "1", nullptr},
+        {"win close", 0, "", nullptr},
+    };
+    for (const ScriptCase& c : cases) {
+        ScriptOutcome r = run(c.script);
+        EXPECT_EQ(r.status, c.status) << c.script;
+        EXPECT_EQ(r.result, c.result) << c.script;
+    }
+
+    // At 0 the window is inactive from the start; a text that is no number
+    // is no setting.
+    for (const char* value : {"0", "x", "-5"}) {
+        env_.set("YAREL_WIN_INACTIVE_AFTER", value);
+        EXPECT_EQ(run("win create").result, "1");
+        EXPECT_EQ(run("win active").result, std::string(value) == "0" ? "0" : "1") << value;
+        EXPECT_EQ(run("win close").status, 0);
+    }
+}
+
 TEST_F(YarelWinTest, BadWordsFailWithoutDrawing) {
     const ScriptCase cases[] = {
         {"win puts x", 1, "win puts: no window is open", nullptr},

@@ -261,6 +261,14 @@ int step_prompt(yarelInterp* interp, const char* name) {
     return 0;
 }
 
+// Counts one command or evaluation against the process's step limit; false
+// (with a report) once the limit is passed.
+bool yarel_take_step(yarelInterp* interp) {
+    if (++yarelProcess.steps_taken <= yarelProcess.step_limit) return true;
+    yarelReportError(interp, "eval: Step limit (%lld) reached\r\n", (long long)yarelProcess.step_limit);
+    return false;
+}
+
 // Calls a handler with the words, keeping a procedure's data alive for the
 // call (the command may be removed or renamed while it runs) and the frame's
 // record of the running command right.
@@ -271,6 +279,13 @@ int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata, i
     if (frame) {
         frame->argc = w.count;
         frame->argv = w.v;
+    }
+    if (yarelProcess.step_limit && !yarel_take_step(interp)) {
+        if (frame) {
+            frame->argc = saved_argc;
+            frame->argv = saved_argv;
+        }
+        return YAREL_ERROR;
     }
     if (!(flags & 1)) {
         // Word counts given in a command's registration are checked here, so
@@ -593,6 +608,7 @@ int yarelEval(yarelInterp* interp, const char* text, int16_t words_only) {
     YAREL_MARK_POSITION();
     if (!text || !*text) return YAREL_OK;
     if (!interp->callframe) return YAREL_ERROR;
+    if (yarelProcess.step_limit && !yarel_take_step(interp)) return YAREL_ERROR;
     if (eval_depth >= YAREL_EVAL_DEPTH_LIMIT || stack_nearly_full()) {
         yarelReportError(interp, "eval: Too many nested evaluations (%d) at level %d in %s\r\n", eval_depth,
                          frame_level(interp), yarelProcName(interp));

@@ -27,7 +27,7 @@ namespace {
 
 // One save cell per option (echo saves its console half only). They are
 // filled once, from the values the options have when first needed.
-static_assert(YAREL_OPTION_COUNT == YAREL_PROCESS_OPTION_CELLS, "one save cell per option");
+static_assert(int(YAREL_OPTION_COUNT) == int(YAREL_PROCESS_OPTION_CELLS), "one save cell per option");
 int32_t (&save_cells)[YAREL_PROCESS_OPTION_CELLS] = yarelProcess.option_save_cells;
 bool& save_cells_filled = yarelProcess.option_save_cells_filled;
 

@@ -10,6 +10,7 @@ constinit yarelProcessState yarelProcess;
 
 void yarelResetProcessState() {
     free(yarelProcess.cli_program_text);
+    free(yarelProcess.last_source_text);
     yarelProcess = yarelProcessState{};
     yarelTraceStackClear();
 }

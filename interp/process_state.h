@@ -7,8 +7,6 @@
 #pragma once
 #include <stdint.h>
 
-#include <string>
-
 #include "interp/yarel_records.h"
 
 enum { YAREL_PROCESS_OPTION_CELLS = 7, YAREL_PROCESS_SCRIPT_PATH_MAX = 260 };
@@ -42,9 +40,9 @@ struct yarelProcessState {
     bool option_save_cells_filled = false;
 
     // Source and eval: the script file running now and the last text `set`
-    // was asked to show with util -source.
+    // was asked to show with util -source (owned, or null).
     char current_script_path[YAREL_PROCESS_SCRIPT_PATH_MAX + 1] = {};
-    std::string last_source_text;
+    char* last_source_text = nullptr;
 
     // Nesting of the secondary substitution and of expression groups.
     int32_t subst_depth = 0;
@@ -55,6 +53,14 @@ struct yarelProcessState {
 
     // Debugging: the program text of the command line (owned, or null).
     char* cli_program_text = nullptr;
+
+    // Limits for running untrusted text in a harness (the fuzzers): names
+    // that yarelRegisterCoreCommands leaves out (a null-terminated list, or
+    // null), and how many commands and evaluations may run before every
+    // further one fails (0: no limit), with the count so far.
+    const char* const* unregistered_commands = nullptr;
+    int64_t step_limit = 0;
+    int64_t steps_taken = 0;
 };
 
 extern yarelProcessState yarelProcess;

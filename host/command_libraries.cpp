@@ -1,8 +1,14 @@
 #include "host/command_libraries.h"
 
 #include "commands/system/plugin_loader.h"
+#include "commands/data/format_commands.h"
 #include "commands/data/list_sorting.h"
+#include "commands/data/number_conversion_commands.h"
+#include "commands/data/numeric_commands.h"
+#include "commands/data/random_commands.h"
+#include "commands/system/clock_commands.h"
 #include "commands/system/console_commands.h"
+#include "commands/system/date_commands.h"
 #include "interp/hooks.h"
 #include "interp/number_literals.h"
 #include "interp/preprocessor.h"
@@ -12,6 +18,12 @@ static const yarelCommandSpec* const libraryTables[] = {
     yarelPluginCommands,
     yarelListSortCommands,
     yarelConsoleCommands,
+    yarelRandomCommands,
+    yarelNumericCommands,
+    yarelDateCommands,
+    yarelClockCommands,
+    yarelFormatCommands,
+    yarelNumberConversionCommands,
     nullptr,
 };
 

@@ -445,3 +445,171 @@ TEST_F(Simulation, LeverTagsOnlyInTheModernView) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Keys, sounds, the preview ----
+
+// "\x1b" typed on the terminal: the Escape key.
+const std::string escape_key = "\x1b";
+
+TEST_F(Simulation, EscapeInAWaitCancelsTheRun) {
+    // Typed as soon as the box is up, before any train: no count line.
+    Outcome r = run({"/silent"}, {}, escape_key, "circa 1986");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_NE(r.text.find(" * Simulation Cancelled *\r\n"), std::string::npos) << r.text;
+    EXPECT_EQ(r.text.find("trains were signalled"), std::string::npos) << r.text;
+    // The window closed with the box drawn.
+    expect_pixels(r, {{"diagram background", X(L + 79), Y(Yo + 1) + 8, diagram_back}}, "cancelled");
+}
+
+TEST_F(Simulation, WithNoexitEscapeIsNotRead) {
+    // Escape is typed at once; only the window's end (after the opening's
+    // waits, in the first movement) stops the run.
+    Outcome r = run({"/silent", "/noexit"}, {"YAREL_WIN_INACTIVE_AFTER=40000"}, escape_key, "circa 1986");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.text.find("Cancelled"), std::string::npos) << r.text;
+    bool rang = false;
+    for (const std::string& t : r.titles) rang = rang || t.find("Gongcall:") != std::string::npos;
+    EXPECT_TRUE(rang) << "the run went on into a movement";
+}
+
+// The samples that SDL's disk audio driver recorded (16-bit, interleaved).
+std::vector<int16_t> recording(const std::string& path) {
+    std::vector<int16_t> s;
+    std::ifstream in(path, std::ios::binary);
+    char b[2];
+    while (in.read(b, 2)) s.push_back(static_cast<int16_t>(static_cast<uint8_t>(b[0]) | static_cast<uint8_t>(b[1]) << 8));
+    return s;
+}
+
+int loud_samples(const std::vector<int16_t>& s) {
+    int n = 0;
+    for (int16_t v : s)
+        if (v > 4000 || v < -4000) ++n;
+    return n;
+}
+
+// Sign changes per loud sample: a higher bell changes sign more often.
+double crossing_rate(const std::vector<int16_t>& s) {
+    int crossings = 0, loud = 0;
+    for (size_t i = 2; i < s.size(); i += 2) {
+        if ((s[i] >= 0) != (s[i - 2] >= 0)) ++crossings;
+        if (s[i] > 2000 || s[i] < -2000) ++loud;
+    }
+    return loud ? double(crossings) / loud : 0.0;
+}
+
+// A WAV that is loud from its first sample (a square wave): a lever sound
+// that even a fast-mode pull of a few milliseconds records.
+std::string square_wav() {
+    std::string data;
+    for (int i = 0; i < 22050; ++i) {
+        const int16_t v = (i / 20) % 2 ? 20000 : -20000;
+        data += char(v & 255);
+        data += char((v >> 8) & 255);
+    }
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    return "RIFF" + u32(36 + uint32_t(data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(22050) +
+           u32(44100) + u16(2) + u16(16) + "data" + u32(uint32_t(data.size())) + data;
+}
+
+TEST_F(Simulation, BellsAndLeversReachTheAudioDevice) {
+    add_sounds();
+    write("square.wav", square_wav());
+    const std::string raw = dir + "/audio.raw";
+    const std::vector<std::string> disk = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw};
+    const struct {
+        const char* what;
+        const char* lines;
+        std::vector<std::string> args;
+        bool without_bells;
+        bool heard;
+    } cases[] = {
+        {"the Wrenborough bell", "ring 2 Wrenborough\n", {}, false, true},
+        {"the Dunmarrow bell", "ring 2 Dunmarrow\n", {}, false, true},
+        {"a lever pulled", "lever_reverse 4\n", {"/soundreverse", "square.wav"}, false, true},
+        {"a lever put back", "lever_normal 4\n", {"/soundnormal", "square.wav"}, false, true},
+        {"silent", "ring 2 Dunmarrow\nlever_reverse 4\n", {"/silent", "/soundreverse", "square.wav"}, false, false},
+        {"no bell file", "lever_reverse 4\nring 2 Dunmarrow\n", {"/soundreverse", "square.wav"}, true, false},
+    };
+    double left_rate = 0, right_rate = 0;
+    for (const auto& c : cases) {
+        if (c.without_bells) {
+            fs::remove(dir + "/ding.wav");
+            fs::remove(dir + "/ting.wav");
+        }
+        fs::remove(raw);
+        Outcome r = run_script(c.lines, c.args, disk);
+        EXPECT_EQ(r.exit_code, 0) << c.what;
+        EXPECT_NE(r.text.find("* Exited *"), std::string::npos) << c.what << ": " << r.text;
+        const std::vector<int16_t> s = recording(raw);
+        if (c.heard) {
+            EXPECT_GT(loud_samples(s), 100) << c.what;
+        } else {
+            EXPECT_EQ(loud_samples(s), 0) << c.what;
+        }
+        if (std::string(c.what) == "the Wrenborough bell") left_rate = crossing_rate(s);
+        if (std::string(c.what) == "the Dunmarrow bell") right_rate = crossing_rate(s);
+    }
+    EXPECT_GT(right_rate, left_rate * 1.2) << "ting.wav rings higher than ding.wav";
+}
+
+TEST_F(Simulation, TheOpeningRingsFiveFiveFiveToDunmarrow) {
+    add_sounds();
+    const std::string raw = dir + "/audio.raw";
+    const std::vector<std::string> disk = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw};
+    // In real time, so that the beats stand apart: the notice (4 s), a
+    // second, the lamp test (6 s), the ring (6.3 s of beats and pauses),
+    // a second. The window ends where the ring ends (its last beat rings
+    // out for 0.9 s; a real-time wait may come out a little short), before
+    // any movement.
+    std::vector<std::string> env = disk;
+    env.push_back("YAREL_WIN_FAST=0");
+    env.push_back("YAREL_WIN_INACTIVE_AFTER=17300");
+    Outcome r = run({}, env);
+    EXPECT_EQ(r.exit_code, 0);
+    for (const std::string& t : r.titles) EXPECT_EQ(t.find("Gongcall"), std::string::npos) << t;
+    const std::vector<int16_t> s = recording(raw);
+    // Count the beats: a strike comes while the one before still rings, so
+    // a beat is a sudden rise of the loudness (10 ms windows of the 44100 Hz
+    // stereo stream), at least 100 ms after the one before.
+    std::vector<int> loudness;
+    for (size_t at = 0; at + 882 <= s.size(); at += 882) {
+        int peak = 0;
+        for (size_t i = at; i < at + 882; ++i) peak = std::max(peak, std::abs(int(s[i])));
+        loudness.push_back(peak);
+    }
+    int beats = 0, last_beat = -100;
+    for (int w = 0; w < int(loudness.size()); ++w) {
+        int before = 0;
+        for (int k = std::max(0, w - 3); k < w; ++k) before = std::max(before, loudness[k]);
+        if (loudness[w] > 6000 && loudness[w] * 10 > before * 16 && w - last_beat >= 10) {
+            ++beats;
+            last_beat = w;
+        }
+    }
+    EXPECT_EQ(beats, 15);
+
+    // /noopen and /silent: no sound before the first movement.
+    for (const char* flag : {"/noopen", "/silent"}) {
+        fs::remove(raw);
+        std::vector<std::string> quick = disk;
+        quick.push_back("YAREL_WIN_INACTIVE_AFTER=11000");
+        Outcome q = run({flag}, quick);
+        EXPECT_EQ(q.exit_code, 0) << flag;
+        EXPECT_EQ(loud_samples(recording(raw)), 0) << flag;
+        EXPECT_NE(q.text.find("Closing the window..."), std::string::npos) << flag << ": " << q.text;
+    }
+}
+
+TEST_F(Simulation, ThePreviewRunsItsThirtySecondsAndEnds) {
+    Outcome r = run({"/p", "1"}, {}, "", "", 90000);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_FALSE(r.timed_out);
+}
+
+}  // namespace

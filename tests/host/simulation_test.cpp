@@ -613,3 +613,117 @@ TEST_F(Simulation, ThePreviewRunsItsThirtySecondsAndEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Train movements, the demo and the main loop ----
+
+const std::vector<std::string> movement_names = {"up_main",      "down_main",      "down_up_main", "up_following",
+                                                 "down_following", "tamper_in", "tamper_out"};
+
+// The movements in the order their titles named them (a movement of two
+// trains may name itself twice in a row; such repeats count once only when
+// no other title of a movement stands between them).
+std::vector<std::string> movement_titles(const Outcome& r) {
+    std::vector<std::string> names;
+    for (const std::string& t : r.titles)
+        for (const std::string& m : movement_names)
+            if (t == "Wystane Signalbox - " + m) names.push_back(m);
+    return names;
+}
+
+TEST_F(Simulation, TheMainLoopTitlesItsMovementsAndASeedReplaysThem) {
+    // The main loop, sped up and silent, until the window goes inactive
+    // after 3,000,000 ms of waits (some ten movements).
+    const std::vector<std::string> env = {"WYSTANE_SEED=6", "YAREL_WIN_INACTIVE_AFTER=3000000"};
+    Outcome first = run({"/silent"}, env);
+    EXPECT_EQ(first.exit_code, 0);
+    ASSERT_GT(first.titles.size(), 10u);
+    EXPECT_EQ(first.titles[0], "Wystane Signalbox circa 1986");
+    // A movement rings first (its titles name the code and the box), counts
+    // its train at line clear, then names itself.
+    EXPECT_EQ(first.titles[1].rfind("Wystane Signalbox - Gongcall: 1 (", 0), 0u) << first.titles[1];
+    bool one_train = false, two_trains = false;
+    for (const std::string& t : first.titles) {
+        one_train = one_train || t == "Wystane Signalbox (1 train)";
+        two_trains = two_trains || t == "Wystane Signalbox (2 trains)";
+    }
+    EXPECT_TRUE(one_train);
+    EXPECT_TRUE(two_trains);
+    const std::vector<std::string> movements = movement_titles(first);
+    EXPECT_GE(movements.size(), 8u);
+
+    // The same seed gives the same run; another seed another.
+    Outcome again = run({"/silent"}, env);
+    EXPECT_EQ(again.titles, first.titles);
+    Outcome other = run({"/silent"}, {"WYSTANE_SEED=7", "YAREL_WIN_INACTIVE_AFTER=3000000"});
+    EXPECT_NE(other.titles, first.titles);
+}
+
+TEST_F(Simulation, TamperMovementsAlternate) {
+    Outcome r = run({"/silent"}, {"WYSTANE_SEED=6", "YAREL_WIN_INACTIVE_AFTER=16000000"});
+    EXPECT_EQ(r.exit_code, 0);
+    std::vector<std::string> tampers;
+    for (const std::string& m : movement_titles(r))
+        if (m.rfind("tamper", 0) == 0) tampers.push_back(m);
+    ASSERT_GE(tampers.size(), 3u) << "this seed's run holds several tamper movements";
+    for (size_t i = 0; i < tampers.size(); ++i) EXPECT_EQ(tampers[i], i % 2 ? "tamper_out" : "tamper_in") << i;
+    // Each names the track machine next (after the titles of its rings).
+    for (size_t i = 0; i < r.titles.size(); ++i) {
+        const bool in = r.titles[i] == "Wystane Signalbox - tamper_in";
+        if (!in && r.titles[i] != "Wystane Signalbox - tamper_out") continue;
+        size_t next = i + 1;
+        while (next < r.titles.size() && r.titles[next].find("Gongcall:") != std::string::npos) ++next;
+        ASSERT_LT(next, r.titles.size());
+        EXPECT_EQ(r.titles[next], in ? "Wystane Signalbox - 7Z02 Tamper for Down Sidings"
+                                     : "Wystane Signalbox - 7Z02 Tamper ex-Down Sidings");
+    }
+}
+
+TEST_F(Simulation, EveryMovementLeavesTheBoxAtRest) {
+    // With this seed the first movement (up_following) ends at 349,600 ms
+    // of waits and the second starts at 363,200; the fourth (tamper_in)
+    // ends at 987,000 and the fifth starts at 998,000. The window ends in
+    // those pauses.
+    for (const char* at : {"356000", "992000"}) {
+        Outcome r = run({"/silent"}, {"WYSTANE_SEED=6", std::string("YAREL_WIN_INACTIVE_AFTER=") + at});
+        EXPECT_EQ(r.exit_code, 0) << at;
+        EXPECT_GE(movement_titles(r).size(), 1u) << at;
+        expect_pixels(r, starting_state, std::string("after the movements, at ") + at);
+        // Both instruments normal: every needle cell shows its arrow.
+        for (int col : {bil + 2, bir + 2})
+            for (int row : {biy + 1, biy + 3})
+                EXPECT_LT(count_colour(r.frame, col * 10, row * 16, 10, 16, white), 160) << at << " " << col << "," << row;
+    }
+}
+
+TEST_F(Simulation, EscapeAfterTrainsCountsThem) {
+    Outcome r = run({"/silent"}, {"WYSTANE_SEED=6"}, escape_key, "(2 trains)");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_NE(r.text.find(" * Simulation Cancelled *\r\n"), std::string::npos) << r.text;
+    const size_t at = r.text.find(" trains were signalled during this session\r\n");
+    ASSERT_NE(at, std::string::npos) << r.text;
+    const size_t start = r.text.rfind("\n", at);
+    EXPECT_GE(std::stoi(r.text.substr(start + 2, at - start - 2)), 2) << r.text;
+    // The fixed parts of the picture are unchanged.
+    expect_pixels(r,
+                  {{"diagram background", X(L + 79), Y(Yo + 1) + 8, diagram_back},
+                   {"down platform", X(L + 36) + 5, Y(D - 3) + 8, platform_yellow},
+                   {"signal box", X(L + 26) + 1, Y(U + 1) + 2, signal_red}},
+                  "cancelled");
+}
+
+TEST_F(Simulation, TheDemoRunsOneDownTrainOverAndOver) {
+    Outcome r = run({"/silent", "/demo"}, {}, escape_key, "(2 trains)");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_FALSE(r.timed_out);
+    bool demo_title = false;
+    for (const std::string& t : r.titles) demo_title = demo_title || t == "Wystane Signalbox - Demo (down line train - Press ESC to exit)";
+    EXPECT_TRUE(demo_title);
+    EXPECT_TRUE(movement_titles(r).empty()) << "no movement of the main loop";
+    EXPECT_NE(r.text.find(" * Simulation Cancelled *\r\n"), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find(" trains were signalled during this session"), std::string::npos) << r.text;
+}
+
+}  // namespace

@@ -2,20 +2,43 @@
 
 #include "commands/system/plugin_loader.h"
 #include "commands/data/format_commands.h"
+#include "commands/data/list_access_commands.h"
+#include "commands/data/list_building_commands.h"
+#include "commands/data/list_queue_commands.h"
 #include "commands/data/list_sorting.h"
 #include "commands/data/number_conversion_commands.h"
 #include "commands/data/numeric_commands.h"
 #include "commands/data/random_commands.h"
 #include "commands/system/clock_commands.h"
+#include "commands/data/binary_commands.h"
+#include "commands/data/encoding_commands.h"
+#include "commands/data/memory_commands.h"
+#include "commands/data/memory_registry.h"
+#include "commands/data/struct_commands.h"
+#include "commands/data/string_commands.h"
+#include "commands/data/text_overwrite_commands.h"
+#include "commands/data/text_search_commands.h"
 #include "commands/system/console_commands.h"
 #include "commands/system/date_commands.h"
+#include "commands/data/dictionary_commands.h"
+#include "commands/data/stack_commands.h"
+#include "commands/data/text_store_commands.h"
+#include "commands/system/http_commands.h"
+#include "commands/system/os_commands.h"
+#include "commands/system/dialog_commands.h"
+#include "commands/system/filesystem_commands.h"
+#include "commands/system/stream_commands.h"
 #include "interp/hooks.h"
 #include "interp/number_literals.h"
 #include "interp/preprocessor.h"
+#include "support/windows_services.h"
 
 // Command tables of the system and data libraries, in registration order.
 static const yarelCommandSpec* const libraryTables[] = {
     yarelPluginCommands,
+    yarelListAccessCommands,
+    yarelListBuildCommands,
+    yarelListQueueCommands,
     yarelListSortCommands,
     yarelConsoleCommands,
     yarelRandomCommands,
@@ -24,6 +47,21 @@ static const yarelCommandSpec* const libraryTables[] = {
     yarelClockCommands,
     yarelFormatCommands,
     yarelNumberConversionCommands,
+    yarelOsCommands,
+    yarelHttpCommands,
+    yarelStoreCommands,
+    yarelDictCommands,
+    yarelStackCommands,
+    yarelDialogCommands,
+    yarelStreamCommands,
+    yarelFilesystemCommands,
+    yarelEncodingCommands,
+    yarelBinaryCommands,
+    yarelStructCommands,
+    yarelMemoryCommands,
+    yarelStringCommands,
+    yarelTextSearchCommands,
+    yarelTextOverwriteCommands,
     nullptr,
 };
 
@@ -34,4 +72,14 @@ void yarelInstallCommandLibraries() {
                              static_cast<int16_t>(integer), static_cast<int16_t>(real));
     };
     yarelHooks.compareIntegers = yarelSortCompareInt;
+    yarelHooks.exec = yarelCommandExec;
+    yarelHooks.pumpMessages = pump_messages;
+    yarelHooks.dictToList = yarelDictToList;
+    yarelHooks.stackCommand = yarelCommandStack;
+    yarelHooks.streamWrite = yarelStreamWrite;
+    yarelHooks.structItem = yarelCommandStructItem;
+    yarelHooks.structSet = yarelCommandStructSet;
+    yarelHooks.resolveStructMember = resolveStructMember;
+    yarelHooks.structCommand = yarelCommandStruct;
+    yarelHooks.releaseInterp = yarelReleaseInterpMemory;
 }

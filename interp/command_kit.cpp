@@ -10,6 +10,7 @@
 
 #include "interp/commands/operators.h"
 #include "interp/options.h"
+#include "interp/variables.h"
 #include "platform/runtime.h"
 #include "support/numbers.h"
 #include "support/strings.h"
@@ -51,6 +52,31 @@ char* dup_text(const char* s, size_t n) {
     if (s && n) memcpy(out, s, n);
     out[n] = 0;
     return out;
+}
+
+// ---- Variable values ----
+
+yarelVar* find_plain_var(yarelInterp* interp, const char* name) {
+    yarelVar* v = yarelGetVar(interp, name, -1);
+    return v && v->type == YAREL_VAR_AUTO ? v : nullptr;
+}
+
+bool replace_value(yarelVar* var, const char* text, size_t n) {
+    if (!var || n > size_t(INT32_MAX)) return false;
+    char* copy = dup_text(text, n);
+    if (!copy) return false;
+    free(var->val);
+    var->val = copy;
+    var->size = int32_t(n);
+    var->changed = 1;
+    return true;
+}
+
+void value_changed(yarelVar* var) {
+    if (!var) return;
+    size_t n = var->val ? strlen(var->val) : 0;
+    var->size = n > size_t(INT32_MAX) ? INT32_MAX : int32_t(n);
+    var->changed = 1;
 }
 
 // ---- Number readers ----

@@ -47,6 +47,20 @@ bool verbose_or_debug();
 char* dup_text(const char* s);
 char* dup_text(const char* s, size_t n);
 
+// ---- Variable values ----
+
+// The variable of that name in the current frame (the root frame for
+// "::name") when it is a plain variable (type auto); null otherwise.
+yarelVar* find_plain_var(yarelInterp* interp, const char* name);
+// Replaces a variable's value by a copy of the n bytes at text (zero bytes
+// allowed) and a terminator; the size field becomes n and the changed flag
+// is set. False, with the value kept, when memory runs out.
+bool replace_value(yarelVar* var, const char* text, size_t n);
+// After a command changed a value in place (overwritten or shortened): the
+// size field becomes the value's byte count up to its terminator and the
+// changed flag is set, so byte-count readers never read past the text.
+void value_changed(yarelVar* var);
+
 // ---- Number readers ----
 
 // The runtime's atol/atoi of the 32-bit program: blanks, a sign, decimal

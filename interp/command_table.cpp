@@ -191,6 +191,7 @@ int yarelFreeInterp(yarelInterp* interp) {
         interp->callframe = current;
     }
     while (interp->callframe) yarelDropCallFrame(interp);
+    if (yarelHooks.releaseInterp) yarelHooks.releaseInterp(interp);
     if (interp->commands) yarelFreeCommandTable(interp);
     free(interp->result);
     free(interp->trace_text);

@@ -50,6 +50,10 @@ struct yarelHookTable {
     // directly, a structure through the core's structure release).
     yarelCmdHandler stackCommand;
     yarelCmdHandler structCommand;
+    // Called by yarelFreeInterp once the interpreter's frames are gone, so
+    // that a library can free what it keeps for that interpreter (the raw
+    // memory blocks a script allocated and did not free).
+    void (*releaseInterp)(yarelInterp* interp);
 };
 
 extern yarelHookTable yarelHooks;

@@ -465,6 +465,7 @@ void yarelSyncLinks(yarelVar* var) {
             p->val = nullptr;
         }
         p->changed = 1;
+        p->size = text_len(p->val);
     }
     var->changed = 1;
 }

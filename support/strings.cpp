@@ -138,6 +138,14 @@ int stricmp_ascii(const char* a, const char* b) {
 
 bool equals_nocase_ascii(const char* a, const char* b) { return a && b && stricmp_ascii(a, b) == 0; }
 
+int strnicmp_ascii(const char* a, const char* b, unsigned n) {
+    for (; n > 0; --n, ++a, ++b) {
+        int ca = lower_byte(*a), cb = lower_byte(*b);
+        if (ca != cb || ca == 0) return ca - cb;
+    }
+    return 0;
+}
+
 char to_upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 char to_lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 char fold_case_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }

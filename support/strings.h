@@ -20,6 +20,9 @@ int stricmp_ascii(const char* a, const char* b);
 // True when the texts are equal but for the case of ASCII letters; a null
 // text equals nothing.
 bool equals_nocase_ascii(const char* a, const char* b);
+// The runtime's _strnicmp: at most n characters compared with ASCII letters
+// folded to lower case, stopping at a terminator; negative, 0 or positive.
+int strnicmp_ascii(const char* a, const char* b, unsigned n);
 
 // ---- Searching (1-based, 0 when absent or an argument is null/empty) ----
 int strpos_char(const char* s, char c);

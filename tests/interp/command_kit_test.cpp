@@ -149,6 +149,34 @@ TEST(CommandKitDispatch, SubcommandsAndWordCountsFromTheTables) {
     EXPECT_EQ(script.run("kitdemo").status, YAREL_STOP);
 }
 
+TEST(CommandKitVariables, PlainVariablesAndTheirSizeField) {
+    YarelScript script;
+    yarelInterp* interp = script.interp();
+    ASSERT_EQ(script.run("set s hello; set a(1) x; proc p {} {set local 1; return [info level]}").status, 0);
+    EXPECT_NE(kit::find_plain_var(interp, "s"), nullptr);
+    EXPECT_NE(kit::find_plain_var(interp, "::s"), nullptr);
+    EXPECT_EQ(kit::find_plain_var(interp, "a"), nullptr);  // an array is no plain variable
+    EXPECT_EQ(kit::find_plain_var(interp, "nosuch"), nullptr);
+
+    yarelVar* v = kit::find_plain_var(interp, "s");
+    ASSERT_NE(v, nullptr);
+    const char bytes[] = {'a', 0, 'b'};
+    v->changed = 0;
+    ASSERT_TRUE(kit::replace_value(v, bytes, 3));
+    EXPECT_EQ(v->size, 3);
+    EXPECT_EQ(memcmp(v->val, bytes, 3), 0);
+    EXPECT_EQ(v->val[3], 0);
+    EXPECT_EQ(v->changed, 1);
+
+    strcpy(v->val, "");
+    v->changed = 0;
+    kit::value_changed(v);
+    EXPECT_EQ(v->size, 0);
+    EXPECT_EQ(v->changed, 1);
+    kit::value_changed(nullptr);
+    EXPECT_FALSE(kit::replace_value(nullptr, "x", 1));
+}
+
 TEST(CommandKitErrors, TheTailNamesTheLevelAndTheProcedure) {
     YarelScript script;
     yarelRegisterCommand(script.interp(), "kitfail", [](yarelInterp* interp, int, char** argv, void*) {

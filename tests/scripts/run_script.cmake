@@ -1,8 +1,15 @@
-# Runs one script test (see tests/script_tests.cmake).
+# Runs one script test (see tests/script_tests.cmake) in a fresh, empty
+# working folder of its own, removed again afterwards, so that scripts that
+# make files never meet another test's files.
 get_filename_component(dir ${SCRIPT} DIRECTORY)
 get_filename_component(name ${SCRIPT} NAME_WE)
+set(work ${CMAKE_CURRENT_BINARY_DIR}/script-work/${name})
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${work})
 execute_process(COMMAND ${TOOL} -n -r ${SCRIPT}
-  OUTPUT_VARIABLE output RESULT_VARIABLE status INPUT_FILE /dev/null)
+  OUTPUT_VARIABLE output RESULT_VARIABLE status INPUT_FILE /dev/null
+  WORKING_DIRECTORY ${work})
+file(REMOVE_RECURSE ${work})
 file(READ ${dir}/${name}.out expected)
 set(expected_status 0)
 if(EXISTS ${dir}/${name}.status)

@@ -120,6 +120,16 @@ TEST(StringTests, CharacterClasses) {
     EXPECT_EQ(fold_case_ascii('z'), 'Z');
 }
 
+TEST(StringTests, BoundedCaseBlindCompare) {
+    EXPECT_EQ(strnicmp_ascii("FILE.TXT", "file.txt", 8), 0);
+    EXPECT_EQ(strnicmp_ascii("abcX", "ABCy", 3), 0);
+    EXPECT_LT(strnicmp_ascii("abc", "abd", 3), 0);
+    EXPECT_GT(strnicmp_ascii("abc", "ab", 3), 0);   // stops at the shorter text's end
+    EXPECT_EQ(strnicmp_ascii("ab", "ab", 10), 0);
+    EXPECT_EQ(strnicmp_ascii("x", "y", 0), 0);
+    EXPECT_NE(strnicmp_ascii("\xe9", "\xc9", 1), 0);  // only ASCII letters fold
+}
+
 using EditFn = char* (*)(char*, const char*);
 
 TEST(StringEdit, TrimmingBySet) {

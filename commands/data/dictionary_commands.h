@@ -1,0 +1,19 @@
+// Dictionaries: dictionary variables (type 7, value "<dict>", owning a
+// hash_table) and dictionary text (a list of alternating keys and values),
+// and the `dict` command with its subcommands.
+#pragma once
+
+#include "interp/yarel_records.h"
+
+// The dictionary variable's table as dictionary text (a new heap string the
+// caller frees); null when var is null, no dictionary, without a table or
+// without entries. The evaluator renders $d and `set d` reads a dictionary
+// through it (yarelHooks.dictToList).
+char* yarelDictToList(yarelInterp* interp, yarelVar* var);
+
+// Empties the table of the dictionary variable of that name (current
+// frame): 1 done (also for a dictionary without a table), 0 for an empty
+// name or when no dictionary of that name exists. Used by `dict clear`.
+int yarelDictClear(yarelInterp* interp, const char* name);
+
+extern const yarelCommandSpec yarelDictCommands[];

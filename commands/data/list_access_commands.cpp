@@ -1,0 +1,408 @@
+// The read-only list commands: counting (llength, lcount, is_list), element
+// access (lindex, lrange), searching (lsearch, in, ni), random choice (lrand)
+// and the argument tests all and any. Each command splits its list with the
+// splitter it is defined with; the splitters differ on quotes, brackets and
+// empty elements, and scripts see the difference.
+#include "commands/data/list_access_commands.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands/data/list_elements.h"
+#include "interp/command_kit.h"
+#include "interp/command_util.h"
+#include "interp/interp_state.h"
+#include "interp/list_text.h"
+#include "interp/variables.h"
+#include "support/heap_strings.h"
+#include "support/random.h"
+#include "support/strings.h"
+
+namespace {
+
+using list_elements::Elements;
+
+
+// The index last drawn by lrand -norepeat, shared by every list.
+int32_t lrand_last_index = -1;
+
+// Redraws of lrand -norepeat before it gives up and keeps the last draw.
+const int32_t kNoRepeatDraws = 10000000;
+
+// True when word begins with the three letters "end" (letter case folded
+// with nocase).
+bool starts_with_end(const char* word, bool nocase) {
+    if (!word || strlen(word) < 3) return false;
+    if (!nocase) return strncmp(word, "end", 3) == 0;
+    const char head[4] = {word[0], word[1], word[2], '\0'};
+    return kit::equals_nocase(head, "end");
+}
+
+// The first index of an lindex word: digits, signs and at most one point.
+bool is_index_text(const char* text) {
+    int points = 0;
+    for (const char* p = text; *p; p++) {
+        if (*p == '.') {
+            if (++points > 1) return false;
+        } else if (!(*p >= '0' && *p <= '9') && *p != '+' && *p != '-') {
+            return false;
+        }
+    }
+    return true;
+}
+
+int quote_line_end_error(yarelInterp* interp, const char* command) {
+    yarelReportError(interp, "%s: List element in quotes followed by \"\\r\\n\" instead of space\r\n", command);
+    kit::set_result(interp, "0");
+    return YAREL_ERROR;
+}
+
+// Cuts the outermost pair of braces out of text, in place: from the first
+// "{" to the last brace character after it, when that one is a "}".
+void yarelStripOuterBraces(char* text) {
+    if (!text) return;
+    char* open = strchr(text, '{');
+    if (!open) return;
+    char* last = nullptr;
+    for (char* p = open + 1; *p; p++)
+        if (*p == '{' || *p == '}') last = p;
+    if (!last || *last != '}') return;
+    *last = '\0';
+    memmove(text, open + 1, strlen(open + 1) + 1);
+}
+
+int yarelCommandLLength(yarelInterp* interp, int, char** argv, void*) {
+    kit::set_result_int(interp, yarelListLength(argv[1]));
+    return YAREL_OK;
+}
+
+int yarelCommandLCount(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    char* text = argv[1];
+    if (kit::has_word(argc, argv, 2, "-var")) {
+        yarelVar* var = yarelGetVar(interp, argv[1], -1);
+        if (!var || !var->val) return kit::command_error(interp, "%s: Value not found", argv[0]);
+        text = var->val;
+    }
+    rtrim_set(text, " \t\r\n");
+    kit::set_result_int(interp, TclTokenised3(text, nullptr, 1));
+    return YAREL_OK;
+}
+
+int yarelCommandIsList(yarelInterp* interp, int argc, char** argv, void* privdata) {
+    int status = yarelCommandLCount(interp, argc, argv, privdata);
+    if (status != YAREL_OK) return status;
+    kit::set_result_bool(interp, kit::read_atol(yarelResultText(interp)) > 0);
+    return YAREL_OK;
+}
+
+// lindex with an "end" form as its first index: only that word counts.
+int lindex_end(yarelInterp* interp, char** argv) {
+    Elements list;
+    int quote_line_end = 0;
+    list.count = yarelSplitList(argv[1], &list.items, &quote_line_end, 0, 1);
+    if (quote_line_end) return quote_line_end_error(interp, argv[0]);
+    if (list.count <= 0) {
+        kit::set_result(interp, "");
+        return YAREL_ERROR;
+    }
+    int32_t index = list.count - 1;
+    if (argv[2][3] == '-') {
+        int32_t back = kit::read_atol(argv[2] + 4);
+        if (back > 0) {
+            if (back > index) {
+                kit::set_result(interp, "");
+                return YAREL_OK;
+            }
+            index -= back;
+        }
+    }
+    kit::set_result(interp, list.at(index));
+    return YAREL_OK;
+}
+
+int lindex_path(yarelInterp* interp, int argc, char** argv) {
+    std::string current = argv[1];
+    for (int w = 2; w < argc; w++) {
+        Elements indexes;
+        indexes.count = yarelSplitList(argv[w], &indexes.items, nullptr, 0, 1);
+        if (indexes.count <= 0) {
+            kit::set_result(interp, argv[1]);
+            return YAREL_OK;
+        }
+        if (!is_index_text(indexes.at(0))) {
+            kit::set_result(interp, "");
+            return YAREL_ERROR;
+        }
+        for (int k = 0; k < indexes.count; k++) {
+            if (yarelListLength(current.c_str()) <= 1) {
+                // A single element is the value itself, whatever the index.
+                std::vector<char> text(current.begin(), current.end());
+                text.push_back('\0');
+                yarelStripOuterBraces(text.data());
+                current = text.data();
+                break;
+            }
+            Elements list;
+            int quote_line_end = 0;
+            list.count = yarelSplitList(current.c_str(), &list.items, &quote_line_end, 0, 1);
+            if (quote_line_end) return quote_line_end_error(interp, argv[0]);
+            int32_t index = kit::read_atol(indexes.at(k));
+            if (index < 0 || index >= list.count) {
+                // Out of range: the answer is "" and no later index counts.
+                kit::set_result(interp, "");
+                return YAREL_OK;
+            }
+            current = list.at(index);
+        }
+    }
+    kit::set_result(interp, current);
+    return YAREL_OK;
+}
+
+int yarelCommandLIndex(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    if (argc == 2) {
+        kit::set_result(interp, argv[1]);
+        return YAREL_OK;
+    }
+    try {
+        if (starts_with_end(argv[2], true)) return lindex_end(interp, argv);
+        return lindex_path(interp, argc, argv);
+    } catch (...) {
+        yarelReportException(argv[0], nullptr);
+        return YAREL_ERROR;
+    }
+}
+
+int yarelCommandLRange(yarelInterp* interp, int, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    const int32_t first = kit::read_atol(argv[2]);
+    if (!*argv[1]) {
+        kit::set_result(interp, "{}");
+        return YAREL_OK;
+    }
+    Elements list;
+    list.count = TclTokenised3(argv[1], &list.items, 0);
+    int32_t last;
+    if (starts_with_end(argv[3], false)) {
+        last = list.count - 1;
+        if (argv[3][3] == '-') {
+            int64_t back = kit::read_atol(argv[3] + 4);
+            int64_t at = int64_t(list.count) - 1 - back;
+            last = at < 0 ? 0 : static_cast<int32_t>(kit::clamp64(at, 0, INT32_MAX));
+        }
+    } else {
+        last = kit::read_atol(argv[3]);
+    }
+    if (first < 0 || last >= list.count)
+        return kit::command_error(interp, "%s: Invalid range value in %d %d", argv[0], first, last);
+    if (first > last) return YAREL_OK;  // nothing selected: the result stays as it was
+    std::string out;
+    for (int32_t i = first; i <= last; i++) {
+        if (i > first) out += ' ';
+        const char* e = list.at(i);
+        if (strcmp(e, "{}") == 0) out += "{}";
+        else list_elements::write_blank_or_tab(out, e);
+    }
+    kit::set_result(interp, out);
+    return YAREL_OK;
+}
+
+struct SearchOptions {
+    bool exact = false;
+    bool sort = false;
+    bool decreasing = false;
+    bool invert = false;
+    bool nocase = false;
+    bool inline_elements = false;
+    bool all = false;
+    int32_t start = 0;
+};
+
+bool element_matches(const SearchOptions& o, const char* element, const char* pattern) {
+    bool hit;
+    if (o.exact) hit = o.nocase ? kit::equals_nocase(element, pattern) : strcmp(element, pattern) == 0;
+    else hit = wildcard_match(element, pattern, o.nocase ? 1 : 0) != 0;
+    return hit != o.invert;
+}
+
+int lsearch(yarelInterp* interp, int argc, char** argv) {
+    SearchOptions o;
+    int position = 1;  // the word that holds the list
+    for (int i = 1; i < argc && argv[i][0] == '-'; i++) {
+        const char* w = argv[i];
+        if (!strcmp(w, "-glob")) o.exact = false;
+        else if (!strcmp(w, "-exact")) o.exact = true;
+        else if (!strcmp(w, "-sort")) o.sort = true;
+        else if (!strcmp(w, "-decreasing")) o.decreasing = true;
+        else if (!strcmp(w, "-not")) o.invert = true;
+        else if (!strcmp(w, "-nocase")) o.nocase = true;
+        else if (!strcmp(w, "-inline")) o.inline_elements = true;
+        else if (!strcmp(w, "-all")) o.all = true;
+        else if (!strcmp(w, "-start")) {
+            if (i + 1 < argc) {
+                const char* value = argv[++i];
+                if (value[0] == '-')
+                    return kit::command_error(interp, "%s: %s argument -start '%s'", argv[0], "Invalid", value);
+                o.start = kit::read_atol(value);
+                if (o.start < 0) o.start = 0;
+                position++;
+            }
+        } else if (strcmp(w, "-sorted") && strcmp(w, "-increasing") && strcmp(w, "-integer") && strcmp(w, "-real") &&
+                   strcmp(w, "-ascii")) {
+            continue;  // not an option: passed over where it stands
+        }
+        position++;
+    }
+    if (argc - position != 2) return kit::command_error(interp, "%s: Missing or malformed argument", argv[0]);
+    const char* text = argv[position];
+    const char* pattern = argv[position + 1];
+    if (!*text) {
+        kit::set_result(interp, "-1");
+        return YAREL_OK;
+    }
+    Elements list;
+    list.count = yarelSplitList(text, &list.items, nullptr, 0, 1);
+    if (list.count <= 0) {
+        kit::set_result(interp, "-1");
+        return YAREL_OK;
+    }
+    const int32_t start = o.start < list.count ? o.start : list.count - 1;
+    if (o.sort) {
+        for (int i = start; i < list.count; i++)
+            if (!list.items[i] && !(list.items[i] = kit::dup_text(""))) return YAREL_ERROR;
+        char** from = list.items + start;
+        sort_strings(&from, list.count - start, o.decreasing ? 0 : 1, o.nocase ? 1 : 0);
+    }
+    std::string out;
+    bool found = false;
+    for (int32_t i = start; i < list.count; i++) {
+        const char* e = list.at(i);
+        if (!element_matches(o, e, pattern)) continue;
+        if (!o.all) {
+            if (o.inline_elements) kit::set_result(interp, *e ? e : "{}");
+            else kit::set_result_int(interp, i);
+            return YAREL_OK;
+        }
+        found = true;
+        if (o.inline_elements) {
+            if (!*e) out += "{}";
+            else if (list_elements::has_blank(e)) out.append("{").append(e).append("}");
+            else out += e;
+        } else {
+            out += kit::int_text(i);
+        }
+        out += ' ';
+    }
+    if (!o.all) {
+        kit::set_result(interp, "-1");
+        return YAREL_OK;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    if (!found || out.empty()) out = "{}";
+    kit::set_result(interp, out);
+    return YAREL_OK;
+}
+
+int yarelCommandLSearch(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    if (argc < 3) return yarelArityError(interp, argc, argv);
+    try {
+        return lsearch(interp, argc, argv);
+    } catch (...) {
+        yarelReportException("yarelCommandLSearch", nullptr);
+        return YAREL_ERROR;
+    }
+}
+
+// in and ni: lsearch with the list and the value as pattern; only the
+// fourth word may choose -glob or -nocase. True through *found when lsearch
+// found the value.
+int search_membership(yarelInterp* interp, int argc, char** argv, void* privdata, bool* found) {
+    YAREL_MARK_POSITION();
+    std::vector<std::string> words = {"lsearch"};
+    if (argc > 3 && (!strcmp(argv[3], "-glob") || !strcmp(argv[3], "-nocase"))) words.push_back(argv[3]);
+    words.push_back(argv[1]);
+    words.push_back(argv[2]);
+    command_util::Words vector(words);
+    if (!vector.ok()) return YAREL_ERROR;
+    int status = yarelCommandLSearch(interp, vector.count(), vector.data(), privdata);
+    if (status != YAREL_OK) {
+        kit::command_error(interp, "%s: '%-.30s'... '%s'", argv[0], argv[1], argv[2]);
+        return status;
+    }
+    *found = strcmp(yarelResultText(interp), "-1") != 0;
+    return YAREL_OK;
+}
+
+int yarelCommandIn(yarelInterp* interp, int argc, char** argv, void* privdata) {
+    bool found = false;
+    int status = search_membership(interp, argc, argv, privdata, &found);
+    if (status == YAREL_OK) kit::set_result_bool(interp, found);
+    return status;
+}
+
+int yarelCommandNi(yarelInterp* interp, int argc, char** argv, void* privdata) {
+    bool found = false;
+    int status = search_membership(interp, argc, argv, privdata, &found);
+    if (status == YAREL_OK) kit::set_result_bool(interp, !found);
+    return status;
+}
+
+int yarelCommandLRand(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    for (int i = 2; i < argc; i++)
+        if (strcmp(argv[i], "-norepeat") != 0) return yarelArityError(interp, argc, argv);
+    const bool norepeat = argc > 2;
+    Elements list;
+    list.count = yarelSplitList(argv[1], &list.items, nullptr, 0, 1);
+    if (list.count <= 0) {
+        kit::set_result(interp, "");
+        return YAREL_OK;
+    }
+    int32_t index = mt_random_range(0, list.count - 1);
+    if (norepeat) {
+        // With one element every draw is 0 and draws nothing from the
+        // Twister: redrawing could never give another index.
+        for (int32_t tries = 1; index == lrand_last_index && list.count > 1 && tries < kNoRepeatDraws; tries++)
+            index = mt_random_range(0, list.count - 1);
+        if (index != lrand_last_index) lrand_last_index = index;
+    }
+    kit::set_result(interp, list.at(index));
+    return YAREL_OK;
+}
+
+int yarelCommandAll(yarelInterp* interp, int argc, char** argv, void*) {
+    bool every = true;
+    for (int i = 1; i < argc && every; i++) every = kit::read_atol(argv[i]) != 0;
+    kit::set_result_bool(interp, every);
+    return YAREL_OK;
+}
+
+int yarelCommandAny(yarelInterp* interp, int argc, char** argv, void*) {
+    bool some = false;
+    for (int i = 1; i < argc && !some; i++) some = kit::read_atol(argv[i]) != 0;
+    kit::set_result_bool(interp, some);
+    return YAREL_OK;
+}
+
+}  // namespace
+
+const yarelCommandSpec yarelListAccessCommands[] = {
+    {"llength", yarelCommandLLength, 2, 2},
+    {"lcount", yarelCommandLCount, 2, -1},
+    {"is_list", yarelCommandIsList, 2, 2},
+    {"lindex", yarelCommandLIndex, 2, -1},
+    {"lrange", yarelCommandLRange, 4, -1},
+    {"lsearch", yarelCommandLSearch, 3, -1},
+    {"in", yarelCommandIn, 3, -1},
+    {"ni", yarelCommandNi, 3, -1},
+    {"lrand", yarelCommandLRand, 2, -1},
+    {"all", yarelCommandAll, 2, -1},
+    {"any", yarelCommandAny, 2, -1},
+    {nullptr, nullptr},
+};

@@ -1,0 +1,380 @@
+// The list commands that build list text or change a list held in a
+// variable: list and args, lappend, lassign, lset, lremove, lreplace and
+// lreverse. Each splits with its own splitter and writes with its own
+// element rule (commands/data/list_elements.h, and yarelBuildList for the
+// canonical rule); scripts see the differences.
+#include "commands/data/list_building_commands.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/data/list_elements.h"
+#include "interp/command_kit.h"
+#include "interp/interp_state.h"
+#include "interp/list_text.h"
+#include "interp/variables.h"
+#include "support/heap_strings.h"
+
+namespace {
+
+using list_elements::Elements;
+
+
+int yarelCommandList(yarelInterp* interp, int argc, char** argv, void*) {
+    kit::take_result(interp, yarelBuildList(argv + 1, argc - 1, 0));
+    return YAREL_OK;
+}
+
+// ---- lappend ----
+
+// Capacity for a value of length bytes that keeps growing: the next power
+// of two, so that a run of appends copies the old text only now and then.
+size_t growth_capacity(size_t length) {
+    size_t capacity = 16;
+    while (capacity < length + 1) capacity *= 2;
+    return capacity;
+}
+
+// Appends added to the value of var in place. *length is the old length on
+// entry and the new one on return. False when memory runs out (the value
+// is then unchanged).
+bool append_in_place(yarelVar* var, const std::string& added, size_t* length) {
+    const size_t new_length = *length + added.size();
+    char* grown = static_cast<char*>(realloc(var->val, growth_capacity(new_length)));
+    if (!grown) return false;
+    if (!var->val) grown[0] = '\0';
+    memcpy(grown + *length, added.data(), added.size());
+    grown[new_length] = '\0';
+    var->val = grown;
+    *length = new_length;
+    return true;
+}
+
+int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    const char* name = argv[1];
+    yarelVar* var = yarelGetVar(interp, name, -1);
+    if (!var) {
+        if (set_var(interp, name, "", 0) != 0 || !(var = yarelGetVar(interp, name, -1))) {
+            if (kit::verbose_or_debug()) printf("lappend: variable '%s' does not exist\r\n", name);
+            return YAREL_ERROR;
+        }
+    } else if (var->type != YAREL_VAR_AUTO) {
+        return kit::command_error(interp, "lappend: Can't lappend to existing var type in %s", name);
+    }
+    size_t length = var->val ? strlen(var->val) : 0;
+    std::string added;
+    for (int i = 2; i < argc; i++) {
+        if (length > 0 || !added.empty()) added += ' ';
+        list_elements::write_escaped(added, argv[i]);
+    }
+    if (var->parent && var->parent->type == YAREL_VAR_ARRAY) {
+        // A link to an array element: set_var writes the element.
+        std::string value(var->val ? var->val : "", length);
+        value += added;
+        if (set_var(interp, name, value.c_str(), 0) != 0) return YAREL_ERROR;
+        kit::set_result(interp, value);
+        return YAREL_OK;
+    }
+    if (!append_in_place(var, added, &length)) return YAREL_ERROR;
+    var->changed = 1;
+    if (var->parent) yarelSyncLinks(var);
+    yarelSetResult(interp, var->val, static_cast<int>(length));
+    return YAREL_OK;
+}
+
+// ---- lassign ----
+
+int yarelCommandLAssign(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    Elements list;
+    list.count = yarelSplitList(argv[1], &list.items, nullptr, 0, 1);
+    const int vars = argc - 2;
+    for (int k = 0; k < vars; k++) {
+        const char* value = k < list.count ? list.at(k) : "{}";
+        if (set_var(interp, argv[k + 2], value, 0) != 0) return YAREL_ERROR;
+    }
+    if (list.count > vars) {
+        char* rest = yarelBuildList(list.items + vars, list.count - vars, 0);
+        if (rest && *rest) kit::take_result(interp, rest);
+        else {
+            free(rest);
+            kit::set_result(interp, "{}");
+        }
+    }
+    return YAREL_OK;
+}
+
+// ---- lset ----
+
+enum NestedStatus {
+    kNestedOk = 0,
+    kNestedInnerIndex = 1,   // an index not inside an inner list
+    kNestedLastIndex = 2,    // the last index not inside its list
+    kNestedBeyondPath = 3,   // a depth the index path does not reach
+    kNestedFailed = 4,
+};
+
+std::string trim_blanks_tabs(const char* text) {
+    const char* b = text ? text : "";
+    while (*b == ' ' || *b == '\t') b++;
+    const char* e = b + strlen(b);
+    while (e > b && (e[-1] == ' ' || e[-1] == '\t')) e--;
+    return std::string(b, static_cast<size_t>(e - b));
+}
+
+// Rewrites the list text so that the element at the index path
+// indexes[depth..count-1] becomes value ("{}" for an empty value). Each
+// level is trimmed of blanks and tabs, split into words and written back
+// by the canonical rule. Works level by level without recursion, so a long
+// index path cannot exhaust the native stack.
+int yarelListSetNested(const char* text, const int32_t* indexes, int count, int depth, const char* value,
+                       std::string* out) {
+    if (depth < 0 || depth >= count) return kNestedBeyondPath;
+    std::vector<std::unique_ptr<Elements>> levels;
+    std::vector<int32_t> at;
+    std::string current = trim_blanks_tabs(text);
+    for (int d = depth; d < count; d++) {
+        auto level = std::make_unique<Elements>();
+        level->count = yarelSplitWords(current.c_str(), &level->items, 0);
+        const int32_t index = indexes[d];
+        const bool last = d == count - 1;
+        if (index < 0 || index >= level->count) return last ? kNestedLastIndex : kNestedInnerIndex;
+        if (!last) current = trim_blanks_tabs(level->at(index));
+        levels.push_back(std::move(level));
+        at.push_back(index);
+    }
+    std::string rewritten = value && *value ? value : "{}";
+    for (size_t k = levels.size(); k-- > 0;) {
+        Elements& level = *levels[k];
+        char* replacement = kit::dup_text(rewritten.c_str(), rewritten.size());
+        if (!replacement) return kNestedFailed;
+        free(level.items[at[k]]);
+        level.items[at[k]] = replacement;
+        char* joined = yarelBuildList(level.items, level.count, 0);
+        if (!joined) return kNestedFailed;
+        rewritten = joined;
+        free(joined);
+    }
+    *out = std::move(rewritten);
+    return kNestedOk;
+}
+
+int nested_error(yarelInterp* interp, const char* command, int status) {
+    switch (status) {
+        case kNestedInnerIndex:
+            return kit::command_error(interp, "%s: Element index > total list count", command);
+        case kNestedLastIndex:
+            return kit::command_error(interp, "%s: Element index value >= list element count", command);
+        case kNestedBeyondPath:
+            return kit::command_error(interp, "%s: Invalid index into element list", command);
+        default:
+            return kit::command_error(interp, "%s: Invalid argument", command);
+    }
+}
+
+int yarelCommandLSet(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    kit::set_result(interp, "");
+    const char* name = argv[1];
+    yarelVar* var = yarelGetVar(interp, name, -1);
+    if (!var) {
+        if (set_var(interp, name, "", 0) != 0 || !(var = yarelGetVar(interp, name, -1))) return YAREL_ERROR;
+    } else if (var->type != YAREL_VAR_AUTO) {
+        return kit::command_error(interp, "%s: Variable '%s', object type %s not handled", argv[0], name,
+                                  yarelTypeName(var->type));
+    }
+    if (argc == 3 || !*argv[2]) return set_var(interp, name, argv[argc == 3 ? 2 : 3], 0) ? YAREL_ERROR : YAREL_OK;
+
+    std::string index_text = argv[2];
+    for (int i = 3; i < argc - 1; i++) index_text.append(" ").append(argv[i]);
+    const char* value = argv[argc - 1];
+    const std::string old_value = var->val ? var->val : "";
+
+    std::vector<int32_t> path;
+    if (strncmp(index_text.c_str(), "end", 3) == 0) {
+        const char* tail = index_text.c_str() + 3;
+        if (*tail && *tail != '-') return kit::command_error(interp, "%s: Invalid end argument", argv[0]);
+        const std::string trimmed = trim_blanks_tabs(old_value.c_str());
+        const int64_t count = yarelSplitWords(trimmed.c_str(), nullptr, 1);
+        const int64_t back = *tail ? kit::read_atol(tail + 1) : 0;
+        const int64_t index = count - 1 - back;
+        if (back < 0) return kit::command_error(interp, "%s: Invalid end argument", argv[0]);
+        if (count == 0 && index == -1)
+            return kit::command_error(interp, "%s: Invalid index value %d", argv[0], static_cast<int32_t>(index + 1));
+        if (index < 0) return kit::command_error(interp, "%s: Invalid end argument", argv[0]);
+        path.push_back(static_cast<int32_t>(index));
+    } else {
+        Elements words;
+        words.count = yarelSplitWords(index_text.c_str(), &words.items, 0);
+        for (int i = 0; i < words.count; i++) path.push_back(kit::read_atol(words.at(i)));
+    }
+    std::string rewritten;
+    const int status = yarelListSetNested(old_value.c_str(), path.data(), static_cast<int>(path.size()), 0, value,
+                                          &rewritten);
+    if (status != kNestedOk) return nested_error(interp, argv[0], status);
+    if (set_var(interp, name, rewritten.c_str(), 0) != 0) return YAREL_ERROR;
+    kit::set_result(interp, rewritten);
+    return YAREL_OK;
+}
+
+// ---- lremove ----
+
+int yarelCommandLRemove(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    const bool nocase = kit::has_word(argc, argv, 3, "-nocase");
+    const bool all = kit::has_word(argc, argv, 3, "-all");
+    const bool use_var = kit::has_word(argc, argv, 3, "-var");
+    const char* text = argv[1];
+    if (use_var) {
+        yarelVar* var = yarelGetVar(interp, argv[1], -1);
+        if (!var || var->type != YAREL_VAR_AUTO) {
+            kit::set_result(interp, "");
+            return YAREL_OK;
+        }
+        text = var->val ? var->val : "";
+    }
+    if (!*text) {
+        kit::set_result(interp, "");
+        return YAREL_OK;
+    }
+    Elements list;
+    list.count = TclTokenised3(text, &list.items, 0);
+    const char* value = argv[2];
+    std::string out;
+    bool removed = false;
+    for (int i = 0; i < list.count; i++) {
+        const char* e = list.at(i);
+        const bool equal = nocase ? kit::equals_nocase(e, value) : strcmp(e, value) == 0;
+        if (equal && (all || !removed)) {
+            removed = true;
+            continue;
+        }
+        if (!*e) continue;
+        list_elements::write_blank_or_tab(out, e);
+        if (i < list.count - 1) out += ' ';
+    }
+    if (use_var) {
+        if (set_var(interp, argv[1], out.c_str(), 0) != 0) return YAREL_ERROR;
+        if (yarelVar* var = yarelGetVar(interp, argv[1], -1)) var->size = static_cast<int32_t>(out.size());
+    }
+    kit::set_result(interp, out);
+    return YAREL_OK;
+}
+
+// ---- lreplace ----
+
+// An index word of lreplace against the list's last index: "end" (any
+// case) is the last index, "end-N" max(last - N, 0), "end-" alone or "end"
+// with any other tail 0, anything else its decimal value.
+int32_t yarelParseEndIndex(const char* word, int32_t last_index) {
+    if (strlen(word) >= 3) {
+        const char head[4] = {word[0], word[1], word[2], '\0'};
+        if (kit::equals_nocase(head, "end")) {
+            if (!word[3]) return last_index;
+            if (word[3] != '-' || !word[4]) return 0;
+            const int64_t at = int64_t(last_index) - kit::read_atol(word + 4);
+            return static_cast<int32_t>(kit::clamp64(at, 0, INT32_MAX));
+        }
+    }
+    return kit::read_atol(word);
+}
+
+// The new elements of lreplace (words 4 on) by the blank-or-tab rule.
+std::string new_elements(int argc, char** argv) {
+    std::string out;
+    list_elements::join_blank_or_tab(out, argv, 4, argc, false);
+    return out;
+}
+
+int yarelCommandLReplace(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    Elements list;
+    list.count = TclTokenised3(argv[1], &list.items, 0);
+    const int32_t count = list.count;
+    const int32_t first = strcmp(argv[2], "-1") == 0 ? 0 : yarelParseEndIndex(argv[2], count - 1);
+    const bool insert = strcmp(argv[3], "-1") == 0;
+    int32_t last = insert ? 0 : yarelParseEndIndex(argv[3], count - 1);
+    int32_t start = insert ? 0 : (first < 0 ? 0 : first);
+    const bool adding = argc > 4;
+
+    if (!*argv[1]) {
+        if (start != 0) return kit::command_error(interp, "%s: List doesn't contain element %d", argv[0], start);
+        kit::set_result(interp, new_elements(argc, argv));
+        return YAREL_OK;
+    }
+    if (!insert && last < start)
+        return kit::command_error(interp, "%s: Error, start index (%d) > end index (%d)", argv[0], start, last);
+    if (count <= 0) return kit::command_error(interp, "%s: Failed to process arguments", argv[0]);
+
+    std::string out;
+    if (insert) {
+        out = new_elements(argc, argv);
+        if (adding) out += ' ';
+        char* whole = yarelBuildList(list.items, count, 0);
+        if (whole) out += whole;
+        free(whole);
+    } else {
+        // An index past the end counts as the element count: nothing past
+        // the end is read, and new elements go at the end.
+        if (start > count) start = count;
+        if (last > count) last = count;
+        if (start > 0) {
+            char* before = yarelBuildList(list.items, start, 0);
+            if (before) out += before;
+            free(before);
+        }
+        if (adding) {
+            out += ' ';
+            out += new_elements(argc, argv);
+        }
+        if (last + 1 < count) {
+            out += ' ';
+            list_elements::join_blank_or_tab(out, list.items, last + 1, count, false);
+        }
+    }
+    size_t lead = 0;
+    while (lead < out.size() && out[lead] == ' ') lead++;
+    out.erase(0, lead);
+    kit::set_result(interp, out);
+    return YAREL_OK;
+}
+
+// ---- lreverse ----
+
+int yarelCommandLReverse(yarelInterp* interp, int, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    Elements list;
+    list.count = TclTokenised3(argv[1], &list.items, 0);
+    std::string out;
+    bool wrote = false;
+    for (int i = list.count - 1; i >= 0; i--) {
+        const char* e = list.at(i);
+        if (!*e) continue;
+        if (wrote) out += ' ';
+        if (strcmp(e, "{}") == 0) out += ' ';
+        else list_elements::write_blank_or_tab(out, e);
+        wrote = true;
+    }
+    kit::set_result(interp, out);
+    return YAREL_OK;
+}
+
+}  // namespace
+
+const yarelCommandSpec yarelListBuildCommands[] = {
+    {"list", yarelCommandList, 1, -1},
+    {"args", yarelCommandList, 1, -1},
+    {"lappend", yarelCommandLAppend, 3, -1},
+    {"lassign", yarelCommandLAssign, 3, -1},
+    {"lset", yarelCommandLSet, 3, -1},
+    {"lremove", yarelCommandLRemove, 3, -1},
+    {"lreplace", yarelCommandLReplace, 4, -1},
+    {"lreverse", yarelCommandLReverse, 2, -1},
+    {nullptr, nullptr},
+};

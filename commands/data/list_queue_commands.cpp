@@ -1,0 +1,320 @@
+// List commands that treat a list as a queue (lpush, lpop, lpeek, ltail),
+// turn lists into other text and back (join, split), map a lambda over a
+// list (lmap) and convert between lists and arrays (list_to_array,
+// array_to_list).
+#include "commands/data/list_queue_commands.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "commands/data/list_elements.h"
+#include "interp/command_kit.h"
+#include "interp/command_util.h"
+#include "interp/array_elements.h"
+#include "interp/commands/functional.h"
+#include "interp/interp_state.h"
+#include "interp/list_text.h"
+#include "interp/variables.h"
+#include "support/hash_table.h"
+#include "support/heap_strings.h"
+#include "support/strings.h"
+
+namespace {
+
+using list_elements::Elements;
+
+
+// Decimal text of a 32-bit value, as "%li" prints it on the target.
+std::string index_text(int64_t value) { return kit::int_text(static_cast<int32_t>(static_cast<uint32_t>(value))); }
+
+// ---- Queue commands ----
+
+enum QueueOperation { kPush, kPop, kPeek, kTail, kUnknown };
+
+QueueOperation queue_operation(const char* word) {
+    if (!strcmp(word, "lpush")) return kPush;
+    if (!strcmp(word, "lpop")) return kPop;
+    if (!strcmp(word, "lpeek")) return kPeek;
+    if (!strcmp(word, "ltail")) return kTail;
+    return kUnknown;
+}
+
+// lpush, lpop, lpeek and ltail: one handler that picks its operation by the
+// command word.
+int yarelCommandLPushPop(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    kit::set_result(interp, "");
+    const QueueOperation op = queue_operation(argv[0]);
+    if (op == kUnknown) return kit::command_error(interp, "%s: %s Syntax error", argv[0], argv[1]);
+    if (op == kPush && argc < 3) return yarelArityError(interp, argc, argv);
+
+    const bool use_var = op != kTail && kit::has_word(argc, argv, op == kPush ? 3 : 2, "-var");
+    const char* text = argv[1];
+    if (use_var) {
+        yarelVar* var = yarelGetVar(interp, argv[1], -1);
+        if (!var) return kit::command_error(interp, "%s: Variable '%s' not found", argv[0], argv[1]);
+        if ((op == kPush || op == kPop) && var->is_constant)
+            return kit::command_error(interp, "%s: Can't assign to const '%s'", argv[0], argv[1]);
+        text = var->val ? var->val : "";
+    }
+    Elements list;
+    list.count = yarelSplitWords(text, &list.items, 0);
+
+    std::string out;
+    switch (op) {
+        case kPush: {
+            list_elements::join_blank_or_tab(out, list.items, 0, list.count, false);
+            if (argv[2][0]) {
+                if (!out.empty()) out += ' ';
+                list_elements::write_blank_or_tab(out, argv[2]);
+            }
+            if (!use_var) {
+                kit::set_result(interp, out);
+                return YAREL_OK;
+            }
+            return set_var(interp, argv[1], out.c_str(), 0) ? YAREL_ERROR : YAREL_OK;
+        }
+        case kPop: {
+            int32_t n = 1;
+            const int at = kit::find_word(argc, argv, 2, "-n");
+            if (at > 0 && at + 1 < argc) n = kit::read_atol(argv[at + 1]);
+            if (n < 1) n = 1;
+            const int taken = n < list.count ? n : list.count;
+            list_elements::join_blank_or_tab(out, list.items, 0, taken, false);
+            if (use_var) {
+                std::string rest;
+                list_elements::join_blank_or_tab(rest, list.items, taken, list.count, false);
+                if (set_var(interp, argv[1], rest.c_str(), 0) != 0) return YAREL_ERROR;
+            }
+            kit::set_result(interp, out);
+            return YAREL_OK;
+        }
+        case kPeek:
+            if (list.count > 0) kit::set_result(interp, list.at(0));
+            return YAREL_OK;
+        case kTail:
+            list_elements::join_blank_or_tab(out, list.items, 1, list.count, false);
+            kit::set_result(interp, out);
+            return YAREL_OK;
+        default:
+            return YAREL_ERROR;
+    }
+}
+
+// ---- join ----
+
+// One element of join: "{}" stands for a blank.
+void join_piece(std::string& out, const char* piece) {
+    if (!strcmp(piece, "{}")) out += ' ';
+    else out += piece;
+}
+
+int yarelCommandJoin(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    const char* separator = argc > 2 && argv[2][0] ? argv[2] : " ";
+    Elements list;
+    list.count = TclTokenised3(argv[1], &list.items, 0);
+    std::string out;
+    for (int i = 0; i < list.count; i++) {
+        if (i > 0) out += separator;
+        const char* e = list.at(i);
+        if (e[0] != '{' || !strcmp(e, "{}")) {
+            join_piece(out, e);
+            continue;
+        }
+        // An element that begins with a brace is split once more.
+        Elements parts;
+        parts.count = TclTokenised3(e, &parts.items, 0);
+        for (int k = 0; k < parts.count; k++) {
+            if (k > 0) out += separator;
+            join_piece(out, parts.at(k));
+        }
+    }
+    kit::set_result(interp, out);
+    return YAREL_OK;
+}
+
+// ---- split ----
+
+// Characters that split writes inside braces when it splits into characters.
+bool braced_character(char c) {
+    return c == '\b' || c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '"' || c == '$';
+}
+
+int store_piece(yarelInterp* interp, const char* array, int64_t index, const char* piece) {
+    const std::string subscript = index_text(index);
+    if (yarelArraySet(interp, array, subscript.c_str(), piece, 0, 0, 0) == 0) return YAREL_OK;
+    return kit::command_error(interp, "%s: Failed to set array %s(%s)=%s", "split", array, subscript.c_str(), piece);
+}
+
+int split_characters(yarelInterp* interp, const char* text, const char* array) {
+    if (!*text) {
+        kit::set_result(interp, "");
+        return YAREL_OK;
+    }
+    const size_t n = strlen(text);
+    if (array) {
+        for (size_t i = 0; i < n; i++) {
+            const char piece[2] = {text[i], '\0'};
+            if (store_piece(interp, array, static_cast<int64_t>(i), piece) != YAREL_OK) return YAREL_ERROR;
+        }
+        kit::set_result_int(interp, static_cast<int32_t>(n));
+        return YAREL_OK;
+    }
+    std::string out;
+    out.reserve(n * 2);
+    for (size_t i = 0; i < n; i++) {
+        if (i > 0) out += ' ';
+        if (braced_character(text[i])) {
+            out += '{';
+            out += text[i];
+            out += '}';
+        } else {
+            out += text[i];
+        }
+    }
+    kit::set_result(interp, out);
+    return YAREL_OK;
+}
+
+int yarelCommandSplit(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    const char* text = argv[1];
+    bool literal = false;
+    const char* array = nullptr;
+    const char* chars = nullptr;
+    for (int i = 2; i < argc; i++) {
+        if (!strcmp(argv[i], "-literal")) literal = true;
+        else if (!strcmp(argv[i], "-array") && i + 1 < argc) array = argv[++i];
+        else if (!chars) chars = argv[i];
+    }
+    if (!chars && !array) {
+        kit::set_result(interp, text);
+        return YAREL_OK;
+    }
+    if (!chars) chars = "";
+    if (array && yarelGetVar(interp, array, -1))
+        return kit::command_error(interp, "%s: Array variable '%s' exists", "split", array);
+    if (!*chars) return split_characters(interp, text, array);
+
+    Elements pieces;
+    if (*text) {
+        pieces.count = literal ? split_by_string(text, &pieces.items, chars, 1)
+                               : split_by_chars_keep_empty(text, &pieces.items, chars);
+    }
+    if (pieces.count <= 0) {
+        // Nothing to split: status 1 without a message.
+        if (array) store_piece(interp, array, 0, text);
+        return YAREL_ERROR;
+    }
+    if (array) {
+        for (int i = 0; i < pieces.count; i++)
+            if (store_piece(interp, array, i, pieces.at(i)) != YAREL_OK) return YAREL_ERROR;
+        return YAREL_OK;
+    }
+    if (pieces.count == 1) {
+        kit::set_result(interp, pieces.at(0));
+        return YAREL_OK;
+    }
+    std::string out;
+    for (int i = 0; i < pieces.count; i++) {
+        if (i > 0) out += ' ';
+        const char* piece = pieces.at(i);
+        if (!*piece) out += "{}";
+        else list_elements::write_blank_or_tab(out, piece);
+    }
+    kit::set_result(interp, out);
+    return YAREL_OK;
+}
+
+// ---- lmap ----
+
+int yarelCommandLMap(yarelInterp* interp, int, char** argv, void* privdata) {
+    YAREL_MARK_POSITION();
+    Elements list;
+    list.count = TclTokenised3(argv[2], &list.items, 0);
+    std::string out;
+    bool wrote = false;
+    for (int i = 0; i < list.count; i++) {
+        command_util::Words words({"apply", argv[1], list.at(i)});
+        if (!words.ok()) return YAREL_ERROR;
+        if (yarelCommandApply(interp, words.count(), words.data(), privdata) == YAREL_ERROR) return YAREL_ERROR;
+        const char* r = yarelResultText(interp);
+        if (wrote) out += ' ';
+        if (!*r) out += "{}";
+        else list_elements::write_blank_or_tab(out, r);
+        wrote = true;
+    }
+    kit::set_result(interp, wrote ? out : std::string("{}"));
+    return YAREL_OK;
+}
+
+// ---- Lists and arrays ----
+
+int yarelCommandListToArray(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    int32_t base = argc > 3 ? kit::read_atol(argv[3]) : 0;
+    if (base < 0) base = 0;
+    Elements list;
+    list.count = yarelSplitWords(argv[1], &list.items, 0);
+    for (int i = 0; i < list.count; i++) {
+        const std::string subscript = index_text(int64_t(base) + i);
+        if (yarelArraySet(interp, argv[2], subscript.c_str(), list.at(i), 0, 0, 0) != 0) {
+            kit::command_error(interp, "%s: Failed to write %s(%d)", argv[0], argv[2], i);
+            kit::set_result(interp, "");
+            return YAREL_ERROR;
+        }
+    }
+    kit::set_result_int(interp, list.count);
+    return YAREL_OK;
+}
+
+int yarelCommandArrayToList(yarelInterp* interp, int argc, char** argv, void*) {
+    YAREL_MARK_POSITION();
+    bool values_only = false;
+    const char* target = nullptr;
+    for (int i = 2; i < argc; i++) {
+        if (!strcmp(argv[i], "-values")) values_only = true;
+        else if (argv[i][0] != '-' && !target) target = argv[i];
+    }
+    yarelVar* var = yarelGetVar(interp, argv[1], -1);
+    if (!var) return kit::command_error(interp, "%s: Array '%s' does not exist", argv[0], argv[1]);
+    if (var->type != YAREL_VAR_ARRAY) return kit::command_error(interp, "%s: %s is not an array", argv[0], argv[1]);
+    if (!var->table) return kit::command_error(interp, "%s: Array '%s' is empty", argv[0], argv[1]);
+
+    Elements keys, values;
+    const int32_t count = var->table->keys_and_values(&keys.items, &values.items);
+    keys.count = values.count = count;
+    std::string out;
+    if (values_only) list_elements::join_blank_or_tab(out, values.items, 0, count, false);
+    for (int32_t i = 0; i < count && !values_only; i++) {
+        if (i > 0) out += ' ';
+        out += '{';
+        list_elements::write_blank_or_tab(out, keys.at(i));
+        out += ' ';
+        list_elements::write_blank_or_tab(out, values.at(i));
+        out += '}';
+    }
+    if (count == 0) out += "{}";  // out is still empty
+    if (target && set_var(interp, target, out.c_str(), 0) != 0)
+        return kit::command_error(interp, "%s: Failed to set variable '%s'", argv[0], target);
+    kit::set_result(interp, out);
+    return YAREL_OK;
+}
+
+}  // namespace
+
+const yarelCommandSpec yarelListQueueCommands[] = {
+    {"lpush", yarelCommandLPushPop, 2, -1},
+    {"lpop", yarelCommandLPushPop, 2, -1},
+    {"lpeek", yarelCommandLPushPop, 2, -1},
+    {"ltail", yarelCommandLPushPop, 2, -1},
+    {"join", yarelCommandJoin, 2, -1},
+    {"split", yarelCommandSplit, 2, -1},
+    {"lmap", yarelCommandLMap, 3, -1},
+    {"list_to_array", yarelCommandListToArray, 3, -1},
+    {"array_to_list", yarelCommandArrayToList, 2, -1},
+    {nullptr, nullptr},
+};

@@ -1,0 +1,8 @@
+#include "platform/heap_blocks.h"
+
+#include <malloc.h>
+
+size_t platform_heap_block_size(const void* block) {
+    if (!block) return 0;
+    return malloc_usable_size(const_cast<void*>(block));
+}

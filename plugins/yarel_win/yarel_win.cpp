@@ -257,9 +257,9 @@ void wait_serving(long ms, bool stop_when_inactive) {
         if (stop_when_inactive && state.open && !state.active) return;
         const Clock::time_point now = Clock::now();
         if (now >= end) return;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
-        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(10)) +
-                                    (left.count() == 0 ? std::chrono::microseconds(200) : std::chrono::microseconds(0)));
+        // A window is served every 10 ms; without one the wait is one sleep.
+        const Clock::time_point until = screen_is_open() ? std::min(end, now + std::chrono::milliseconds(10)) : end;
+        std::this_thread::sleep_until(until);
     }
 }
 

@@ -727,3 +727,45 @@ TEST_F(Simulation, TheDemoRunsOneDownTrainOverAndOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Start-up failures: a message, a key, the end ----
+
+TEST_F(Simulation, StartUpFailuresWaitForAKeyAndEnd) {
+    // A copy of the program in a folder without the plug-in.
+    fs::copy_file(build_folder + "wystane", dir + "/wystane");
+    fs::permissions(dir + "/wystane", fs::perms::owner_all);
+    const struct {
+        const char* what;
+        std::string program;
+        std::vector<std::string> env;
+        std::string message;
+    } cases[] = {
+        {"no plug-in", dir + "/wystane", {}, "Failed to load plugin yarel_win.dll. Ensure it's in the same folder\r\n"},
+        {"a small screen", build_folder + "wystane", {"YAREL_SCREEN_SIZE=1023x768"},
+         "Minium required screen resolution is 1024 x 720\r\n(Currently 1023 x 768)\r\n"},
+        {"a short screen", build_folder + "wystane", {"YAREL_SCREEN_SIZE=1024x719"},
+         "Minium required screen resolution is 1024 x 720\r\n(Currently 1024 x 719)\r\n"},
+        // Without the headless surface and without a video service no window opens.
+        {"no window", build_folder + "wystane", {"YAREL_WIN_HEADLESS", "SDL_VIDEODRIVER=no-such-driver"},
+         "Failed to open console output window at line "},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> env = base_env(c.env);
+        platform_terminal_child child;
+        ASSERT_TRUE(platform_terminal_child_start(&child, c.program.c_str(), {c.program}, env, dir.c_str(), 80, 25));
+        // The key is typed once the program waits for it (keys typed before
+        // are drained).
+        EXPECT_TRUE(platform_terminal_child_wait_for(&child, "Press a key...", 30000))
+            << c.what << ": " << child.output.substr(0, 300);
+        platform_terminal_child_send(&child, " ");
+        platform_terminal_child_finish(&child, 30000);
+        EXPECT_EQ(child.exit_code, 0) << c.what;
+        const std::string text = plain_text(child.output, nullptr);
+        EXPECT_EQ(text.find(c.message), 0u) << c.what << ": " << text;
+        EXPECT_FALSE(fs::exists(frame_path())) << c.what;
+    }
+}
+
+}  // namespace

@@ -522,19 +522,23 @@ TEST_F(Simulation, BellsAndLeversReachTheAudioDevice) {
     write("square.wav", square_wav());
     const std::string raw = dir + "/audio.raw";
     const std::vector<std::string> disk = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw};
+    // A lever's sound plays only for the lever's wait, which the fast mode
+    // makes too short to reach the device: that case runs in real time.
     const struct {
         const char* what;
         const char* lines;
         std::vector<std::string> args;
         bool without_bells;
+        bool real_time;
         bool heard;
     } cases[] = {
-        {"the Wrenborough bell", "ring 2 Wrenborough\n", {}, false, true},
-        {"the Dunmarrow bell", "ring 2 Dunmarrow\n", {}, false, true},
-        {"a lever pulled", "lever_reverse 4\n", {"/soundreverse", "square.wav"}, false, true},
-        {"a lever put back", "lever_normal 4\n", {"/soundnormal", "square.wav"}, false, true},
-        {"silent", "ring 2 Dunmarrow\nlever_reverse 4\n", {"/silent", "/soundreverse", "square.wav"}, false, false},
-        {"no bell file", "lever_reverse 4\nring 2 Dunmarrow\n", {"/soundreverse", "square.wav"}, true, false},
+        {"the Wrenborough bell", "ring 2 Wrenborough\n", {}, false, false, true},
+        {"the Dunmarrow bell", "ring 2 Dunmarrow\n", {}, false, false, true},
+        {"a lever pulled and put back", "lever_reverse 4\nlever_normal 4\n",
+         {"/soundreverse", "square.wav", "/soundnormal", "square.wav"}, false, true, true},
+        {"silent", "ring 2 Dunmarrow\n", {"/silent"}, false, false, false},
+        // Without either bell file no sound of any kind plays.
+        {"no bell file", "lever_reverse 4\n", {"/soundreverse", "square.wav"}, true, true, false},
     };
     double left_rate = 0, right_rate = 0;
     for (const auto& c : cases) {
@@ -543,7 +547,9 @@ TEST_F(Simulation, BellsAndLeversReachTheAudioDevice) {
             fs::remove(dir + "/ting.wav");
         }
         fs::remove(raw);
-        Outcome r = run_script(c.lines, c.args, disk);
+        std::vector<std::string> env = disk;
+        if (c.real_time) env.push_back("YAREL_WIN_FAST=0");
+        Outcome r = run_script(c.lines, c.args, env);
         EXPECT_EQ(r.exit_code, 0) << c.what;
         EXPECT_NE(r.text.find("* Exited *"), std::string::npos) << c.what << ": " << r.text;
         const std::vector<int16_t> s = recording(raw);

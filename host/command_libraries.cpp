@@ -25,7 +25,9 @@
 #include "commands/data/text_store_commands.h"
 #include "commands/system/http_commands.h"
 #include "commands/system/os_commands.h"
+#include "commands/system/cli_commands.h"
 #include "commands/system/dialog_commands.h"
+#include "commands/system/manual_commands.h"
 #include "commands/system/filesystem_commands.h"
 #include "commands/system/stream_commands.h"
 #include "interp/hooks.h"
@@ -53,6 +55,8 @@ static const yarelCommandSpec* const libraryTables[] = {
     yarelDictCommands,
     yarelStackCommands,
     yarelDialogCommands,
+    yarelCliCommands,
+    yarelManualCommands,
     yarelStreamCommands,
     yarelFilesystemCommands,
     yarelEncodingCommands,
@@ -82,4 +86,7 @@ void yarelInstallCommandLibraries() {
     yarelHooks.resolveStructMember = resolveStructMember;
     yarelHooks.structCommand = yarelCommandStruct;
     yarelHooks.releaseInterp = yarelReleaseInterpMemory;
+    yarelHooks.commandLine = yarelCliHook;
+    yarelHooks.run = yarelCommandRun;
+    yarelHooks.help = yarelCommandHelp;
 }

@@ -121,6 +121,8 @@ const std::vector<Family> manifest = {
 
 // Families whose command tables are registered today.
 const std::set<std::string> presentFamilies = {
+    "cli",
+    "manual",
     "registry",
     "evaluator",
     "variables",

@@ -215,6 +215,8 @@ TEST_F(InterpCommand, RunsCodeInAFreshInterpreter) {
     };
     for (const Case& c : cases) {
         restart();
+        // A new interpreter installs the libraries' hooks again.
+        yarelHooks.commandLine = fake_command_line;
         cli_calls = 0;
         yarelInterp* caller = interp();
         ScriptOutcome r = run(c.script);

@@ -1,4 +1,5 @@
-# make run   install what is missing, build, start wystane
+# make run   install what is missing, build, start wystane in the build folder,
+#            where its sounds are (sound names are relative to the current folder)
 # make test  install what is missing, build, run every test
 # make asan  the same tests built with AddressSanitizer and UBSan
 # make fuzz  the libFuzzer targets, each for FUZZ_SECONDS (clang)
@@ -27,7 +28,7 @@ build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	./$(BUILD)/wystane $(ARGS)
+	cd $(BUILD) && ./wystane $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest $(CTEST_FLAGS)

@@ -248,3 +248,16 @@ bool host_prepare_script(char** script) {
     yarelConvertNumberLiterals(script);
     return true;
 }
+
+bool host_seed_from_environment(uint32_t* seed) {
+    const char* text = std::getenv("WYSTANE_SEED");
+    if (!text || !*text) return false;
+    uint64_t value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(*p - '0');
+        if (value > 0xFFFFFFFFu) return false;
+    }
+    *seed = static_cast<uint32_t>(value);
+    return true;
+}

@@ -63,6 +63,11 @@ constexpr int HOST_EXIT_TOO_MANY = 1;
 // Zeroes the settings.
 void host_settings_clear(HostSettings* settings);
 
+// The seed that WYSTANE_SEED gives (a decimal number from 0 to 4294967295),
+// so that a test can replay one run's random choices; false when the
+// setting is absent or no such number, and the run is seeded from the time.
+bool host_seed_from_environment(uint32_t* seed);
+
 // First pass over argv[1..]: "/debug" (accepted), "/echo", "/config" and
 // "/info", compared without regard to case.
 void host_scan_switches(int argc, char** argv, HostSettings* settings);

@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
 
     console_open(0);
     crt_seed(0);
+    // WYSTANE_SEED replays one sequence of random choices; otherwise the
+    // Twister seeds itself from the time at this first draw.
+    uint32_t seed = 0;
+    if (host_seed_from_environment(&seed)) mt_seed(seed);
     yarel_srand(uint32_t(mt_random_range(0, 32767)));
     // Standard output is binary here already: line ends go out unchanged.
 

@@ -9,6 +9,7 @@ struct platform_child_outcome {
     int exit_code = -1;      // the program's exit code; -1 when it did not exit normally
     bool timed_out = false;  // killed after the time limit
     std::string output;      // standard output and standard error, interleaved
+    double cpu_seconds = 0;  // processor time the program used (user and system)
 };
 
 // Runs program (a path) with the words args (args[0] becomes its argv[0]).

@@ -65,6 +65,9 @@ void shut_down() {
 bool start_audio() {
     if (audio_started) return true;
     if (audio_failed) return false;
+    // SIGINT and SIGTERM keep ending the process: SDL would otherwise turn
+    // them into quit events that nothing here waits for.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         audio_failed = true;
         return false;

@@ -56,6 +56,9 @@ bool open_device() {
     if (device) return true;
     if (device_failed) return false;
     if (!audio_started) {
+        // SIGINT and SIGTERM keep ending the process: SDL would otherwise turn
+        // them into quit events that nothing here waits for.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             device_failed = true;
             return false;

@@ -14,6 +14,9 @@ bool was_hidden = false;
 
 bool start_video() {
     if (video_started) return true;
+    // SIGINT and SIGTERM keep ending the process: SDL would otherwise turn
+    // them into quit events that nothing here waits for.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     video_started = true;
     return true;

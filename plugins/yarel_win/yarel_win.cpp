@@ -9,6 +9,13 @@
 // YAREL_WIN_SIZE=WxH sets the surface's size, YAREL_WIN_FRAME=file.png
 // writes it to a PNG file when the window closes (or the plug-in unloads),
 // and YAREL_WIN_FAST=1 makes every wait a hundredth as long.
+//
+// Without a window nothing ends or repaints the drawing by itself, so two
+// settings stand in for the user: YAREL_WIN_INACTIVE_AFTER=ms makes the
+// window inactive (as ESC would) and YAREL_WIN_REPAINT_AFTER=ms asks for one
+// repaint, each once the waits of win snooze and gongcall since the window
+// opened add up to ms milliseconds as the script asked for them (before
+// YAREL_WIN_FAST shortens them), so a run is the same on a busy machine.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -69,6 +76,11 @@ struct WinState {
     bool frame_pending = false;
     std::string frame_path;
     std::chrono::steady_clock::time_point last_show;
+    // The waits asked for since the window opened, and the times at which
+    // the window goes inactive or asks to be repainted (-1: never).
+    long waited_ms = 0;
+    long inactive_after_ms = -1;
+    long repaint_after_ms = -1;
 };
 
 WinState state;
@@ -179,6 +191,29 @@ GlyphFont& label_font(int points) {
     return state.label_fonts.emplace(points, GlyphFont::of_pixel_size(pixels)).first->second;
 }
 
+// A setting of whole milliseconds, -1 when it is absent or no number.
+long env_milliseconds(const char* name) {
+    const char* v = getenv(name);
+    if (!v || !*v) return -1;
+    char* end = nullptr;
+    const long n = strtol(v, &end, 10);
+    if (*end || n < 0) return -1;
+    return std::min(n, 86400000L * 366);
+}
+
+// The stand-ins for the user, once the script's waits reach their times.
+void check_wait_settings() {
+    if (!state.open) return;
+    if (state.inactive_after_ms >= 0 && state.waited_ms >= state.inactive_after_ms) {
+        state.active = false;
+        state.inactive_after_ms = -1;
+    }
+    if (state.repaint_after_ms >= 0 && state.waited_ms >= state.repaint_after_ms) {
+        state.repaint = true;
+        state.repaint_after_ms = -1;
+    }
+}
+
 void show_now() {
     if (!screen_is_open()) return;
     const bool cursor = state.cursor_visible && state.active;
@@ -210,16 +245,21 @@ long fast_scaled(long ms) { return env_on("YAREL_WIN_FAST") ? ms / 100 : ms; }
 // Waits ms milliseconds while serving the window; with stop_when_inactive,
 // returns early once the window has gone inactive.
 void wait_serving(long ms, bool stop_when_inactive) {
-    ms = std::clamp(fast_scaled(ms), 0L, 86400000L);
+    ms = std::clamp(ms, 0L, 86400000L);
+    if (state.open) {
+        state.waited_ms = std::min(state.waited_ms + ms, 86400000L * 366);
+        check_wait_settings();
+    }
+    ms = fast_scaled(ms);
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         serve_window();
         if (stop_when_inactive && state.open && !state.active) return;
         const Clock::time_point now = Clock::now();
         if (now >= end) return;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
-        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(10)) +
-                                    (left.count() == 0 ? std::chrono::microseconds(200) : std::chrono::microseconds(0)));
+        // A window is served every 10 ms; without one the wait is one sleep.
+        const Clock::time_point until = screen_is_open() ? std::min(end, now + std::chrono::milliseconds(10)) : end;
+        std::this_thread::sleep_until(until);
     }
 }
 
@@ -253,10 +293,14 @@ void start_surface(int width, int height) {
     const char* frame = getenv("YAREL_WIN_FRAME");
     state.frame_path = frame ? frame : "";
     state.last_show = Clock::now();
+    state.waited_ms = 0;
+    state.inactive_after_ms = env_milliseconds("YAREL_WIN_INACTIVE_AFTER");
+    state.repaint_after_ms = env_milliseconds("YAREL_WIN_REPAINT_AFTER");
     show_now();
     // The window's own settling (its move to full screen) is no request to paint.
     serve_window();
     state.repaint = false;
+    check_wait_settings();
 }
 
 int command_create(yarelInterp* interp, int argc, char** argv) {

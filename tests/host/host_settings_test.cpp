@@ -369,3 +369,32 @@ TEST(HostScript, PreparationRewritesLiteralsAndStopsOnErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostSeed, WystaneSeedGivesADecimalSeedOrNothing) {
+    const char* old = std::getenv("WYSTANE_SEED");
+    const std::string saved = old ? old : "";
+    const struct {
+        const char* value;  // null: not set
+        bool given;
+        uint32_t seed;
+    } cases[] = {
+        {nullptr, false, 0},     {"", false, 0},          {"42", true, 42},
+        {"0", true, 0},          {"4294967295", true, 4294967295u}, {"4294967296", false, 0},
+        {"-1", false, 0},        {"12x", false, 0},       {" 7", false, 0},
+    };
+    for (const auto& c : cases) {
+        if (c.value) setenv("WYSTANE_SEED", c.value, 1);
+        else unsetenv("WYSTANE_SEED");
+        uint32_t seed = 99;
+        EXPECT_EQ(host_seed_from_environment(&seed), c.given) << (c.value ? c.value : "<unset>");
+        if (c.given) {
+            EXPECT_EQ(seed, c.seed) << c.value;
+        }
+    }
+    if (old) setenv("WYSTANE_SEED", saved.c_str(), 1);
+    else unsetenv("WYSTANE_SEED");
+}
+
+}  // namespace

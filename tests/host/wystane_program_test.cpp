@@ -163,8 +163,12 @@ TEST_F(WystaneProgram, EchoPrintsThePreparedScriptWithoutRunningIt) {
 }
 
 TEST_F(WystaneProgram, APlainRunEndsWithExitCodeZero) {
+    // The simulation runs until its window goes: here a headless one that
+    // goes inactive after the start notice.
+    const std::vector<std::string> headless = {"YAREL_WIN_HEADLESS=1", "YAREL_WIN_FAST=1", "YAREL_WIN_INACTIVE_AFTER=5000",
+                                               "YAREL_WIN_FRAME", "DISPLAY", "WAYLAND_DISPLAY"};
     for (std::vector<std::string> args : {std::vector<std::string>{}, {"/s"}, {"/debug", "a", "/wait"}}) {
-        platform_child_outcome r = run(args);
+        platform_child_outcome r = run(args, "", headless);
         EXPECT_EQ(r.exit_code, 0) << r.output;
     }
 }

@@ -16,96 +16,18 @@
 #include <vector>
 
 #include "commands/system/plugin_loader.h"
+#include "tests/kit/frame_image.h"
 #include "tests/kit/script_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using Rgb = uint32_t;
-
-// An image read back: from our PNG frames or from an X window dump.
-struct Image {
-    int width = 0, height = 0;
-    std::vector<Rgb> px;
-    Rgb at(int x, int y) const { return px[(size_t)y * width + x]; }
-};
-
-uint32_t be32(const uint8_t* p) { return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]; }
-
-uint32_t crc32(const uint8_t* p, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    }
-    return ~c;
-}
-
-std::vector<uint8_t> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Reads an 8-bit RGB PNG whose zlib stream holds stored blocks, checking
-// every chunk's CRC and the stream's Adler-32 on the way.
-bool decode_png(const std::string& path, Image& img, std::string& why) {
-    const std::vector<uint8_t> d = read_bytes(path);
-    static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (d.size() < 8 || !std::equal(sig, sig + 8, d.begin())) return why = "no PNG signature", false;
-    std::vector<uint8_t> z;
-    size_t pos = 8;
-    bool ended = false;
-    while (pos + 12 <= d.size() && !ended) {
-        const uint32_t len = be32(&d[pos]);
-        if (pos + 12 + len > d.size()) return why = "truncated chunk", false;
-        const std::string type(d.begin() + pos + 4, d.begin() + pos + 8);
-        if (crc32(&d[pos + 4], len + 4) != be32(&d[pos + 8 + len])) return why = "bad CRC in " + type, false;
-        const uint8_t* body = &d[pos + 8];
-        if (type == "IHDR") {
-            img.width = (int)be32(body);
-            img.height = (int)be32(body + 4);
-            if (body[8] != 8 || body[9] != 2) return why = "not 8-bit RGB", false;
-        } else if (type == "IDAT") {
-            z.insert(z.end(), body, body + len);
-        } else if (type == "IEND") {
-            ended = true;
-        }
-        pos += 12 + len;
-    }
-    if (!ended) return why = "no IEND", false;
-    if (z.size() < 6 || ((z[0] << 8) | z[1]) % 31 != 0 || (z[0] & 0x0F) != 8) return why = "bad zlib header", false;
-    std::vector<uint8_t> raw;
-    size_t p = 2;
-    for (;;) {
-        if (p + 5 > z.size()) return why = "truncated deflate", false;
-        const uint8_t head = z[p];
-        if ((head & 0x06) != 0) return why = "not a stored block", false;
-        const unsigned n = z[p + 1] | z[p + 2] << 8, nn = z[p + 3] | z[p + 4] << 8;
-        if ((n ^ 0xFFFF) != nn) return why = "bad stored length", false;
-        if (p + 5 + n > z.size()) return why = "truncated stored block", false;
-        raw.insert(raw.end(), z.begin() + p + 5, z.begin() + p + 5 + n);
-        p += 5 + n;
-        if (head & 1) break;
-    }
-    uint32_t a = 1, b = 0;
-    for (uint8_t c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    if (p + 4 > z.size() || be32(&z[p]) != ((b << 16) | a)) return why = "bad Adler-32", false;
-    const size_t stride = 1 + (size_t)img.width * 3;
-    if (raw.size() != stride * img.height) return why = "wrong image data size", false;
-    img.px.resize((size_t)img.width * img.height);
-    for (int y = 0; y < img.height; ++y) {
-        if (raw[y * stride] != 0) return why = "unexpected filter", false;
-        for (int x = 0; x < img.width; ++x) {
-            const uint8_t* q = &raw[y * stride + 1 + (size_t)x * 3];
-            img.px[(size_t)y * img.width + x] = (Rgb)q[0] << 16 | q[1] << 8 | q[2];
-        }
-    }
-    return true;
-}
+using frames::be32;
+using frames::decode_png;
+using frames::Image;
+using frames::read_bytes;
+using frames::Rgb;
 
 // Reads an X window dump (ZPixmap, 24 or 32 bits a pixel).
 bool decode_xwd(const std::string& path, Image& img, std::string& why) {
@@ -425,6 +347,49 @@ TEST_F(YarelWinTest, ActivityRepaintAndSnooze) {
         EXPECT_EQ(r.result, c.result) << c.script;
     }
     EXPECT_TRUE(fs::exists(frame_)) << "the frame is written when the window closes";
+}
+
+// Without a window, two settings stand in for the user: the window goes
+// inactive, or asks to be repainted once, when the script's waits (as asked
+// for, before the fast mode shortens them) reach the given time.
+TEST_F(YarelWinTest, WaitSettingsEndTheWindowAndAskForARepaint) {
+    env_.set("YAREL_WIN_INACTIVE_AFTER", "1000");
+    env_.set("YAREL_WIN_REPAINT_AFTER", "300");
+    const ScriptCase cases[] = {
+        {"win create -fullscreen", 0, "1", nullptr},
+        {"win snooze 200", 0, "", nullptr},
+        {"win paint 0", 0, "0", nullptr},
+        {"win active", 0, "1", nullptr},
+        {"win snooze 100", 0, "", nullptr},
+        {"win paint 0", 0, "1", nullptr},
+        {"win paint 1", 0, "1", nullptr},
+        {"win paint 1", 0, "0", nullptr},
+        {"win snooze 699", 0, "", nullptr},
+        {"win active", 0, "1", nullptr},
+        // A bell code's beats are waits too: the first one reaches 1000 ms,
+        // and the code stops at the beat that finds the window inactive.
+        {"gongcall 3 -nocomplain", 0, "1", nullptr},
+        {"win active", 0, "0", nullptr},
+        {"win paint 1", 0, "0", nullptr},
+        // A new window starts counting afresh.
+        {"win create", 0, "1", nullptr},
+        {"win active", 0, "1", nullptr},
+        {"win close", 0, "", nullptr},
+    };
+    for (const ScriptCase& c : cases) {
+        ScriptOutcome r = run(c.script);
+        EXPECT_EQ(r.status, c.status) << c.script;
+        EXPECT_EQ(r.result, c.result) << c.script;
+    }
+
+    // At 0 the window is inactive from the start; a text that is no number
+    // is no setting.
+    for (const char* value : {"0", "x", "-5"}) {
+        env_.set("YAREL_WIN_INACTIVE_AFTER", value);
+        EXPECT_EQ(run("win create").result, "1");
+        EXPECT_EQ(run("win active").result, std::string(value) == "0" ? "0" : "1") << value;
+        EXPECT_EQ(run("win close").status, 0);
+    }
 }
 
 TEST_F(YarelWinTest, BadWordsFailWithoutDrawing) {

@@ -1,6 +1,7 @@
 # make run   install what is missing, build, start wystane
 # make test  install what is missing, build, run every test
 # make asan  the same tests built with AddressSanitizer and UBSan
+# make bench the benchmarks (see the bench target)
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -35,7 +36,12 @@ asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_FLAGS)
 
+# make bench   the script-level suite (time per script, growth per doubling),
+#              then the routine benchmarks when Google Benchmark is installed;
+#              BENCH_ARGS go to bench/run_scripts.sh (for example
+#              BENCH_ARGS="--base OTHER/build/tests/yarel-run" pairs two builds)
 bench: build
+	@bash bench/run_scripts.sh --tool $(BUILD)/tests/yarel-run $(BENCH_ARGS)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:

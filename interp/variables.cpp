@@ -20,6 +20,7 @@
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/registry.h"
+#include "platform/heap_blocks.h"
 #include "interp/commands/source_eval.h"
 #include "support/console.h"
 #include "support/hash_table.h"
@@ -92,6 +93,7 @@ void forget_shared(const yarelVar* var, hash_table* table, Stack* stack, KeyList
 // Detaches every link whose target is var: the link keeps the value it last
 // saw and forgets what it shared with the target.
 void detach_links_to(yarelVar* var) {
+    if (link_registry().empty()) return;
     forget_shared(var, var->table, var->stack, var->list);
     auto& reg = link_registry();
     auto it = reg.find(var);
@@ -105,11 +107,24 @@ void detach_links_to(yarelVar* var) {
     }
 }
 
-// Replaces a heap string with a copy of text ("" for null).
+// Replaces a heap string with a copy of text ("" for null). The text is
+// written into the string's own block when it fits there (and the block is
+// not far larger than the text); text may be a piece of the old string.
 void assign_text(char** slot, const char* text) {
-    char* copy = dup_text(text);
+    if (!text) text = "";
+    const size_t n = strlen(text);
+    char* cur = *slot;
+    if (cur) {
+        const size_t cap = platform_heap_block_size(cur);
+        if (n < cap && (cap <= 256 || n >= cap / 4)) {
+            memmove(cur, text, n + 1);
+            return;
+        }
+    }
+    char* copy = static_cast<char*>(malloc(n + 1));
     if (!copy) return;
-    free(*slot);
+    memcpy(copy, text, n + 1);
+    free(cur);
     *slot = copy;
 }
 
@@ -227,7 +242,8 @@ yarelVar* yarelNewVar(const char* name, const char* value) {
     if (!v) return nullptr;
     // A record at this address starts with no links, whatever a record
     // freed elsewhere without yarelFreeVar may have left behind.
-    link_registry().erase(v);
+    auto& reg = link_registry();
+    if (!reg.empty()) reg.erase(v);
     v->name = dup_text(name);
     v->val = dup_text(value);
     if (!v->name || !v->val) {
@@ -384,10 +400,7 @@ int yarelSetVarPointerFlag(yarelInterp* interp, const char* name, int16_t flag) 
 int set_var(yarelInterp* interp, const char* name, const char* value_in, int) {
     YAREL_MARK_POSITION();
     if (!interp || !interp->callframe || !name || !*name) return 1;
-    // The value may be the text of a variable along the chain being
-    // written: work from a copy.
-    const std::string value_copy = value_in ? value_in : "";
-    const char* value = value_copy.c_str();
+    const char* value = value_in ? value_in : "";
     const char* bare;
     yarelCallFrame* frame = scope_of(interp, name, &bare);
     if (!frame || !*bare) return 1;
@@ -410,10 +423,15 @@ int set_var(yarelInterp* interp, const char* name, const char* value_in, int) {
         return 1;
     }
     if (v->parent) {
-        if (v->parent->type == YAREL_VAR_ARRAY) write_array_link(v, value);
-        else write_chain(v, value);
+        // The value may be the text of a variable along the chain being
+        // written: work from a copy.
+        const std::string value_copy = value;
+        if (v->parent->type == YAREL_VAR_ARRAY) write_array_link(v, value_copy.c_str());
+        else write_chain(v, value_copy.c_str());
+        assign_text(&v->val, value_copy.c_str());
+    } else {
+        assign_text(&v->val, value);
     }
-    assign_text(&v->val, value);
     v->changed = 1;
     return 0;
 }

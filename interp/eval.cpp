@@ -15,6 +15,7 @@
 #include "interp/list_text.h"
 #include "interp/options.h"
 #include "interp/registry.h"
+#include "interp/token_cache.h"
 #include "interp/variables.h"
 #include "platform/stack_limit.h"
 #include "support/console.h"
@@ -665,6 +666,16 @@ void free_array(char** arr, int count) {
     free(arr);
 }
 
+// The parse-error report for a malformed token.
+void malformed_token(yarelInterp* interp, const yarelParser* parser, const char* text, const char* end) {
+    const char* at = parser->start ? parser->start : parser->p;
+    const char* from = at - text > 30 ? at - 30 : text;
+    char message[256];
+    snprintf(message, sizeof message, "eval: Parse error in %s near term:\r\n'%-.*s'...", yarelProcName(interp),
+             context_width(from, end), from);
+    yarelSetErrorCode(interp, 1, message);
+}
+
 // The words of the evaluation running at the current depth, cleared when
 // it ends however it ends.
 struct WordsInUse {
@@ -691,6 +702,16 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
     const char* const end = text + length;
     yarelParser parser;
     yarelParserInitRange(&parser, text, length);
+    // A text evaluated before replays its recorded tokens; reading goes on
+    // afresh from where a token is read differently (a structure member
+    // after an array element moves the position).
+    yarelTokenList cached;
+    bool live = !yarelCachedTokens(text, length, &cached);
+    struct HeldTokens {
+        yarelTokenList& list;
+        ~HeldTokens() { yarelReleaseTokens(&list); }
+    } held{cached};
+    int32_t next_cached = 0;
     WordsInUse in_use(words_for_depth(eval_depth));
     Words& words = in_use.w;
     int status = YAREL_OK;
@@ -701,16 +722,31 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
     std::string long_name;
 
     for (;;) {
-        if (yarelNextToken(&parser)) {
-            const char* at = parser.start ? parser.start : parser.p;
-            const char* from = at - text > 30 ? at - 30 : text;
-            char message[256];
-            snprintf(message, sizeof message, "eval: Parse error in %s near term:\r\n'%-.*s'...",
-                     yarelProcName(interp), context_width(from, end), from);
-            yarelSetErrorCode(interp, 1, message);
-            return YAREL_ERROR;
+        // The token: its kind and its characters. A replayed token loads the
+        // whole tokenizer state only when something reads it.
+        int type;
+        const char* tok_start;
+        int tok_len;
+        const yarelCachedToken* replayed = nullptr;
+        if (live) {
+            if (yarelNextToken(&parser)) {
+                malformed_token(interp, &parser, text, end);
+                return YAREL_ERROR;
+            }
+            type = parser.type;
+            tok_start = parser.start;
+            tok_len = yarelTokenLength(&parser);
+        } else {
+            replayed = &cached.tokens[next_cached++];
+            if (replayed->type < 0) {
+                yarelLoadCachedToken(&parser, *replayed);
+                malformed_token(interp, &parser, text, end);
+                return YAREL_ERROR;
+            }
+            type = replayed->type;
+            tok_start = text + replayed->start;
+            tok_len = replayed->end >= replayed->start ? replayed->end - replayed->start + 1 : 0;
         }
-        const int type = parser.type;
         if (type == PT_EOF) break;
         if (type == PT_SEP) {
             new_word = true;
@@ -738,6 +774,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
 
         Value value;
         if (type == PT_EXPAND) {
+            if (replayed) yarelLoadCachedToken(&parser, *replayed);
             if (!(parser.len > 0 && *parser.p == '"')) {
                 expand = true;
                 new_word = true;
@@ -745,27 +782,41 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
             }
             // an empty piece of the word that follows
         } else {
-            const int n = yarelTokenLength(&parser);
+            const int n = tok_len;
             int rc = YAREL_OK;
             switch (type) {
                 case PT_VAR: {
                     char* tok;
                     if (n < (int)sizeof small_name) {
-                        memcpy(small_name, parser.start, (size_t)n);
+                        memcpy(small_name, tok_start, (size_t)n);
                         small_name[n] = '\0';
                         tok = small_name;
                     } else {
-                        long_name.assign(parser.start, (size_t)n);
+                        long_name.assign(tok_start, (size_t)n);
                         tok = long_name.data();
                     }
+                    // A plain name of a plain variable needs nothing else
+                    // from the tokenizer.
+                    if (replayed && !replayed->has_subscript && tok[0] != '$' && tok[0] != '{') {
+                        yarelVar* var = yarelGetVar(interp, tok, -1);
+                        if (var && (!var->val || !*var->val || (var->type != YAREL_VAR_FIELD &&
+                                                                  var->type != YAREL_VAR_DICT))) {
+                            value.borrow(var->val ? var->val : "");
+                            break;
+                        }
+                    }
+                    if (replayed) yarelLoadCachedToken(&parser, *replayed);
                     rc = variable_value(interp, &parser, text, end, tok, &value);
+                    // A structure member read after the token moved the
+                    // position: read on afresh from there.
+                    if (replayed && parser.p != text + replayed->p) live = true;
                     break;
                 }
                 case PT_CMD:
-                    rc = command_value(interp, parser.start, n, &value);
+                    rc = command_value(interp, tok_start, n, &value);
                     break;
                 default:
-                    value.borrow(parser.start, (size_t)n);
+                    value.borrow(tok_start, (size_t)n);
                     break;
             }
             if (rc != YAREL_OK) return rc;

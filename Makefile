@@ -1,16 +1,20 @@
 # make run   install what is missing, build, start wystane
 # make test  install what is missing, build, run every test
 # make asan  the same tests built with AddressSanitizer and UBSan
+# make fuzz  the libFuzzer targets, each for FUZZ_SECONDS (clang)
 # make bench the benchmarks (see the bench target)
 
+SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 180
 # A test that fails is run again up to twice, so only a fault that repeats
 # fails the run: the window tests under Xvfb depend on timing on a busy machine.
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:3
 
-.PHONY: all deps build run test asan bench clean
+.PHONY: all deps build run test asan fuzz bench clean
 
 all: build
 
@@ -36,6 +40,23 @@ asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_FLAGS)
 
+$(FUZZ_BUILD)/CMakeCache.txt:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYAREL_FUZZ=ON
+
+# Each target starts from the seed corpus (copied, so the tree is never
+# written) and stops after FUZZ_SECONDS; a crash, a leak-free timeout of 10 s
+# or an out-of-memory run fails it.
+fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_eval fuzz_preprocessor fuzz_tokenizer
+	@set -e; for t in fuzz_tokenizer fuzz_preprocessor fuzz_eval; do \
+	  work=$$(mktemp -d); cp tests/fuzz/corpus/* $$work/; \
+	  echo "== $$t for $(FUZZ_SECONDS) s"; \
+	  ( cd $$work && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
+	    $(CURDIR)/$(FUZZ_BUILD)/tests/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	      -rss_limit_mb=4096 -max_len=2048 -print_final_stats=1 -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $$work ) 2>&1 | tail -n 25; \
+	  status=$${PIPESTATUS[0]}; rm -rf $$work; [ "$$status" -eq 0 ] || exit 1; \
+	done
+
 # make bench   the script-level suite (time per script, growth per doubling),
 #              then the routine benchmarks when Google Benchmark is installed;
 #              BENCH_ARGS go to bench/run_scripts.sh (for example
@@ -45,4 +66,4 @@ bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

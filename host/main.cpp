@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
     argv_free(&arguments, count);
-    // The interpreter and the script live until the process ends.
+    // Procedures keep copies of their bodies, so the script text is not
+    // needed once it has run; the interpreter lives until the process ends.
+    free_dynamic(&script);
     return 0;
 }

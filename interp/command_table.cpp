@@ -2,6 +2,7 @@
 // teardown of an interpreter.
 #include "interp/command_table.h"
 #include "interp/command_kit.h"
+#include "interp/process_state.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,8 +66,18 @@ static const yarelCommandSpec* const coreTables[] = {
     nullptr,
 };
 
+// True for a name of the process's list of commands not to register.
+static bool is_left_out(const char* name) {
+    const char* const* list = yarelProcess.unregistered_commands;
+    if (!list) return false;
+    for (; *list; ++list)
+        if (strcmp(*list, name) == 0) return true;
+    return false;
+}
+
 static void register_table(yarelInterp* interp, const yarelCommandSpec* table, const yarelCommandSpec** exit_spec) {
     for (; table && table->name; ++table) {
+        if (is_left_out(table->name)) continue;
         if (strcmp(table->name, "exit") == 0) {
             *exit_spec = table;  // registered after every other command
             continue;

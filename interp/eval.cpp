@@ -1,5 +1,6 @@
 // The evaluator and the substitution routines.
 #include "interp/eval.h"
+#include "interp/process_state.h"
 
 #include <cctype>
 #include <cstdio>
@@ -304,6 +305,14 @@ int step_prompt(yarelInterp* interp, const char* name) {
     return 0;
 }
 
+// Counts one command or evaluation against the process's step limit; false
+// (with a report) once the limit is passed.
+bool yarel_take_step(yarelInterp* interp) {
+    if (++yarelProcess.steps_taken <= yarelProcess.step_limit) return true;
+    yarelReportError(interp, "eval: Step limit (%lld) reached\r\n", (long long)yarelProcess.step_limit);
+    return false;
+}
+
 // Calls a handler with the words, keeping a procedure's data alive for the
 // call (the command may be removed or renamed while it runs) and the frame's
 // record of the running command right.
@@ -314,6 +323,13 @@ int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata, i
     if (frame) {
         frame->argc = w.count;
         frame->argv = w.v;
+    }
+    if (yarelProcess.step_limit && !yarel_take_step(interp)) {
+        if (frame) {
+            frame->argc = saved_argc;
+            frame->argv = saved_argv;
+        }
+        return YAREL_ERROR;
     }
     if (!(flags & 1)) {
         // Word counts given in a command's registration are checked here, so
@@ -691,6 +707,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
     YAREL_MARK_POSITION();
     if (!text || length <= 0) return YAREL_OK;
     if (!interp->callframe) return YAREL_ERROR;
+    if (yarelProcess.step_limit && !yarel_take_step(interp)) return YAREL_ERROR;
     if (eval_depth >= YAREL_EVAL_DEPTH_LIMIT || stack_nearly_full()) {
         yarelReportError(interp, "eval: Too many nested evaluations (%d) at level %d in %s\r\n", eval_depth,
                          frame_level(interp), yarelProcName(interp));
@@ -920,7 +937,7 @@ int evalResolveArray(yarelInterp* interp, yarelParser* parser, const char* name,
 namespace {
 
 // Nesting of yarelSubstVars (braces inside braces); deeper texts give null.
-int subst_depth = 0;
+int32_t& subst_depth = yarelProcess.subst_depth;
 const int subst_depth_limit = 200;
 
 struct SubstDepth {

@@ -1,6 +1,7 @@
 // The precedence pass and the decomposition of infix expressions (see
 // expr_compile.h).
 #include "interp/expr_compile.h"
+#include "interp/process_state.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -27,7 +28,7 @@ using command_util::is_ascii_alpha;
 using command_util::is_ascii_digit;
 using command_util::is_blank;
 
-int16_t fold_constants = 1;
+int16_t& fold_constants = yarelProcess.fold_constants;
 
 namespace {
 

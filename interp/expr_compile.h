@@ -8,11 +8,12 @@
 #pragma once
 #include <cstdint>
 
+#include "interp/process_state.h"
 #include "interp/yarel_records.h"
 
 // Constant folding of the decomposition: on at start; `explain` and the
 // -explain form switch it off for the time of their call.
-extern int16_t fold_constants;
+extern int16_t& fold_constants;
 
 // Rewrites the heap string *text in place: 0 on success, 1 when a run of
 // more than two "+"/"-" characters was found (the text is then unchanged),

@@ -1,6 +1,7 @@
 // The expression evaluator and the expr and calc commands (see
 // expressions.h).
 #include "interp/expressions.h"
+#include "interp/process_state.h"
 
 #include <cctype>
 #include <cstdio>
@@ -38,7 +39,7 @@ constexpr long kCheckSubExpression = 1125;
 // is refused instead of exhausting the native stack. Calls nest through
 // yarelExprCallFunct, so the depth is counted process-wide.
 constexpr int kMaxGroupDepth = 500;
-int infix_depth = 0;
+int32_t& infix_depth = yarelProcess.infix_depth;
 
 struct DepthGuard {
     DepthGuard() { infix_depth++; }

@@ -3,6 +3,9 @@
 // table at start, and every hook that is still null takes a defined, reported
 // path in the core instead of a call.
 #pragma once
+#include <stddef.h>
+#include <stdint.h>
+
 #include "interp/yarel_records.h"
 
 struct yarelHookTable {
@@ -24,11 +27,11 @@ struct yarelHookTable {
     // `run`, used by util -test.
     yarelCmdHandler run;
 
-    // The macro preprocessor and the number-literal rewrite, run by the
-    // program and the test tools over a script text before it is evaluated
-    // (null until they exist: the text then runs as it stands).
-    int (*preprocess)(char** text, const char* caller, short evaluate_if, short spare1, int spare2);
-    short (*convertNumberLiterals)(char** text);
+    // Writing to a numeric stream handle (the decimal number `open` gives),
+    // used by `puts`: writes len bytes of text to the stream and answers 1,
+    // or 0 when the handle names no open stream. While it is null every
+    // numeric handle is invalid.
+    int (*streamWrite)(int32_t handle, const char* text, size_t len);
     // The structure member reader and writer (`->` and `=>` handlers): the
     // evaluator reads $s.m through structItem with the words "item" and the
     // member's name.

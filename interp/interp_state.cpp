@@ -15,18 +15,18 @@
 #include "support/console.h"
 #include "support/stack.h"
 
-yarelInterp* _pglobal_interp = nullptr;
-int32_t on_error_active = 0;
-int32_t error_quiet_once = 0;
-int32_t single_step = 0;
-int32_t debug_on = 0;
-int32_t handler_depth = 0;
-int16_t trace_to_file = 0;
-int32_t expand_marker_line = 0;
-int32_t ndebug_flag = 0;
-int32_t eval_depth = 0;
-int32_t yarel_position_marker = 0;
-int32_t yarel_last_report_printed = 0;
+yarelInterp*& _pglobal_interp = yarelProcess.current_interp;
+int32_t& on_error_active = yarelProcess.on_error_active;
+int32_t& error_quiet_once = yarelProcess.error_quiet_once;
+int32_t& single_step = yarelProcess.single_step;
+int32_t& debug_on = yarelProcess.debug_on;
+int32_t& handler_depth = yarelProcess.handler_depth;
+int16_t& trace_to_file = yarelProcess.trace_to_file;
+int32_t& expand_marker_line = yarelProcess.expand_marker_line;
+int32_t& ndebug_flag = yarelProcess.ndebug_flag;
+int32_t& eval_depth = yarelProcess.eval_depth;
+int32_t& yarel_position_marker = yarelProcess.position_marker;
+int32_t& yarel_last_report_printed = yarelProcess.last_report_printed;
 
 const char* const yarelStatusNames[9] = {"ok",   "error", "return", "break",  "continue",
                                          "exit", "stop",  "goto",   "defined"};
@@ -171,7 +171,7 @@ const char* yarelTypeName(int type) {
 
 // Set while ::errorMsg is being stored, so that a failure to store it (which
 // reports through here again) cannot recurse.
-static int storing_error_message = 0;
+static int32_t& storing_error_message = yarelProcess.storing_error_message;
 
 static void store_global(yarelInterp* interp, const char* name, const char* value) {
     if (!interp || storing_error_message) return;

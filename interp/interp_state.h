@@ -5,6 +5,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "interp/process_state.h"
 #include "interp/yarel_records.h"
 
 #if defined(__GNUC__)
@@ -14,38 +15,40 @@
 #endif
 
 // ---- Process-wide state (shared by every interpreter of the process) ----
+// Each name refers to its field of the one record yarelProcess
+// (interp/process_state.h), which yarelResetProcessState puts back.
 
 // The interpreter that runs now; set by yarelInitInterp, saved and restored
 // by code that runs a nested interpreter of its own.
-extern yarelInterp* _pglobal_interp;
+extern yarelInterp*& _pglobal_interp;
 // Set while the user's on_error command runs: reports are dropped then.
-extern int32_t on_error_active;
+extern int32_t& on_error_active;
 // Set by try/catch -quiet: the next yarelReportError prints nothing.
-extern int32_t error_quiet_once;
+extern int32_t& error_quiet_once;
 // Single-step mode of the evaluator (prompt before every command).
-extern int32_t single_step;
+extern int32_t& single_step;
 // The debug switch.
-extern int32_t debug_on;
+extern int32_t& debug_on;
 // Command handlers running now (raised around every dispatch).
-extern int32_t handler_depth;
+extern int32_t& handler_depth;
 // Traced commands go to "trace.log" instead of the console.
-extern int16_t trace_to_file;
+extern int16_t& trace_to_file;
 // Line after which the preprocessor met a {*}; 1 or more changes the
 // wording of the unknown-variable report.
-extern int32_t expand_marker_line;
+extern int32_t& expand_marker_line;
 // Set while the macro ndebug is defined (assert and debug print do nothing).
-extern int32_t ndebug_flag;
+extern int32_t& ndebug_flag;
 // Nesting depth of yarelEval; evaluation deeper than YAREL_EVAL_DEPTH_LIMIT
 // is refused with an error instead of exhausting the native stack.
-extern int32_t eval_depth;
+extern int32_t& eval_depth;
 
 // Set to 1 by every yarelReportError that printed its message (callers that
 // add lines of their own to a report clear it first and test it after).
-extern int32_t yarel_last_report_printed;
+extern int32_t& yarel_last_report_printed;
 
 // The position marker: routines store a number naming their own position
 // when they start; exception reports print the latest one.
-extern int32_t yarel_position_marker;
+extern int32_t& yarel_position_marker;
 #define YAREL_MARK_POSITION() (yarel_position_marker = __LINE__)
 
 // Tables of names.

@@ -1,5 +1,6 @@
 // The interpreter options and the commands option, autoexec and on.
 #include "interp/options.h"
+#include "interp/process_state.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,21 +14,22 @@
 #include "interp/variables.h"
 #include "support/console.h"
 
-int16_t opt_autoexec = 1;
-int32_t opt_console_echo = 0;
-int16_t opt_verbose = 1;
-int16_t opt_escape = 1;
-int16_t opt_flow_by_eval = 1;
-int16_t opt_preprocessor = 1;
-int32_t opt_stacktrace = 0;
-int32_t opt_breakpoint = 0;
+int16_t& opt_autoexec = yarelProcess.opt_autoexec;
+int32_t& opt_console_echo = yarelProcess.opt_console_echo;
+int16_t& opt_verbose = yarelProcess.opt_verbose;
+int16_t& opt_escape = yarelProcess.opt_escape;
+int16_t& opt_flow_by_eval = yarelProcess.opt_flow_by_eval;
+int16_t& opt_preprocessor = yarelProcess.opt_preprocessor;
+int32_t& opt_stacktrace = yarelProcess.opt_stacktrace;
+int32_t& opt_breakpoint = yarelProcess.opt_breakpoint;
 
 namespace {
 
 // One save cell per option (echo saves its console half only). They are
 // filled once, from the values the options have when first needed.
-int32_t save_cells[YAREL_OPTION_COUNT];
-bool save_cells_filled = false;
+static_assert(int(YAREL_OPTION_COUNT) == int(YAREL_PROCESS_OPTION_CELLS), "one save cell per option");
+int32_t (&save_cells)[YAREL_PROCESS_OPTION_CELLS] = yarelProcess.option_save_cells;
+bool& save_cells_filled = yarelProcess.option_save_cells_filled;
 
 const char* const option_names[YAREL_OPTION_COUNT] = {
     "autoexec", "echo", "escape", "expression", "preprocessor", "stacktrace", "breakpoint",

@@ -4,17 +4,18 @@
 #pragma once
 #include <stdint.h>
 
+#include "interp/process_state.h"
 #include "interp/yarel_records.h"
 
 // The switches, at their built-in values when the process starts.
-extern int16_t opt_autoexec;      // 1: an unknown command word runs through exec
-extern int32_t opt_console_echo;  // 1: the command line echoes results
-extern int16_t opt_verbose;       // 1: error and exception texts are printed
-extern int16_t opt_escape;        // 1: text and path commands decode backslashes
-extern int16_t opt_flow_by_eval;  // 1: conditions run as scripts (option expression off)
-extern int16_t opt_preprocessor;  // 1: source, load and the command line preprocess
-extern int32_t opt_stacktrace;    // 1: running command lines are kept for reports
-extern int32_t opt_breakpoint;    // 1: halt may enter single-step mode
+extern int16_t& opt_autoexec;      // 1: an unknown command word runs through exec
+extern int32_t& opt_console_echo;  // 1: the command line echoes results
+extern int16_t& opt_verbose;       // 1: error and exception texts are printed
+extern int16_t& opt_escape;        // 1: text and path commands decode backslashes
+extern int16_t& opt_flow_by_eval;  // 1: conditions run as scripts (option expression off)
+extern int16_t& opt_preprocessor;  // 1: source, load and the command line preprocess
+extern int32_t& opt_stacktrace;    // 1: running command lines are kept for reports
+extern int32_t& opt_breakpoint;    // 1: halt may enter single-step mode
 
 // Option numbers, in the order `option` compares its names.
 enum yarelOption : int {

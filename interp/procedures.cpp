@@ -185,7 +185,7 @@ int yarelMakeProcData(yarelInterp* interp, const char* cmdword, const char* para
             yarelFreeProcData(pd);
             return YAREL_ERROR;
         }
-        if (n <= 0 || !parts[0] || !*parts[0]) {
+        if (n <= 0) {
             free_words(parts, n);
             continue;
         }
@@ -194,7 +194,9 @@ int yarelMakeProcData(yarelInterp* interp, const char* cmdword, const char* para
             return s;
         };
         p->words = n;
-        p->name = dup_text(unquote(parts[0]).c_str());
+        // An empty name (written {}) is kept with its default: `info args`
+        // shows it as {} and the call skips it without taking an argument.
+        p->name = dup_text(parts[0] ? unquote(parts[0]).c_str() : "");
         if (n == 2) {
             std::string def = parts[1] ? unquote(parts[1]) : "";
             if (def.empty() || def == "{}" || def == "\"\"") {

@@ -1,6 +1,7 @@
 // Variables: lookup, scalars and constants, links, the read-or-write routine
 // behind `set`, removal, value classification, and the commands set and util.
 #include "interp/variables.h"
+#include "interp/process_state.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -270,11 +271,14 @@ void drop_dict_table(yarelVar* v) {
     v->table = nullptr;
 }
 
-std::string last_source_text;
+char*& last_source_text = yarelProcess.last_source_text;
 
 }  // namespace
 
-void yarelSetLastSource(const char* text) { last_source_text = text ? text : ""; }
+void yarelSetLastSource(const char* text) {
+    free(last_source_text);
+    last_source_text = text && *text ? strdup(text) : nullptr;
+}
 void yarelSetLastScriptName(const char* path) {
     snprintf(current_script_path, sizeof current_script_path, "%s", path ? path : "");
 }
@@ -1000,7 +1004,7 @@ int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void*) {
     yarelSetResult(interp, "", 0);
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "-source") == 0) {
-            if (!last_source_text.empty()) yarelSetResult(interp, last_source_text.c_str(), 0);
+            if (last_source_text) yarelSetResult(interp, last_source_text, 0);
             return YAREL_OK;
         }
         if (strcmp(argv[i], "-scriptname") == 0) {

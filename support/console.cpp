@@ -268,10 +268,11 @@ int console_printf(const char* format, ...) {
         report_last_error("Failed to open the console", 0);
         return 0;
     }
+    if (!format) return 0;
     char buffer[CONSOLE_PRINTF_BUFFER];
     va_list ap;
     va_start(ap, format);
-    int count = std::vsnprintf(buffer, sizeof buffer, format ? format : "", ap);
+    int count = std::vsnprintf(buffer, sizeof buffer, format, ap);
     va_end(ap);
     if (count < 0) return count;
     SafeWriteFile(buffer);
@@ -279,10 +280,11 @@ int console_printf(const char* format, ...) {
 }
 
 int print_visible(char mask, const char* format, ...) {
+    if (!format) return 0;
     char buffer[1024];
     va_list ap;
     va_start(ap, format);
-    int count = std::vsnprintf(buffer, sizeof buffer, format ? format : "", ap);
+    int count = std::vsnprintf(buffer, sizeof buffer, format, ap);
     va_end(ap);
     if (count < 0) return 0;
     int len = int(std::strlen(buffer));

@@ -294,13 +294,16 @@ int64_t binary_to_int64(const char* text) {
     if (!text) return 0;
     const char* s = text;
     if ((s[0] == '0' || s[0] == '&') && (s[1] == 'b' || s[1] == 'B')) s += 2;
-    // A run longer than 64 digits keeps its lowest 64 bits.
+    // A run longer than 64 digits does not fit and gives 0, the rule of a
+    // hexadecimal run longer than 16 digits.
     uint64_t value = 0;
+    int digits = 0;
     for (; *s; ++s) {
         if (*s != '0' && *s != '1') return 0;
-        value = (value << 1) | static_cast<uint64_t>(*s - '0');
+        if (++digits > 64) value = 0;
+        else value = (value << 1) | static_cast<uint64_t>(*s - '0');
     }
-    return static_cast<int64_t>(value);
+    return digits > 64 ? 0 : static_cast<int64_t>(value);
 }
 
 char* int64_to_binary_string(int64_t value, char* buf, int n) {

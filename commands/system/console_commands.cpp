@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "interp/hooks.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/options.h"
@@ -19,7 +20,6 @@
 #include "support/digests.h"
 #include "support/windows_services.h"
 
-int (*yarelStreamWriteHook)(int32_t handle, const char* text, size_t len) = nullptr;
 
 namespace {
 
@@ -111,7 +111,7 @@ int puts_body(yarelInterp* interp, int argc, char** argv) {
         else if (same_nocase(stream, "stdin")) target = nullptr;  // nothing can be written there
     } else if (stream) {
         int32_t handle = read_int(stream);
-        if (!yarelStreamWriteHook || !yarelStreamWriteHook(handle, body.data(), body.size())) {
+        if (!yarelHooks.streamWrite || !yarelHooks.streamWrite(handle, body.data(), body.size())) {
             yarelReportError(interp, "%s: Invalid stream handle '%d' at level %i in %s\r\n", argv[0], handle,
                              frame_level(interp), yarelProcName(interp));
             return YAREL_ERROR;
@@ -207,6 +207,9 @@ bool wait_for_key(int interval) {
 
 bool begins_with_dash(const char* w) { return w && w[0] == '-'; }
 
+// The largest console coordinate (the console's positions are 16-bit).
+constexpr int max_coordinate = 32767;
+
 // A colour word of box and input: a number gives its low four bits, any
 // other word is a colour name.
 int colour_word(const char* w) {
@@ -267,7 +270,8 @@ int yarelCommandTextcolor(yarelInterp*, int argc, char** argv, void*) {
     if (keep_fg && keep_bg) return YAREL_OK;
     if (keep_fg) set_background(background_from_name(argv[2]));
     else if (keep_bg) set_foreground(colour_from_name(argv[1]));
-    else set_text_attribute(colour_from_name(argv[1]) + 16 * colour_from_name(argv[2]));
+    else  // a colour given as a huge number wraps as the 32-bit sum does, without overflow
+        set_text_attribute(int(uint32_t(colour_from_name(argv[1])) + 16u * uint32_t(colour_from_name(argv[2]))));
     return YAREL_OK;
 }
 
@@ -278,6 +282,10 @@ int yarelCommandBox(yarelInterp* interp, int argc, char** argv, void*) {
     if (h > 256) h = 256;
     if (x < 1) x = 1;
     if (y < 1) y = 1;
+    // Console coordinates are 16-bit: a larger corner is the last one, so
+    // the frame's rows and columns are computed without overflow.
+    if (x > max_coordinate) x = max_coordinate;
+    if (y > max_coordinate) y = max_coordinate;
     if (w < 1) w = 1;
     if (h < 1) h = 1;
     int fg = 7, bg = 0;
@@ -495,6 +503,8 @@ int yarelCommandConsole(yarelInterp* interp, int argc, char** argv, void*) {
         int cols = read_int(argv[2]), rows = read_int(argv[3]);
         if (cols < 1) cols = 1;
         if (rows < 1) rows = 1;
+        if (cols > max_coordinate - 1) cols = max_coordinate - 1;
+        if (rows > max_coordinate) rows = max_coordinate;
         set_screen_buffer_size(cols + 1, rows);
         set_console_size(cols, rows);
         set_result_int(interp, 1);
@@ -625,6 +635,8 @@ int yarelCommandLogo(yarelInterp*, int argc, char** argv, void*) {
     // A console whose cursor cannot be placed (a pipe or a file) gets the
     // lines one below the other.
     bool placed = x > 0 && y > 0 && cursor_row() > 0;
+    if (y > max_coordinate) y = max_coordinate;
+    if (x > max_coordinate) x = max_coordinate;
     for (int i = 0; i < 4; ++i) {
         set_text_attribute(i == 3 && shade >= 0 ? shade : colour);
         if (placed) console_gotoxy(x, y + i);

@@ -10,12 +10,6 @@
 
 #include "interp/yarel_records.h"
 
-// Writing to a numeric stream handle (the decimal number `open` gives). The
-// stream commands fill this in; it writes len bytes of text to the stream
-// and answers 1, or 0 when the handle names no open stream. While it is
-// null every numeric handle is invalid.
-extern int (*yarelStreamWriteHook)(int32_t handle, const char* text, size_t len);
-
 // The one-line language banner ("%-79s") in the banner attribute with a
 // white foreground, then attribute a | b and two line breaks.
 void print_banner(int banner_attribute, int attribute_a, int attribute_b);

@@ -1,4 +1,5 @@
 #include "interp/commands/debugging.h"
+#include "interp/process_state.h"
 
 #include <cinttypes>
 #include <climits>
@@ -27,7 +28,7 @@
 #include "support/stack.h"
 #include "support/strings.h"
 
-char* cli_program_text = nullptr;
+char*& cli_program_text = yarelProcess.cli_program_text;
 
 namespace {
 

@@ -5,11 +5,12 @@
 #pragma once
 #include <cstdint>
 
+#include "interp/process_state.h"
 #include "interp/yarel_records.h"
 
 // The program text read by the command line's `load`, listed by `dump`
 // (a heap string, or null while none is loaded).
-extern char* cli_program_text;
+extern char*& cli_program_text;
 
 int yarelCommandDefined(yarelInterp* interp, int argc, char** argv, void* privdata);
 int yarelCommandTrace(yarelInterp* interp, int argc, char** argv, void* privdata);

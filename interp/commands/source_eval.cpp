@@ -1,6 +1,7 @@
 // Running script text from elsewhere: a file (`source`), the command's own
 // words (`eval`) and a fresh interpreter (`interp`).
 #include "interp/commands/source_eval.h"
+#include "interp/process_state.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,6 +15,8 @@
 #include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/hooks.h"
+#include "interp/number_literals.h"
+#include "interp/preprocessor.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/options.h"
@@ -23,7 +26,8 @@
 
 using command_util::frame_level;
 
-char current_script_path[YAREL_SCRIPT_PATH_MAX + 1] = "";
+static_assert(int(YAREL_SCRIPT_PATH_MAX) == int(YAREL_PROCESS_SCRIPT_PATH_MAX), "one path size");
+char (&current_script_path)[YAREL_SCRIPT_PATH_MAX + 1] = yarelProcess.current_script_path;
 
 namespace {
 
@@ -84,9 +88,8 @@ int yarelCommandSource(yarelInterp* interp, int argc, char** argv, void*) {
     snprintf(current_script_path, sizeof current_script_path, "%s", path);
 
     char* text = data;
-    if (opt_preprocessor && yarelHooks.preprocess) {
-        if (yarelHooks.preprocess(&text, "source", 1, 1, 0) > 0 && yarelHooks.convertNumberLiterals)
-            yarelHooks.convertNumberLiterals(&text);
+    if (opt_preprocessor) {
+        if (yarelPreprocess(&text, "source", 1, 1, 0) > 0) yarelConvertNumberLiterals(&text);
     }
 
     // The caller's argument vector, kept to be put back afterwards.

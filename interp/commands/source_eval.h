@@ -4,6 +4,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "interp/process_state.h"
 #include "interp/yarel_records.h"
 
 // Longest script path kept, without the terminator.
@@ -12,7 +13,7 @@ enum { YAREL_SCRIPT_PATH_MAX = 260 };
 // The full path of the script file last run by `source` (and loaded by the
 // command line's `load`); empty while none. Read by `info`, the
 // preprocessor's file macro and the command line's console title.
-extern char current_script_path[YAREL_SCRIPT_PATH_MAX + 1];
+extern char (&current_script_path)[YAREL_SCRIPT_PATH_MAX + 1];
 
 int yarelCommandSource(yarelInterp* interp, int argc, char** argv, void* privdata);
 int yarelCommandEval(yarelInterp* interp, int argc, char** argv, void* privdata);

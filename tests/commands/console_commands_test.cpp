@@ -16,6 +16,7 @@
 #include "tests/platform/terminal_session.h"
 #include "support/console.h"
 #include "support/windows_services.h"
+#include "interp/hooks.h"
 #include "tests/kit/script_fixture.h"
 
 namespace {
@@ -85,10 +86,10 @@ int fake_stream_write(int32_t handle, const char* text, size_t len) {
 
 TEST_F(ConsoleCommands, PutsHandsNumericHandlesToTheStreamLayer) {
     stream_written.clear();
-    yarelStreamWriteHook = fake_stream_write;
+    yarelHooks.streamWrite = fake_stream_write;
     ScriptOutcome ok = run("puts 3 {one\\t}; puts -nonewline 3 two");
     ScriptOutcome bad = run("puts 4 x");
-    yarelStreamWriteHook = nullptr;
+    yarelHooks.streamWrite = nullptr;
     EXPECT_EQ(ok.status, 0);
     EXPECT_EQ(ok.output, "");
     EXPECT_EQ(stream_written, "one\t\r\ntwo");
@@ -180,6 +181,18 @@ TEST_F(ConsoleCommands, TextcolorChangesTheAttribute) {
         ScriptOutcome r = run(c.script);
         EXPECT_EQ(r.status, 0) << c.script;
         EXPECT_EQ(get_text_attribute(), c.after) << c.script;
+    }
+}
+
+TEST_F(ConsoleCommands, HugeNumbersNeitherOverflowNorFail) {
+    // Colours and positions at the 32-bit limit: the attribute wraps as the
+    // 32-bit sum does, positions stop at the last console coordinate.
+    set_text_attribute(0);
+    EXPECT_EQ(run("textcolor 7 2147483647").status, 0);
+    EXPECT_EQ(get_text_attribute(), int(uint32_t(7) + 16u * 2147483647u) & 0xFFFF);
+    for (const char* script : {"box 1 2147483647 2 2", "box 2147483647 1 3 3", "console size 2147483647 5",
+                               "logo 14 x 1 2147483647"}) {
+        EXPECT_EQ(run(script).status, 0) << script;
     }
 }
 

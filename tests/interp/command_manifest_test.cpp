@@ -144,6 +144,12 @@ const std::set<std::string> presentFamilies = {
     "debug",
     "listsort",
     "console",
+    "random",
+    "numeric",
+    "dates",
+    "clock",
+    "format",
+    "numconv",
 };
 
 std::set<std::string> registeredNames(yarelInterp* interp) {

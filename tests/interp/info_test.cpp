@@ -218,6 +218,13 @@ TEST_F(InfoTest, ProcedureParameters) {
     EXPECT_EQ(run("info default none a v5").result, "0");
     EXPECT_EQ(var("v5"), "<unset>");
 
+    // A parameter with an empty name keeps its default; the call skips it.
+    run("proc n {a {{} 5} b} {return $a,$b}");
+    EXPECT_EQ(run("info args n").result, "a {} b");
+    EXPECT_EQ(run("info default n {} d").result, "1");
+    EXPECT_EQ(var("d"), "5");
+    EXPECT_EQ(run("n 1 2").result, "1,2");
+
     EXPECT_EQ(run("info args nothere").status, 1);
     EXPECT_EQ(error_msg(), "proc 'nothere' not defined at level 0 in root\r\n");
     EXPECT_EQ(run("info body set").status, 1);

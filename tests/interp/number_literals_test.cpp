@@ -32,6 +32,8 @@ TEST(NumberLiterals, RewritesPrefixedLiteralsOutsideQuotes) {
         {"set a 0O17", "set a 15"},
         {"0xFFFFFFFFFFFFFFFF", "18446744073709551615"},
         {"0x1FFFFFFFFFFFFFFFF", "0"},                 // seventeen hex digits
+        {"0b11111111111111111111111111111111111111111111111111111111111111111", "0"},  // 65 binary digits
+        {"0b1111111111111111111111111111111111111111111111111111111111111111", "18446744073709551615"},
         {"0b102", "0"},                               // a non-binary digit in the literal
         {"0o9", "0"},                                 // no octal digits
         {"0o17x", "15"},                              // octal stops at the first other character

@@ -44,27 +44,6 @@ protected:
 };
 int ScriptFiles::serial_ = 0;
 
-// A preprocessor stand-in: records its calls and turns @@ into "set pre 1;".
-std::vector<std::string> preprocess_callers;
-int convert_calls = 0;
-int fake_preprocess(char** text, const char* caller, short, short, int) {
-    preprocess_callers.emplace_back(caller);
-    std::string s = *text;
-    size_t at = s.find("@@");
-    if (at != std::string::npos) s.replace(at, 2, "set pre 1;");
-    free(*text);
-    *text = strdup(s.c_str());
-    return (int)s.size();
-}
-int failing_preprocess(char**, const char* caller, short, short, int) {
-    preprocess_callers.emplace_back(caller);
-    return -3;
-}
-short fake_convert(char** text) {
-    ++convert_calls;
-    return *text ? 1 : 0;
-}
-
 }  // namespace
 
 TEST_F(ScriptFiles, MissingFile) {
@@ -138,32 +117,24 @@ TEST_F(ScriptFiles, RunsInTheCurrentFrameAndSetsTheScriptPath) {
 }
 
 TEST_F(ScriptFiles, PreprocessesBeforeRunning) {
-    preprocess_callers.clear();
-    convert_calls = 0;
-    yarelHooks.preprocess = fake_preprocess;
-    yarelHooks.convertNumberLiterals = fake_convert;
-    opt_preprocessor = 0;
-    std::string path = write("pre.txt", "@@ set after 2\n");
+    // Macros and number literals of the file are rewritten before it runs.
+    std::string path = write("pre.txt", "#define PRE 1\nset pre PRE\nset hex 0x10\n");
     EXPECT_EQ(run("source {" + path + "}").status, 0);
     EXPECT_EQ(var("pre"), "1");
-    EXPECT_EQ(preprocess_callers, std::vector<std::string>{"source"});
-    EXPECT_EQ(convert_calls, 1);
+    EXPECT_EQ(var("hex"), "16");
+
+    // A failing preprocessor run (here #exit): no literal rewrite, and what
+    // the preprocessor left still runs.
+    path = write("pre2.txt", "set ran 0x10\n#exit\nset more 1\n");
+    EXPECT_EQ(run("source {" + path + "}").status, 0);
+    EXPECT_EQ(var("ran"), "0x10");
+
     // The option is on while the file is read and back as it was afterwards.
+    opt_preprocessor = 0;
+    path = write("plain.txt", "#define PLAIN 2\nset plain PLAIN\n");
+    EXPECT_EQ(run("source {" + path + "}").status, 0);
+    EXPECT_EQ(var("plain"), "2");
     EXPECT_EQ(opt_preprocessor, 0);
-
-    // A failing preprocessor: no literal rewrite, the text still runs.
-    yarelHooks.preprocess = failing_preprocess;
-    path = write("pre2.txt", "set ran yes\n");
-    EXPECT_EQ(run("source {" + path + "}").status, 0);
-    EXPECT_EQ(var("ran"), "yes");
-    EXPECT_EQ(convert_calls, 1);
-
-    // Without a preprocessor the text runs as it stands.
-    yarelHooks.preprocess = nullptr;
-    yarelHooks.convertNumberLiterals = nullptr;
-    path = write("plain.txt", "set plain 0x10\n");
-    EXPECT_EQ(run("source {" + path + "}").status, 0);
-    EXPECT_EQ(var("plain"), "0x10");
 }
 
 TEST(Eval, BuildsOneScriptFromItsWords) {

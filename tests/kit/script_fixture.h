@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "host/command_libraries.h"
+#include "interp/process_state.h"
+#include "interp/number_literals.h"
+#include "interp/preprocessor.h"
 #include "interp/yarel.h"
 #include "platform/capture_output.h"
 
@@ -35,9 +38,8 @@ public:
     explicit YarelScript(const std::vector<std::string>& args = {}) {
         yarelInstallCommandLibraries();
         saved_options_ = yarelSaveOptions();
-        yarelResetOptionsToBuiltin();
+        yarelResetProcessState();
         opt_autoexec = 0;
-        reset_process_flags();
         memset(&interp_, 0, sizeof interp_);
         yarelInitInterp(&interp_);
         yarelRegisterCoreCommands(&interp_, 0);
@@ -50,7 +52,7 @@ public:
     }
     ~YarelScript() {
         yarelFreeInterp(&interp_);
-        reset_process_flags();
+        yarelResetProcessState();
         yarelRestoreOptions(&saved_options_);
     }
     YarelScript(const YarelScript&) = delete;
@@ -62,9 +64,9 @@ public:
         char* script = strdup(text.c_str());
         ScriptOutcome outcome;
         const bool capturing = capture_output_start();
-        if (preprocess && yarelHooks.preprocess) {
-            int length = yarelHooks.preprocess(&script, "", 1, 1, 0);
-            if (length > 0 && yarelHooks.convertNumberLiterals) yarelHooks.convertNumberLiterals(&script);
+        if (preprocess) {
+            int length = yarelPreprocess(&script, "", 1, 1, 0);
+            if (length > 0) yarelConvertNumberLiterals(&script);
             if (length < 1) {
                 outcome.status = 1;
                 if (capturing) outcome.output = capture_output_stop();
@@ -90,17 +92,6 @@ public:
     yarelInterp* interp() { return &interp_; }
 
 private:
-    static void reset_process_flags() {
-        on_error_active = 0;
-        error_quiet_once = 0;
-        single_step = 0;
-        debug_on = 0;
-        trace_to_file = 0;
-        expand_marker_line = 0;
-        ndebug_flag = 0;
-        yarelTraceStackClear();
-    }
-
     yarelInterp interp_;
     yarelOptionSnapshot saved_options_;
 };

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "host/command_libraries.h"
+#include "interp/number_literals.h"
+#include "interp/preprocessor.h"
 #include "interp/yarel.h"
 
 static bool read_file(const char* path, std::string& text) {
@@ -60,13 +62,13 @@ int main(int argc, char** argv) {
     yarelSetStartupVars(&interp, (int)words.size() - 1, words.data());
 
     char* script = strdup(text.c_str());
-    if (yarelHooks.preprocess) {
-        int length = yarelHooks.preprocess(&script, "", 1, 1, 0);
+    {
+        int length = yarelPreprocess(&script, "", 1, 1, 0);
         if (length < 1) {
             free(script);
             return 1;
         }
-        if (yarelHooks.convertNumberLiterals) yarelHooks.convertNumberLiterals(&script);
+        yarelConvertNumberLiterals(&script);
     }
     int status = yarelEval(&interp, script, 0);
     free(script);

@@ -872,6 +872,43 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
 
 }  // namespace
 
+bool yarelWordIsPlain(const char* word, bool command_word) {
+    if (!word || !*word) return false;
+    if (command_word && word[0] == '#') return false;
+    for (const char* p = word; *p; ++p) {
+        switch (*p) {
+            case ' ': case '\t': case '\r': case '\n': case ';': case '$': case '[': case ']':
+            case '{': case '}': case '"': case '\\':
+                return false;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+int yarelEvalWords(yarelInterp* interp, int argc, const char* const* argv) {
+    YAREL_MARK_POSITION();
+    if (!interp) return YAREL_ERROR;
+    if (argc < 1) return YAREL_OK;
+    if (!interp->callframe) return YAREL_ERROR;
+    if (yarelProcess.step_limit && !yarel_take_step(interp)) return YAREL_ERROR;
+    if (eval_depth >= YAREL_EVAL_DEPTH_LIMIT || stack_nearly_full()) {
+        yarelReportError(interp, "eval: Too many nested evaluations (%d) at level %d in %s\r\n", eval_depth,
+                         frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    DepthGuard depth;
+    yarelSetResult(interp, "", 0);
+    WordsInUse in_use(words_for_depth(eval_depth));
+    Words& words = in_use.w;
+    for (int i = 0; i < argc; ++i)
+        if (!words.push(argv[i], strlen(argv[i]))) return YAREL_ERROR;
+    if (!words.seal()) return YAREL_ERROR;
+    bool stop = false;
+    return run_command(interp, words, &stop);
+}
+
 int yarelEval(yarelInterp* interp, const char* text, int16_t words_only) {
     if (!interp) {
         fputs("Assertion failed: interp, file main\n", stderr);

@@ -104,8 +104,10 @@ yarelCallFrame* yarelGetCallFrame(yarelInterp* interp, int level) {
 
 int yarelSetResult(yarelInterp* interp, const char* text, int len) {
     if (!interp) return 0;
-    if (text && !*text && len < 1 && interp->result && platform_heap_block_size(interp->result) <= 256) {
-        // The empty result, set at the start of every evaluation.
+    if (text && !*text && len < 1 && interp->result &&
+        (interp->result_len <= 64 || platform_heap_block_size(interp->result) <= 256)) {
+        // The empty result, set at the start of every evaluation: one byte
+        // fits any block, and a short result lives in a small one.
         interp->result[0] = '\0';
         interp->result_len = 0;
         return 0;

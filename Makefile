@@ -3,6 +3,7 @@
 # make test  install what is missing, build, run every test
 # make asan  the same tests built with AddressSanitizer and UBSan
 # make fuzz  the libFuzzer targets, each for FUZZ_SECONDS (clang)
+# make bench the benchmarks (see the bench target)
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
@@ -59,7 +60,12 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	  status=$${PIPESTATUS[0]}; rm -rf $$work; [ "$$status" -eq 0 ] || exit 1; \
 	done
 
+# make bench   the script-level suite (time per script, growth per doubling),
+#              then the routine benchmarks when Google Benchmark is installed;
+#              BENCH_ARGS go to bench/run_scripts.sh (for example
+#              BENCH_ARGS="--base OTHER/build/tests/yarel-run" pairs two builds)
 bench: build
+	@bash bench/run_scripts.sh --tool $(BUILD)/tests/yarel-run $(BENCH_ARGS)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:

@@ -16,6 +16,7 @@
 #include "interp/list_text.h"
 #include "interp/options.h"
 #include "interp/registry.h"
+#include "interp/token_cache.h"
 #include "interp/variables.h"
 #include "platform/stack_limit.h"
 #include "support/console.h"
@@ -24,66 +25,117 @@
 
 namespace {
 
-// The words of the command being gathered. The array always keeps a null
-// slot after the last word, so handlers may also stop at a null word.
+// The words of the command being gathered, kept in one buffer: each word's
+// bytes and its terminator follow the previous word, so that gathering a
+// command costs no allocation once the buffers have grown. seal() makes the
+// argument vector (with a null slot after the last word) that the handler
+// receives; it stays valid until the words are cleared. Every nesting depth
+// of the evaluator has its own Words, reused from one evaluation to the next.
 struct Words {
-    char** v = nullptr;
+    char* buf = nullptr;       // the words' bytes, each word terminated
+    size_t len = 0;
+    size_t cap = 0;
+    size_t* starts = nullptr;  // offset of each word in buf
     int count = 0;
-    int cap = 0;
+    int starts_cap = 0;
+    char** store = nullptr;    // one spare slot in front, then the vector
+    int store_cap = 0;
+    char** v = nullptr;        // the argument vector made by seal()
 
     Words() = default;
     Words(const Words&) = delete;
     Words& operator=(const Words&) = delete;
     ~Words() {
-        clear();
-        free(v);
+        free(buf);
+        free(starts);
+        free(store);
     }
-    bool reserve(int n) {
-        if (n + 1 <= cap) return true;
-        int c = cap ? cap : 8;
-        while (c < n + 1) c *= 2;
-        void* grown = realloc(v, sizeof(char*) * (size_t)c);
+    bool room(size_t n) {
+        if (len + n <= cap) return true;
+        size_t c = cap ? cap : 256;
+        while (c < len + n) c *= 2;
+        void* grown = realloc(buf, c);
         if (!grown) return false;
-        v = static_cast<char**>(grown);
+        buf = static_cast<char*>(grown);
         cap = c;
         return true;
     }
-    // Takes ownership of w.
-    bool push(char* w) {
-        if (!w || !reserve(count + 1)) {
-            free(w);
-            return false;
+    // A new word holding n bytes of data (data never points into buf).
+    bool push(const char* data, size_t n) {
+        if (count == starts_cap) {
+            int c = starts_cap ? starts_cap * 2 : 16;
+            void* grown = realloc(starts, sizeof(size_t) * (size_t)c);
+            if (!grown) return false;
+            starts = static_cast<size_t*>(grown);
+            starts_cap = c;
         }
-        v[count++] = w;
-        v[count] = nullptr;
+        if (!room(n + 1)) return false;
+        starts[count++] = len;
+        if (n) memcpy(buf + len, data, n);
+        len += n;
+        buf[len++] = '\0';
         return true;
     }
-    bool push_front(char* w) {
-        if (!w || !reserve(count + 1)) {
-            free(w);
-            return false;
-        }
-        memmove(v + 1, v, sizeof(char*) * (size_t)(count + 1));
-        v[0] = w;
-        ++count;
+    // Appends n bytes of data to the last word (a first word when none).
+    bool append(const char* data, size_t n) {
+        if (count == 0) return push(data, n);
+        if (!room(n)) return false;
+        if (n) memcpy(buf + len - 1, data, n);
+        len += n;
+        buf[len - 1] = '\0';
         return true;
     }
-    // Appends text to the last word.
-    bool append(const char* text) {
-        if (count == 0) return push(strdup(text));
-        size_t a = strlen(v[count - 1]), b = strlen(text);
-        void* grown = realloc(v[count - 1], a + b + 1);
-        if (!grown) return false;
-        v[count - 1] = static_cast<char*>(grown);
-        memcpy(v[count - 1] + a, text, b + 1);
+    // The last word (valid until the next push or append).
+    const char* last() const { return buf + starts[count - 1]; }
+    size_t last_len() const { return len - 1 - starts[count - 1]; }
+    void drop_last() {
+        len = starts[--count];
+    }
+    // Builds v; with front, word `front` (the last word pushed) is put first.
+    bool seal(bool front = false) {
+        if (count + 2 > store_cap) {
+            int c = store_cap ? store_cap : 16;
+            while (c < count + 2) c *= 2;
+            void* grown = realloc(store, sizeof(char*) * (size_t)c);
+            if (!grown) return false;
+            store = static_cast<char**>(grown);
+            store_cap = c;
+        }
+        if (front) {
+            store[0] = buf + starts[count - 1];
+            for (int i = 0; i + 1 < count; ++i) store[i + 1] = buf + starts[i];
+            store[count] = nullptr;
+            v = store;
+        } else {
+            for (int i = 0; i < count; ++i) store[i + 1] = buf + starts[i];
+            store[count + 1] = nullptr;
+            v = store + 1;
+        }
         return true;
     }
     void clear() {
-        for (int i = 0; i < count; ++i) free(v[i]);
+        len = 0;
         count = 0;
-        if (v) v[0] = nullptr;
+        v = nullptr;
+    }
+    // Gives back a buffer grown far beyond what commands usually need.
+    void trim() {
+        if (cap > (size_t(1) << 20)) {
+            free(buf);
+            buf = nullptr;
+            cap = 0;
+        }
     }
 };
+
+// The Words of each nesting depth (evaluations nest strictly).
+Words& words_for_depth(int depth) {
+    static Words* pool[YAREL_EVAL_DEPTH_LIMIT + 2] = {};
+    if (depth < 0) depth = 0;
+    if (depth > YAREL_EVAL_DEPTH_LIMIT + 1) depth = YAREL_EVAL_DEPTH_LIMIT + 1;
+    if (!pool[depth]) pool[depth] = new Words;
+    return *pool[depth];
+}
 
 // Where the outermost evaluation's frame is on the native stack, and how
 // much of the stack nested evaluations may use below it: half the stack, so
@@ -107,14 +159,6 @@ struct DepthGuard {
 };
 
 using kit::frame_level;
-
-char* copy_range(const char* start, int len) {
-    char* s = static_cast<char*>(malloc((size_t)len + 1));
-    if (!s) return nullptr;
-    if (len > 0) memcpy(s, start, (size_t)len);
-    s[len] = '\0';
-    return s;
-}
 
 const char* result_or_empty(yarelInterp* interp) { return interp->result ? interp->result : ""; }
 
@@ -336,7 +380,8 @@ int run_unknown(yarelInterp* interp, Words& w) {
         yarelCmdHandler handler = unknown->handler;
         void* privdata = unknown->privdata;
         int16_t flags = unknown->flags;
-        if (!w.push_front(strdup("unknown"))) return YAREL_ERROR;
+        // The words move up by one behind a copy of "unknown".
+        if (!w.push("unknown", 7) || !w.seal(true)) return YAREL_ERROR;
         interp->command_counter++;
         return call_handler(interp, handler, privdata, flags, w);
     }
@@ -353,11 +398,15 @@ int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame* resto
     const yarelCmdHandler handler = cmd->handler;
     void* const privdata = cmd->privdata;
     const int16_t flags = cmd->flags;
-    std::string name = w.v[0];
+    const char* const word = w.v[0];
 
-    const bool traced = is_traced(interp, name.c_str());
+    const bool traced = is_traced(interp, word);
+    // The name as the command was called, for the trace line after it (the
+    // handler may change its words in place).
+    std::string traced_name;
     const int32_t counter = interp->command_counter;
     if (traced) {
+        traced_name = word;
         char* list = nullptr;
         yarelArgvToList(&list, w.count, w.v);
         free(interp->trace_text);
@@ -382,11 +431,11 @@ int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame* resto
     if (pushed) yarelTraceStackPush(stack_line(w).c_str());
 
     int status;
-    if (single_step && step_prompt(interp, name.c_str())) {
+    if (single_step && step_prompt(interp, word)) {
         status = YAREL_STOP;
         if (restore_frame) interp->callframe = restore_frame;
     } else {
-        if (name != "set") interp->result_type = 0;
+        if (strcmp(word, "set") != 0) interp->result_type = 0;
         if (handler) {
             try {
                 status = call_handler(interp, handler, privdata, flags, w);
@@ -398,7 +447,7 @@ int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame* resto
         } else {
             yarelReportError(interp,
                              "eval: Command, proc or sub '%.50s' was not found at level %d in %s (autoexec is OFF)\r\n",
-                             name.c_str(), frame_level(interp), yarelProcName(interp));
+                             word, frame_level(interp), yarelProcName(interp));
             status = YAREL_ERROR;
         }
         if (restore_frame) interp->callframe = restore_frame;
@@ -406,7 +455,7 @@ int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame* resto
     if (pushed) yarelTraceStackPop();
     if (traced && !trace_to_file) {
         show_colour(13);
-        printf("Retn %d (%d)> '%s' -> '%s'", counter, frame_level(interp), name.c_str(),
+        printf("Retn %d (%d)> '%s' -> '%s'", counter, frame_level(interp), traced_name.c_str(),
                interp->result ? interp->result : "{}");
         show_colour(7);
         clear_rest_of_line();
@@ -452,8 +501,9 @@ int run_command(yarelInterp* interp, Words& w, bool* stop) {
 }
 
 // The unknown-variable report, with the place in the script shown after it.
-void unknown_variable(yarelInterp* interp, const yarelParser* parser, const char* text, const char* name,
-                      int number, bool hint) {
+// The text under evaluation runs from text to end.
+void unknown_variable(yarelInterp* interp, const yarelParser* parser, const char* text, const char* end,
+                      const char* name, int number, bool hint) {
     yarel_last_report_printed = 0;
     int taken = yarelReportError(interp, "(%d) eval: No variable '%s' at level %d in %s near term:\r\n'", number,
                                  name, frame_level(interp), yarelProcName(interp));
@@ -474,7 +524,7 @@ void unknown_variable(yarelInterp* interp, const yarelParser* parser, const char
         out(before.c_str());
         show_colour(224);
         std::string term;
-        for (const char* c = tok; *c && term.size() < 31; ++c) {
+        for (const char* c = tok; c < end && *c && term.size() < 31; ++c) {
             if (*c == ' ' || *c == '\t' || *c == '"') break;
             term += *c;
         }
@@ -486,9 +536,42 @@ void unknown_variable(yarelInterp* interp, const yarelParser* parser, const char
     yarelSetResult(interp, "", 0);
 }
 
-// The value of a variable token: 0 with *value set, else the status that
-// ends the evaluation.
-int variable_value(yarelInterp* interp, yarelParser* parser, const char* text, char* tok, char** value) {
+// At most 30 characters of the text from `from`, never past end.
+int context_width(const char* from, const char* end) {
+    return end - from < 30 ? (int)(end - from) : 30;
+}
+
+// The value of a token: either borrowed (data, n) or owned by `owned` (a
+// heap string, which data then points at).
+struct Value {
+    const char* data = "";
+    size_t n = 0;
+    char* owned = nullptr;
+    Value() = default;
+    Value(const Value&) = delete;
+    Value& operator=(const Value&) = delete;
+    ~Value() { free(owned); }
+    void borrow(const char* text) {
+        data = text ? text : "";
+        n = strlen(data);
+    }
+    void borrow(const char* text, size_t len) {
+        data = text;
+        n = len;
+    }
+    bool own(char* heap) {
+        if (!heap) return false;
+        owned = heap;
+        data = heap;
+        n = strlen(heap);
+        return true;
+    }
+};
+
+// The value of a variable token: YAREL_OK with *value set, else the status
+// that ends the evaluation.
+int variable_value(yarelInterp* interp, yarelParser* parser, const char* text, const char* end, char* tok,
+                   Value* value) {
     const int level = frame_level(interp);
     if (tok[0] == '$' || tok[0] == '{') {
         if (parser->has_subscript) {
@@ -507,19 +590,19 @@ int variable_value(yarelInterp* interp, yarelParser* parser, const char* text, c
             const char* resolved = yarelResolveVarValue(interp, name.c_str());
             if (!resolved) {
                 if (expand_marker_line < 1) {
-                    unknown_variable(interp, parser, text, name.c_str(), 11355, false);
+                    unknown_variable(interp, parser, text, end, name.c_str(), 11355, false);
                 } else {
                     const char* from = parser->start - text > 30 ? parser->start - 30 : text;
                     yarelReportError(interp,
-                                     "(%d) eval: No variable '%s' at level %d in %s  near term:'%-.30s'...\r\n"
+                                     "(%d) eval: No variable '%s' at level %d in %s  near term:'%-.*s'...\r\n"
                                      "\tPossible problem {*} was found after line %d\r\n",
-                                     11349, name.c_str(), level, yarelProcName(interp), from, expand_marker_line);
+                                     11349, name.c_str(), level, yarelProcName(interp), context_width(from, end),
+                                     from, expand_marker_line);
                 }
                 yarelSetResult(interp, "", 0);
                 return YAREL_ERROR;
             }
-            *value = strdup(resolved);
-            return YAREL_OK;
+            return value->own(strdup(resolved)) ? YAREL_OK : YAREL_ERROR;
         }
         char* v = yarelSubstVarsTwice(interp, tok);
         if (!v) {
@@ -528,7 +611,7 @@ int variable_value(yarelInterp* interp, yarelParser* parser, const char* text, c
             yarelSetResult(interp, "", 0);
             return YAREL_ERROR;
         }
-        *value = v;
+        value->own(v);
         return YAREL_OK;
     }
     if (parser->has_subscript && parser->subscript_len >= 1) {
@@ -539,16 +622,15 @@ int variable_value(yarelInterp* interp, yarelParser* parser, const char* text, c
             yarelSetResult(interp, "", 0);
             return YAREL_ERROR;
         }
-        *value = element;
-        return YAREL_OK;
+        return value->own(element) ? YAREL_OK : YAREL_ERROR;
     }
     yarelVar* var = yarelGetVar(interp, tok, -1);
     if (!var) {
-        unknown_variable(interp, parser, text, tok, expand_marker_line >= 1 ? 11690 : 11738, true);
+        unknown_variable(interp, parser, text, end, tok, expand_marker_line >= 1 ? 11690 : 11738, true);
         return YAREL_ERROR;
     }
     if (!var->val || !*var->val) {
-        *value = strdup("");
+        value->borrow("", 0);
         return YAREL_OK;
     }
     if (var->type == YAREL_VAR_FIELD) {
@@ -562,31 +644,33 @@ int variable_value(yarelInterp* interp, yarelParser* parser, const char* text, c
         free(words[0]);
         free(words[1]);
         if (status != YAREL_OK) return YAREL_ERROR;
-        *value = strdup(result_or_empty(interp));
-        return YAREL_OK;
+        return value->own(strdup(result_or_empty(interp))) ? YAREL_OK : YAREL_ERROR;
     }
     if (var->type == YAREL_VAR_DICT) {
         char* list = yarelHooks.dictToList ? yarelHooks.dictToList(interp, var) : nullptr;
-        *value = list ? list : strdup("");
+        if (!list) value->borrow("", 0);
+        else value->own(list);
         return YAREL_OK;
     }
-    *value = strdup(var->val);
+    // Borrowed: the word takes its copy before anything else runs.
+    value->borrow(var->val);
     return YAREL_OK;
 }
 
-// The value of a bracketed command token (tok is consumed).
-int command_value(yarelInterp* interp, char* tok, char** value) {
-    if (isdigit((unsigned char)tok[0])) {
-        yarelSetResult(interp, tok, 0);
+int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t words_only);
+
+// The value of a bracketed command token, read in place from the script.
+int command_value(yarelInterp* interp, const char* start, int32_t n, Value* value) {
+    if (n > 0 && isdigit((unsigned char)start[0])) {
+        yarelSetResult(interp, start, n);
         interp->last_code = 0;
-        *value = tok;
+        value->borrow(start, (size_t)n);
         return YAREL_OK;
     }
-    int status = yarelEval(interp, tok, 0);
-    free(tok);
+    int status = eval_range(interp, start, n, 0);
     if (status == YAREL_OK || status == YAREL_RETURN || status == YAREL_BREAK) {
         interp->last_code = status;
-        *value = strdup(result_or_empty(interp));
+        value->borrow(result_or_empty(interp));
         return YAREL_OK;
     }
     return status;
@@ -598,15 +682,30 @@ void free_array(char** arr, int count) {
     free(arr);
 }
 
-}  // namespace
+// The parse-error report for a malformed token.
+void malformed_token(yarelInterp* interp, const yarelParser* parser, const char* text, const char* end) {
+    const char* at = parser->start ? parser->start : parser->p;
+    const char* from = at - text > 30 ? at - 30 : text;
+    char message[256];
+    snprintf(message, sizeof message, "eval: Parse error in %s near term:\r\n'%-.*s'...", yarelProcName(interp),
+             context_width(from, end), from);
+    yarelSetErrorCode(interp, 1, message);
+}
 
-int yarelEval(yarelInterp* interp, const char* text, int16_t words_only) {
-    if (!interp) {
-        fputs("Assertion failed: interp, file main\n", stderr);
-        abort();
+// The words of the evaluation running at the current depth, cleared when
+// it ends however it ends.
+struct WordsInUse {
+    Words& w;
+    explicit WordsInUse(Words& words) : w(words) { w.clear(); }
+    ~WordsInUse() {
+        w.clear();
+        w.trim();
     }
+};
+
+int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t words_only) {
     YAREL_MARK_POSITION();
-    if (!text || !*text) return YAREL_OK;
+    if (!text || length <= 0) return YAREL_OK;
     if (!interp->callframe) return YAREL_ERROR;
     if (yarelProcess.step_limit && !yarel_take_step(interp)) return YAREL_ERROR;
     if (eval_depth >= YAREL_EVAL_DEPTH_LIMIT || stack_nearly_full()) {
@@ -617,24 +716,54 @@ int yarelEval(yarelInterp* interp, const char* text, int16_t words_only) {
     DepthGuard depth;
     yarelSetResult(interp, "", 0);
 
+    const char* const end = text + length;
     yarelParser parser;
-    yarelParserInit(&parser, text);
-    Words words;
+    yarelParserInitRange(&parser, text, length);
+    // A text evaluated before replays its recorded tokens; reading goes on
+    // afresh from where a token is read differently (a structure member
+    // after an array element moves the position).
+    yarelTokenList cached;
+    bool live = !yarelCachedTokens(text, length, &cached);
+    struct HeldTokens {
+        yarelTokenList& list;
+        ~HeldTokens() { yarelReleaseTokens(&list); }
+    } held{cached};
+    int32_t next_cached = 0;
+    WordsInUse in_use(words_for_depth(eval_depth));
+    Words& words = in_use.w;
     int status = YAREL_OK;
     bool expand = false;
     bool new_word = true;
+    // The name of a variable token, terminated (most fit the small buffer).
+    char small_name[128];
+    std::string long_name;
 
     for (;;) {
-        if (yarelNextToken(&parser)) {
-            const char* at = parser.start ? parser.start : parser.p;
-            const char* from = at - text > 30 ? at - 30 : text;
-            char message[256];
-            snprintf(message, sizeof message, "eval: Parse error in %s near term:\r\n'%-.30s'...",
-                     yarelProcName(interp), from);
-            yarelSetErrorCode(interp, 1, message);
-            return YAREL_ERROR;
+        // The token: its kind and its characters. A replayed token loads the
+        // whole tokenizer state only when something reads it.
+        int type;
+        const char* tok_start;
+        int tok_len;
+        const yarelCachedToken* replayed = nullptr;
+        if (live) {
+            if (yarelNextToken(&parser)) {
+                malformed_token(interp, &parser, text, end);
+                return YAREL_ERROR;
+            }
+            type = parser.type;
+            tok_start = parser.start;
+            tok_len = yarelTokenLength(&parser);
+        } else {
+            replayed = &cached.tokens[next_cached++];
+            if (replayed->type < 0) {
+                yarelLoadCachedToken(&parser, *replayed);
+                malformed_token(interp, &parser, text, end);
+                return YAREL_ERROR;
+            }
+            type = replayed->type;
+            tok_start = text + replayed->start;
+            tok_len = replayed->end >= replayed->start ? replayed->end - replayed->start + 1 : 0;
         }
-        const int type = parser.type;
         if (type == PT_EOF) break;
         if (type == PT_SEP) {
             new_word = true;
@@ -644,6 +773,7 @@ int yarelEval(yarelInterp* interp, const char* text, int16_t words_only) {
             new_word = true;
             expand = false;
             if (words.count == 0) continue;
+            if (!words.seal()) return YAREL_ERROR;
             if (words_only) {
                 for (int i = 1; i < words.count; ++i) yarelUnescapeString(words.v[i]);
                 char* list = nullptr;
@@ -659,58 +789,135 @@ int yarelEval(yarelInterp* interp, const char* text, int16_t words_only) {
             continue;
         }
 
-        char* value = nullptr;
+        Value value;
         if (type == PT_EXPAND) {
+            if (replayed) yarelLoadCachedToken(&parser, *replayed);
             if (!(parser.len > 0 && *parser.p == '"')) {
                 expand = true;
                 new_word = true;
                 continue;
             }
-            value = strdup("");  // an empty piece of the word that follows
+            // an empty piece of the word that follows
         } else {
-            char* tok = copy_range(parser.start, yarelTokenLength(&parser));
-            if (!tok) return YAREL_ERROR;
+            const int n = tok_len;
             int rc = YAREL_OK;
             switch (type) {
-                case PT_VAR:
-                    rc = variable_value(interp, &parser, text, tok, &value);
-                    free(tok);
+                case PT_VAR: {
+                    char* tok;
+                    if (n < (int)sizeof small_name) {
+                        memcpy(small_name, tok_start, (size_t)n);
+                        small_name[n] = '\0';
+                        tok = small_name;
+                    } else {
+                        long_name.assign(tok_start, (size_t)n);
+                        tok = long_name.data();
+                    }
+                    // A plain name of a plain variable needs nothing else
+                    // from the tokenizer.
+                    if (replayed && !replayed->has_subscript && tok[0] != '$' && tok[0] != '{') {
+                        yarelVar* var = yarelGetVar(interp, tok, -1);
+                        if (var && (!var->val || !*var->val || (var->type != YAREL_VAR_FIELD &&
+                                                                  var->type != YAREL_VAR_DICT))) {
+                            value.borrow(var->val ? var->val : "");
+                            break;
+                        }
+                    }
+                    if (replayed) yarelLoadCachedToken(&parser, *replayed);
+                    rc = variable_value(interp, &parser, text, end, tok, &value);
+                    // A structure member read after the token moved the
+                    // position: read on afresh from there.
+                    if (replayed && parser.p != text + replayed->p) live = true;
                     break;
+                }
                 case PT_CMD:
-                    rc = command_value(interp, tok, &value);
+                    rc = command_value(interp, tok_start, n, &value);
                     break;
                 default:
-                    value = tok;
+                    value.borrow(tok_start, (size_t)n);
                     break;
             }
             if (rc != YAREL_OK) return rc;
         }
-        if (!value) return YAREL_ERROR;
 
         if (new_word) {
             if (type == PT_ESC) expand = false;
             if (expand) {
                 expand = false;
-                yarelSetResult(interp, value, 0);
+                // The whole value as one text, for the result and the split.
+                std::string whole(value.data, value.n);
+                yarelSetResult(interp, whole.c_str(), 0);
                 interp->last_code = 0;
                 char** elements = nullptr;
-                int n = TclTokenised3(value, &elements, 0);
-                for (int i = 0; i < n; ++i)
-                    words.push(strdup(elements[i] && *elements[i] ? elements[i] : "{}"));
+                int n = TclTokenised3(whole.c_str(), &elements, 0);
+                for (int i = 0; i < n; ++i) {
+                    const char* e = elements[i] && *elements[i] ? elements[i] : "{}";
+                    if (!words.push(e, strlen(e))) {
+                        free_array(elements, n);
+                        return YAREL_ERROR;
+                    }
+                }
                 free_array(elements, n);
-                free(value);
                 // An expansion into nothing leaves the next piece to start a word.
                 new_word = n == 0;
                 continue;
             }
-            words.push(value);
+            if (!words.push(value.data, value.n)) return YAREL_ERROR;
             new_word = false;
         } else {
-            words.append(value);
-            free(value);
+            if (!words.append(value.data, value.n)) return YAREL_ERROR;
         }
     }
     return status;
+}
+
+}  // namespace
+
+bool yarelWordIsPlain(const char* word, bool command_word) {
+    if (!word || !*word) return false;
+    if (command_word && word[0] == '#') return false;
+    for (const char* p = word; *p; ++p) {
+        switch (*p) {
+            case ' ': case '\t': case '\r': case '\n': case ';': case '$': case '[': case ']':
+            case '{': case '}': case '"': case '\\':
+                return false;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+int yarelEvalWords(yarelInterp* interp, int argc, const char* const* argv) {
+    YAREL_MARK_POSITION();
+    if (!interp) return YAREL_ERROR;
+    if (argc < 1) return YAREL_OK;
+    if (!interp->callframe) return YAREL_ERROR;
+    if (yarelProcess.step_limit && !yarel_take_step(interp)) return YAREL_ERROR;
+    if (eval_depth >= YAREL_EVAL_DEPTH_LIMIT || stack_nearly_full()) {
+        yarelReportError(interp, "eval: Too many nested evaluations (%d) at level %d in %s\r\n", eval_depth,
+                         frame_level(interp), yarelProcName(interp));
+        return YAREL_ERROR;
+    }
+    DepthGuard depth;
+    yarelSetResult(interp, "", 0);
+    WordsInUse in_use(words_for_depth(eval_depth));
+    Words& words = in_use.w;
+    for (int i = 0; i < argc; ++i)
+        if (!words.push(argv[i], strlen(argv[i]))) return YAREL_ERROR;
+    if (!words.seal()) return YAREL_ERROR;
+    bool stop = false;
+    return run_command(interp, words, &stop);
+}
+
+int yarelEval(yarelInterp* interp, const char* text, int16_t words_only) {
+    if (!interp) {
+        fputs("Assertion failed: interp, file main\n", stderr);
+        abort();
+    }
+    YAREL_MARK_POSITION();
+    if (!text || !*text) return YAREL_OK;
+    size_t n = strlen(text);
+    return eval_range(interp, text, n > INT32_MAX ? INT32_MAX : (int32_t)n, words_only);
 }
 
 int evalResolveArray(yarelInterp* interp, yarelParser* parser, const char* name, char** value) {

@@ -16,6 +16,16 @@ enum { YAREL_EVAL_DEPTH_LIMIT = 4000 };
 // and leave their list text as the result. Returns the status.
 int yarelEval(yarelInterp* interp, const char* text, int16_t words_only);
 
+// Runs one command given as its words, with exactly the effects of
+// yarelEval on the text that joins them with single blanks, for words that
+// such a text would give back unchanged (see yarelWordIsPlain); the words
+// are copied, so the caller's stay as they are.
+int yarelEvalWords(yarelInterp* interp, int argc, const char* const* argv);
+// True for a word that reads back as itself in a command text: not empty,
+// and no blank, line end, ';', '$', '[', ']', '{', '}', '"' or backslash
+// (and, for the command word, no leading '#').
+bool yarelWordIsPlain(const char* word, bool command_word);
+
 // name(subscript) from the parser's recorded subscript: 0 with a heap copy
 // in *value, or 1 after an error report.
 int evalResolveArray(yarelInterp* interp, yarelParser* parser, const char* name, char** value);

@@ -179,6 +179,7 @@ bool is_product_token(const Token& t) {
 // each product that follows a + or - at the same depth.
 std::string write_grouped(const std::vector<Token>& tokens) {
     std::vector<Token> out;
+    out.reserve(tokens.size() + 8);
     int inserted = 0;
     bool in_group = false;
     auto close_all = [&]() {
@@ -212,7 +213,10 @@ std::string write_grouped(const std::vector<Token>& tokens) {
         out.push_back(tok);
     }
     close_all();
+    size_t length = 0;
+    for (const Token& tok : out) length += tok.text.size();
     std::string text;
+    text.reserve(length);
     for (const Token& tok : out) text += tok.text;
     return text;
 }
@@ -224,6 +228,7 @@ int apply_precedence(std::string& text, int depth) {
     std::string t = text;
     if (t.find("&&") != std::string::npos || t.find("||") != std::string::npos) t = wrap_logical(t);
     std::vector<Token> tokens;
+    tokens.reserve(16 + t.size() / 2);
     int failed = tokenize(t, tokens, depth);
     if (failed != 0) return failed;
     std::string written = write_grouped(tokens);

@@ -79,23 +79,51 @@ struct InfixState {
             return true;
         }
         int arity = yarelExprOperatorArity(pending.c_str());
-        std::string cmd;
+        bool done;
         if (arity == 1 && !stack.empty()) {
-            cmd = pending + " " + stack.back();
+            std::string a = std::move(stack.back());
             stack.pop_back();
+            std::string op = std::move(pending);
+            pending.clear();
+            const char* words[2] = {op.c_str(), a.c_str()};
+            done = run_words(2, words, err);
         } else if (arity == 2 && stack.size() >= 2) {
-            cmd = pending + " " + stack[stack.size() - 2] + " " + stack.back();
+            std::string b = std::move(stack.back());
             stack.pop_back();
+            std::string a = std::move(stack.back());
             stack.pop_back();
+            std::string op = std::move(pending);
+            pending.clear();
+            const char* words[3] = {op.c_str(), a.c_str(), b.c_str()};
+            done = run_words(3, words, err);
         } else {
             return true;
         }
-        pending.clear();
-        return run(cmd, err);
+        return done;
     }
 
-    bool run(const std::string& cmd, int* err) {
-        int status = yarelEval(interp, cmd.c_str(), 0);
+    // Runs the operator command "op operand ..." (the text the words make
+    // with single blanks between them).
+    bool run_words(int n, const char* const* words, int* err) {
+        bool plain = true;
+        for (int i = 0; i < n && plain; i++) plain = yarelWordIsPlain(words[i], i == 0);
+        int status;
+        if (plain) {
+            status = yarelEvalWords(interp, n, words);
+        } else {
+            std::string cmd = words[0];
+            for (int i = 1; i < n; i++) {
+                cmd += ' ';
+                cmd += words[i];
+            }
+            status = yarelEval(interp, cmd.c_str(), 0);
+        }
+        return finish(status, err);
+    }
+
+    bool run(const std::string& cmd, int* err) { return finish(yarelEval(interp, cmd.c_str(), 0), err); }
+
+    bool finish(int status, int* err) {
         if (status == YAREL_ERROR || status == YAREL_EXIT || status == YAREL_STOP) {
             *err = status;
             return false;

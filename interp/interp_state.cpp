@@ -11,6 +11,7 @@
 #include "interp/options.h"
 #include "interp/registry.h"
 #include "interp/variables.h"
+#include "platform/heap_blocks.h"
 #include "support/console.h"
 #include "support/stack.h"
 #include "support/strings.h"
@@ -104,7 +105,14 @@ yarelCallFrame* yarelGetCallFrame(yarelInterp* interp, int level) {
 
 int yarelSetResult(yarelInterp* interp, const char* text, int len) {
     if (!interp) return 0;
-    // The new text may be a piece of the old result: copy before freeing.
+    if (text && !*text && len < 1 && interp->result &&
+        (interp->result_len <= 64 || platform_heap_block_size(interp->result) <= 256)) {
+        // The empty result, set at the start of every evaluation: one byte
+        // fits any block, and a short result lives in a small one.
+        interp->result[0] = '\0';
+        interp->result_len = 0;
+        return 0;
+    }
     char* copy = nullptr;
     int copy_len = 0;
     if (text) {
@@ -112,6 +120,19 @@ int yarelSetResult(yarelInterp* interp, const char* text, int len) {
             copy_len = (int)strlen(text);
         } else {
             copy_len = len;
+        }
+        // The result's own block takes the text when it fits there (and is
+        // not far larger); the text may be a piece of the old result.
+        char* cur = interp->result;
+        if (cur) {
+            const size_t cap = platform_heap_block_size(cur);
+            const size_t n = (size_t)copy_len;
+            if (n < cap && (cap <= 256 || n >= cap / 4)) {
+                memmove(cur, text, n);
+                cur[n] = '\0';
+                interp->result_len = copy_len;
+                return 0;
+            }
         }
         copy = static_cast<char*>(malloc((size_t)copy_len + 1));
         if (copy) {

@@ -295,21 +295,23 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
         for (int i = 0; i < pd->param_count; i++) {
             yarelProcParam* p = &pd->params[i];
             if (p->words == 0 || !p->name || !*p->name) continue;
-            std::string value;
+            std::string joined;
+            const char* value;
             if (k < argc) {
                 int left = argc - k;
                 if (i + 1 == pd->param_count && left > 1 && strcmp(p->name, "args") == 0) {
                     for (int j = k; j < argc; j++) {
-                        if (j > k) value += ' ';
+                        if (j > k) joined += ' ';
                         const char* w = argv[j] ? argv[j] : "";
                         if (strpbrk(w, " \t")) {
-                            value += '{';
-                            value += w;
-                            value += '}';
+                            joined += '{';
+                            joined += w;
+                            joined += '}';
                         } else {
-                            value += w;
+                            joined += w;
                         }
                     }
+                    value = joined.c_str();
                 } else {
                     value = argv[k] ? argv[k] : "";
                 }
@@ -317,7 +319,7 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
                 value = p->def ? p->def : "";
             }
             k++;
-            if (set_var(interp, p->name, value.c_str(), -1) != 0) {
+            if (set_var(interp, p->name, value, -1) != 0) {
                 yarelReportError(interp, "proc '%s' Failed to set variable '%s' at level %i in %s\r\n", pname, p->name,
                                  frame_level(interp), yarelProcName(interp));
                 yarelReportError(interp, "proc: Exception calling '%s' at level %i in %s\r\n", pname,

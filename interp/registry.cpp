@@ -1,11 +1,19 @@
 // The command registry: a heap array of records sorted by name. Insertion
 // puts a new record in its place (binary search and a move), so the table is
 // sorted at every moment a lookup can happen; storage grows in powers of two.
+//
+// Beside the table, each interpreter has a hash index from name to record
+// position, so that the lookup the evaluator makes for every command costs
+// one hash and one comparison instead of a binary search. The index is
+// rebuilt whenever the table may have changed (every registration, removal
+// and re-sort counts a new table version), and every hit is checked against
+// the record's name, with the binary search as the answer when in doubt.
 #include "interp/registry.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "interp/interp_state.h"
 #include "support/strings.h"
@@ -68,6 +76,69 @@ int yarelCompareCommands(const void* a, const void* b) {
     return compare_names(x->name ? x->name : "", y->name ? y->name : "");
 }
 
+// ---- Name index ----
+
+namespace {
+
+// Counts changes of any command table; an index built at another version is
+// rebuilt before it is used.
+uint64_t table_version = 1;
+
+struct NameIndex {
+    const yarelInterp* interp = nullptr;
+    const yarelCmd* table = nullptr;
+    int32_t count = 0;
+    uint64_t version = 0;
+    std::vector<int32_t> slots;  // 1-based record positions, 0 for an empty slot
+    uint32_t mask = 0;
+};
+
+// A few interpreters at a time (the program's, the preprocessor's, one made
+// by `interp`); the oldest index gives way to a new interpreter.
+NameIndex name_indexes[4];
+unsigned next_victim = 0;
+
+inline uint32_t name_hash(const char* s) {
+    uint32_t h = 2166136261u;
+    for (; *s; ++s) h = (h ^ (unsigned char)*s) * 16777619u;
+    return h;
+}
+
+void build_index(NameIndex& ix, const yarelInterp* interp) {
+    ix.interp = interp;
+    ix.table = interp->commands;
+    ix.count = interp->command_count;
+    ix.version = table_version;
+    uint32_t size = 64;
+    while (size < (uint32_t)ix.count * 2u) size *= 2;
+    ix.slots.assign(size, 0);
+    ix.mask = size - 1;
+    for (int32_t i = 0; i < ix.count; ++i) {
+        const char* name = ix.table[i].name;
+        if (!name) continue;
+        uint32_t at = name_hash(name) & ix.mask;
+        while (ix.slots[at]) at = (at + 1) & ix.mask;
+        ix.slots[at] = i + 1;
+    }
+}
+
+NameIndex& index_of(const yarelInterp* interp) {
+    for (NameIndex& ix : name_indexes) {
+        if (ix.interp == interp) {
+            if (ix.table != interp->commands || ix.count != interp->command_count || ix.version != table_version)
+                build_index(ix, interp);
+            return ix;
+        }
+    }
+    NameIndex& ix = name_indexes[next_victim++ % 4];
+    build_index(ix, interp);
+    return ix;
+}
+
+void table_changed() { ++table_version; }
+
+}  // namespace
+
 int yarelFindCommandIndex(const yarelCmd* table, int count, const char* name) {
     if (!table || count <= 0 || !name) return 0;
     if (name[0] == ':' && name[1] == ':') name += 2;
@@ -90,7 +161,17 @@ int yarelFindCommandIndex(const yarelCmd* table, int count, const char* name) {
 yarelCmd* yarelGetCommand(yarelInterp* interp, const char* name) {
     if (!interp || !name || !interp->commands || interp->command_count <= 0 || !interp->commands_sorted)
         return nullptr;
+    const char* bare = name[0] == ':' && name[1] == ':' ? name + 2 : name;
+    NameIndex& ix = index_of(interp);
+    for (uint32_t at = name_hash(bare) & ix.mask; ix.slots[at]; at = (at + 1) & ix.mask) {
+        const int32_t i = ix.slots[at] - 1;
+        const char* candidate = interp->commands[i].name;
+        if (candidate && strcmp(candidate, bare) == 0) return &interp->commands[i];
+    }
+    // Not in the index: the binary search over the table has the last word
+    // (the table may have been changed behind the registry's back).
     int index = yarelFindCommandIndex(interp->commands, interp->command_count, name);
+    if (index) ix.version = 0;
     return index ? &interp->commands[index - 1] : nullptr;
 }
 
@@ -98,7 +179,11 @@ int yarelRegisterCommand(yarelInterp* interp, const char* name, yarelCmdHandler 
                          int16_t flags) {
     YAREL_MARK_POSITION();
     if (!interp || !name) return 1;
-    if (yarelGetCommand(interp, name)) return YAREL_DEFINED;
+    // The binary search, as yarelGetCommand would answer (registrations come
+    // in runs, and the name index is rebuilt only for lookups).
+    if (interp->commands && interp->command_count > 0 && interp->commands_sorted &&
+        yarelFindCommandIndex(interp->commands, interp->command_count, name))
+        return YAREL_DEFINED;
     char* copy = strdup(name);
     if (!copy) return 1;
     const int count = interp->command_count;
@@ -127,6 +212,7 @@ int yarelRegisterCommand(yarelInterp* interp, const char* name, yarelCmdHandler 
     interp->commands[lo].flags = flags;
     interp->command_count = count + 1;
     interp->commands_sorted = 1;
+    table_changed();
     return 0;
 }
 
@@ -135,6 +221,7 @@ void yarelSortCommandTable(yarelInterp* interp) {
     interp->commands_sorted = 0;
     qsort(interp->commands, (size_t)interp->command_count, sizeof(yarelCmd), yarelCompareCommands);
     interp->commands_sorted = 1;
+    table_changed();
 }
 
 int yarelCountCommandsSharingData(yarelInterp* interp, void* privdata) {
@@ -160,6 +247,7 @@ int yarelUnregisterCommand(yarelInterp* interp, const char* name) {
     if (cmd->privdata && yarelCountCommandsSharingData(interp, cmd->privdata) == 1)
         yarelFreeProcData(cmd->privdata);
     free(cmd->name);
+    table_changed();
     const int count = interp->command_count;
     memmove(&interp->commands[found], &interp->commands[found + 1],
             sizeof(yarelCmd) * (size_t)(count - found - 1));
@@ -213,6 +301,7 @@ int yarelFreeCommandTable(yarelInterp* interp) {
     interp->commands = nullptr;
     interp->command_count = 0;
     interp->commands_sorted = 0;
+    table_changed();
     return 0;
 }
 

@@ -22,10 +22,17 @@ static inline bool is_name_char(char c) {
 }
 
 void yarelParserInit(yarelParser* parser, const char* text) {
-    if (!text) text = "";
+    yarelParserInitRange(parser, text, text ? (int32_t)strlen(text) : 0);
+}
+
+void yarelParserInitRange(yarelParser* parser, const char* text, int32_t len) {
+    if (!text) {
+        text = "";
+        len = 0;
+    }
     parser->text = text;
     parser->p = text;
-    parser->len = (int32_t)strlen(text);
+    parser->len = len < 0 ? 0 : len;
     parser->start = nullptr;
     parser->end = nullptr;
     parser->type = PT_EOL;

@@ -37,6 +37,9 @@ struct yarelParser {
 
 // Starts a parser on text (a null text is the empty text).
 void yarelParserInit(yarelParser* parser, const char* text);
+// Starts a parser on the first len characters of text (a piece of a longer
+// text, such as the inside of a bracketed command, read in place).
+void yarelParserInitRange(yarelParser* parser, const char* text, int32_t len);
 // Reads the next token: 0, or 1 for a malformed token ($( or $), an unclosed
 // ${, or {*} followed by a blank or tab).
 int yarelNextToken(yarelParser* parser);

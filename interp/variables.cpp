@@ -22,6 +22,7 @@
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/registry.h"
+#include "platform/heap_blocks.h"
 #include "interp/commands/source_eval.h"
 #include "support/console.h"
 #include "support/hash_table.h"
@@ -94,6 +95,7 @@ void forget_shared(const yarelVar* var, hash_table* table, Stack* stack, KeyList
 // Detaches every link whose target is var: the link keeps the value it last
 // saw and forgets what it shared with the target.
 void detach_links_to(yarelVar* var) {
+    if (link_registry().empty()) return;
     forget_shared(var, var->table, var->stack, var->list);
     auto& reg = link_registry();
     auto it = reg.find(var);
@@ -107,11 +109,68 @@ void detach_links_to(yarelVar* var) {
     }
 }
 
-// Replaces a heap string with a copy of text ("" for null).
+// ---- Lengths of values that grow at their end ----
+
+// A few value texts whose length the append path knows, with the bytes at
+// both ends of the text as they were left, to check the entry against.
+struct KnownLength {
+    const char* val = nullptr;
+    size_t len = 0;
+    char head[8] = {};
+    char tail[8] = {};
+};
+KnownLength known_lengths[8];
+
+KnownLength& known_slot(const char* val) {
+    uintptr_t h = reinterpret_cast<uintptr_t>(val);
+    return known_lengths[(h >> 4 ^ h >> 9) & 7];
+}
+
+void snapshot(KnownLength& k, const char* val, size_t len) {
+    k.val = val;
+    k.len = len;
+    size_t a = len < 8 ? len : 8;
+    memcpy(k.head, val, a);
+    memcpy(k.tail, val + len - a, a);
+}
+
+// The remembered length of val when it still holds: the block is as large,
+// the terminator is there, and the two ends are unchanged.
+bool known_length(const char* val, size_t* len) {
+    const KnownLength& k = known_slot(val);
+    if (k.val != val) return false;
+    if (k.len >= platform_heap_block_size(val) || val[k.len] != '\0') return false;
+    size_t a = k.len < 8 ? k.len : 8;
+    if (memcmp(k.head, val, a) != 0 || memcmp(k.tail, val + k.len - a, a) != 0) return false;
+    *len = k.len;
+    return true;
+}
+
+void forget_length(const char* val) {
+    if (!val) return;
+    KnownLength& k = known_slot(val);
+    if (k.val == val) k.val = nullptr;
+}
+
+// Replaces a heap string with a copy of text ("" for null). The text is
+// written into the string's own block when it fits there (and the block is
+// not far larger than the text); text may be a piece of the old string.
 void assign_text(char** slot, const char* text) {
-    char* copy = dup_text(text);
+    if (!text) text = "";
+    const size_t n = strlen(text);
+    char* cur = *slot;
+    forget_length(cur);
+    if (cur) {
+        const size_t cap = platform_heap_block_size(cur);
+        if (n < cap && (cap <= 256 || n >= cap / 4)) {
+            memmove(cur, text, n + 1);
+            return;
+        }
+    }
+    char* copy = static_cast<char*>(malloc(n + 1));
     if (!copy) return;
-    free(*slot);
+    memcpy(copy, text, n + 1);
+    free(cur);
     *slot = copy;
 }
 
@@ -227,18 +286,46 @@ void yarelSetLastScriptName(const char* path) {
 
 // ---------------------------------------------------------------- records ---
 
+namespace {
+
+// Records of freed variables kept for the next ones (procedure calls make
+// and drop their parameters on every call). They are ordinary heap blocks,
+// so a record freed or made elsewhere mixes with them freely.
+yarelVar* spare_records[64];
+int spare_count = 0;
+
+yarelVar* new_record() {
+    if (spare_count > 0) {
+        yarelVar* v = spare_records[--spare_count];
+        memset(v, 0, sizeof *v);
+        return v;
+    }
+    return static_cast<yarelVar*>(calloc(1, sizeof(yarelVar)));
+}
+
+void drop_record(yarelVar* v) {
+    if (spare_count < 64) {
+        spare_records[spare_count++] = v;
+        return;
+    }
+    free(v);
+}
+
+}  // namespace
+
 yarelVar* yarelNewVar(const char* name, const char* value) {
-    yarelVar* v = static_cast<yarelVar*>(calloc(1, sizeof(yarelVar)));
+    yarelVar* v = new_record();
     if (!v) return nullptr;
     // A record at this address starts with no links, whatever a record
     // freed elsewhere without yarelFreeVar may have left behind.
-    link_registry().erase(v);
+    auto& reg = link_registry();
+    if (!reg.empty()) reg.erase(v);
     v->name = dup_text(name);
     v->val = dup_text(value);
     if (!v->name || !v->val) {
         free(v->name);
         free(v->val);
-        free(v);
+        drop_record(v);
         return nullptr;
     }
     return v;
@@ -280,10 +367,60 @@ void yarelFreeVar(yarelVar* var) {
         delete var->table;
         delete var->stack;
     }
+    forget_length(var->val);
     free(var->val);
     free(var->name);
     free(var->subscript);
-    free(var);
+    drop_record(var);
+}
+
+void yarelValueChanged(const char* val) { forget_length(val); }
+
+size_t yarelValueLength(const yarelVar* var) {
+    if (!var || !var->val) return 0;
+    size_t len;
+    if (known_length(var->val, &len)) return len;
+    return strlen(var->val);
+}
+
+bool yarelAppendToValue(yarelVar* var, const char* const* parts, int n) {
+    if (!var) return false;
+    size_t len = yarelValueLength(var);
+    for (int i = 0; i < n; ++i) {
+        if (var->val && parts[i] >= var->val && parts[i] <= var->val + len) {
+            // A piece of the value itself: append from a copy.
+            std::vector<std::string> copies(parts, parts + n);
+            std::vector<const char*> texts;
+            for (const std::string& c : copies) texts.push_back(c.c_str());
+            return yarelAppendToValue(var, texts.data(), n);
+        }
+    }
+    size_t add = 0;
+    for (int i = 0; i < n; ++i) add += parts[i] ? strlen(parts[i]) : 0;
+    const size_t need = len + add + 1;
+    char* val = var->val;
+    if (!val || need > platform_heap_block_size(val)) {
+        // Room for half as much again, so a run of appends moves the text
+        // only now and then.
+        size_t room = need + need / 2;
+        if (room < 32) room = 32;
+        forget_length(val);
+        char* grown = static_cast<char*>(realloc(val, room));
+        if (!grown) return false;
+        if (!val) grown[0] = '\0';
+        val = grown;
+        var->val = val;
+    }
+    char* at = val + len;
+    for (int i = 0; i < n; ++i) {
+        if (!parts[i]) continue;
+        size_t k = strlen(parts[i]);
+        memcpy(at, parts[i], k);
+        at += k;
+    }
+    *at = '\0';
+    snapshot(known_slot(val), val, len + add);
+    return true;
 }
 
 void yarelReleaseSharedData(yarelVar* var) {
@@ -389,10 +526,7 @@ int yarelSetVarPointerFlag(yarelInterp* interp, const char* name, int16_t flag) 
 int set_var(yarelInterp* interp, const char* name, const char* value_in, int) {
     YAREL_MARK_POSITION();
     if (!interp || !interp->callframe || !name || !*name) return 1;
-    // The value may be the text of a variable along the chain being
-    // written: work from a copy.
-    const std::string value_copy = value_in ? value_in : "";
-    const char* value = value_copy.c_str();
+    const char* value = value_in ? value_in : "";
     const char* bare;
     yarelCallFrame* frame = scope_of(interp, name, &bare);
     if (!frame || !*bare) return 1;
@@ -415,10 +549,15 @@ int set_var(yarelInterp* interp, const char* name, const char* value_in, int) {
         return 1;
     }
     if (v->parent) {
-        if (v->parent->type == YAREL_VAR_ARRAY) write_array_link(v, value);
-        else write_chain(v, value);
+        // The value may be the text of a variable along the chain being
+        // written: work from a copy.
+        const std::string value_copy = value;
+        if (v->parent->type == YAREL_VAR_ARRAY) write_array_link(v, value_copy.c_str());
+        else write_chain(v, value_copy.c_str());
+        assign_text(&v->val, value_copy.c_str());
+    } else {
+        assign_text(&v->val, value);
     }
-    assign_text(&v->val, value);
     v->changed = 1;
     return 0;
 }
@@ -458,6 +597,7 @@ int yarelSetConst(yarelInterp* interp, const char* name, const char* value, char
 
 void yarelSyncLinks(yarelVar* var) {
     if (!var) return;
+    forget_length(var->val);
     int steps = 0;
     for (yarelVar* p = var->parent; p && steps < kChainLimit; p = p->parent, steps++) {
         if (var->val) assign_text(&p->val, var->val);

@@ -12,6 +12,7 @@
 // at freed memory. Every variable record must be released through
 // yarelFreeVar so that the registry stays right.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 #include "interp/yarel_records.h"
@@ -52,6 +53,20 @@ void yarelFreeVar(yarelVar* var);
 // while the variable itself stays: every link that reaches it (directly or
 // through a chain) forgets the shared data and becomes a plain variable.
 void yarelReleaseSharedData(yarelVar* var);
+// Values that grow at their end. A value extended by yarelAppendToValue
+// grows in its own block with room to spare, and its length is remembered,
+// so that a run of appends costs what is added, not what is there already.
+// The remembered length is checked against the value before it is trusted
+// and forgotten by every engine routine that writes a value; code that
+// shortens a value in place calls yarelSyncLinks or yarelValueChanged.
+//
+// Appends the n texts of parts to var's value; false when memory runs out
+// (the value is then unchanged). The caller handles links and flags.
+bool yarelAppendToValue(yarelVar* var, const char* const* parts, int n);
+// The length of var's value (0 without one).
+size_t yarelValueLength(const yarelVar* var);
+// Forgets what is remembered about the value text at val.
+void yarelValueChanged(const char* val);
 // Number of links that now point at var (for tests and introspection).
 int yarelCountLinksTo(const yarelVar* var);
 // Finds a variable by exact name in one frame (no link refresh), or null.

@@ -2,9 +2,7 @@
 
 #include <cstdlib>
 
-#ifdef YAREL_HAVE_SDL2
-#include <SDL.h>
-#endif
+#include "platform/sdl_library.h"
 
 namespace {
 
@@ -19,20 +17,22 @@ bool display_named() {
 // someone else (the drawing plug-in) already runs it.
 bool query_sdl(int* width, int* height) {
 #ifdef YAREL_HAVE_SDL2
+    const SdlEntryPoints* sdl = platform_sdl();
+    if (!sdl) return false;
     bool started_here = false;
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (sdl->WasInit(SDL_INIT_VIDEO) == 0) {
+        if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         started_here = true;
     }
     SDL_DisplayMode mode;
-    bool ok = SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
+    bool ok = sdl->GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
     if (ok) {
         *width = mode.w;
         *height = mode.h;
     }
     if (started_here) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+        sdl->QuitSubSystem(SDL_INIT_VIDEO);
+        if (sdl->WasInit(SDL_INIT_EVERYTHING) == 0) sdl->Quit();
     }
     return ok;
 #else

@@ -1,12 +1,14 @@
-// WAV playback through SDL2's audio subsystem: started on first use, one
-// device opened in the format of the sound it plays, fed by a callback that
-// loops when asked. Without SDL2 every play fails.
+// WAV playback through SDL2's audio subsystem: SDL is loaded and the
+// subsystem started on first use, one device opened in the format of the
+// sound it plays, fed by a callback that loops when asked. Without SDL2
+// every play fails.
 #include "platform/sound.h"
 
 #include "platform/filesystem.h"
 
+#include "platform/sdl_library.h"
+
 #ifdef YAREL_HAVE_SDL2
-#include <SDL.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -48,27 +50,30 @@ void audio_callback(void*, Uint8* stream, int len) {
 }
 
 void close_device() {
+    const SdlEntryPoints* sdl = platform_sdl();
+    if (!sdl) return;
     if (device) {
-        SDL_CloseAudioDevice(device);
+        sdl->CloseAudioDevice(device);
         device = 0;
     }
-    if (sound.data) SDL_FreeWAV(sound.data);
+    if (sound.data) sdl->FreeWAV(sound.data);
     sound = playing_sound();
 }
 
 void shut_down() {
     close_device();
-    if (audio_started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (audio_started) platform_sdl()->QuitSubSystem(SDL_INIT_AUDIO);
     audio_started = false;
 }
 
 bool start_audio() {
     if (audio_started) return true;
     if (audio_failed) return false;
+    const SdlEntryPoints* sdl = platform_sdl();
     // SIGINT and SIGTERM keep ending the process: SDL would otherwise turn
     // them into quit events that nothing here waits for.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (sdl) sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!sdl || sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
         audio_failed = true;
         return false;
     }
@@ -82,21 +87,22 @@ bool start_audio() {
 
 bool play(SDL_RWops* source, bool loop) {
     if (!source) return false;
+    const SdlEntryPoints* sdl = platform_sdl();
     if (!start_audio()) {
-        SDL_RWclose(source);
+        sdl->RWclose(source);
         return false;
     }
     SDL_AudioSpec spec;
     Uint8* data = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(source, 1, &spec, &data, &length)) return false;
+    if (!sdl->LoadWAV_RW(source, 1, &spec, &data, &length)) return false;
     close_device();
     spec.callback = audio_callback;
     spec.userdata = nullptr;
     SDL_AudioSpec have;
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &spec, &have, 0);
+    SDL_AudioDeviceID id = sdl->OpenAudioDevice(nullptr, 0, &spec, &have, 0);
     if (id == 0) {
-        SDL_FreeWAV(data);
+        sdl->FreeWAV(data);
         return false;
     }
     device = id;
@@ -105,7 +111,7 @@ bool play(SDL_RWops* source, bool loop) {
     sound.position = 0;
     sound.loop = loop;
     sound.done = length == 0;
-    SDL_PauseAudioDevice(device, 0);
+    sdl->PauseAudioDevice(device, 0);
     return true;
 }
 
@@ -117,12 +123,16 @@ bool platform_sound_play_file(const char* path, bool loop) {
     // the root drive "C:" in front or not.
     char native[4096];
     if (!platform_native_path(path, native, sizeof native) || !*native) return false;
-    return play(SDL_RWFromFile(native, "rb"), loop);
+    const SdlEntryPoints* sdl = platform_sdl();
+    if (!sdl) return false;
+    return play(sdl->RWFromFile(native, "rb"), loop);
 }
 
 bool platform_sound_play_memory(const void* data, size_t size, bool loop) {
     if (!data || size == 0 || size > 0x7fffffff) return false;
-    return play(SDL_RWFromConstMem(data, int(size)), loop);
+    const SdlEntryPoints* sdl = platform_sdl();
+    if (!sdl) return false;
+    return play(sdl->RWFromConstMem(data, int(size)), loop);
 }
 
 void platform_sound_stop() {
@@ -131,9 +141,10 @@ void platform_sound_stop() {
 
 bool platform_sound_playing() {
     if (!device) return false;
-    SDL_LockAudioDevice(device);
+    const SdlEntryPoints* sdl = platform_sdl();
+    sdl->LockAudioDevice(device);
     bool playing = !sound.done;
-    SDL_UnlockAudioDevice(device);
+    sdl->UnlockAudioDevice(device);
     return playing;
 }
 

@@ -58,26 +58,68 @@ void md5_transform(uint32_t state[4], const unsigned char block[64]) {
     uint32_t x[16];
     md5_decode(x, block, 64);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t f;
-        int g;
-        switch (i / 16) {
-        case 0: f = md5_f(b, c, d); g = i; break;
-        case 1: f = md5_g(b, c, d); g = (5 * i + 1) % 16; break;
-        case 2: f = md5_h(b, c, d); g = (3 * i + 5) % 16; break;
-        default: f = md5_i(b, c, d); g = (7 * i) % 16; break;
-        }
-        uint32_t t = d;
-        d = c;
-        c = b;
-        b = b + rotl(a + f + MD5_K[i] + x[g], MD5_SHIFT[i]);
-        a = t;
-    }
+    // The 64 steps written out: step i works on message word g(i), with the
+    // shift and constant of its table entry.
+#define MD5_STEP(fn, w, xx, y, z, g, i) w = xx + rotl(w + fn(xx, y, z) + MD5_K[i] + x[g], MD5_SHIFT[i])
+    MD5_STEP(md5_f, a, b, c, d, 0, 0);   MD5_STEP(md5_f, d, a, b, c, 1, 1);
+    MD5_STEP(md5_f, c, d, a, b, 2, 2);   MD5_STEP(md5_f, b, c, d, a, 3, 3);
+    MD5_STEP(md5_f, a, b, c, d, 4, 4);   MD5_STEP(md5_f, d, a, b, c, 5, 5);
+    MD5_STEP(md5_f, c, d, a, b, 6, 6);   MD5_STEP(md5_f, b, c, d, a, 7, 7);
+    MD5_STEP(md5_f, a, b, c, d, 8, 8);   MD5_STEP(md5_f, d, a, b, c, 9, 9);
+    MD5_STEP(md5_f, c, d, a, b, 10, 10); MD5_STEP(md5_f, b, c, d, a, 11, 11);
+    MD5_STEP(md5_f, a, b, c, d, 12, 12); MD5_STEP(md5_f, d, a, b, c, 13, 13);
+    MD5_STEP(md5_f, c, d, a, b, 14, 14); MD5_STEP(md5_f, b, c, d, a, 15, 15);
+    MD5_STEP(md5_g, a, b, c, d, 1, 16);  MD5_STEP(md5_g, d, a, b, c, 6, 17);
+    MD5_STEP(md5_g, c, d, a, b, 11, 18); MD5_STEP(md5_g, b, c, d, a, 0, 19);
+    MD5_STEP(md5_g, a, b, c, d, 5, 20);  MD5_STEP(md5_g, d, a, b, c, 10, 21);
+    MD5_STEP(md5_g, c, d, a, b, 15, 22); MD5_STEP(md5_g, b, c, d, a, 4, 23);
+    MD5_STEP(md5_g, a, b, c, d, 9, 24);  MD5_STEP(md5_g, d, a, b, c, 14, 25);
+    MD5_STEP(md5_g, c, d, a, b, 3, 26);  MD5_STEP(md5_g, b, c, d, a, 8, 27);
+    MD5_STEP(md5_g, a, b, c, d, 13, 28); MD5_STEP(md5_g, d, a, b, c, 2, 29);
+    MD5_STEP(md5_g, c, d, a, b, 7, 30);  MD5_STEP(md5_g, b, c, d, a, 12, 31);
+    MD5_STEP(md5_h, a, b, c, d, 5, 32);  MD5_STEP(md5_h, d, a, b, c, 8, 33);
+    MD5_STEP(md5_h, c, d, a, b, 11, 34); MD5_STEP(md5_h, b, c, d, a, 14, 35);
+    MD5_STEP(md5_h, a, b, c, d, 1, 36);  MD5_STEP(md5_h, d, a, b, c, 4, 37);
+    MD5_STEP(md5_h, c, d, a, b, 7, 38);  MD5_STEP(md5_h, b, c, d, a, 10, 39);
+    MD5_STEP(md5_h, a, b, c, d, 13, 40); MD5_STEP(md5_h, d, a, b, c, 0, 41);
+    MD5_STEP(md5_h, c, d, a, b, 3, 42);  MD5_STEP(md5_h, b, c, d, a, 6, 43);
+    MD5_STEP(md5_h, a, b, c, d, 9, 44);  MD5_STEP(md5_h, d, a, b, c, 12, 45);
+    MD5_STEP(md5_h, c, d, a, b, 15, 46); MD5_STEP(md5_h, b, c, d, a, 2, 47);
+    MD5_STEP(md5_i, a, b, c, d, 0, 48);  MD5_STEP(md5_i, d, a, b, c, 7, 49);
+    MD5_STEP(md5_i, c, d, a, b, 14, 50); MD5_STEP(md5_i, b, c, d, a, 5, 51);
+    MD5_STEP(md5_i, a, b, c, d, 12, 52); MD5_STEP(md5_i, d, a, b, c, 3, 53);
+    MD5_STEP(md5_i, c, d, a, b, 10, 54); MD5_STEP(md5_i, b, c, d, a, 1, 55);
+    MD5_STEP(md5_i, a, b, c, d, 8, 56);  MD5_STEP(md5_i, d, a, b, c, 15, 57);
+    MD5_STEP(md5_i, c, d, a, b, 6, 58);  MD5_STEP(md5_i, b, c, d, a, 13, 59);
+    MD5_STEP(md5_i, a, b, c, d, 4, 60);  MD5_STEP(md5_i, d, a, b, c, 11, 61);
+    MD5_STEP(md5_i, c, d, a, b, 2, 62);  MD5_STEP(md5_i, b, c, d, a, 9, 63);
+#undef MD5_STEP
     state[0] += a;
     state[1] += b;
     state[2] += c;
     state[3] += d;
     std::memset(x, 0, sizeof x);
+}
+
+void md5_digest(const void* data, size_t len, unsigned char digest[16]) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    if (len > 55 || (len && !bytes)) {
+        md5_context ctx;
+        md5_init(&ctx);
+        if (bytes) md5_update(&ctx, bytes, len);
+        md5_final(digest, &ctx);
+        return;
+    }
+    // One block: the bytes, the padding and the bit count, straight into
+    // the transform.
+    unsigned char block[64] = {};
+    if (len) std::memcpy(block, bytes, len);
+    block[len] = 0x80;
+    const uint64_t bits = static_cast<uint64_t>(len) << 3;
+    for (int i = 0; i < 8; ++i) block[56 + i] = static_cast<unsigned char>(bits >> (8 * i));
+    uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+    md5_transform(state, block);
+    md5_encode(digest, state, 16);
 }
 
 void md5_init(md5_context* ctx) {
@@ -129,11 +171,8 @@ char* md5_hex(const unsigned char digest[16], char* out) {
 }
 
 char* md5_string(char* out, const void* data, size_t len) {
-    md5_context ctx;
     unsigned char digest[16];
-    md5_init(&ctx);
-    if (data) md5_update(&ctx, static_cast<const unsigned char*>(data), len);
-    md5_final(digest, &ctx);
+    md5_digest(data, data ? len : 0, digest);
     return md5_hex(digest, out);
 }
 

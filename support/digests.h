@@ -22,6 +22,8 @@ void md5_encode(unsigned char* out, const uint32_t* in, size_t len);
 // Little-endian bytes to 32-bit words (len is the byte count, a multiple of 4).
 void md5_decode(uint32_t* out, const unsigned char* in, size_t len);
 
+// The 16-byte digest of len bytes of data (null data: of nothing).
+void md5_digest(const void* data, size_t len, unsigned char digest[16]);
 // out (33 bytes): 32 lower-case hex digits of the digest and a terminator.
 char* md5_hex(const unsigned char digest[16], char* out);
 // out (33 bytes): the MD5 text of len bytes of data.

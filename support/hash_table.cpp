@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/heap_blocks.h"
 #include "support/console.h"
 #include "support/digests.h"
 #include "support/strings.h"
@@ -18,6 +19,28 @@ char* copy_text(const char* s)
     char* out = static_cast<char*>(std::malloc(n + 1));
     if (out) std::memcpy(out, s, n + 1);
     return out;
+}
+
+// Puts a copy of text into *slot, in the block already there when it fits
+// (and is not far larger than the text); false when memory runs out.
+bool replace_text(char** slot, const char* text)
+{
+    if (!text) text = "";
+    const size_t n = std::strlen(text);
+    char* cur = *slot;
+    if (cur) {
+        const size_t cap = platform_heap_block_size(cur);
+        if (n < cap && (cap <= 256 || n >= cap / 4)) {
+            std::memmove(cur, text, n + 1);
+            return true;
+        }
+    }
+    char* copy = static_cast<char*>(std::malloc(n + 1));
+    if (!copy) return false;
+    std::memcpy(copy, text, n + 1);
+    std::free(cur);
+    *slot = copy;
+    return true;
 }
 
 inline unsigned char fold(unsigned char c)
@@ -45,15 +68,46 @@ void free_node(hash_table_node* node)
     std::free(node);
 }
 
+// The index's hash of a key: the same for every spelling of the key in
+// another letter case, so one probe finds all of them.
+inline uint32_t key_hash(const char* key)
+{
+    uint32_t h = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p; ++p)
+        h = (h ^ fold(*p)) * 16777619u;
+    return h;
+}
+
+// a % d without a division, for the d of one resize (d above 0).
+struct FastModulo {
+    uint64_t m;
+    uint32_t d;
+    explicit FastModulo(uint32_t divisor) : m(UINT64_C(0xFFFFFFFFFFFFFFFF) / divisor + 1), d(divisor) {}
+    uint32_t operator()(uint32_t a) const
+    {
+        return static_cast<uint32_t>((static_cast<unsigned __int128>(m * a) * d) >> 64);
+    }
+};
+
+enum : int32_t { CHANGE_RELINK = 0, CHANGE_INSERT = 1, CHANGE_REMOVE = 2 };
+
+// Tables smaller than this relink their chains at once when they resize.
+constexpr int32_t kDeferRelinkFrom = 2048;
+
 }  // namespace
 
 uint32_t hash_table_fold(const char* key)
 {
     if (!key) return 0;
-    char digest[33];
-    md5_string(digest, key, std::strlen(key));
+    unsigned char digest[16];
+    md5_digest(key, std::strlen(key), digest);
+    // The fold runs over the digest's 32 lower-case hexadecimal characters.
+    static const unsigned char hex[] = "0123456789abcdef";
     uint32_t h = 0;
-    for (int i = 0; i < 32; i++) h = (h << 1) ^ static_cast<unsigned char>(digest[i]);
+    for (int i = 0; i < 16; i++) {
+        h = (h << 1) ^ hex[digest[i] >> 4];
+        h = (h << 1) ^ hex[digest[i] & 15];
+    }
     return h;
 }
 
@@ -81,6 +135,7 @@ void hash_table::init_fields()
     load_limit = 2.5;
     ignore_case = 1;
     is_binary = 0;
+    chains_count_ = 0;
 }
 
 hash_table::hash_table(int32_t size, int16_t binary)
@@ -100,15 +155,202 @@ hash_table::~hash_table()
 void hash_table::release()
 {
     int16_t binary = is_binary;
-    if (buckets_) free_chains(buckets_, bucket_count);
+    if (buckets_) free_chains(buckets(), chains_count_);
+    forget_nodes();
+    std::vector<IndexSlot>().swap(index_);
+    std::vector<uint32_t>().swap(lengths_);
+    std::vector<hash_table_node*>().swap(live_);
+    std::vector<uint32_t>().swap(live_folds_);
+    std::vector<PendingChange>().swap(pending_);
     init_fields();
     is_binary = binary;
     node_size = 0;
 }
 
+// ---- The index of keys and the list of nodes ----
+
+bool hash_table::index_grow()
+{
+    size_t size = index_.empty() ? 64 : index_.size() * 2;
+    std::vector<IndexSlot> old;
+    try {
+        old.swap(index_);
+        index_.assign(size, IndexSlot{0, nullptr});
+    } catch (...) {
+        index_.swap(old);
+        return false;
+    }
+    for (const IndexSlot& s : old) {
+        if (!s.node) continue;
+        size_t at = s.hash & (index_.size() - 1);
+        while (index_[at].node) at = (at + 1) & (index_.size() - 1);
+        index_[at] = s;
+    }
+    return true;
+}
+
+void hash_table::index_insert(hash_table_node* node, uint32_t hash)
+{
+    const size_t mask = index_.size() - 1;
+    size_t at = hash & mask;
+    while (index_[at].node) at = (at + 1) & mask;
+    index_[at] = IndexSlot{hash, node};
+    index_used_++;
+}
+
+void hash_table::index_erase(hash_table_node* node, uint32_t hash)
+{
+    if (index_.empty()) return;
+    const size_t mask = index_.size() - 1;
+    size_t at = hash & mask;
+    while (index_[at].node && index_[at].node != node) at = (at + 1) & mask;
+    if (!index_[at].node) return;
+    // Backward shift: later slots of the run move up so that no probe stops
+    // short of them.
+    size_t hole = at;
+    for (size_t next = (hole + 1) & mask; index_[next].node; next = (next + 1) & mask) {
+        size_t home = index_[next].hash & mask;
+        // The entry may fill the hole when its probe from home passes the
+        // hole before it reaches where the entry stands.
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
+            index_[hole] = index_[next];
+            hole = next;
+        }
+    }
+    index_[hole] = IndexSlot{0, nullptr};
+    index_used_--;
+}
+
+bool hash_table::live_add(hash_table_node* node)
+{
+    try {
+        live_.push_back(node);
+        live_folds_.push_back(node->fold);
+    } catch (...) {
+        if (live_.size() > live_folds_.size()) live_.pop_back();
+        return false;
+    }
+    node->live_slot = static_cast<uint32_t>(live_.size() - 1);
+    return true;
+}
+
+void hash_table::live_remove(hash_table_node* node)
+{
+    const uint32_t at = node->live_slot;
+    if (at >= live_.size() || live_[at] != node) return;
+    live_[at] = live_.back();
+    live_folds_[at] = live_folds_.back();
+    live_[at]->live_slot = at;
+    live_.pop_back();
+    live_folds_.pop_back();
+}
+
+void hash_table::forget_nodes()
+{
+    drop_pending_nodes();
+    pending_.clear();
+    index_.clear();
+    index_used_ = 0;
+    live_.clear();
+    live_folds_.clear();
+    std::fill(lengths_.begin(), lengths_.end(), 0u);
+}
+
+// Nodes per bucket for count buckets, worked out from the folds: the
+// counters a relink into count buckets ends with. False (nothing changed)
+// when memory runs out.
+bool hash_table::count_chains(int32_t count)
+{
+    std::vector<uint32_t> lengths;
+    try {
+        lengths.assign(static_cast<size_t>(count), 0u);
+    } catch (...) {
+        return false;
+    }
+    const FastModulo mod(static_cast<uint32_t>(count));
+    int32_t used = 0;
+    uint32_t longest = 0;
+    for (uint32_t f : live_folds_) {
+        uint32_t& n = lengths[mod(f)];
+        used += n == 0;
+        if (++n > longest) longest = n;
+    }
+    lengths_.swap(lengths);
+    used_buckets = used;
+    max_chain = static_cast<int32_t>(longest);
+    node_count = static_cast<int32_t>(live_.size());
+    return true;
+}
+
+// The nodes that may answer a lookup of key: every node whose key equals it
+// (ignoring ASCII case when nocase, else byte for byte; with first_byte also
+// with the same first byte). *count receives how many there are (counting
+// stops at 3); the first two are stored in found[].
+void hash_table::candidates(const char* key, bool first_byte, bool nocase, hash_table_node* found[2],
+                            int* count) const
+{
+    *count = 0;
+    if (index_.empty()) return;
+    const uint32_t hash = key_hash(key);
+    const size_t mask = index_.size() - 1;
+    for (size_t at = hash & mask; index_[at].node; at = (at + 1) & mask) {
+        const IndexSlot& s = index_[at];
+        if (s.hash != hash) continue;
+        hash_table_node* node = s.node;
+        if (first_byte && node->key[0] != key[0]) continue;
+        if (!texts_equal(node->key, key, nocase, 0)) continue;
+        if (*count < 2) found[*count] = node;
+        if (++*count == 3) return;
+    }
+}
+
+// The node a lookup of key finds in the key's bucket when the candidates
+// decide it alone; *by_chain is set when only the chain order can tell.
+hash_table_node* hash_table::decide(const char* key, hash_table_node* const found[2], int count,
+                                    uint32_t* bucket, bool* by_chain) const
+{
+    *by_chain = false;
+    if (count == 0) return nullptr;
+    // The key itself lies in its own bucket; with no other spelling around
+    // no digest is needed to know the bucket.
+    if (count == 1 && std::strcmp(found[0]->key, key) == 0) {
+        *bucket = index_of(found[0]->fold);
+        return found[0];
+    }
+    *bucket = hash_table_hash(key, bucket_count);
+    hash_table_node* in_bucket = nullptr;
+    int n = 0;
+    for (int i = 0; i < count && i < 2; i++) {
+        if (index_of(found[i]->fold) == *bucket) {
+            in_bucket = found[i];
+            n++;
+        }
+    }
+    if (count > 2 || n > 1) {
+        *by_chain = true;
+        return nullptr;
+    }
+    return in_bucket;
+}
+
+hash_table_node* hash_table::find_exact(const char* key) const
+{
+    if (!buckets_ || !key || index_.empty()) return nullptr;
+    const uint32_t hash = key_hash(key);
+    const size_t mask = index_.size() - 1;
+    for (size_t at = hash & mask; index_[at].node; at = (at + 1) & mask) {
+        const IndexSlot& s = index_[at];
+        if (s.hash == hash && std::strcmp(s.node->key, key) == 0) return s.node;
+    }
+    return nullptr;
+}
+
+// ---- The chains ----
+
 int16_t hash_table::free_chains(hash_table_node** array, int32_t count)
 {
     if (!array) return 0;
+    if (array == buckets_) settle();
     for (int32_t i = 0; i < count; i++) {
         hash_table_node* node = array[i];
         while (node) {
@@ -119,7 +361,11 @@ int16_t hash_table::free_chains(hash_table_node** array, int32_t count)
         array[i] = nullptr;
     }
     std::free(array);
-    if (array == buckets_) buckets_ = nullptr;
+    if (array == buckets_) {
+        buckets_ = nullptr;
+        // The nodes are gone: so is everything that pointed at them.
+        forget_nodes();
+    }
     return 1;
 }
 
@@ -130,7 +376,6 @@ void hash_table::link_node(hash_table_node* node, uint32_t index)
         node->next = nullptr;
         node->chain_count = 1;
         buckets_[index] = node;
-        used_buckets++;
         return;
     }
     node->chain_count = 0;
@@ -139,33 +384,118 @@ void hash_table::link_node(hash_table_node* node, uint32_t index)
     first->chain_count++;
 }
 
+// Takes a node out of its chain: a first node hands its place and its
+// count to the next one.
+void hash_table::unlink_node(hash_table_node* node)
+{
+    const uint32_t index = node->fold % static_cast<uint32_t>(chains_count_);
+    hash_table_node* first = buckets_[index];
+    hash_table_node* prev = nullptr;
+    for (hash_table_node* n = first; n && n != node; n = n->next) prev = n;
+    if (!prev) {
+        if (first != node) return;
+        hash_table_node* next = node->next;
+        buckets_[index] = next;
+        if (next) next->chain_count = node->chain_count;
+    } else {
+        prev->next = node->next;
+    }
+    if (buckets_[index]) buckets_[index]->chain_count--;
+}
+
+// Relinks every node into count new chains: old buckets in index order,
+// each chain from its first node; a node goes first into an empty bucket,
+// else right after the first node.
+void hash_table::relink_chains(int32_t count, hash_table_node** fresh)
+{
+    if (!fresh) fresh = static_cast<hash_table_node**>(std::calloc(static_cast<size_t>(count), sizeof(hash_table_node*)));
+    // A relink put off until now has no way back: without memory for it the
+    // table cannot go on (the containers' fatal path).
+    if (!fresh) fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
+    hash_table_node** old = buckets_;
+    const int32_t old_count = chains_count_;
+    buckets_ = fresh;
+    chains_count_ = count;
+    const FastModulo mod(static_cast<uint32_t>(count));
+    for (int32_t i = 0; i < old_count; i++) {
+        hash_table_node* node = old[i];
+        while (node) {
+            hash_table_node* next = node->next;
+            link_node(node, mod(node->fold));
+            node = next;
+        }
+    }
+    std::free(old);
+}
+
+void hash_table::settle() const
+{
+    if (!pending_.empty()) const_cast<hash_table*>(this)->apply_pending();
+}
+
+// Makes the changes of the chains that are still pending, in their order.
+void hash_table::apply_pending()
+{
+    for (const PendingChange& c : pending_) {
+        switch (c.kind) {
+        case CHANGE_RELINK:
+            relink_chains(c.buckets);
+            break;
+        case CHANGE_INSERT:
+            link_node(c.node, c.node->fold % static_cast<uint32_t>(chains_count_));
+            break;
+        default:
+            unlink_node(c.node);
+            break;
+        }
+    }
+    pending_.clear();
+    drop_pending_nodes();
+}
+
+void hash_table::drop_pending_nodes()
+{
+    for (hash_table_node* node : removed_) free_node(node);
+    removed_.clear();
+}
+
+// ---- Keyed operations ----
+
 int16_t hash_table::set(const char* key, const char* value, int16_t autoresize)
 {
     if (!buckets_ || !key) return 0;
     if (autoresize) resize(needs_resize(), 0);
+    if (hash_table_node* node = find_exact(key)) return replace_text(&node->value, value) ? 1 : 0;
     uint32_t fold = hash_table_fold(key);
     uint32_t index = index_of(fold);
-    hash_table_node* first = buckets_[index];
-    for (hash_table_node* node = first; node; node = node->next) {
-        if (std::strcmp(node->key, key) == 0) {
-            char* copy = copy_text(value);
-            if (!copy) return 0;
-            std::free(node->value);
-            node->value = copy;
-            return 1;
-        }
-    }
+    if (index_used_ + 1 > index_.size() / 2 && !index_grow()) return 0;
     hash_table_node* node = static_cast<hash_table_node*>(std::calloc(1, sizeof(hash_table_node)));
     if (!node) return 0;
     node->key = copy_text(key);
     node->value = copy_text(value);
     node->fold = fold;
-    if (!node->key || !node->value) {
+    if (!node->key || !node->value || !live_add(node)) {
         free_node(node);
         return 0;
     }
-    link_node(node, index);
-    if (first && first->chain_count > max_chain) max_chain = first->chain_count;
+    if (!pending_.empty()) {
+        try {
+            pending_.push_back(PendingChange{CHANGE_INSERT, 0, node});
+        } catch (...) {
+            live_remove(node);
+            free_node(node);
+            return 0;
+        }
+    } else {
+        link_node(node, index);
+    }
+    index_insert(node, key_hash(node->key));
+    uint32_t& length = lengths_[index];
+    if (length++ == 0) {
+        used_buckets++;
+    } else if (static_cast<int32_t>(length) > max_chain) {
+        max_chain = static_cast<int32_t>(length);
+    }
     entries++;
     node_count++;
     return 1;
@@ -174,8 +504,16 @@ int16_t hash_table::set(const char* key, const char* value, int16_t autoresize)
 hash_table_node* hash_table::lookup_node(const char* key) const
 {
     if (!buckets_ || !key) return nullptr;
-    uint32_t index = hash_table_hash(key, bucket_count);
-    for (hash_table_node* node = buckets_[index]; node; node = node->next) {
+    hash_table_node* found[2];
+    int count;
+    candidates(key, true, true, found, &count);
+    uint32_t index = 0;
+    bool by_chain;
+    hash_table_node* node = decide(key, found, count, &index, &by_chain);
+    if (!by_chain) return node;
+    // Two spellings of the key in one bucket: the first in the chain wins.
+    settle();
+    for (node = buckets_[index]; node; node = node->next) {
         if (node->key[0] == key[0] && texts_equal(node->key, key, true, 0)) return node;
     }
     return nullptr;
@@ -191,25 +529,45 @@ int32_t hash_table::get(const char* key, char** value) const
 int16_t hash_table::remove(const char* key)
 {
     if (!buckets_ || !key) return 0;
-    uint32_t index = hash_table_hash(key, bucket_count);
-    hash_table_node* first = buckets_[index];
-    if (!first) return 0;
-    hash_table_node* prev = nullptr;
-    hash_table_node* node = first;
-    for (; node; prev = node, node = node->next) {
-        if (texts_equal(node->key, key, ignore_case != 0, 0)) break;
+    hash_table_node* found[2];
+    int count;
+    candidates(key, false, ignore_case != 0, found, &count);
+    uint32_t index = 0;
+    bool by_chain;
+    hash_table_node* node = decide(key, found, count, &index, &by_chain);
+    if (by_chain) {
+        settle();
+        for (node = buckets_[index]; node; node = node->next) {
+            if (texts_equal(node->key, key, ignore_case != 0, 0)) break;
+        }
     }
     if (!node) return 0;
-    if (!prev) {
-        hash_table_node* next = node->next;
-        buckets_[index] = next;
-        if (next) next->chain_count = node->chain_count;
-        else used_buckets--;
-    } else {
-        prev->next = node->next;
+    bool deferred = false;
+    if (!pending_.empty()) {
+        try {
+            removed_.reserve(removed_.size() + 1);
+            pending_.push_back(PendingChange{CHANGE_REMOVE, 0, node});
+            deferred = true;
+        } catch (...) {
+            settle();
+        }
     }
-    free_node(node);
-    if (buckets_[index]) buckets_[index]->chain_count--;
+    if (!deferred) unlink_node(node);
+    index_erase(node, key_hash(node->key));
+    live_remove(node);
+    if (--lengths_[index_of(node->fold)] == 0) used_buckets--;
+    if (deferred) {
+        // The chains still hold the node until the pending changes are made.
+        std::free(node->key);
+        std::free(node->value);
+        node->key = nullptr;
+        node->value = nullptr;
+        removed_.push_back(node);
+        // Changes pile up only so far before they are made.
+        if (pending_.size() > live_.size() * 4 + 4096) settle();
+    } else {
+        free_node(node);
+    }
     entries--;
     node_count--;
     return 1;
@@ -240,34 +598,51 @@ int16_t hash_table::resize(int16_t direction, int32_t size)
         wanted = static_cast<int64_t>(bucket_count) + grow_by;
     }
     if (wanted < 1 || wanted > 0x7fffffff) return 1;
-    hash_table_node** fresh =
-        static_cast<hash_table_node**>(std::calloc(static_cast<size_t>(wanted), sizeof(hash_table_node*)));
-    if (!fresh) return 1;
-
-    hash_table_node** old = buckets_;
-    int32_t old_count = bucket_count;
-    buckets_ = fresh;
-    bucket_count = static_cast<int32_t>(wanted);
-    node_count = 0;
-    max_chain = 0;
-    used_buckets = 0;
-    if (old) {
-        for (int32_t i = 0; i < old_count; i++) {
-            hash_table_node* node = old[i];
-            while (node) {
-                hash_table_node* next = node->next;
-                uint32_t index = index_of(node->fold);
-                link_node(node, index);
-                if (buckets_[index]->chain_count > max_chain) max_chain = buckets_[index]->chain_count;
-                node_count++;
-                node = next;
-            }
+    const int32_t count = static_cast<int32_t>(wanted);
+    if (!buckets_) {
+        hash_table_node** fresh =
+            static_cast<hash_table_node**>(std::calloc(static_cast<size_t>(count), sizeof(hash_table_node*)));
+        if (!fresh) return 1;
+        std::vector<uint32_t> lengths;
+        try {
+            lengths.assign(static_cast<size_t>(count), 0u);
+        } catch (...) {
+            std::free(fresh);
+            return 1;
         }
-        std::free(old);
+        forget_nodes();
+        lengths_.swap(lengths);
+        buckets_ = fresh;
+        chains_count_ = count;
+        bucket_count = count;
+        node_count = 0;
+        max_chain = 0;
+        used_buckets = 0;
+        return 1;
     }
+    // The counters come from the folds; the chains follow now for a small
+    // table, later (when they are next walked) for a large one.
+    const bool defer = !pending_.empty() || static_cast<int32_t>(live_.size()) >= kDeferRelinkFrom;
+    hash_table_node** fresh = nullptr;
+    if (defer) {
+        try {
+            pending_.push_back(PendingChange{CHANGE_RELINK, count, nullptr});
+        } catch (...) {
+            return 1;
+        }
+    } else {
+        fresh = static_cast<hash_table_node**>(std::calloc(static_cast<size_t>(count), sizeof(hash_table_node*)));
+        if (!fresh) return 1;
+    }
+    if (!count_chains(count)) {
+        if (defer) pending_.pop_back();
+        std::free(fresh);
+        return 1;
+    }
+    if (!defer) relink_chains(count, fresh);
+    bucket_count = count;
     return 1;
 }
-
 namespace {
 
 // Calls visit(node) for every node in listing order; stops early when visit
@@ -323,20 +698,20 @@ char** copy_in_order(hash_table_node* const* buckets, int32_t bucket_count, int3
 
 char** hash_table::values(int32_t* count) const
 {
-    return copy_in_order(buckets_, bucket_count, count, [](hash_table_node* node) { return node->value; });
+    return copy_in_order(buckets(), bucket_count, count, [](hash_table_node* node) { return node->value; });
 }
 
 char** hash_table::keys(int32_t* count) const
 {
-    return copy_in_order(buckets_, bucket_count, count, [](hash_table_node* node) { return node->key; });
+    return copy_in_order(buckets(), bucket_count, count, [](hash_table_node* node) { return node->key; });
 }
 
 int32_t hash_table::keys_and_values(char*** key_array, char*** value_array) const
 {
     if (!key_array || !value_array || *key_array || *value_array) return 0;
     int32_t nk = 0, nv = 0;
-    char** k = copy_in_order(buckets_, bucket_count, &nk, [](hash_table_node* node) { return node->key; });
-    char** v = copy_in_order(buckets_, bucket_count, &nv, [](hash_table_node* node) { return node->value; });
+    char** k = copy_in_order(buckets(), bucket_count, &nk, [](hash_table_node* node) { return node->key; });
+    char** v = copy_in_order(buckets(), bucket_count, &nv, [](hash_table_node* node) { return node->value; });
     if (nk != nv || (nk > 0 && (!k || !v))) {
         for (int32_t i = 0; i < nk; i++) std::free(k[i]);
         for (int32_t i = 0; i < nv; i++) std::free(v[i]);
@@ -354,7 +729,7 @@ int32_t hash_table::find_linear(const char* key, char** value, int16_t nocase) c
     if (!key || !*key) return 0;
     if (value) *value = nullptr;
     int32_t found = 0;
-    walk_in_order(buckets_, bucket_count, [&](hash_table_node* node) {
+    walk_in_order(buckets(), bucket_count, [&](hash_table_node* node) {
         if (!texts_equal(node->key, key, nocase != 0, 0)) return true;
         if (value) *value = node->value;
         found = 1;
@@ -370,7 +745,7 @@ char* hash_table::find_key_by_value(const char* value, int16_t nocase, int32_t p
     if (occurrence < 1) occurrence = 1;
     int32_t seen = 0;
     char* key = nullptr;
-    walk_in_order(buckets_, bucket_count, [&](hash_table_node* node) {
+    walk_in_order(buckets(), bucket_count, [&](hash_table_node* node) {
         if (!node->value || !texts_equal(node->value, value, nocase != 0, prefix_len > 0 ? prefix_len : 0))
             return true;
         if (++seen < occurrence) return true;
@@ -384,7 +759,7 @@ int32_t hash_table::trim_values(const char* chars, int32_t mode)
 {
     if (!chars || !*chars) chars = "\t ";
     if (mode < 0 || mode > 2) return 0;
-    walk_in_order(buckets_, bucket_count, [&](hash_table_node* node) {
+    walk_in_order(buckets(), bucket_count, [&](hash_table_node* node) {
         if (!node->value) return true;
         if (mode == 0) trim_set(node->value, chars);
         else if (mode == 1) ltrim_set(node->value, chars);
@@ -397,6 +772,7 @@ int32_t hash_table::trim_values(const char* chars, int32_t mode)
 int16_t hash_table::clear()
 {
     if (buckets_) {
+        settle();
         for (int32_t i = 0; i < bucket_count; i++) {
             hash_table_node* node = buckets_[i];
             while (node) {
@@ -407,6 +783,7 @@ int16_t hash_table::clear()
             buckets_[i] = nullptr;
         }
     }
+    forget_nodes();
     used_buckets = 0;
     entries = 0;
     node_count = 0;
@@ -437,6 +814,7 @@ bool escape_pressed()
 
 void hash_table::print_stats() const
 {
+    settle();
     console_open(0);
     int32_t used = 0;
     int32_t histogram[11] = {0};
@@ -469,6 +847,7 @@ void hash_table::print_stats() const
 
 void hash_table::dump(int32_t limit, int16_t brief) const
 {
+    settle();
     console_open(0);
     if (!buckets_) return;
     if (!brief) {
@@ -518,6 +897,7 @@ void hash_table::dump(int32_t limit, int16_t brief) const
 
 void hash_table::print_header(int32_t limit) const
 {
+    settle();
     console_open(0);
     if (!buckets_) {
         console_printf("table:\t\tNULL\n");

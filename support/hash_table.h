@@ -9,9 +9,21 @@
 //
 // Listing order: buckets in index order, each chain from its first node on;
 // a bucket counts only when its first node's chain_count is above 0.
+//
+// How it is kept: the counters (used buckets, chain lengths, the longest
+// chain) always follow the rules exactly, from a count of nodes per bucket
+// that a resize works out from the folds alone. The chains themselves, whose
+// order is what a listing shows, are relinked only when someone looks at
+// them: a resize of a large table records itself (and the inserts and
+// removals after it) and the chains are brought up to date, by exactly the
+// steps a relink at each resize would have taken, when they are next walked
+// (a listing, buckets(), a lookup that meets two spellings of one key in one
+// bucket). Keyed operations find their node through an index of the keys,
+// so a table that only grows and answers lookups never relinks at all.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct hash_table_node {
     hash_table_node* next;
@@ -19,6 +31,7 @@ struct hash_table_node {
     char* key;              // owned
     char* value;            // owned
     uint32_t fold;          // hash_table_fold(key), kept so resizing needs no digest
+    uint32_t live_slot;     // the node's place in the table's list of nodes
 };
 
 // The key's MD5 text (32 lower-case hex characters) folded into 32 bits:
@@ -90,7 +103,14 @@ public:
     // the new array cannot be allocated; the table is then unchanged).
     int16_t resize(int16_t direction, int32_t size);
     int32_t size() const { return node_count; }
-    hash_table_node** buckets() const { return buckets_; }
+    // The chains, brought up to date first.
+    hash_table_node** buckets() const
+    {
+        settle();
+        return buckets_;
+    }
+    // The node whose key equals key byte for byte, or null.
+    hash_table_node* find_exact(const char* key) const;
 
     // New string arrays (free with argv_free) in listing order:
     // copies of all non-null values / of the keys whose value is non-null.
@@ -126,7 +146,43 @@ public:
     int16_t clear();
 
 private:
+    struct IndexSlot {
+        uint32_t hash;          // key_hash of the node's key
+        hash_table_node* node;  // null for an empty slot
+    };
+    // A change of the chains not made yet: a relink into `buckets` buckets,
+    // or the insert or removal of a node.
+    struct PendingChange {
+        int32_t kind;
+        int32_t buckets;
+        hash_table_node* node;
+    };
+
     void init_fields();
     void link_node(hash_table_node* node, uint32_t index);
+    void unlink_node(hash_table_node* node);
+    void relink_chains(int32_t count, hash_table_node** fresh = nullptr);
     uint32_t index_of(uint32_t fold) const;
+    void settle() const;
+    void apply_pending();
+    void drop_pending_nodes();
+    void forget_nodes();
+    bool index_grow();
+    void index_insert(hash_table_node* node, uint32_t hash);
+    void index_erase(hash_table_node* node, uint32_t hash);
+    bool live_add(hash_table_node* node);
+    void live_remove(hash_table_node* node);
+    bool count_chains(int32_t count);
+    void candidates(const char* key, bool first_byte, bool nocase, hash_table_node* found[2], int* count) const;
+    hash_table_node* decide(const char* key, hash_table_node* const found[2], int count, uint32_t* bucket,
+                            bool* by_chain) const;
+
+    int32_t chains_count_ = 0;                 // buckets of the chains in buckets_
+    std::vector<IndexSlot> index_;             // open addressing on key_hash
+    uint32_t index_used_ = 0;
+    std::vector<uint32_t> lengths_;            // nodes per bucket, bucket_count entries
+    std::vector<hash_table_node*> live_;       // every node of the table
+    std::vector<uint32_t> live_folds_;         // their folds, in the same places
+    std::vector<PendingChange> pending_;       // changes of the chains not made yet
+    std::vector<hash_table_node*> removed_;    // removed while changes were pending
 };

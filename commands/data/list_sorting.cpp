@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "interp/command_kit.h"
 #include "interp/interp_state.h"
@@ -72,15 +73,19 @@ char* yarelSortList(const char* text, int16_t order, int16_t nocase, int16_t int
     else compare = ascending ? compare_strings_asc : compare_strings_desc;
     if (kept > 1) qsort(elements, static_cast<size_t>(kept), sizeof(char*), compare);
 
-    char* out = nullptr;
+    // Written in one buffer and copied once, so the text costs its length.
+    std::string joined;
     for (int i = 0; i < kept; i++) {
-        if (i > 0) strcat_dynamic(&out, " ", 0);
+        if (i > 0) joined += ' ';
         const bool brace = strchr(elements[i], ' ') != nullptr;
-        if (brace) strcat_dynamic(&out, "{", 0);
-        strcat_dynamic(&out, elements[i], 0);
-        if (brace) strcat_dynamic(&out, "}", 0);
+        if (brace) joined += '{';
+        joined += elements[i];
+        if (brace) joined += '}';
     }
     argv_free(&elements, count);
+    if (kept == 0) return nullptr;
+    char* out = nullptr;
+    strcat_dynamic(&out, joined.c_str(), 0);
     return out;
 }
 

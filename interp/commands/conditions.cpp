@@ -106,12 +106,16 @@ double yarelReadReal(const char* text) {
     while (is_space_char(*p)) ++p;
     const char* start = p;
     if (*p == '+' || *p == '-') ++p;
+    const char* int_from = p;
     bool digits = false;
     while (is_ascii_digit(*p)) {
         ++p;
         digits = true;
     }
+    const char* int_to = p;
+    bool fraction = false;
     if (*p == '.') {
+        fraction = true;
         ++p;
         while (is_ascii_digit(*p)) {
             ++p;
@@ -119,13 +123,22 @@ double yarelReadReal(const char* text) {
         }
     }
     if (!digits) return 0.0;
+    bool exponent = false;
     if (*p == 'e' || *p == 'E') {
         const char* q = p + 1;
         if (*q == '+' || *q == '-') ++q;
         if (is_ascii_digit(*q)) {
             while (is_ascii_digit(*q)) ++q;
             p = q;
+            exponent = true;
         }
+    }
+    // A plain integer of at most 15 digits is exact in a double: its value
+    // is what strtod gives.
+    if (!fraction && !exponent && int_to - int_from <= 15) {
+        double v = 0;
+        for (const char* q = int_from; q < int_to; ++q) v = v * 10 + (*q - '0');
+        return *start == '-' ? -v : v;
     }
     // Only the matched decimal text reaches strtod, so none of its extra
     // forms (hexadecimal, inf, nan) can be read.

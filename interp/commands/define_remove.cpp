@@ -338,6 +338,13 @@ int yarelCommandAppend(yarelInterp* interp, int argc, char** argv, void*) {
             if (!v) return YAREL_ERROR;
         }
         yarelSetResult(interp, "", 0);
+        if (v->type == YAREL_VAR_AUTO && !v->parent) {
+            // The value grows in place: only the words are copied.
+            if (!yarelAppendToValue(v, argv + 2, words - 2)) return YAREL_ERROR;
+            v->changed = 1;
+            if (want_result) yarelSetResult(interp, v->val, (int)yarelValueLength(v));
+            return YAREL_OK;
+        }
         std::string value = v->val ? v->val : "";
         for (int i = 2; i < words; ++i) value += argv[i];
         if (v->type == YAREL_VAR_AUTO) {

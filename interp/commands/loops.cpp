@@ -60,15 +60,7 @@ int expr_condition(yarelInterp* interp, const char* cond, char** value) {
 
 // The node of exactly this key (byte for byte), or null.
 hash_table_node* find_exact(hash_table* table, const char* key) {
-    if (!table || !table->buckets()) return nullptr;
-    hash_table_node* node = table->lookup_node(key);
-    if (node && strcmp(node->key, key) == 0) return node;
-    // lookup_node compares without regard to case; another spelling may
-    // stand first in the bucket, so look through the whole bucket.
-    uint32_t index = hash_table_hash(key, table->bucket_count);
-    for (hash_table_node* n = table->buckets()[index]; n; n = n->next)
-        if (n->key && strcmp(n->key, key) == 0) return n;
-    return nullptr;
+    return table ? table->find_exact(key) : nullptr;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "interp/command_kit.h"
+#include "interp/command_util.h"
 #include "interp/expressions.h"
 #include "interp/hooks.h"
 #include "interp/array_elements.h"
@@ -355,12 +356,8 @@ std::string yarelFormatText(const char* format, ...) {
 
 std::string yarelIntegerText(int64_t value, bool is_unsigned) {
     char buf[32];
-    if (is_unsigned) {
-        std::snprintf(buf, sizeof buf, "%" PRIu64, u(value));
-    } else {
-        std::snprintf(buf, sizeof buf, "%" PRId64, value);
-    }
-    return buf;
+    int n = is_unsigned ? kit::uint_to_text(u(value), buf) : kit::int_to_text(value, buf);
+    return std::string(buf, static_cast<size_t>(n));
 }
 
 std::string yarelRealText(double value) { return yarelFormatText("%.15f", value); }

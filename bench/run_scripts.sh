@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Script-level benchmarks: runs every bench/scripts/NAME.yarel through
+# yarel-run at its size and at twice that size, and prints the time per
+# script (CPU time, median of the runs), the growth ratio between the two sizes and a
+# checksum of what the script printed. With --base, a second yarel-run (an
+# older build) runs the same scripts in the same pass, and the table adds its
+# times, the speed-up and whether both printed the same.
+#
+#   bench/run_scripts.sh [--tool PATH] [--base PATH] [--runs N] [--scale F]
+#                        [--no-double] [--base-single] [NAME...]
+#
+# --tool        the yarel-run to measure (default build/tests/yarel-run)
+# --base        a second yarel-run to pair with it
+# --runs        runs per measurement, the median is shown (default 3)
+# --scale       multiplies every size (for example 0.1 for a quick look)
+# --no-double   measure each script at its size only (no growth ratio)
+# --base-single run the base at the single size only, once
+# NAME...       only these scripts (default: all of the table below)
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+tool="$here/../build/tests/yarel-run"
+base=""
+runs=3
+scale=1
+double=1
+base_single=0
+only=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --tool) tool="$2"; shift 2 ;;
+        --base) base="$2"; shift 2 ;;
+        --runs) runs="$2"; shift 2 ;;
+        --scale) scale="$2"; shift 2 ;;
+        --no-double) double=0; shift ;;
+        --base-single) base_single=1; shift ;;
+        -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+        -*) echo "run_scripts.sh: unknown option $1" >&2; exit 2 ;;
+        *) only+=("$1"); shift ;;
+    esac
+done
+if [ ! -x "$tool" ]; then
+    echo "run_scripts.sh: no yarel-run at $tool (build first)" >&2
+    exit 2
+fi
+scratch="$(mktemp)"
+trap 'rm -f "$scratch"' EXIT
+
+# name, size, what the script does. The start-up script is empty; it runs
+# 20 times per measurement and its time is shown in milliseconds per start.
+table=(
+    "loop      1000000 for loop with incr"
+    "fib       1       recursive fib 25, N times"
+    "proccall  300000  procedure calls"
+    "array     100000  array set + get"
+    "expr      200000  expr passes"
+    "append    200000  append s \"ab\""
+    "listsort  100000  list built with append, lsort -integer"
+    "foreach   100000  foreach over a list"
+    "startup   0       start-up, empty script"
+)
+# Runs one script reps times: sets elapsed (CPU seconds of one run, user and
+# system; CPU time, not wall time, so that other work on a busy machine
+# counts less) and sum (checksum of what it printed).
+run_once() {
+    local exe="$1" script="$2" size="$3" reps="$4"
+    local cpu out
+    cpu=$( { TIMEFORMAT='%3U %3S'; time {
+        for ((r = 0; r < reps; r++)); do
+            "$exe" -n "$script" "$size" </dev/null >"$scratch" || true
+        done
+    }; } 2>&1 )
+    elapsed=$(awk -v u="${cpu% *}" -v s="${cpu#* }" -v n="$reps" 'BEGIN { printf "%.4f", (u + s) / n }')
+    sum=$(cksum <"$scratch" | awk '{ printf "%08x", $1 }')
+}
+
+# Median of runs: sets med and sum.
+measure() {
+    local exe="$1" script="$2" size="$3" reps="$4" n="$5"
+    local times=()
+    for ((k = 0; k < n; k++)); do
+        run_once "$exe" "$script" "$size" "$reps"
+        times+=("$elapsed")
+    done
+    med=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+}
+
+fmt_time() {  # seconds, or milliseconds for start-up
+    if [ "$2" = startup ]; then awk -v t="$1" 'BEGIN { printf "%7.1fms", t * 1000 }'
+    else awk -v t="$1" 'BEGIN { printf "%8.3fs", t }'; fi
+}
+
+printf '%-9s %8s %9s %9s %9s %7s  %s' script size time "2x size" time growth checksum
+[ -n "$base" ] && printf ' %9s %9s %8s %6s' "base" "base 2x" speed-up same
+printf '\n'
+
+for row in "${table[@]}"; do
+    read -r name size desc <<<"$row"
+    if [ ${#only[@]} -gt 0 ]; then
+        wanted=0
+        for o in "${only[@]}"; do [ "$o" = "$name" ] && wanted=1; done
+        [ $wanted = 1 ] || continue
+    fi
+    script="$here/scripts/$name.yarel"
+    [ -f "$script" ] || continue
+    reps=1
+    if [ "$name" = startup ]; then
+        reps=20
+    else
+        size=$(awk -v s="$size" -v f="$scale" 'BEGIN { v = int(s * f); print v < 1 ? 1 : v }')
+    fi
+    measure "$tool" "$script" "$size" $reps "$runs"
+    t1=$med sum1=$sum
+    t2="" growth=""
+    if [ $double = 1 ] && [ "$name" != startup ]; then
+        measure "$tool" "$script" $((size * 2)) $reps "$runs"
+        t2=$med
+        growth=$(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.2f", (a > 0 ? b / a : 0) }')
+    fi
+    printf '%-9s %8s %s %9s %s %7s  %s' "$name" "$size" "$(fmt_time "$t1" "$name")" \
+        "$([ -n "$t2" ] && echo $((size * 2)))" "$([ -n "$t2" ] && fmt_time "$t2" "$name" || printf '%9s' '')" \
+        "$growth" "$sum1"
+    if [ -n "$base" ]; then
+        bruns=$runs
+        [ $base_single = 1 ] && bruns=1
+        measure "$base" "$script" "$size" $reps "$bruns"
+        b1=$med bsum=$sum
+        b2=""
+        if [ $double = 1 ] && [ $base_single = 0 ] && [ "$name" != startup ]; then
+            measure "$base" "$script" $((size * 2)) $reps "$bruns"
+            b2=$med
+        fi
+        speed=$(awk -v a="$t1" -v b="$b1" 'BEGIN { printf "%.1fx", (a > 0 ? b / a : 0) }')
+        printf ' %s %s %8s %6s' "$(fmt_time "$b1" "$name")" \
+            "$([ -n "$b2" ] && fmt_time "$b2" "$name" || printf '%9s' '')" "$speed" \
+            "$([ "$bsum" = "$sum1" ] && echo yes || echo NO)"
+    fi
+    printf '   %s\n' "$desc"
+done

@@ -1,0 +1,148 @@
+#include "interp/token_cache.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Texts longer than this are read afresh every time (a whole script runs
+// once); together the entries hold at most kTotalLimit bytes.
+constexpr int32_t kTextLimit = 16 * 1024;
+constexpr size_t kTotalLimit = 8 * 1024 * 1024;
+constexpr size_t kSlots = 4096;
+
+struct Entry {
+    const char* address = nullptr;  // the text seen at this address ...
+    int32_t len = -1;               // ... with this length
+    bool recorded = false;          // tokens and characters kept (seen twice)
+    int32_t holds = 0;              // evaluations replaying the tokens now
+    std::vector<char> chars;
+    std::vector<yarelCachedToken> tokens;
+    size_t bytes() const { return chars.capacity() + tokens.capacity() * sizeof(yarelCachedToken); }
+};
+
+Entry* slots = nullptr;
+size_t total_bytes = 0;
+
+size_t slot_of(const char* text, int32_t len) {
+    uintptr_t h = reinterpret_cast<uintptr_t>(text);
+    h ^= h >> 17;
+    h *= 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<uintptr_t>(len) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(h >> 40) & (kSlots - 1);
+}
+
+void forget(Entry& e) {
+    total_bytes -= e.bytes();
+    e.chars = std::vector<char>();
+    e.tokens = std::vector<yarelCachedToken>();
+    e.recorded = false;
+}
+
+int32_t offset(const char* at, const char* text) { return at ? static_cast<int32_t>(at - text) : -1; }
+
+// Reads the whole text once, recording the state after every token.
+void record(Entry& e, const char* text, int32_t len) {
+    e.chars.assign(text, text + len);
+    e.tokens.clear();
+    yarelParser parser;
+    yarelParserInitRange(&parser, text, len);
+    for (;;) {
+        const int rc = yarelNextToken(&parser);
+        yarelCachedToken t;
+        t.type = rc ? -1 : parser.type;
+        t.start = offset(parser.start, text);
+        t.end = offset(parser.end, text);
+        t.p = offset(parser.p, text);
+        t.subscript_start = offset(parser.subscript_start, text);
+        t.subscript_end = offset(parser.subscript_end, text);
+        t.subscript_len = parser.subscript_len;
+        t.inside_quotes = parser.inside_quotes ? 1 : 0;
+        t.has_subscript = parser.has_subscript ? 1 : 0;
+        t.end_null = parser.end ? 0 : 1;
+        e.tokens.push_back(t);
+        if (rc || parser.type == PT_EOF) break;
+    }
+    e.tokens.shrink_to_fit();
+    e.recorded = true;
+    total_bytes += e.bytes();
+}
+
+}  // namespace
+
+bool yarelCachedTokens(const char* text, int32_t len, yarelTokenList* out) {
+    if (!text || len <= 0 || len > kTextLimit) return false;
+    if (!slots) slots = new Entry[kSlots];
+    Entry& e = slots[slot_of(text, len)];
+    if (e.holds > 0) {
+        // Held by a running evaluation: only that same text may share it.
+        if (e.address != text || e.len != len ||
+            std::memcmp(e.chars.data(), text, static_cast<size_t>(len)) != 0)
+            return false;
+        ++e.holds;
+        out->tokens = e.tokens.data();
+        out->count = static_cast<int32_t>(e.tokens.size());
+        out->entry = &e;
+        return true;
+    }
+    if (e.address != text || e.len != len) {
+        // Another text: remember this one, record it when it comes back.
+        if (e.recorded) forget(e);
+        e.address = text;
+        e.len = len;
+        return false;
+    }
+    if (e.recorded) {
+        if (std::memcmp(e.chars.data(), text, static_cast<size_t>(len)) != 0) {
+            // The same place holds other characters now: start again.
+            forget(e);
+            return false;
+        }
+    } else {
+        if (total_bytes > kTotalLimit) yarelClearTokenCache();
+        record(e, text, len);
+    }
+    ++e.holds;
+    out->tokens = e.tokens.data();
+    out->count = static_cast<int32_t>(e.tokens.size());
+    out->entry = &e;
+    return true;
+}
+
+void yarelReleaseTokens(yarelTokenList* list) {
+    if (!list || !list->entry) return;
+    Entry* e = static_cast<Entry*>(list->entry);
+    if (e->holds > 0) --e->holds;
+    list->entry = nullptr;
+    list->tokens = nullptr;
+    list->count = 0;
+}
+
+void yarelLoadCachedToken(yarelParser* parser, const yarelCachedToken& t) {
+    const char* text = parser->text;
+    const int32_t total = static_cast<int32_t>(parser->p - text) + parser->len;
+    parser->type = t.type < 0 ? parser->type : t.type;
+    parser->start = t.start < 0 ? nullptr : text + t.start;
+    parser->end = t.end_null ? nullptr : text + t.end;
+    parser->p = text + t.p;
+    parser->len = total - t.p;
+    parser->inside_quotes = t.inside_quotes;
+    parser->has_subscript = t.has_subscript;
+    parser->subscript_start = t.subscript_start < 0 ? nullptr : text + t.subscript_start;
+    parser->subscript_end = t.subscript_end < 0 ? nullptr : text + t.subscript_end;
+    parser->subscript_len = t.subscript_len;
+}
+
+void yarelClearTokenCache() {
+    if (!slots) return;
+    for (size_t i = 0; i < kSlots; ++i) {
+        if (slots[i].holds > 0) continue;
+        if (slots[i].recorded) total_bytes -= slots[i].bytes();
+        slots[i].chars = std::vector<char>();
+        slots[i].tokens = std::vector<yarelCachedToken>();
+        slots[i].recorded = false;
+        slots[i].address = nullptr;
+        slots[i].len = -1;
+    }
+}

@@ -1,0 +1,52 @@
+// Tokenised texts kept for the evaluator. The tokens of a text depend on
+// nothing but its characters, so a text that is evaluated again and again (a
+// procedure body, a loop body or condition, a bracketed command inside them)
+// is cut into tokens once, and later evaluations replay the recorded tokens:
+// every token leaves the tokenizer state exactly as reading it afresh would.
+//
+// An entry is found by the text's address and length and used only when the
+// text still holds exactly the characters it was made from (they are kept in
+// the entry and compared), so a changed text (a redefined procedure, a body
+// held in a variable that was assigned) is never served from the cache. A
+// text is recorded only when it is seen a second time, and the cache is
+// bounded: texts above a size limit are never kept, and the whole cache is
+// emptied when its total size passes its limit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "interp/tokenizer.h"
+
+// One token as the tokenizer left its state after reading it; offsets count
+// from the start of the text (-1 for a null start).
+struct yarelCachedToken {
+    int32_t type;           // the token kind, or -1 for a malformed token
+    int32_t start;          // parser start
+    int32_t end;            // parser end
+    int32_t p;              // parser position after the token
+    int32_t subscript_start;
+    int32_t subscript_end;
+    int32_t subscript_len;
+    uint8_t inside_quotes;
+    uint8_t has_subscript;
+    uint8_t end_null;       // parser end was null
+};
+
+struct yarelTokenList {
+    const yarelCachedToken* tokens = nullptr;
+    int32_t count = 0;      // the last one is PT_EOF or malformed
+    void* entry = nullptr;  // the entry held for the list
+};
+
+// The recorded tokens of the len characters at text, or false when the text
+// is not (yet) recorded. The entry is held (never dropped or replaced) until
+// yarelReleaseTokens, so nested evaluations can use the cache meanwhile.
+bool yarelCachedTokens(const char* text, int32_t len, yarelTokenList* out);
+void yarelReleaseTokens(yarelTokenList* list);
+
+// Loads token i of a list into the parser (which was started on the text).
+void yarelLoadCachedToken(yarelParser* parser, const yarelCachedToken& token);
+
+// Drops every recorded text that is not held.
+void yarelClearTokenCache();

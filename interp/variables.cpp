@@ -557,6 +557,13 @@ int set_var(yarelInterp* interp, const char* name, const char* value_in, int) {
         assign_text(&v->val, value_copy.c_str());
     } else {
         assign_text(&v->val, value);
+        // The value is rewritten in its own block where it fits, so a byte
+        // count left from longer binary data would reach past the new text
+        // into stale bytes: such a count shrinks to the text's length.
+        if (v->size > 0 && v->val) {
+            const int32_t n = text_len(v->val);
+            if (v->size > n) v->size = n;
+        }
     }
     v->changed = 1;
     return 0;

@@ -130,3 +130,32 @@ inline void expectScriptCases(const std::vector<ScriptCase>& cases) {
         }
     }
 }
+
+// One row of a table of script cases that also checks ::errorMsg: a null
+// message is not checked, and a result of kNoResultCheck is not checked.
+inline const char* const kNoResultCheck = "<error>";
+struct ScriptMessageCase {
+    const char* script;
+    int status;
+    const char* result;
+    const char* message;
+};
+
+// Runs each row on a fresh interpreter, after the set-up script (when not
+// empty) has run there.
+inline void expectScriptMessages(const std::vector<ScriptMessageCase>& rows, const char* setup = "") {
+    for (const ScriptMessageCase& r : rows) {
+        YarelScript script;
+        if (setup && *setup) {
+            ASSERT_EQ(script.run(setup).status, 0) << setup;
+        }
+        ScriptOutcome out = script.run(r.script);
+        EXPECT_EQ(out.status, r.status) << r.script << "\n" << out.output;
+        if (r.result != kNoResultCheck) {
+            EXPECT_EQ(out.result, r.result) << r.script;
+        }
+        if (r.message) {
+            EXPECT_EQ(script.var("::errorMsg"), r.message) << r.script;
+        }
+    }
+}

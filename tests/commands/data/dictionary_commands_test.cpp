@@ -18,28 +18,10 @@
 
 namespace {
 
-const char* const E = "<error>";  // the status is 1; the result is not checked
+const char* const E = kNoResultCheck;  // the status is 1; the result is not checked
+using Row = ScriptMessageCase;
 
-struct Row {
-    const char* script;
-    int status;
-    const char* result;
-    const char* message;  // ::errorMsg afterwards, or null
-};
-
-void expect_rows(const std::vector<Row>& rows) {
-    for (const Row& r : rows) {
-        YarelScript script;
-        ScriptOutcome out = script.run(r.script);
-        EXPECT_EQ(out.status, r.status) << r.script << "\n" << out.output;
-        if (r.result != E) {
-            EXPECT_EQ(out.result, r.result) << r.script;
-        }
-        if (r.message) {
-            EXPECT_EQ(script.var("::errorMsg"), r.message) << r.script;
-        }
-    }
-}
+void expect_rows(const std::vector<Row>& rows) { expectScriptMessages(rows); }
 
 TEST(DictText, CreateGetItemKeysValuesSize) {
     expect_rows({

@@ -14,30 +14,13 @@
 
 namespace {
 
-const char* const E = "<error>";  // the result is not checked
-
-struct Row {
-    const char* script;
-    int status;
-    const char* result;
-    const char* message;  // ::errorMsg afterwards, or null
-};
+const char* const E = kNoResultCheck;  // the result is not checked
+using Row = ScriptMessageCase;
 
 // Each row runs on a fresh interpreter that holds the stack s with a, b, c
 // (capacity 5) and the full stack f with capacity 2.
 void expect_rows(const std::vector<Row>& rows) {
-    for (const Row& r : rows) {
-        YarelScript script;
-        ASSERT_EQ(script.run("stack create s 5; stack push s a b c; stack create f 2; stack push f x y").status, 0);
-        ScriptOutcome out = script.run(r.script);
-        EXPECT_EQ(out.status, r.status) << r.script << "\n" << out.output;
-        if (r.result != E) {
-            EXPECT_EQ(out.result, r.result) << r.script;
-        }
-        if (r.message) {
-            EXPECT_EQ(script.var("::errorMsg"), r.message) << r.script;
-        }
-    }
+    expectScriptMessages(rows, "stack create s 5; stack push s a b c; stack create f 2; stack push f x y");
 }
 
 TEST(StackCommand, CreatePushAndCapacity) {

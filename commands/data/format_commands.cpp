@@ -83,7 +83,7 @@ struct FormatSpec {
     int64_t precision = -1;  // below 0: none
     int mark = 0;            // 0 none, 1 "l", 2 "ll" or "I64"
     char conversion = 0;
-    size_t text_length = 0;  // characters of the specification in the format
+    size_t text_length = 0;  // characters of this conversion in the format
 };
 
 // Digits as a count that stops growing past 32 bits (a width or precision
@@ -153,7 +153,7 @@ void pad_piece(std::string& text, const FormatSpec& f, int64_t width) {
     else text.insert(0, pad, f.zero ? '0' : ' ');
 }
 
-// The specification at fmt[at] (the character after '%').
+// The conversion at fmt[at] (the character after '%').
 FormatSpec read_format_spec(const char* fmt, size_t at, char** args, int nargs, int* next) {
     FormatSpec f;
     size_t i = at;
@@ -331,7 +331,7 @@ ScanSpec read_scan_spec(const char* fmt, size_t* pos) {
     ScanSpec s;
     size_t start = *pos, end = start + 1;
     while (fmt[end] && !strchr(SCAN_CONVERSIONS, fmt[end])) ++end;
-    // Without a conversion character the specification runs to the end of
+    // Without a conversion character the conversion runs to the end of
     // the format, and its last character is taken as the conversion.
     if (!fmt[end]) end = end > start + 1 ? end - 1 : start;
     s.text.assign(fmt + start, end - start + 1);

@@ -133,7 +133,8 @@ inline void expectScriptCases(const std::vector<ScriptCase>& cases) {
 
 // One row of a table of script cases that also checks ::errorMsg: a null
 // message is not checked, and a result of kNoResultCheck is not checked.
-inline const char* const kNoResultCheck = "<error>";
+// An array, not a pointer to a literal, so every file sees one address.
+inline constexpr char kNoResultCheck[] = "<error>";
 struct ScriptMessageCase {
     const char* script;
     int status;

@@ -57,6 +57,9 @@ table=(
     "append    200000  append s \"ab\""
     "listsort  100000  list built with append, lsort -integer"
     "foreach   100000  foreach over a list"
+    "lappend   100000  lappend to a list"
+    "string    100000  text built from string results"
+    "dict      100000  dict set + exists"
     "startup   0       start-up, empty script"
 )
 # Runs one script reps times: sets elapsed (CPU seconds of one run, user and

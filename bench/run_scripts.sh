@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Script-level benchmarks: runs every bench/scripts/NAME.yarel through
 # yarel-run at its size and at twice that size, and prints the time per
-# script (CPU time, median of the runs), the growth ratio between the two sizes and a
-# checksum of what the script printed. With --base, a second yarel-run (an
-# older build) runs the same scripts in the same pass, and the table adds its
-# times, the speed-up and whether both printed the same.
+# script (CPU time, median of the runs), the growth ratio between the two
+# sizes and a checksum of what the script printed. With --base, a second
+# yarel-run (an older build) runs the same scripts in the same pass, and the
+# table adds its times, the speed-up and whether both printed the same.
 #
 #   bench/run_scripts.sh [--tool PATH] [--base PATH] [--runs N] [--scale F]
 #                        [--no-double] [--base-single] [NAME...]
@@ -34,7 +34,7 @@ while [ $# -gt 0 ]; do
         --scale) scale="$2"; shift 2 ;;
         --no-double) double=0; shift ;;
         --base-single) base_single=1; shift ;;
-        -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
         -*) echo "run_scripts.sh: unknown option $1" >&2; exit 2 ;;
         *) only+=("$1"); shift ;;
     esac
@@ -57,6 +57,9 @@ table=(
     "append    200000  append s \"ab\""
     "listsort  100000  list built with append, lsort -integer"
     "foreach   100000  foreach over a list"
+    "lappend   100000  lappend to a list"
+    "string    100000  text built from string results"
+    "dict      100000  dict set + exists"
     "startup   0       start-up, empty script"
 )
 # Runs one script reps times: sets elapsed (CPU seconds of one run, user and

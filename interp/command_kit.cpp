@@ -84,6 +84,7 @@ bool replace_value(yarelVar* var, const char* text, size_t n) {
     if (!var || n > size_t(INT32_MAX)) return false;
     char* copy = dup_text(text, n);
     if (!copy) return false;
+    yarelValueChanged(var->val);
     free(var->val);
     var->val = copy;
     var->size = int32_t(n);
@@ -93,6 +94,7 @@ bool replace_value(yarelVar* var, const char* text, size_t n) {
 
 void value_changed(yarelVar* var) {
     if (!var) return;
+    yarelValueChanged(var->val);
     size_t n = var->val ? strlen(var->val) : 0;
     var->size = n > size_t(INT32_MAX) ? INT32_MAX : int32_t(n);
     var->changed = 1;

@@ -746,6 +746,16 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
         int tok_len;
         const yarelCachedToken* replayed = nullptr;
         if (live) {
+            if (eval_depth >= YAREL_EVAL_DEPTH_LIMIT && parser.len >= 2 && parser.p[0] == '[' &&
+                parser.p[1] != ']' && !isdigit((unsigned char)parser.p[1])) {
+                // A bracketed command here runs one level too deep: its
+                // evaluation would be refused at once, so it is refused
+                // without reading the rest of the text to find its end.
+                if (yarelProcess.step_limit && !yarel_take_step(interp)) return YAREL_ERROR;
+                yarelReportError(interp, "eval: Too many nested evaluations (%d) at level %d in %s\r\n", eval_depth,
+                                 frame_level(interp), yarelProcName(interp));
+                return YAREL_ERROR;
+            }
             if (yarelNextToken(&parser)) {
                 malformed_token(interp, &parser, text, end);
                 return YAREL_ERROR;

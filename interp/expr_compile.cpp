@@ -466,11 +466,129 @@ int decompose(const std::string& input, std::string& out, KeyList* passed_on, in
 
 }  // namespace
 
+namespace {
+
+// The precedence pass only copies runs of decimal digits (operands, or text
+// inside brackets and braces): it reads a digit like any other operand
+// character and never looks at which digit it is. So texts that differ only
+// in their digit runs (expr $i * 2 + 1 for every $i) come out the same but
+// for those runs, and one pass serves them all: the shape of a text is the
+// text with every digit run written as "0", and the result for a shape is
+// kept with its runs written the same way. A result is kept only when its
+// digit runs are exactly the text's, in order (the pass may put a 0 in
+// front of a leading minus, or run two operands together), and only for
+// texts the pass accepted.
+struct ShapeEntry {
+    std::string shape;
+    std::string result;  // with its digit runs as "0"
+};
+constexpr size_t kShapeSlots = 256;
+constexpr size_t kShapeTextLimit = 512;
+ShapeEntry shape_cache[kShapeSlots];
+
+// The digit runs of a text (start, length), at most kMaxRuns of them.
+constexpr size_t kMaxRuns = 64;
+struct DigitRuns {
+    size_t start[kMaxRuns];
+    size_t length[kMaxRuns];
+    size_t count = 0;
+};
+
+// False when the text holds more runs than are kept.
+bool digit_runs(const std::string& t, DigitRuns& runs) {
+    runs.count = 0;
+    const size_t n = t.size();
+    for (size_t i = 0; i < n;) {
+        if (!is_ascii_digit(t[i])) {
+            i++;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < n && is_ascii_digit(t[j])) j++;
+        if (runs.count == kMaxRuns) return false;
+        runs.start[runs.count] = i;
+        runs.length[runs.count] = j - i;
+        runs.count++;
+        i = j;
+    }
+    return true;
+}
+
+std::string with_runs_as_zero(const std::string& t, const DigitRuns& runs) {
+    std::string out;
+    out.reserve(t.size());
+    size_t at = 0;
+    for (size_t k = 0; k < runs.count; k++) {
+        out.append(t, at, runs.start[k] - at);
+        out += '0';
+        at = runs.start[k] + runs.length[k];
+    }
+    out.append(t, at, std::string::npos);
+    return out;
+}
+
+size_t shape_slot(const std::string& shape) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : shape) h = (h ^ c) * 16777619u;
+    return h % kShapeSlots;
+}
+
+// The result for text t from the kept result of its shape: the kept digit
+// runs (each a single "0") replaced by t's runs in order; false when they
+// do not pair off.
+bool fill_in(const std::string& kept, const std::string& t, const DigitRuns& runs, std::string& out) {
+    out.clear();
+    out.reserve(kept.size() + t.size());
+    size_t k = 0;
+    const size_t n = kept.size();
+    for (size_t i = 0; i < n; i++) {
+        const char c = kept[i];
+        if (!is_ascii_digit(c)) {
+            out += c;
+            continue;
+        }
+        if (c != '0' || (i + 1 < n && is_ascii_digit(kept[i + 1])) || k == runs.count) return false;
+        out.append(t, runs.start[k], runs.length[k]);
+        k++;
+    }
+    return k == runs.count;
+}
+
+}  // namespace
+
 short yarelExprApplyPrecedence(char** text) {
     if (text == nullptr || *text == nullptr) return 0;
     std::string t = *text;
+    DigitRuns runs;
+    std::string shape;
+    ShapeEntry* entry = nullptr;
+    if (t.size() <= kShapeTextLimit && t.find_first_of("+-&|") != std::string::npos && digit_runs(t, runs)) {
+        shape = with_runs_as_zero(t, runs);
+        entry = &shape_cache[shape_slot(shape)];
+        std::string filled;
+        if (entry->shape == shape && fill_in(entry->result, t, runs, filled)) {
+            char* fresh = heap_copy(filled);
+            if (fresh == nullptr) return 2;
+            std::free(*text);
+            *text = fresh;
+            return 0;
+        }
+    }
+    const std::string input = entry ? t : std::string();
     int failed = apply_precedence(t, 0);
     if (failed != 0) return static_cast<short>(failed);
+    if (entry) {
+        DigitRuns out_runs;
+        bool pairs = digit_runs(t, out_runs) && out_runs.count == runs.count;
+        for (size_t k = 0; pairs && k < runs.count; k++) {
+            pairs = out_runs.length[k] == runs.length[k] &&
+                    t.compare(out_runs.start[k], out_runs.length[k], input, runs.start[k], runs.length[k]) == 0;
+        }
+        if (pairs) {
+            entry->shape = shape;
+            entry->result = with_runs_as_zero(t, out_runs);
+        }
+    }
     char* fresh = heap_copy(t);
     if (fresh == nullptr) return 2;
     std::free(*text);

@@ -100,7 +100,11 @@ bool yarelCachedTokens(const char* text, int32_t len, yarelTokenList* out) {
             return false;
         }
     } else {
-        if (total_bytes > kTotalLimit) yarelClearTokenCache();
+        if (total_bytes > kTotalLimit) {
+            yarelClearTokenCache();
+            e.address = text;
+            e.len = len;
+        }
         record(e, text, len);
     }
     ++e.holds;

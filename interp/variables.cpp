@@ -155,7 +155,8 @@ void forget_length(const char* val) {
 // Replaces a heap string with a copy of text ("" for null). The text is
 // written into the string's own block when it fits there (and the block is
 // not far larger than the text); text may be a piece of the old string.
-void assign_text(char** slot, const char* text) {
+// True when it was written in place.
+bool assign_text(char** slot, const char* text) {
     if (!text) text = "";
     const size_t n = strlen(text);
     char* cur = *slot;
@@ -164,14 +165,25 @@ void assign_text(char** slot, const char* text) {
         const size_t cap = platform_heap_block_size(cur);
         if (n < cap && (cap <= 256 || n >= cap / 4)) {
             memmove(cur, text, n + 1);
-            return;
+            return true;
         }
     }
     char* copy = static_cast<char*>(malloc(n + 1));
-    if (!copy) return;
+    if (!copy) return false;
     memcpy(copy, text, n + 1);
     free(cur);
     *slot = copy;
+    return false;
+}
+
+// A variable's value replaced by a copy of text. Written in place, the text
+// leaves the old bytes after it in the block: a byte count left from longer
+// binary data shrinks to the text, so that no reader reaches them.
+void assign_value(yarelVar* v, const char* text) {
+    if (assign_text(&v->val, text) && v->size > 0 && v->val) {
+        const size_t n = strlen(v->val);
+        if (static_cast<size_t>(v->size) > n) v->size = static_cast<int32_t>(n);
+    }
 }
 
 int32_t text_len(const char* s) {
@@ -186,7 +198,7 @@ const int kChainLimit = 100000;
 void write_chain(yarelVar* var, const char* value) {
     int steps = 0;
     for (yarelVar* p = var->parent; p && steps < kChainLimit; p = p->parent, steps++) {
-        assign_text(&p->val, value);
+        assign_value(p, value);
         p->changed = 1;
         p->size = text_len(value);
     }
@@ -228,7 +240,7 @@ bool wildcard(const char* text, const char* pat, bool nocase) {
 void refresh_link(yarelInterp* interp, yarelVar* v) {
     if (v->parent && v->level != frame_level(interp)) {
         const char* pv = v->parent->val;
-        assign_text(&v->val, (pv && *pv) ? pv : "{}");
+        assign_value(v, (pv && *pv) ? pv : "{}");
     }
 }
 
@@ -420,6 +432,8 @@ bool yarelAppendToValue(yarelVar* var, const char* const* parts, int n) {
     }
     *at = '\0';
     snapshot(known_slot(val), val, len + add);
+    // A byte count left from longer binary data would reach past the text.
+    if (var->size > 0 && static_cast<size_t>(var->size) > len + add) var->size = static_cast<int32_t>(len + add);
     return true;
 }
 
@@ -554,7 +568,7 @@ int set_var(yarelInterp* interp, const char* name, const char* value_in, int) {
         const std::string value_copy = value;
         if (v->parent->type == YAREL_VAR_ARRAY) write_array_link(v, value_copy.c_str());
         else write_chain(v, value_copy.c_str());
-        assign_text(&v->val, value_copy.c_str());
+        assign_value(v, value_copy.c_str());
     } else {
         assign_text(&v->val, value);
         // The value is rewritten in its own block where it fits, so a byte
@@ -584,7 +598,7 @@ int yarelSetConst(yarelInterp* interp, const char* name, const char* value, char
                              frame_level(interp), yarelProcName(interp));
             return 1;
         }
-        assign_text(&v->val, value);
+        assign_value(v, value);
         v->is_constant = 1;
         v->is_pointer = 0;
         v->is_protected = is_protected ? 1 : 0;
@@ -607,7 +621,7 @@ void yarelSyncLinks(yarelVar* var) {
     forget_length(var->val);
     int steps = 0;
     for (yarelVar* p = var->parent; p && steps < kChainLimit; p = p->parent, steps++) {
-        if (var->val) assign_text(&p->val, var->val);
+        if (var->val) assign_value(p, var->val);
         else {
             free(p->val);
             p->val = nullptr;
@@ -732,7 +746,7 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
             return 0;
         }
         if (v->type == YAREL_VAR_AUTO && v->parent && v->parent->type == YAREL_VAR_ARRAY) {
-            assign_text(&v->val, val.c_str());
+            assign_value(v, val.c_str());
             v->size = text_len(val.c_str());
             v->changed = 1;
             write_array_link(v, val.c_str());
@@ -740,7 +754,7 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
         }
         if (v->type == YAREL_VAR_AUTO && !v->is_pointer && !v->is_constant) {
             write_chain(v, val.c_str());
-            assign_text(&v->val, val.c_str());
+            assign_value(v, val.c_str());
             v->changed = 1;
             v->size = text_len(val.c_str());
             yarelSetResult(interp, val.c_str(), 0);
@@ -946,7 +960,7 @@ int set_dictionary(yarelInterp* interp, const char* cmd, const char* name, const
         if (v->parent) yarelLinkVar(v, nullptr);
         v->table = new hash_table(50, 0);
         v->type = YAREL_VAR_DICT;
-        assign_text(&v->val, "<dict>");
+        assign_value(v, "<dict>");
         v->changed = 1;
         return 0;
     }

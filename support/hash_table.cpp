@@ -433,9 +433,165 @@ void hash_table::settle() const
     if (!pending_.empty()) const_cast<hash_table*>(this)->apply_pending();
 }
 
+// Makes the pending changes of the chains on compact lists of node numbers
+// instead of the nodes themselves, with the outcome of the steps one by one:
+// a relink is a counting sort of the listing by new bucket (in each bucket
+// the node met first stays first and the others follow newest first), an
+// insert goes right after its bucket's first node, a removal hands a first
+// node's place to the next one. Only the final chains are written into the
+// nodes. False when memory for the lists runs out (nothing has changed).
+bool hash_table::replay_compact()
+{
+    try {
+        int32_t buckets = chains_count_;
+        std::vector<hash_table_node*> node_of;
+        std::vector<uint32_t> folds;
+        std::vector<int32_t> order, seg(static_cast<size_t>(buckets) + 1);
+        const size_t expected = live_.size() + removed_.size();
+        node_of.reserve(expected);
+        folds.reserve(expected);
+        order.reserve(expected);
+        // The chains as they stand: each bucket's nodes in chain order. The
+        // nodes' chain counts hold their numbers meanwhile.
+        for (int32_t j = 0; j < buckets; j++) {
+            seg[j] = static_cast<int32_t>(order.size());
+            for (hash_table_node* n = buckets_[j]; n; n = n->next) {
+                n->chain_count = static_cast<int32_t>(node_of.size());
+                order.push_back(n->chain_count);
+                node_of.push_back(n);
+                folds.push_back(n->fold);
+            }
+        }
+        seg[buckets] = static_cast<int32_t>(order.size());
+        // A bucket's chain: its first node, then the nodes inserted since the
+        // last relink (newest first), then the rest of its part of `order`
+        // from `cursor` on; removed nodes are passed over.
+        std::vector<int32_t> head(static_cast<size_t>(buckets)), inserted(static_cast<size_t>(buckets), -1),
+            cursor(static_cast<size_t>(buckets));
+        std::vector<int32_t> next_inserted(node_of.size(), -1);
+        std::vector<uint8_t> dead(node_of.size(), 0);
+        auto restart = [&]() {
+            head.assign(static_cast<size_t>(buckets), -1);
+            inserted.assign(static_cast<size_t>(buckets), -1);
+            cursor.assign(static_cast<size_t>(buckets), 0);
+            for (int32_t j = 0; j < buckets; j++) {
+                if (seg[j] < seg[j + 1]) head[j] = order[seg[j]];
+                cursor[j] = seg[j] + 1;
+            }
+        };
+        restart();
+        auto chain_of = [&](int32_t j, auto&& emit) {
+            if (head[j] < 0) return;
+            emit(head[j]);
+            for (int32_t id = inserted[j]; id >= 0; id = next_inserted[id])
+                if (!dead[id]) emit(id);
+            for (int32_t p = cursor[j]; p < seg[j + 1]; p++) {
+                const int32_t id = order[p];
+                if (!dead[id] && id != head[j]) emit(id);
+            }
+        };
+        std::vector<int32_t> flat, fresh_order;
+        std::vector<uint32_t> flat_bucket;
+        std::vector<int32_t> fresh_seg, seen;
+        for (const PendingChange& c : pending_) {
+            if (c.kind == CHANGE_INSERT) {
+                const int32_t id = static_cast<int32_t>(node_of.size());
+                node_of.push_back(c.node);
+                folds.push_back(c.node->fold);
+                next_inserted.push_back(-1);
+                dead.push_back(0);
+                c.node->chain_count = id;
+                const uint32_t j = c.node->fold % static_cast<uint32_t>(buckets);
+                if (head[j] < 0) {
+                    head[j] = id;
+                } else {
+                    next_inserted[id] = inserted[j];
+                    inserted[j] = id;
+                }
+            } else if (c.kind == CHANGE_REMOVE) {
+                const int32_t id = c.node->chain_count;
+                dead[id] = 1;
+                const uint32_t j = folds[id] % static_cast<uint32_t>(buckets);
+                if (head[j] != id) continue;
+                while (inserted[j] >= 0 && dead[inserted[j]]) inserted[j] = next_inserted[inserted[j]];
+                if (inserted[j] >= 0) {
+                    head[j] = inserted[j];
+                    inserted[j] = next_inserted[head[j]];
+                } else {
+                    while (cursor[j] < seg[j + 1] && dead[order[cursor[j]]]) cursor[j]++;
+                    head[j] = cursor[j] < seg[j + 1] ? order[cursor[j]++] : -1;
+                }
+            } else {
+                const int32_t count = c.buckets;
+                const FastModulo mod(static_cast<uint32_t>(count));
+                flat.clear();
+                flat_bucket.clear();
+                fresh_seg.assign(static_cast<size_t>(count) + 1, 0);
+                for (int32_t j = 0; j < buckets; j++) {
+                    chain_of(j, [&](int32_t id) {
+                        const uint32_t b = mod(folds[id]);
+                        flat.push_back(id);
+                        flat_bucket.push_back(b);
+                        fresh_seg[b + 1]++;
+                    });
+                }
+                for (int32_t b = 0; b < count; b++) fresh_seg[b + 1] += fresh_seg[b];
+                fresh_order.assign(flat.size(), 0);
+                seen.assign(static_cast<size_t>(count), 0);
+                for (size_t i = 0; i < flat.size(); i++) {
+                    const uint32_t b = flat_bucket[i];
+                    const int32_t k = seen[b]++;
+                    const int32_t length = fresh_seg[b + 1] - fresh_seg[b];
+                    fresh_order[static_cast<size_t>(k == 0 ? fresh_seg[b] : fresh_seg[b] + length - k)] = flat[i];
+                }
+                order.swap(fresh_order);
+                seg.swap(fresh_seg);
+                buckets = count;
+                restart();
+            }
+        }
+        hash_table_node** chains =
+            static_cast<hash_table_node**>(std::calloc(static_cast<size_t>(buckets), sizeof(hash_table_node*)));
+        if (!chains) return false;
+        for (int32_t j = 0; j < buckets; j++) {
+            hash_table_node* first = nullptr;
+            hash_table_node* last = nullptr;
+            chain_of(j, [&](int32_t id) {
+                hash_table_node* n = node_of[static_cast<size_t>(id)];
+                n->chain_count = 0;
+                n->next = nullptr;
+                if (last) last->next = n;
+                else first = n;
+                last = n;
+                first->chain_count++;
+            });
+            chains[j] = first;
+        }
+        std::free(buckets_);
+        buckets_ = chains;
+        chains_count_ = buckets;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // Makes the changes of the chains that are still pending, in their order.
 void hash_table::apply_pending()
 {
+    if (pending_.empty()) return;
+    if (replay_compact()) {
+        pending_.clear();
+        drop_pending_nodes();
+        return;
+    }
+    // Without memory for the compact lists: the nodes' own numbers are gone
+    // from their chain counts, so count them again, then go step by step.
+    for (int32_t j = 0; j < chains_count_; j++) {
+        int32_t n = 0;
+        for (hash_table_node* node = buckets_[j]; node; node = node->next) node->chain_count = 0, n++;
+        if (buckets_[j]) buckets_[j]->chain_count = n;
+    }
     for (const PendingChange& c : pending_) {
         switch (c.kind) {
         case CHANGE_RELINK:

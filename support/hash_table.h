@@ -165,6 +165,7 @@ private:
     uint32_t index_of(uint32_t fold) const;
     void settle() const;
     void apply_pending();
+    bool replay_compact();
     void drop_pending_nodes();
     void forget_nodes();
     bool index_grow();

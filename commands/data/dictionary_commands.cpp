@@ -78,10 +78,8 @@ std::string table_text(const hash_table& table) {
 // The node whose key equals key byte for byte (the table's own lookup
 // ignores letter case within a bucket).
 hash_table_node* exact_node(const hash_table* table, const char* key) {
-    if (!table || !table->buckets() || !key || table->bucket_count < 1) return nullptr;
-    for (hash_table_node* n = table->buckets()[hash_table_hash(key, table->bucket_count)]; n; n = n->next)
-        if (n->key && strcmp(n->key, key) == 0) return n;
-    return nullptr;
+    if (!table || !key || table->bucket_count < 1) return nullptr;
+    return table->find_exact(key);
 }
 
 // Stores a pair; the table grows by its own rule (never below 200 buckets),

@@ -273,3 +273,33 @@ TEST(Md5, DigestOfOneBlockAndOfMoreAgreeWithTheContext) {
     md5_string(hex, "The quick brown fox jumps over the lazy dog", 43);
     EXPECT_STREQ(hex, "9e107d9d372bb6826bd81d3542a419d6");
 }
+
+TEST(HashTableLayout, FirstNodesRemovedAfterInsertsWhileRelinksArePending) {
+    // A large table keeps relinks pending; then every step adds a key and
+    // removes another, so first nodes go while their buckets hold nodes
+    // inserted after the last relink.
+    std::mt19937 rng(5);
+    hash_table t(250, 0);
+    Model m(250);
+    std::vector<std::string> present;
+    for (int i = 0; i < 6000; i++) {
+        std::string k = "p" + std::to_string(i);
+        t.set(k.c_str(), "v", 1);
+        m.set(k, "v");
+        present.push_back(k);
+    }
+    for (int step = 0; step < 20000; step++) {
+        std::string k = "q" + std::to_string(step);
+        t.set(k.c_str(), "w", 1);
+        m.set(k, "w");
+        present.push_back(k);
+        size_t at = rng() % present.size();
+        std::string gone = present[at];
+        present[at] = present.back();
+        present.pop_back();
+        ASSERT_EQ(t.remove(gone.c_str()), 1);
+        ASSERT_TRUE(m.remove(gone));
+        if (step % 4999 == 0) expect_counters(t, m, "steady");
+    }
+    expect_layout(t, m, "after the churn");
+}

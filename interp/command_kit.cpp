@@ -374,7 +374,11 @@ const Subcommand* find_subcommand(const Subcommand* table, size_t count, const c
     if (!word) return nullptr;
     for (size_t i = 0; i < count; ++i) {
         if (!table[i].name) continue;
-        if (exact ? strcmp(table[i].name, word) == 0 : equals_nocase_ascii(table[i].name, word)) return &table[i];
+        const char* name = table[i].name;
+        bool hit;
+        if (table[i].prefix) hit = exact ? strncmp(word, name, strlen(name)) == 0 : starts_nocase(word, name);
+        else hit = exact ? strcmp(name, word) == 0 : equals_nocase_ascii(name, word);
+        if (hit) return &table[i];
     }
     return nullptr;
 }

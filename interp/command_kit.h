@@ -175,15 +175,18 @@ typedef int (*SubHandler)(yarelInterp* interp, int argc, char** argv);
 
 // One subcommand: its name and the least and most words of the whole
 // command, the command word and the subcommand word included (0 and -1: no
-// check); a count outside them is answered by yarelArityError.
+// check); a count outside them is answered by yarelArityError. With prefix
+// set, every word that begins with the name is this subcommand.
 struct Subcommand {
     const char* name;
     SubHandler handler;
     int16_t min_words = 0;
     int16_t max_words = -1;
+    bool prefix = false;
 };
 
-// Finds argv[sub_index] in the table (case-blind unless exact) and runs it.
+// Finds argv[sub_index] in the table (case-blind unless exact; the first
+// entry that matches) and runs it.
 // With no such word, or none in the table, on_invalid runs (it reports the
 // family's own message) and its status is returned.
 int dispatch(yarelInterp* interp, int argc, char** argv, const Subcommand* table, size_t count,

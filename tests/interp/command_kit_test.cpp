@@ -149,6 +149,25 @@ const yarelCommandSpec kitDemoCommands[] = {
     {nullptr, nullptr},
 };
 
+TEST(CommandKitDispatch, PrefixEntriesTakeEveryWordThatBeginsWithTheirName) {
+    const kit::Subcommand table[] = {
+        {"exist", sub_twice, 0, -1, true},
+        {"exit", sub_sum},
+    };
+    struct Case {
+        const char* word;
+        bool exact;
+        int entry;  // -1: none
+    } cases[] = {
+        {"exist", false, 0}, {"EXISTS", false, 0}, {"existence", true, 0}, {"Exists", true, -1},
+        {"exis", false, -1}, {"exit", false, 1},   {"exits", false, -1},   {"", false, -1},
+    };
+    for (const Case& c : cases) {
+        const kit::Subcommand* hit = kit::find_subcommand(table, 2, c.word, c.exact);
+        EXPECT_EQ(hit ? int(hit - table) : -1, c.entry) << c.word << (c.exact ? " exact" : "");
+    }
+}
+
 TEST(CommandKitDispatch, SubcommandsAndWordCountsFromTheTables) {
     YarelScript script;
     for (const yarelCommandSpec* s = kitDemoCommands; s->name; ++s) {

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "interp/command_kit.h"
 #include "interp/eval.h"
 #include "interp/interp_state.h"
 #include "interp/variables.h"
@@ -285,10 +286,9 @@ int yarelCommandAutoexec(yarelInterp*, int argc, char** argv, void*) {
 }
 
 int yarelCommandOn(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     // The case number, read as a decimal; anything below 1 counts as 1, and
     // a huge number simply selects no case (no overflow on the way).
-    long long n = strtoll(argv[1], nullptr, 10);
+    long long n = kit::read_strtoll(argv[1]);
     if (n < 1) n = 1;
     if (n > argc) n = argc;
     const char* chosen = nullptr;
@@ -302,14 +302,12 @@ int yarelCommandOn(yarelInterp* interp, int argc, char** argv, void*) {
             chosen = argv[idx];
         }
     } else {
-        for (int i = 3; i <= argc - 2; i++)
-            if (strcmp(argv[i], "-default") == 0) chosen = argv[i + 1];
+        // The word after the last -default that has one.
+        const int default_at = kit::find_word(argc - 1, argv, 3, "-default");
+        if (default_at >= 0) chosen = argv[default_at + 1];
         if (!chosen) {
-            yarelReportError(interp,
-                             "%s: Jump %s out of range (%i case) and no default case was found) at level %i in %s\r\n",
-                             argv[0], argv[1], argc - 2, interp->callframe ? interp->callframe->level : 0,
-                             yarelProcName(interp));
-            return YAREL_ERROR;
+            return kit::command_error(interp, "%s: Jump %s out of range (%i case) and no default case was found)",
+                                      argv[0], argv[1], argc - 2);
         }
     }
     set_var(interp, "this", argv[1], -1);
@@ -319,7 +317,7 @@ int yarelCommandOn(yarelInterp* interp, int argc, char** argv, void*) {
 
 const yarelCommandSpec yarelOptionCommands[] = {
     {"autoexec", yarelCommandAutoexec},
-    {"on", yarelCommandOn},
+    {"on", yarelCommandOn, 3, -1},
     {"option", yarelCommandOption},
     {nullptr, nullptr},
 };

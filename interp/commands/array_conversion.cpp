@@ -34,7 +34,6 @@ int unknown_option(yarelInterp* interp, char** argv, const char* word) {
 
 int yarelCommandArrayToString(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     const char* stop_text = nullptr;
     const char* separator = nullptr;
     int32_t stop = 0, start = 0;
@@ -82,7 +81,6 @@ int yarelCommandArrayToString(yarelInterp* interp, int argc, char** argv, void*)
 
 int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     bool chars = false, codes = false, append = false;
     int stop_char = -1;
     int32_t start = 0;
@@ -133,8 +131,7 @@ int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void*)
     for (size_t k = 0; k < pieces.size(); ++k) {
         const int64_t index = start + offset + static_cast<int64_t>(k);
         if (yarelArraySet(interp, name, kit::int_text(index).c_str(), pieces[k].c_str(), 0, 0, 0) != 0) {
-            yarelReportError(interp, "%s: Failed to write %s(%" PRId64 ") at level %i in %s\r\n", argv[0], name, index,
-                             frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Failed to write %s(%" PRId64 ")", argv[0], name, index);
             yarelSetResult(interp, chars ? "0" : "", 0);
             return YAREL_ERROR;
         }
@@ -147,7 +144,7 @@ int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void*)
 }  // namespace
 
 const yarelCommandSpec yarelArrayConvCommands[] = {
-    {"array_to_string", yarelCommandArrayToString},
-    {"string_to_array", yarelCommandStringToArray},
+    {"array_to_string", yarelCommandArrayToString, 2, -1},
+    {"string_to_array", yarelCommandStringToArray, 3, -1},
     {nullptr, nullptr},
 };

@@ -251,9 +251,7 @@ int dump_variable(yarelInterp* interp, const char* command, const char* word) {
     }
     if (!hex_dump(data, length)) {
         fflush(stdout);
-        yarelReportError(interp, "\n%s: Invalid memory access at %" PRIu64 " at level %i in %s\r\n", command, data,
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "\n%s: Invalid memory access at %" PRIu64, command, data);
     }
     print_parents(var);
     fflush(stdout);

@@ -242,9 +242,8 @@ int frame_words(yarelInterp* interp, char** argv) {
     long long target = n > 0 ? static_cast<long long>(n) - 1 : static_cast<long long>(current) + n - 1;
     if (target < 0) target = 0;
     if (target > current) {
-        yarelReportError(interp, "%s %s: Invalid callframe reference %d at level %i in %s\r\n", argv[0], argv[1],
-                         static_cast<int32_t>(target), current, yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s %s: Invalid callframe reference %d", argv[0], argv[1],
+                                  static_cast<int32_t>(target));
     }
     yarelCallFrame* frame = interp->callframe;
     while (frame && frame->level > target) frame = frame->parent;
@@ -254,9 +253,7 @@ int frame_words(yarelInterp* interp, char** argv) {
     }
     if (!list || !*list) {
         free(list);
-        yarelReportError(interp, "%s %s: Failed to locate level %s at level %i in %s\r\n", argv[0], argv[1], argv[2],
-                         current, yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s %s: Failed to locate level %s", argv[0], argv[1], argv[2]);
     }
     yarelSetResult(interp, list, 0);
     free(list);

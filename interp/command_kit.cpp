@@ -362,6 +362,12 @@ bool scan_options(int argc, char** argv, int first, const Option* options, size_
 
 bool has_word(int argc, char** argv, int first, const char* word) { return find_word(argc, argv, first, word) >= 0; }
 
+bool has_word_nocase(int argc, char** argv, int first, const char* word) {
+    for (int i = first < 0 ? 0 : first; i < argc; ++i)
+        if (equals_nocase(argv[i], word)) return true;
+    return false;
+}
+
 int find_word(int argc, char** argv, int first, const char* word) {
     for (int i = argc - 1; i >= first && i >= 0; --i)
         if (argv[i] && strcmp(argv[i], word) == 0) return i;

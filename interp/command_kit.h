@@ -166,6 +166,8 @@ bool scan_options(int argc, char** argv, int first, const Option* options, size_
 
 // True when word equals one of the words of argv[first..argc-1].
 bool has_word(int argc, char** argv, int first, const char* word);
+// The same with ASCII letters folded.
+bool has_word_nocase(int argc, char** argv, int first, const char* word);
 // Index of the last word equal to word in argv[first..argc-1], or -1.
 int find_word(int argc, char** argv, int first, const char* word);
 

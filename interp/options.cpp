@@ -5,7 +5,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 
 #include <string>
 
@@ -124,7 +123,7 @@ void yarelRestoreOptions(const yarelOptionSnapshot* s) {
 int yarelFindOption(const char* name) {
     if (!name) return -1;
     for (int i = 0; i < YAREL_OPTION_COUNT; i++)
-        if (strcasecmp(name, option_names[i]) == 0) return i;
+        if (kit::equals_nocase(name, option_names[i])) return i;
     return -1;
 }
 
@@ -223,15 +222,11 @@ int yarelCommandOption(yarelInterp* interp, int argc, char** argv, void*) {
         print_settings_table();
         return YAREL_OK;
     }
-    bool want_on = false, want_off = false, want_push = false, want_pop = false, want_reset = false;
-    for (int i = 2; i < argc; i++) {
-        const char* w = argv[i];
-        if (strcasecmp(w, "on") == 0) want_on = true;
-        else if (strcasecmp(w, "off") == 0) want_off = true;
-        else if (strcasecmp(w, "push") == 0) want_push = true;
-        else if (strcasecmp(w, "pop") == 0) want_pop = true;
-        else if (strcasecmp(w, "reset") == 0) want_reset = true;
-    }
+    const bool want_on = kit::has_word_nocase(argc, argv, 2, "on");
+    const bool want_off = kit::has_word_nocase(argc, argv, 2, "off");
+    const bool want_push = kit::has_word_nocase(argc, argv, 2, "push");
+    const bool want_pop = kit::has_word_nocase(argc, argv, 2, "pop");
+    const bool want_reset = kit::has_word_nocase(argc, argv, 2, "reset");
     int option = yarelFindOption(argv[1]);
     if (option < 0) {
         // The message has no level tail; it is built on the heap so that a
@@ -270,7 +265,7 @@ int yarelCommandOption(yarelInterp* interp, int argc, char** argv, void*) {
 
 int yarelCommandAutoexec(yarelInterp*, int argc, char** argv, void*) {
     if (argc == 2) {
-        if (strcasecmp(argv[1], "ON") == 0) {
+        if (kit::equals_nocase(argv[1], "ON")) {
             opt_autoexec = 1;
         } else {
             opt_autoexec = 0;

@@ -88,6 +88,21 @@ TEST(CommandKitTexts, IntegerTextsAndCaseBlindWords) {
     EXPECT_FALSE(kit::equals_nocase(nullptr, "x"));
 }
 
+TEST(CommandKitOptions, WordsPresentFromAGivenPosition) {
+    const char* words[] = {"cmd", "-var", "On", "-var", "x", "-var", nullptr};
+    char** argv = const_cast<char**>(words);
+    EXPECT_TRUE(kit::has_word(6, argv, 1, "-var"));
+    EXPECT_FALSE(kit::has_word(6, argv, 1, "on"));   // exact
+    EXPECT_FALSE(kit::has_word(6, argv, 1, "cmd"));  // before the first word looked at
+    EXPECT_TRUE(kit::has_word_nocase(6, argv, 1, "ON"));
+    EXPECT_FALSE(kit::has_word_nocase(6, argv, 3, "on"));
+    EXPECT_FALSE(kit::has_word_nocase(6, argv, 1, "o"));
+    EXPECT_EQ(kit::find_word(6, argv, 1, "-var"), 5);
+    // Leaving out the last word finds the last one that has a word after it.
+    EXPECT_EQ(kit::find_word(5, argv, 1, "-var"), 3);
+    EXPECT_EQ(kit::find_word(6, argv, 4, "On"), -1);
+}
+
 TEST(CommandKitOptions, TakesOptionsAnywhereAndKeepsTheRestInOrder) {
     const char* words[] = {"cmd", "a", "-nocase", "b", "-var", "name", "-7", nullptr};
     int nocase = 0, var_given = 0;

@@ -233,6 +233,8 @@ bool element_matches(const SearchOptions& o, const char* element, const char* pa
 int lsearch(yarelInterp* interp, int argc, char** argv) {
     SearchOptions o;
     int position = 1;  // the word that holds the list
+    // The options come first and end at the list; -glob and -exact override
+    // each other in their order.
     for (int i = 1; i < argc && argv[i][0] == '-'; i++) {
         const char* w = argv[i];
         if (!strcmp(w, "-glob")) o.exact = false;

@@ -214,6 +214,8 @@ int yarelCommandLs(yarelInterp* interp, int argc, char** argv, void*) {
     uint32_t mask = 0;
     bool details = false, lower = false, with_path = false, recursive = false;
     ListingOutput out;
+    // -list and -array take a following word only when it is not an option,
+    // and the later of them decides the form.
     for (int i = 2; i < argc; ++i) {
         const char* w = argv[i];
         if (strcmp(w, "-af") == 0) mask |= LS_MASK_FILES;

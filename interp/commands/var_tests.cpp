@@ -339,6 +339,7 @@ int yarelCommandVars(yarelInterp* interp, int argc, char** argv, void*) {
     enum { AUTO, CONSTS, ALL } mode = AUTO;
     const char* pattern = nullptr;
     yarelCallFrame* frame = interp->callframe;
+    // -const, -auto and -all override one another in their order.
     for (int i = 1; i < argc; ++i) {
         const char* w = argv[i];
         if (strcmp(w, "-wide") == 0) wide = true;

@@ -356,6 +356,7 @@ int yarelCommandNi(yarelInterp* interp, int argc, char** argv, void* privdata) {
 
 int yarelCommandLRand(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
+    // Any word after the list but -norepeat is answered with the arity report.
     for (int i = 2; i < argc; i++)
         if (strcmp(argv[i], "-norepeat") != 0) return yarelArityError(interp, argc, argv);
     const bool norepeat = argc > 2;

@@ -114,14 +114,10 @@ int variable_list(yarelInterp* interp, int argc, char** argv) {
         while (frame && frame->parent) frame = frame->parent;
     }
     const char* pattern = "*";
-    bool nocase = false, constants_only = false, filtered = argc > 2;
-    if (filtered) {
-        if (argv[2][0] != '-') pattern = argv[2];
-        for (int i = 2; i < argc; i++) {
-            if (!strcmp(argv[i], "-nocase")) nocase = true;
-            else if (!strcmp(argv[i], "-const")) constants_only = true;
-        }
-    }
+    const bool filtered = argc > 2;
+    if (filtered && argv[2][0] != '-') pattern = argv[2];
+    const bool nocase = kit::has_word(argc, argv, 2, "-nocase");
+    const bool constants_only = kit::has_word(argc, argv, 2, "-const");
     std::string joined;
     for (yarelVar* var = frame ? frame->vars : nullptr; var; var = var->next) {
         const char* name = var->name ? var->name : "";
@@ -493,12 +489,9 @@ int longer_unknown(yarelInterp* interp, int, char** argv) {
 }  // namespace
 
 int yarelInfoWinver(yarelInterp* interp, int argc, char** argv) {
-    int16_t list_form = 0, version_only = 0, true_version = 0;
-    for (int i = 2; i < argc; i++) {
-        if (!strcmp(argv[i], "-list")) list_form = 1;
-        else if (!strcmp(argv[i], "-vernum")) version_only = 1;
-        else if (!strcmp(argv[i], "-truever")) true_version = 1;
-    }
+    const int16_t list_form = kit::has_word(argc, argv, 2, "-list") ? 1 : 0;
+    const int16_t version_only = kit::has_word(argc, argv, 2, "-vernum") ? 1 : 0;
+    const int16_t true_version = kit::has_word(argc, argv, 2, "-truever") ? 1 : 0;
     char* text = windows_version_text(list_form, version_only, true_version);
     yarelSetResult(interp, text ? text : "", 0);
     free_dynamic(&text);

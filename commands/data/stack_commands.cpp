@@ -88,6 +88,7 @@ int stack_list(yarelInterp* interp, Stack* s, bool top_down) {
 
 int stack_foreach(yarelInterp* interp, int argc, char** argv, yarelVar* v) {
     bool top_down = false;
+    // Any word beginning with "-r" asks for the top-down order.
     for (int i = 5; i < argc; ++i)
         if (strncmp(argv[i], "-r", 2) == 0) top_down = true;
     const std::string name = argv[2];

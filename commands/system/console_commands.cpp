@@ -345,6 +345,7 @@ int yarelCommandWaitkey(yarelInterp* interp, int argc, char** argv, void*) {
 int yarelCommandPause(yarelInterp* interp, int argc, char** argv, void*) {
     bool quiet = false;
     const char* message = nullptr;
+    // Any word beginning with "-q" asks for quiet, so it is matched by hand.
     for (int i = 1; i < argc; ++i) {
         if (strncmp(argv[i], "-q", 2) == 0) quiet = true;
         else if (!message) message = argv[i];

@@ -566,6 +566,7 @@ int yarelCommandSubstEval(yarelInterp* interp, int, char** argv, void*) {
 }
 
 int yarelCommandCheckheap(yarelInterp*, int argc, char** argv, void*) {
+    // Any word beginning with "-v" asks for the line.
     for (int i = 1; i < argc; i++) {
         if (!strncmp(argv[i], "-v", 2)) {
             int32_t line = argc > 1 ? kit::read_atol(argv[1]) : 0;

@@ -15,6 +15,8 @@
 #include "interp/expr_compile.h"
 #include "interp/commands/math_functions.h"
 #include "interp/commands/operators.h"
+#include "interp/eval.h"
+#include "interp/registry.h"
 #include "interp/array_elements.h"
 #include "interp/options.h"
 #include "interp/variables.h"
@@ -61,45 +63,102 @@ const char* status_name(int code) {
     return (code >= 0 && code <= 8) ? yarelStatusNames[code] : "Unhandled error";
 }
 
-char* eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err);
+bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err, std::string* value);
+
+// The operand stack of one evaluation. Most evaluations hold one to three
+// operands at a time, kept here without a block of their own.
+class Operands {
+public:
+    size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    std::string& operator[](size_t i) { return i < kInline ? inline_[i] : more_[i - kInline]; }
+    std::string& back() { return (*this)[n_ - 1]; }
+    void push_back(std::string&& s) {
+        if (n_ < kInline) {
+            inline_[n_] = std::move(s);
+        } else {
+            more_.push_back(std::move(s));
+        }
+        n_++;
+    }
+    void push_back(const std::string& s) { push_back(std::string(s)); }
+    void emplace_back(const char* s) { push_back(std::string(s)); }
+    void emplace_back(const char* s, size_t len) { push_back(std::string(s, len)); }
+    // Takes the top operand off.
+    std::string take_back() {
+        n_--;
+        if (n_ >= kInline) {
+            std::string top = std::move(more_.back());
+            more_.pop_back();
+            return top;
+        }
+        return std::move(inline_[n_]);
+    }
+    void pop_back() { (void)take_back(); }
+
+private:
+    static constexpr size_t kInline = 4;
+    std::string inline_[kInline];
+    std::vector<std::string> more_;
+    size_t n_ = 0;
+};
 
 // One evaluation of an infix text: an operand stack, the operand being read
 // and at most one pending operator.
 struct InfixState {
     yarelInterp* interp;
-    std::vector<std::string> stack;
-    std::string pending;
+    Operands stack;
+    char pending[8] = {0};  // the pending operator, empty when none
+
+    bool has_pending() const { return pending[0] != 0; }
+    bool pending_is(const char* op) const { return std::strcmp(pending, op) == 0; }
+    void clear_pending() { pending[0] = 0; }
 
     // Performs the pending operator when enough operands are there. Returns
     // false (with *err set) when the operator command ended the evaluation.
     bool perform(int* err) {
-        if (pending.empty()) return true;
-        if (pending == ",") {
-            if (!stack.empty()) pending.clear();
+        if (!has_pending()) return true;
+        if (pending_is(",")) {
+            if (!stack.empty()) clear_pending();
             return true;
         }
-        int arity = yarelExprOperatorArity(pending.c_str());
-        bool done;
+        int arity = yarelExprOperatorArity(pending);
+        char op[sizeof pending];
+        std::memcpy(op, pending, sizeof op);
         if (arity == 1 && !stack.empty()) {
-            std::string a = std::move(stack.back());
-            stack.pop_back();
-            std::string op = std::move(pending);
-            pending.clear();
-            const char* words[2] = {op.c_str(), a.c_str()};
-            done = run_words(2, words, err);
-        } else if (arity == 2 && stack.size() >= 2) {
-            std::string b = std::move(stack.back());
-            stack.pop_back();
-            std::string a = std::move(stack.back());
-            stack.pop_back();
-            std::string op = std::move(pending);
-            pending.clear();
-            const char* words[3] = {op.c_str(), a.c_str(), b.c_str()};
-            done = run_words(3, words, err);
-        } else {
-            return true;
+            std::string a = stack.take_back();
+            clear_pending();
+            const char* words[2] = {op, a.c_str()};
+            return run_words(2, words, err);
         }
-        return done;
+        if (arity == 2 && stack.size() >= 2) {
+            std::string b = stack.take_back();
+            std::string a = stack.take_back();
+            clear_pending();
+            if (run_quick(op, a.c_str(), b.c_str())) return true;
+            const char* words[3] = {op, a.c_str(), b.c_str()};
+            return run_words(3, words, err);
+        }
+        return true;
+    }
+
+    // "op a b" with the built-in arithmetic or comparison command under
+    // that name, on two plain integers, while the evaluator would add
+    // nothing around the handler: the handler's work is done here, with the
+    // command counted as the dispatcher counts it. False when the command
+    // must be run.
+    bool run_quick(const char* op, const char* a, const char* b) {
+        if (!yarelEvalIsQuiet(interp)) return false;
+        yarelCmd* cmd = yarelGetCommand(interp, op);
+        if (cmd == nullptr || (cmd->flags & 1) != 0 || cmd->handler == nullptr) return false;
+        char text[32];
+        int length = 0;
+        if (!yarelOperatorQuick(cmd->handler, op, a, b, text, &length)) return false;
+        interp->command_counter++;
+        interp->result_type = 0;
+        yarelSetResult(interp, text, length);
+        stack.emplace_back(text, static_cast<size_t>(length));
+        return true;
     }
 
     // Runs the operator command "op operand ..." (the text the words make
@@ -134,7 +193,7 @@ struct InfixState {
 };
 
 // The ternary decision: the branch after the "?" at t[p] chosen by cond.
-char* decide_ternary(yarelInterp* interp, const std::string& t, size_t p, long cond, int* err) {
+bool decide_ternary(yarelInterp* interp, const std::string& t, size_t p, long cond, int* err, std::string* value) {
     size_t n = t.size();
     while (p < n && is_blank(t[p])) p++;
     size_t colon = std::string::npos;
@@ -167,24 +226,27 @@ char* decide_ternary(yarelInterp* interp, const std::string& t, size_t p, long c
     int status = yarelEval(interp, branch.c_str(), 0);
     if (status == YAREL_RETURN) status = YAREL_OK;
     *err = status;
-    return heap_copy(result_text(interp));
+    *value = result_text(interp);
+    return true;
 }
 
-char* eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err) {
+// Evaluates t from pos: true with *value set when the evaluation gives a
+// value, false when it gives none (*err tells whether it failed).
+bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err, std::string* value) {
     DepthGuard guard;
     const int level = frame_level(interp);
     if (t.size() <= pos) {
         yarelReportError(interp, "expr: Empty expression at level %i in %s\r\n", level, yarelProcName(interp));
         *err = YAREL_ERROR;
-        return nullptr;
+        return false;
     }
     if (infix_depth > kMaxGroupDepth) {
         yarelReportError(interp, "expr: Expression nested too deeply at level %i in %s\r\n", level,
                          yarelProcName(interp));
         *err = YAREL_ERROR;
-        return nullptr;
+        return false;
     }
-    InfixState state{interp, {}, {}};
+    InfixState state{interp, {}};
     std::string opnd;
     const size_t n = t.size();
     size_t p = pos;
@@ -200,8 +262,11 @@ char* eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* er
                 opnd.append(t, p, end - p);
                 p = end;
             } else {
-                opnd += c;
-                p++;
+                // The run of operand characters up to a "${" (read as above).
+                size_t q = p + 1;
+                while (q < n && is_operand_char(t[q]) && !(t[q] == '$' && q + 1 < n && t[q + 1] == '{')) q++;
+                opnd.append(t, p, q - p);
+                p = q;
             }
             continue;
         }
@@ -218,32 +283,32 @@ char* eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* er
             if (c == '(' && is_ascii_alpha(opnd[0])) {
                 if (!yarelIsFunct(opnd.c_str())) {
                     pos = n;
-                    return nullptr;
+                    return false;
                 }
                 std::string buffer = t;
                 char* cursor = buffer.data() + p;
-                char* value = yarelExprCallFunct(interp, opnd.c_str(), &cursor);
+                char* result = yarelExprCallFunct(interp, opnd.c_str(), &cursor);
                 opnd.clear();
-                if (value == nullptr) {
+                if (result == nullptr) {
                     // The function has reported its error; the expression fails.
                     *err = YAREL_ERROR;
                     pos = n;
-                    return nullptr;
+                    return false;
                 }
-                state.stack.emplace_back(value);
-                std::free(value);
+                state.stack.emplace_back(result);
+                std::free(result);
                 p = static_cast<size_t>(cursor - buffer.data()) + 1;
-                if (!state.perform(err)) return nullptr;
+                if (!state.perform(err)) return false;
                 continue;
             }
-            state.stack.push_back(opnd);
+            state.stack.push_back(std::move(opnd));
             opnd.clear();
         } else if (c == '}') {
             state.stack.emplace_back("{}");
         }
 
         // A negative literal where an operand is due.
-        if (c == '-' && (p + 1 >= n || t[p + 1] != '(') && (state.stack.empty() || !state.pending.empty()) &&
+        if (c == '-' && (p + 1 >= n || t[p + 1] != '(') && (state.stack.empty() || state.has_pending()) &&
             state.stack.size() < 2) {
             size_t q = p + 1;
             while (q < n && std::strchr("0123456789.$abcdefghijklmnopqrstuvwxyz_", t[q]) != nullptr && t[q] != 0) {
@@ -251,14 +316,14 @@ char* eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* er
             }
             state.stack.push_back(t.substr(p, q - p));
             p = q;
-            if (!state.perform(err)) return nullptr;
+            if (!state.perform(err)) return false;
             continue;
         }
 
-        if (!state.perform(err)) return nullptr;
+        if (!state.perform(err)) return false;
 
         bool consumed = false;
-        if (state.pending.empty()) {
+        if (!state.has_pending()) {
             size_t q = p;
             while (q < n && is_blank(t[q])) q++;
             char op[8];
@@ -274,9 +339,9 @@ char* eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* er
                                      arity, level, yarelProcName(interp));
                     *err = YAREL_BREAK;
                     pos = n;
-                    return nullptr;
+                    return false;
                 }
-                state.pending = op;
+                std::memcpy(state.pending, op, sizeof state.pending);
                 p = q + static_cast<size_t>(length);
                 consumed = true;
             }
@@ -288,73 +353,91 @@ char* eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* er
                 std::string group = t.substr(p + 1, end - p - 1);
                 size_t gpos = 0;
                 int gerr = 0;
-                char* value = eval_infix(interp, group, gpos, &gerr);
+                std::string result;
+                bool got = eval_infix(interp, group, gpos, &gerr, &result);
                 if (gerr != 0) {
-                    std::free(value);
                     *err = gerr;
                     pos = n;
-                    return nullptr;
+                    return false;
                 }
-                if (value != nullptr) {
-                    state.stack.emplace_back(value);
-                    std::free(value);
-                }
+                if (got) state.stack.push_back(std::move(result));
                 p = end < n ? end + 1 : n;
             } else {
                 p++;
             }
         }
 
-        if (state.pending == "?" && !state.stack.empty()) {
+        if (state.pending_is("?") && !state.stack.empty()) {
             long cond = yarel_atol(state.stack.back().c_str());
             state.stack.pop_back();
             pos = n;
-            return decide_ternary(interp, t, p, cond, err);
+            return decide_ternary(interp, t, p, cond, err, value);
         }
     }
 
     // End of the text.
     pos = n;
-    if (!opnd.empty()) state.stack.push_back(opnd);
-    bool was_pending = !state.pending.empty();
-    if (!state.perform(err)) return nullptr;
-    if (!state.pending.empty()) {
+    if (!opnd.empty()) state.stack.push_back(std::move(opnd));
+    bool was_pending = state.has_pending();
+    if (!state.perform(err)) return false;
+    if (state.has_pending()) {
         std::string op = state.pending;
         int arity = yarelExprOperatorArity(op.c_str());
         bool sign = op == "+" || op == "-";
         if (op == ",") {
-            state.pending.clear();
+            state.clear_pending();
         } else if (arity == 2 && state.stack.size() == 1 && sign) {
             std::string cmd = op + " 0 " + state.stack.back();
             state.stack.pop_back();
-            if (!state.run(cmd, err)) return nullptr;
+            if (!state.run(cmd, err)) return false;
         } else if (arity == 1 && state.stack.empty() && (op[0] == '+' || op[0] == '-')) {
-            if (!state.run(op + " 0", err)) return nullptr;
+            if (!state.run(op + " 0", err)) return false;
         } else if (arity == 1) {
             yarelReportError(interp, "expr@%li: Missing operand at '%s' (arity %li) in %s at level %i in %s\r\n",
                              kCheckMissingUnary, op.c_str(), 1L, yarelProcName(interp), level,
                              yarelProcName(interp));
             *err = 4;
-            return nullptr;
+            return false;
         } else {
             yarelReportError(interp, "expr@%li: Missing operand at '%s' (arity %li) at level %i in %s\r\n",
                              kCheckMissingOperand, op.c_str(), static_cast<long>(arity), level,
                              yarelProcName(interp));
             *err = 4;
-            return nullptr;
+            return false;
         }
     } else if (!was_pending && !state.stack.empty()) {
         yarelVar* var = yarelGetVar(interp, state.stack.back().c_str(), -1);
         if (var != nullptr && var->val != nullptr && var->val[0] != 0) state.stack.back() = var->val;
     }
-    if (state.stack.empty()) return nullptr;
-    std::string joined;
-    for (size_t i = 0; i < state.stack.size(); i++) {
-        if (i > 0) joined += ' ';
-        joined += state.stack[i];
+    if (state.stack.empty()) return false;
+    if (state.stack.size() == 1) {
+        *value = state.stack.take_back();
+        return true;
     }
-    return heap_copy(joined);
+    value->clear();
+    for (size_t i = 0; i < state.stack.size(); i++) {
+        if (i > 0) *value += ' ';
+        *value += state.stack[i];
+    }
+    return true;
 }
+
+// yarelExprEvalInfix on a text of its own.
+bool infix_text(yarelInterp* interp, const std::string& text, int* error, std::string* value) {
+    *error = 0;
+    if (text.empty()) {
+        yarelReportError(interp, "expr: Empty expression at level %i in %s\r\n", frame_level(interp),
+                         yarelProcName(interp));
+        *error = YAREL_ERROR;
+        return false;
+    }
+    size_t pos = 0;
+    return eval_infix(interp, text, pos, error, value);
+}
+
+// yarelExprEval with the value in a string: the status, and whether a
+// value came.
+int expr_eval(yarelInterp* interp, const char* text, std::string* value, bool* has_value);
 
 }  // namespace
 
@@ -450,55 +533,66 @@ char* yarelExprEvalInfix(yarelInterp* interp, char** cursor, int* error) {
     }
     std::string text(*cursor);
     size_t pos = 0;
-    char* value = eval_infix(interp, text, pos, error);
+    std::string value;
+    bool got = eval_infix(interp, text, pos, error, &value);
     *cursor += pos;
-    return value;
+    return got ? heap_copy(value) : nullptr;
 }
 
-int yarelExprEval(yarelInterp* interp, const char* text, char** result) {
-    if (result != nullptr) *result = nullptr;
-    std::string t = text != nullptr ? text : "";
+namespace {
+
+int expr_eval(yarelInterp* interp, const char* text, std::string* value, bool* has_value) {
+    *has_value = false;
+    if (text == nullptr) text = "";
     std::string copy;
-    copy.reserve(t.size());
-    const size_t n = t.size();
-    char prev = 0;
-    size_t i = 0;
-    while (i < n) {
-        char c = t[i];
-        if (c == '{' && prev != '\\' && prev != '$') {
-            size_t q = matching_close(t, i, '{', '}');
-            size_t end = q == std::string::npos ? n : q;
-            copy.append(t, i + 1, end - i - 1);
-            prev = end < n ? t[end] : 0;
-            i = end < n ? end + 1 : n;
-            continue;
-        }
-        if (c == '[' && prev != '\\') {
-            size_t q = matching_close(t, i, '[', ']');
-            if (q == std::string::npos) {
-                copy += ' ';
-                prev = c;
-                i++;
+    if (std::strpbrk(text, "{[") == nullptr) {
+        // Nothing to unwrap or run: the copy is the text.
+        copy = text;
+    } else {
+        const std::string t = text;
+        copy.reserve(t.size());
+        const size_t n = t.size();
+        char prev = 0;
+        size_t i = 0;
+        while (i < n) {
+            char c = t[i];
+            if (c == '{' && prev != '\\' && prev != '$') {
+                size_t q = matching_close(t, i, '{', '}');
+                size_t end = q == std::string::npos ? n : q;
+                copy.append(t, i + 1, end - i - 1);
+                prev = end < n ? t[end] : 0;
+                i = end < n ? end + 1 : n;
                 continue;
             }
-            std::string cmd = t.substr(i + 1, q - i - 1);
-            int status = yarelEval(interp, cmd.c_str(), 0);
-            interp->last_code = status;
-            if (status == YAREL_OK || status == YAREL_RETURN || status == YAREL_CONTINUE) {
-                copy += result_text(interp);
-            } else {
-                yarelReportError(interp, "expr@%li: Code %i (%s) returned from sub-expression '%s'\r\n",
-                                 kCheckSubExpression, status, status_name(status), cmd.c_str());
-                return status;
+            if (c == '[' && prev != '\\') {
+                size_t q = matching_close(t, i, '[', ']');
+                if (q == std::string::npos) {
+                    copy += ' ';
+                    prev = c;
+                    i++;
+                    continue;
+                }
+                std::string cmd = t.substr(i + 1, q - i - 1);
+                int status = yarelEval(interp, cmd.c_str(), 0);
+                interp->last_code = status;
+                if (status == YAREL_OK || status == YAREL_RETURN || status == YAREL_CONTINUE) {
+                    // The result up to its terminator, as the rest of the
+                    // evaluation reads it.
+                    if (interp->result != nullptr) copy += interp->result;
+                } else {
+                    yarelReportError(interp, "expr@%li: Code %i (%s) returned from sub-expression '%s'\r\n",
+                                     kCheckSubExpression, status, status_name(status), cmd.c_str());
+                    return status;
+                }
+                copy += ' ';
+                prev = ']';
+                i = q + 1;
+                continue;
             }
-            copy += ' ';
-            prev = ']';
-            i = q + 1;
-            continue;
+            copy += c;
+            prev = c;
+            i++;
         }
-        copy += c;
-        prev = c;
-        i++;
     }
 
     long opens = 0, closes = 0;
@@ -517,19 +611,24 @@ int yarelExprEval(yarelInterp* interp, const char* text, char** result) {
     }
 
     int error = 0;
-    char* cursor = copy.data();
-    char* value = yarelExprEvalInfix(interp, &cursor, &error);
-    if (result != nullptr) {
-        *result = value;
-    } else {
-        std::free(value);
-    }
+    *has_value = infix_text(interp, copy, &error, value);
     if (error != 0) {
         interp->last_code = YAREL_ERROR;
-    } else if (interp->last_code == YAREL_OK && value == nullptr) {
+    } else if (interp->last_code == YAREL_OK && !*has_value) {
         interp->last_code = YAREL_ERROR;
     }
     return interp->last_code;
+}
+
+}  // namespace
+
+int yarelExprEval(yarelInterp* interp, const char* text, char** result) {
+    if (result != nullptr) *result = nullptr;
+    std::string value;
+    bool has_value = false;
+    int status = expr_eval(interp, text, &value, &has_value);
+    if (result != nullptr && has_value) *result = heap_copy(value);
+    return status;
 }
 
 namespace {
@@ -592,9 +691,8 @@ int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void*) {
         if (i > 1) text += ' ';
         text += argv[i][0] != 0 ? argv[i] : "{}";
     }
-    char* work = heap_copy(text);
-    if (work == nullptr) return YAREL_ERROR;
-    short pass = yarelExprApplyPrecedence(&work);
+    std::string work = text;
+    short pass = yarelExprApplyPrecedenceTo(work);
     if (pass != 0) {
         if (pass == 1) {
             yarelReportError(interp, "%s: Improper combination of + or - in '%s' at level %i in %s\r\n", name,
@@ -603,23 +701,19 @@ int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void*) {
             yarelReportError(interp, "%s: Failed to decompose expression '%s' at level %i in %s\r\n", name,
                              text.c_str(), frame_level(interp), yarelProcName(interp));
         }
-        std::free(work);
         return YAREL_ERROR;
     }
-    if (work[0] == 0) {
-        std::free(work);
+    if (work.empty()) {
         yarelSetResult(interp, "", 0);
         return YAREL_OK;
     }
-    char* value = nullptr;
-    int status = yarelExprEval(interp, work, &value);
-    std::free(work);
-    if ((status == YAREL_OK || status == YAREL_RETURN) && value != nullptr) {
-        if (value[0] != 0) yarelSetResult(interp, value, 0);
-        std::free(value);
+    std::string value;
+    bool has_value = false;
+    int status = expr_eval(interp, work.c_str(), &value, &has_value);
+    if ((status == YAREL_OK || status == YAREL_RETURN) && has_value) {
+        if (!value.empty()) yarelSetResult(interp, value.c_str(), 0);
         return status;
     }
-    std::free(value);
     yarelSetResult(interp, "Error found in expr. Check expression arguments", 0);
     return YAREL_ERROR;
 }

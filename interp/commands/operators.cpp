@@ -779,6 +779,26 @@ int yarelCommandIncr(yarelInterp* interp, int argc, char** argv, void*) {
 
 }  // namespace
 
+bool yarelOperatorQuick(yarelCmdHandler handler, const char* op, const char* a, const char* b, char* out,
+                        int* length) {
+    int64_t x, y;
+    if (handler == yarelCommandMath) {
+        int64_t r;
+        if (!plain_integer(a, &x) || !plain_integer(b, &y) || !quick_integer(math_op(op), x, y, &r)) return false;
+        *length = kit::int_to_text(r, out);
+        return true;
+    }
+    if (handler == yarelCommandRelational) {
+        RelOp rel = relational_op(op);
+        if (rel == RelOp::None || !plain_integer(a, &x) || !plain_integer(b, &y)) return false;
+        out[0] = relate(rel, x, y) ? '1' : '0';
+        out[1] = 0;
+        *length = 1;
+        return true;
+    }
+    return false;
+}
+
 const yarelCommandSpec yarelOperatorCommands[] = {
     {"+", yarelCommandMath, 3, -1},
     {"-", yarelCommandMath, 3, -1},

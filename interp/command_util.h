@@ -15,11 +15,12 @@
 
 namespace command_util {
 
-// ASCII character classes.
-bool is_ascii_alpha(char c);
-bool is_ascii_digit(char c);
+// ASCII character classes (inline: the expression passes test every
+// character with them).
+inline bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 // A blank or a tab.
-bool is_blank(char c);
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // True when c is not NUL and stands in set.
 bool in_set(char c, const char* set);
 

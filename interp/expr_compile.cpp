@@ -530,6 +530,39 @@ void with_runs_as_zero(const std::string& t, const DigitRuns& runs, std::string&
     out.append(t, at, std::string::npos);
 }
 
+// One pass for the cache's key: false when the text holds none of "+-&|"
+// (the pass leaves it as it is) or more digit runs than are kept; else the
+// runs, and the shape (as with_runs_as_zero writes it).
+bool shape_of(const std::string& t, DigitRuns& runs, std::string& shape) {
+    runs.count = 0;
+    shape.clear();
+    const size_t n = t.size();
+    const char* d = t.data();
+    bool sign_or_logic = false;
+    size_t from = 0;  // start of the characters not yet copied
+    for (size_t i = 0; i < n;) {
+        const char c = d[i];
+        if (!is_digit_char(c)) {
+            if (c == '+' || c == '-' || c == '&' || c == '|') sign_or_logic = true;
+            i++;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < n && is_digit_char(d[j])) j++;
+        if (runs.count == kMaxRuns) return false;
+        runs.start[runs.count] = i;
+        runs.length[runs.count] = j - i;
+        runs.count++;
+        shape.append(d + from, i - from);
+        shape += '0';
+        from = j;
+        i = j;
+    }
+    if (!sign_or_logic) return false;
+    shape.append(d + from, n - from);
+    return true;
+}
+
 size_t shape_slot(const std::string& shape) {
     uint32_t h = 2166136261u;
     for (unsigned char c : shape) h = (h ^ c) * 16777619u;
@@ -568,8 +601,7 @@ short yarelExprApplyPrecedenceTo(std::string& t) {
     static std::string shape;
     static std::string filled;
     ShapeEntry* entry = nullptr;
-    if (t.size() <= kShapeTextLimit && t.find_first_of("+-&|") != std::string::npos && digit_runs(t, runs)) {
-        with_runs_as_zero(t, runs, shape);
+    if (t.size() <= kShapeTextLimit && shape_of(t, runs, shape)) {
         entry = &shape_cache[shape_slot(shape)];
         if (entry->shape == shape) {
             if (entry->unchanged) return 0;

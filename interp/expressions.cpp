@@ -51,8 +51,29 @@ struct DepthGuard {
     DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
-bool is_operand_char(char c) {
+inline bool is_operand_char(char c) {
     return is_ascii_alpha(c) || is_ascii_digit(c) || c == '.' || c == '$' || c == '_' || c == ':';
+}
+
+// The characters that start an operator: "~^+-/*%&|<>=!?,".
+inline bool is_operator_start(char c) {
+    switch (c) {
+        case '~': case '^': case '+': case '-': case '/': case '*': case '%': case '&':
+        case '|': case '<': case '>': case '=': case '!': case '?': case ',':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The characters that may follow one as its second: "+-&|<>=*".
+inline bool is_operator_follow(char c) {
+    switch (c) {
+        case '+': case '-': case '&': case '|': case '<': case '>': case '=': case '*':
+            return true;
+        default:
+            return false;
+    }
 }
 
 std::string result_text(yarelInterp* interp) {
@@ -453,7 +474,7 @@ char* yarelExprGetOperator(const char* text, char* out, int* length) {
     if (*p == 0) return out;
     char c = p[0];
     char d = p[1];
-    if (std::strchr("~^+-/*%&|<>=!?,", c) != nullptr) {
+    if (is_operator_start(c)) {
         if (c == '*' && d == '*') {
             std::strcpy(out, "**");
             *length = 2;
@@ -467,7 +488,7 @@ char* yarelExprGetOperator(const char* text, char* out, int* length) {
                 out[1] = 0;
                 *length = 1;
             }
-        } else if (d != 0 && std::strchr("+-&|<>=*", d) != nullptr) {
+        } else if (is_operator_follow(d)) {
             if ((c == '+' && d == '-') || (c == '-' && d == '+')) {
                 std::strcpy(out, "-");
                 *length = 2;
@@ -506,7 +527,7 @@ int yarelExprOperatorArity(const char* op) {
     while (is_blank(*op)) op++;
     char c = op[0];
     if (c == 0) return 0;
-    if (std::strchr("-^+/*%&|<>=!", c) != nullptr) {
+    if (c != '~' && c != '?' && c != ',' && is_operator_start(c)) {
         char d = op[1];
         if (d == '*') return 2;
         if (d == '+' || (c == '!' && d != '=')) return 1;
@@ -691,7 +712,9 @@ int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void*) {
         if (i > 1) text += ' ';
         text += argv[i][0] != 0 ? argv[i] : "{}";
     }
-    std::string work = text;
+    // The pass leaves the text as it was when it fails, so the messages
+    // below show the joined words.
+    std::string& work = text;
     short pass = yarelExprApplyPrecedenceTo(work);
     if (pass != 0) {
         if (pass == 1) {

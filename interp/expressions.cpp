@@ -153,32 +153,39 @@ struct InfixState {
             return run_words(2, words, err);
         }
         if (arity == 2 && stack.size() >= 2) {
+            if (run_quick(op)) {
+                clear_pending();
+                return true;
+            }
             std::string b = stack.take_back();
             std::string a = stack.take_back();
             clear_pending();
-            if (run_quick(op, a.c_str(), b.c_str())) return true;
             const char* words[3] = {op, a.c_str(), b.c_str()};
             return run_words(3, words, err);
         }
         return true;
     }
 
-    // "op a b" with the built-in arithmetic or comparison command under
-    // that name, on two plain integers, while the evaluator would add
-    // nothing around the handler: the handler's work is done here, with the
-    // command counted as the dispatcher counts it. False when the command
-    // must be run.
-    bool run_quick(const char* op, const char* a, const char* b) {
+    // "op a b" on the two top operands with the built-in arithmetic or
+    // comparison command under that name, on two plain integers, while the
+    // evaluator would add nothing around the handler: the handler's work is
+    // done here, with the command counted as the dispatcher counts it, and
+    // its result replaces the two operands. False, with nothing done, when
+    // the command must be run.
+    bool run_quick(const char* op) {
         if (!yarelEvalIsQuiet(interp)) return false;
         yarelCmd* cmd = yarelGetCommand(interp, op);
         if (cmd == nullptr || (cmd->flags & 1) != 0 || cmd->handler == nullptr) return false;
+        const size_t n = stack.size();
         char text[32];
         int length = 0;
-        if (!yarelOperatorQuick(cmd->handler, op, a, b, text, &length)) return false;
+        if (!yarelOperatorQuick(cmd->handler, op, stack[n - 2].c_str(), stack[n - 1].c_str(), text, &length))
+            return false;
         interp->command_counter++;
         interp->result_type = 0;
         yarelSetResult(interp, text, length);
-        stack.emplace_back(text, static_cast<size_t>(length));
+        stack.pop_back();
+        stack.back().assign(text, static_cast<size_t>(length));
         return true;
     }
 

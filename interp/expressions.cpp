@@ -467,6 +467,238 @@ bool infix_text(yarelInterp* interp, const std::string& text, int* error, std::s
 // value came.
 int expr_eval(yarelInterp* interp, const char* text, std::string* value, bool* has_value);
 
+// ---- Kept programs of expr ----
+//
+// A text made only of digit runs, blanks, parentheses and operator
+// characters (expr $i * 2 + 1 for every $i) often reads, after the
+// precedence pass, as chains of operators of two operands whose operands are
+// digit runs or parenthesised chains. On such a text the evaluator's path
+// depends on nothing but where the runs stand: every operand is one run (or
+// one group's value), and every operator is performed, by perform(), as soon
+// as its right operand is complete. So the steps are kept per shape (the text
+// with every digit run written as "0") as a postfix program over the runs,
+// and a later text of that shape runs the program: the same operators
+// performed in the same order by the same means at the same depth of
+// groups. The precedence pass, the copy and the scan are what is skipped.
+//
+// A program is kept only for a text the pass accepted whose digit runs pair
+// off exactly with those of the pass's output, and only for chains the
+// evaluator reads that way: an operand first (no sign before it), an
+// operator of two operands between every two operands, followed by blanks
+// and then a digit or "(", nothing after the last operand of a chain (a
+// trailing blank makes the evaluator look the value up as a variable name),
+// and at least one operator in every chain (a lone operand is looked up
+// too). Other texts keep an empty program, which sends them the general way.
+
+struct ProgramStep {
+    int16_t run;    // >= 0: push digit run `run`; -1: perform op
+    int16_t depth;  // groups around the operator
+    char op[4];
+};
+
+constexpr size_t kProgramSlots = 64;
+constexpr size_t kProgramTextLimit = 256;
+constexpr size_t kProgramRuns = 32;
+constexpr size_t kProgramSteps = 2 * kProgramRuns;
+constexpr int kProgramDepth = 32;
+
+struct KeptProgram {
+    std::string shape;
+    bool kept = false;  // an entry for shape (with count 0 when the text goes the general way)
+    int16_t count = 0;
+    int16_t max_depth = 0;
+    ProgramStep steps[kProgramSteps];
+};
+KeptProgram kept_programs[kProgramSlots];
+
+struct Runs {
+    size_t start[kProgramRuns];
+    size_t length[kProgramRuns];
+    size_t count = 0;
+};
+
+bool is_program_char(char c) {
+    switch (c) {
+        case ' ': case '(': case ')': case '+': case '-': case '*': case '/': case '%':
+        case '&': case '|': case '^': case '<': case '>': case '=': case '!':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The digit runs of t; with shape, also t's shape. False when t holds
+// another character or too many runs.
+bool program_runs(const std::string& t, Runs& runs, std::string* shape) {
+    runs.count = 0;
+    if (shape != nullptr) shape->clear();
+    const size_t n = t.size();
+    if (n > kProgramTextLimit) return false;
+    const char* d = t.data();
+    for (size_t i = 0; i < n;) {
+        const char c = d[i];
+        if (!is_ascii_digit(c)) {
+            if (!is_program_char(c)) return false;
+            if (shape != nullptr) *shape += c;
+            i++;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < n && is_ascii_digit(d[j])) j++;
+        if (runs.count == kProgramRuns) return false;
+        runs.start[runs.count] = i;
+        runs.length[runs.count] = j - i;
+        runs.count++;
+        if (shape != nullptr) *shape += '0';
+        i = j;
+    }
+    return true;
+}
+
+size_t program_slot(const std::string& shape) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : shape) h = (h ^ c) * 16777619u;
+    return h % kProgramSlots;
+}
+
+// Reads the output of the precedence pass into a program.
+struct ProgramReader {
+    const std::string& p;
+    KeptProgram& out;
+    int16_t next_run = 0;
+
+    bool add(int16_t run, int depth, const char* op) {
+        if (out.count == static_cast<int16_t>(kProgramSteps)) return false;
+        ProgramStep& step = out.steps[out.count++];
+        step.run = run;
+        step.depth = static_cast<int16_t>(depth);
+        std::memset(step.op, 0, sizeof step.op);
+        if (op != nullptr) std::memcpy(step.op, op, std::strlen(op));
+        if (depth > out.max_depth) out.max_depth = static_cast<int16_t>(depth);
+        return true;
+    }
+
+    // An operand at p[i]: a digit run or a parenthesised chain.
+    bool operand(size_t& i, size_t end, int depth) {
+        if (i >= end) return false;
+        if (is_ascii_digit(p[i])) {
+            if (!add(next_run++, depth, nullptr)) return false;
+            while (i < end && is_ascii_digit(p[i])) i++;
+            return true;
+        }
+        if (p[i] != '(' || depth + 1 > kProgramDepth) return false;
+        int open = 0;
+        size_t j = i;
+        for (; j < end; j++) {
+            if (p[j] == '(') open++;
+            if (p[j] == ')' && --open == 0) break;
+        }
+        if (j >= end || !chain(i + 1, j, depth + 1)) return false;
+        i = j + 1;
+        return true;
+    }
+
+    // The chain p[i, end) as the evaluator reads it, in postfix order.
+    bool chain(size_t i, size_t end, int depth) {
+        while (i < end && p[i] == ' ') i++;
+        if (!operand(i, end, depth)) return false;
+        int operators = 0;
+        while (i < end) {
+            size_t q = i;
+            while (q < end && p[q] == ' ') q++;
+            if (q >= end) return false;  // blanks after the last operand
+            char op[8];
+            int length = 0;
+            if (yarelExprGetOperator(p.c_str() + q, op, &length) == nullptr || length <= 0) return false;
+            if (q + static_cast<size_t>(length) > end || yarelExprOperatorArity(op) != 2 || std::strlen(op) > 3)
+                return false;
+            size_t r = q + static_cast<size_t>(length);
+            while (r < end && p[r] == ' ') r++;
+            if (r >= end || !(is_ascii_digit(p[r]) || p[r] == '(')) return false;
+            i = r;
+            if (!operand(i, end, depth) || !add(-1, depth, op)) return false;
+            operators++;
+        }
+        return operators > 0;
+    }
+};
+
+// Makes the program for text t of the given shape and runs into entry: the
+// steps, or none when the text goes the general way.
+void keep_program(const std::string& t, const std::string& shape, const Runs& runs, KeptProgram& entry) {
+    entry.shape = shape;
+    entry.kept = true;
+    entry.count = 0;
+    entry.max_depth = 0;
+    std::string p = t;
+    if (yarelExprApplyPrecedenceTo(p) != 0) return;
+    Runs out_runs;
+    if (!program_runs(p, out_runs, nullptr) || out_runs.count != runs.count) return;
+    for (size_t k = 0; k < runs.count; k++) {
+        if (out_runs.length[k] != runs.length[k] ||
+            p.compare(out_runs.start[k], out_runs.length[k], t, runs.start[k], runs.length[k]) != 0)
+            return;
+    }
+    ProgramReader reader{p, entry};
+    if (!reader.chain(0, p.size(), 0) || reader.next_run != static_cast<int16_t>(runs.count)) entry.count = 0;
+}
+
+// expr's tail after the evaluation: the status it returns and the result.
+int finish_expr(yarelInterp* interp, int status, bool has_value, const std::string& value) {
+    if ((status == YAREL_OK || status == YAREL_RETURN) && has_value) {
+        if (!value.empty()) yarelSetResult(interp, value.c_str(), 0);
+        return status;
+    }
+    yarelSetResult(interp, "Error found in expr. Check expression arguments", 0);
+    return YAREL_ERROR;
+}
+
+// expr of the joined text t through a kept program: true with *status set
+// when it ran, false when t goes the general way (nothing done).
+bool run_kept_program(yarelInterp* interp, const std::string& t, int* status) {
+    if (!yarelEvalIsQuiet(interp)) return false;
+    static std::string shape;  // used only before anything runs
+    Runs runs;
+    if (!program_runs(t, runs, &shape)) return false;
+    KeptProgram& entry = kept_programs[program_slot(shape)];
+    if (!entry.kept || entry.shape != shape) {
+        keep_program(t, shape, runs, entry);
+        return false;
+    }
+    const int base = infix_depth;
+    if (entry.count == 0 || base + 1 + entry.max_depth > kMaxGroupDepth) return false;
+    // The steps are copied: an operator run as a command may run expr again,
+    // which may keep another program in this slot.
+    ProgramStep steps[kProgramSteps];
+    const int16_t count = entry.count;
+    std::memcpy(steps, entry.steps, sizeof(ProgramStep) * static_cast<size_t>(count));
+    struct DepthBack {
+        int base;
+        ~DepthBack() { infix_depth = base; }
+    } depth_back{base};
+    InfixState state{interp, {}};
+    for (int16_t k = 0; k < count; k++) {
+        const ProgramStep& step = steps[k];
+        if (step.run >= 0) {
+            const size_t r = static_cast<size_t>(step.run);
+            state.stack.emplace_back(t.data() + runs.start[r], runs.length[r]);
+            continue;
+        }
+        // The evaluator's depth while it performs this operator.
+        infix_depth = base + 1 + step.depth;
+        std::memcpy(state.pending, step.op, sizeof step.op);
+        int err = 0;
+        if (!state.perform(&err)) {
+            interp->last_code = YAREL_ERROR;
+            *status = finish_expr(interp, YAREL_ERROR, false, std::string());
+            return true;
+        }
+    }
+    std::string value = state.stack.take_back();
+    *status = finish_expr(interp, interp->last_code, true, value);
+    return true;
+}
+
 }  // namespace
 
 char* yarelExprGetOperator(const char* text, char* out, int* length) {
@@ -719,6 +951,8 @@ int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void*) {
         if (i > 1) text += ' ';
         text += argv[i][0] != 0 ? argv[i] : "{}";
     }
+    int kept_status = 0;
+    if (run_kept_program(interp, text, &kept_status)) return kept_status;
     // The pass leaves the text as it was when it fails, so the messages
     // below show the joined words.
     std::string& work = text;
@@ -740,12 +974,7 @@ int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void*) {
     std::string value;
     bool has_value = false;
     int status = expr_eval(interp, work.c_str(), &value, &has_value);
-    if ((status == YAREL_OK || status == YAREL_RETURN) && has_value) {
-        if (!value.empty()) yarelSetResult(interp, value.c_str(), 0);
-        return status;
-    }
-    yarelSetResult(interp, "Error found in expr. Check expression arguments", 0);
-    return YAREL_ERROR;
+    return finish_expr(interp, status, has_value, value);
 }
 
 int yarelCommandCalc(yarelInterp* interp, int argc, char** argv, void*) {

@@ -121,3 +121,95 @@ TEST(CommandKitNumbers, IntegerTextsMatchPrintf) {
     EXPECT_EQ(kit::uint_to_text(UINT64_MAX, buf), 20);
     EXPECT_STREQ(buf, "18446744073709551615");
 }
+
+namespace {
+
+// Texts of digit runs, operators, blanks and parentheses, made from a fixed
+// seed: chains the kept programs take, and near misses they must leave to
+// the general way (signs before operands, trailing blanks, lone operands,
+// lone groups, operators of one operand, stray parentheses).
+std::string random_text(uint32_t& seed) {
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    static const char* const numbers[] = {"0", "1", "2", "7", "10", "12", "255", "4096", "-3",
+                                          "999999999999999999", "9223372036854775807", "007"};
+    static const char* const ops[] = {"+",  "-",  "*",  "/",  "%",  "&",  "|", "^",  "<",  ">",   "<=",
+                                      ">=", "==", "!=", "&&", "||", "**", "<<", ">>", "+-", "!", "--"};
+    static const char* const gaps[] = {" ", " ", " ", "", "  "};
+    std::string t;
+    int open = 0;
+    const int terms = 1 + static_cast<int>(next(5));
+    for (int k = 0; k < terms; k++) {
+        if (k > 0) {
+            t += gaps[next(5)];
+            t += ops[next(sizeof ops / sizeof ops[0])];
+            t += gaps[next(5)];
+        }
+        if (next(4) == 0) {
+            t += "(";
+            open++;
+        }
+        t += numbers[next(sizeof numbers / sizeof numbers[0])];
+        if (open > 0 && next(3) == 0) {
+            t += next(6) == 0 ? " )" : ")";
+            open--;
+        }
+    }
+    while (open-- > 0) t += ")";
+    if (next(8) == 0) t += " ";
+    return t;
+}
+
+// The same text with every digit changed (same shape, other values).
+std::string other_digits(std::string t, uint32_t shift) {
+    for (char& c : t) {
+        if (c >= '0' && c <= '9') c = static_cast<char>('0' + (c - '0' + shift) % 10);
+    }
+    return t;
+}
+
+struct Outcome {
+    int status;
+    std::string result;
+    std::string message;
+    int32_t counted;
+};
+
+Outcome run_expr(YarelScript& script, const std::string& text) {
+    const int32_t before = script.interp()->command_counter;
+    ScriptOutcome r = script.run("expr " + text);
+    return {r.status, r.result, script.var("::errorMsg"), script.interp()->command_counter - before};
+}
+
+}  // namespace
+
+TEST(ExprQuickPathsTable, KeptProgramsActAsTheGeneralWay) {
+    // Interpreter b never takes a quick path: a command is traced there
+    // (one that never runs), so each operator goes through the evaluator.
+    YarelScript a, b;
+    char* names[1] = {strdup("no-such-command")};
+    b.interp()->trace_on = 1;
+    b.interp()->trace_names = names;
+    b.interp()->trace_count = 1;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 1500; i++) {
+        const std::string text = random_text(seed);
+        // Each shape three times: the first keeps the program, the others
+        // run it, the last with other digits.
+        const std::string texts[3] = {text, text, other_digits(text, 3 + static_cast<uint32_t>(i % 5))};
+        for (const std::string& t : texts) {
+            Outcome x = run_expr(a, t);
+            Outcome y = run_expr(b, t);
+            EXPECT_EQ(x.status, y.status) << t;
+            EXPECT_EQ(x.result, y.result) << t;
+            EXPECT_EQ(x.message, y.message) << t;
+            EXPECT_EQ(x.counted, y.counted) << t;
+        }
+    }
+    b.interp()->trace_on = 0;
+    b.interp()->trace_names = nullptr;
+    b.interp()->trace_count = 0;
+    free(names[0]);
+}

@@ -531,15 +531,16 @@ bool is_program_char(char c) {
 // another character or too many runs.
 bool program_runs(const std::string& t, Runs& runs, std::string* shape) {
     runs.count = 0;
-    if (shape != nullptr) shape->clear();
     const size_t n = t.size();
     if (n > kProgramTextLimit) return false;
+    char written[kProgramTextLimit];
+    size_t w = 0;
     const char* d = t.data();
     for (size_t i = 0; i < n;) {
         const char c = d[i];
         if (!is_ascii_digit(c)) {
             if (!is_program_char(c)) return false;
-            if (shape != nullptr) *shape += c;
+            written[w++] = c;
             i++;
             continue;
         }
@@ -549,9 +550,10 @@ bool program_runs(const std::string& t, Runs& runs, std::string* shape) {
         runs.start[runs.count] = i;
         runs.length[runs.count] = j - i;
         runs.count++;
-        if (shape != nullptr) *shape += '0';
+        written[w++] = '0';
         i = j;
     }
+    if (shape != nullptr) shape->assign(written, w);
     return true;
 }
 
@@ -946,10 +948,15 @@ int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void*) {
         yarelSetResult(interp, "", 0);
         return YAREL_OK;
     }
+    // The words joined with single blanks, an empty word as "{}".
     std::string text;
     for (int i = 1; i < argc; i++) {
-        if (i > 1) text += ' ';
-        text += argv[i][0] != 0 ? argv[i] : "{}";
+        if (i > 1) text.push_back(' ');
+        if (argv[i][0] != 0) {
+            text.append(argv[i], std::strlen(argv[i]));
+        } else {
+            text.append("{}", 2);
+        }
     }
     int kept_status = 0;
     if (run_kept_program(interp, text, &kept_status)) return kept_status;

@@ -217,13 +217,29 @@ double read_atof(const char* text) { return yarelAtof(text); }
 // ---- Number texts and results ----
 
 int uint_to_text(uint64_t v, char* buf) {
+    // Two digits per division, written from the end of a scratch buffer.
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char tmp[24];
-    int n = 0;
-    do {
-        tmp[n++] = char('0' + v % 10u);
-        v /= 10u;
-    } while (v);
-    for (int i = 0; i < n; ++i) buf[i] = tmp[n - 1 - i];
+    char* const end = tmp + sizeof tmp;
+    char* p = end;
+    while (v >= 100u) {
+        const unsigned pair = unsigned(v % 100u) * 2u;
+        v /= 100u;
+        *--p = kPairs[pair + 1];
+        *--p = kPairs[pair];
+    }
+    if (v >= 10u) {
+        const unsigned pair = unsigned(v) * 2u;
+        *--p = kPairs[pair + 1];
+        *--p = kPairs[pair];
+    } else {
+        *--p = char('0' + v);
+    }
+    const int n = int(end - p);
+    memcpy(buf, p, size_t(n));
     buf[n] = 0;
     return n;
 }

@@ -16,14 +16,12 @@
 
 namespace command_util {
 
-// ASCII character classes.
-bool is_ascii_alpha(char c);
-bool is_ascii_digit(char c);
+// ASCII character classes (inline: the expression passes test every
+// character with them).
+inline bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 // A blank or a tab.
-bool is_blank(char c);
-// The support library's char_in_set under the name the expression compiler
-// still uses.
-inline constexpr auto& in_set = char_in_set;
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // 0-based index of the character closing the bracket at t[start], or npos.
 size_t matching_close(const std::string& t, size_t start, char open, char close);

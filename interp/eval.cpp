@@ -897,6 +897,13 @@ bool yarelWordIsPlain(const char* word, bool command_word) {
     return true;
 }
 
+bool yarelEvalIsQuiet(yarelInterp* interp) {
+    // At depth 0 the stack check would take its base here: not quiet.
+    return interp && interp->callframe && !yarelProcess.step_limit && !single_step && !opt_stacktrace &&
+           !(interp->trace_on && interp->trace_names) && eval_depth > 0 && eval_depth < YAREL_EVAL_DEPTH_LIMIT &&
+           !stack_nearly_full();
+}
+
 int yarelEvalWords(yarelInterp* interp, int argc, const char* const* argv) {
     YAREL_MARK_POSITION();
     if (!interp) return YAREL_ERROR;

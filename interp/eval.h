@@ -21,6 +21,15 @@ int yarelEval(yarelInterp* interp, const char* text, int16_t words_only);
 // such a text would give back unchanged (see yarelWordIsPlain); the words
 // are copied, so the caller's stay as they are.
 int yarelEvalWords(yarelInterp* interp, int argc, const char* const* argv);
+// True when a command run now through yarelEvalWords would pass the
+// evaluator's nesting checks (depth and native stack) and nothing would be
+// added around its handler but the count of commands run: no step limit,
+// no single-stepping, no stack-trace line and no command tracing. A caller
+// that then does a built-in handler's work itself has the same effects as
+// running the command when it also counts it (command_counter) and clears
+// result_type, as the dispatcher does for every command but set.
+bool yarelEvalIsQuiet(yarelInterp* interp);
+
 // True for a word that reads back as itself in a command text: not empty,
 // and no blank, line end, ';', '$', '[', ']', '{', '}', '"' or backslash
 // (and, for the command word, no leading '#').

@@ -24,7 +24,6 @@ using kit::equals_nocase;
 using kit::frame_level;
 using command_util::heap_copy;
 using command_util::matching_close;
-using command_util::in_set;
 using command_util::is_ascii_alpha;
 using command_util::is_ascii_digit;
 using command_util::is_blank;
@@ -148,13 +147,13 @@ int tokenize(const std::string& t, std::vector<Token>& tokens, int depth) {
             continue;
         }
         if ((c == '*' && d == '*') || (c == '<' && d == '<') || (c == '>' && d == '>') || (c == '&' && d == '&') ||
-            (c == '|' && d == '|') || (in_set(c, "+-*/^%&|!><") && d == '=')) {
+            (c == '|' && d == '|') || (char_in_set(c, "+-*/^%&|!><") && d == '=')) {
             tokens.push_back({Kind::Operator, t.substr(i, 2)});
             expect = true;
             i += 2;
             continue;
         }
-        if (in_set(c, "+-*/&|^%><!=,?~")) {  // "~" too: dropping it would change the value
+        if (char_in_set(c, "+-*/&|^%><!=,?~")) {  // "~" too: dropping it would change the value
             tokens.push_back({Kind::Operator, std::string(1, c)});
             expect = true;
             i++;
@@ -360,10 +359,10 @@ int decompose(const std::string& input, std::string& out, KeyList* passed_on, in
             i = end;
             continue;
         }
-        if (expect && (is_ascii_alpha(c) || in_set(c, "+-.0123456789$_"))) {  // e
+        if (expect && (is_ascii_alpha(c) || char_in_set(c, "+-.0123456789$_"))) {  // e
             std::string operand = c == '+' ? "" : std::string(1, c);
             size_t j = i + 1;
-            while (j < n && (is_ascii_alpha(t[j]) || in_set(t[j], ".0123456789$:_"))) operand += t[j++];
+            while (j < n && (is_ascii_alpha(t[j]) || char_in_set(t[j], ".0123456789$:_"))) operand += t[j++];
             i = j;
             if (operand.empty()) continue;
             if (j < n && t[j] == '(') {
@@ -394,9 +393,9 @@ int decompose(const std::string& input, std::string& out, KeyList* passed_on, in
             i += static_cast<size_t>(length);
             continue;
         }
-        if (!expect && (is_ascii_alpha(c) || in_set(c, ".0123456789$:_"))) {  // g
+        if (!expect && (is_ascii_alpha(c) || char_in_set(c, ".0123456789$:_"))) {  // g
             size_t j = i;
-            while (j < n && (is_ascii_alpha(t[j]) || in_set(t[j], ".0123456789$:_"))) j++;
+            while (j < n && (is_ascii_alpha(t[j]) || char_in_set(t[j], ".0123456789$:_"))) j++;
             std::string operand = t.substr(i, j - i);
             i = j;
             if (ternary_open && operand == ":") {
@@ -481,6 +480,7 @@ namespace {
 struct ShapeEntry {
     std::string shape;
     std::string result;  // with its digit runs as "0"
+    bool unchanged = false;  // result == shape: every text of the shape comes out as it went in
 };
 constexpr size_t kShapeSlots = 256;
 constexpr size_t kShapeTextLimit = 512;
@@ -494,17 +494,20 @@ struct DigitRuns {
     size_t count = 0;
 };
 
+inline bool is_digit_char(char c) { return c >= '0' && c <= '9'; }
+
 // False when the text holds more runs than are kept.
 bool digit_runs(const std::string& t, DigitRuns& runs) {
     runs.count = 0;
     const size_t n = t.size();
+    const char* d = t.data();
     for (size_t i = 0; i < n;) {
-        if (!is_ascii_digit(t[i])) {
+        if (!is_digit_char(d[i])) {
             i++;
             continue;
         }
         size_t j = i + 1;
-        while (j < n && is_ascii_digit(t[j])) j++;
+        while (j < n && is_digit_char(d[j])) j++;
         if (runs.count == kMaxRuns) return false;
         runs.start[runs.count] = i;
         runs.length[runs.count] = j - i;
@@ -514,8 +517,8 @@ bool digit_runs(const std::string& t, DigitRuns& runs) {
     return true;
 }
 
-std::string with_runs_as_zero(const std::string& t, const DigitRuns& runs) {
-    std::string out;
+void with_runs_as_zero(const std::string& t, const DigitRuns& runs, std::string& out) {
+    out.clear();
     out.reserve(t.size());
     size_t at = 0;
     for (size_t k = 0; k < runs.count; k++) {
@@ -524,7 +527,39 @@ std::string with_runs_as_zero(const std::string& t, const DigitRuns& runs) {
         at = runs.start[k] + runs.length[k];
     }
     out.append(t, at, std::string::npos);
-    return out;
+}
+
+// One pass for the cache's key: false when the text holds none of "+-&|"
+// (the pass leaves it as it is) or more digit runs than are kept; else the
+// runs, and the shape (as with_runs_as_zero writes it).
+bool shape_of(const std::string& t, DigitRuns& runs, std::string& shape) {
+    runs.count = 0;
+    shape.clear();
+    const size_t n = t.size();
+    const char* d = t.data();
+    bool sign_or_logic = false;
+    size_t from = 0;  // start of the characters not yet copied
+    for (size_t i = 0; i < n;) {
+        const char c = d[i];
+        if (!is_digit_char(c)) {
+            if (c == '+' || c == '-' || c == '&' || c == '|') sign_or_logic = true;
+            i++;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < n && is_digit_char(d[j])) j++;
+        if (runs.count == kMaxRuns) return false;
+        runs.start[runs.count] = i;
+        runs.length[runs.count] = j - i;
+        runs.count++;
+        shape.append(d + from, i - from);
+        shape += '0';
+        from = j;
+        i = j;
+    }
+    if (!sign_or_logic) return false;
+    shape.append(d + from, n - from);
+    return true;
 }
 
 size_t shape_slot(const std::string& shape) {
@@ -541,42 +576,43 @@ bool fill_in(const std::string& kept, const std::string& t, const DigitRuns& run
     out.reserve(kept.size() + t.size());
     size_t k = 0;
     const size_t n = kept.size();
+    const char* d = kept.data();
+    size_t from = 0;  // start of the plain characters not yet copied
     for (size_t i = 0; i < n; i++) {
-        const char c = kept[i];
-        if (!is_ascii_digit(c)) {
-            out += c;
-            continue;
-        }
-        if (c != '0' || (i + 1 < n && is_ascii_digit(kept[i + 1])) || k == runs.count) return false;
+        const char c = d[i];
+        if (!is_digit_char(c)) continue;
+        if (c != '0' || (i + 1 < n && is_digit_char(d[i + 1])) || k == runs.count) return false;
+        out.append(d + from, i - from);
         out.append(t, runs.start[k], runs.length[k]);
+        from = i + 1;
         k++;
     }
+    out.append(d + from, n - from);
     return k == runs.count;
 }
 
 }  // namespace
 
-short yarelExprApplyPrecedence(char** text) {
-    if (text == nullptr || *text == nullptr) return 0;
-    std::string t = *text;
+short yarelExprApplyPrecedenceTo(std::string& t) {
     DigitRuns runs;
-    std::string shape;
+    // Scratch texts kept from call to call (the pass runs no script, so it
+    // never runs inside itself); kept texts are at most kShapeTextLimit long.
+    static std::string shape;
+    static std::string filled;
     ShapeEntry* entry = nullptr;
-    if (t.size() <= kShapeTextLimit && t.find_first_of("+-&|") != std::string::npos && digit_runs(t, runs)) {
-        shape = with_runs_as_zero(t, runs);
+    if (t.size() <= kShapeTextLimit && shape_of(t, runs, shape)) {
         entry = &shape_cache[shape_slot(shape)];
-        std::string filled;
-        if (entry->shape == shape && fill_in(entry->result, t, runs, filled)) {
-            char* fresh = heap_copy(filled);
-            if (fresh == nullptr) return 2;
-            std::free(*text);
-            *text = fresh;
-            return 0;
+        if (entry->shape == shape) {
+            if (entry->unchanged) return 0;
+            if (fill_in(entry->result, t, runs, filled)) {
+                t.swap(filled);
+                return 0;
+            }
         }
     }
     const std::string input = entry ? t : std::string();
     int failed = apply_precedence(t, 0);
-    if (failed != 0) return static_cast<short>(failed);
+    if (failed != 0) return static_cast<short>(failed);  // t is left as it was
     if (entry) {
         DigitRuns out_runs;
         bool pairs = digit_runs(t, out_runs) && out_runs.count == runs.count;
@@ -586,9 +622,18 @@ short yarelExprApplyPrecedence(char** text) {
         }
         if (pairs) {
             entry->shape = shape;
-            entry->result = with_runs_as_zero(t, out_runs);
+            with_runs_as_zero(t, out_runs, entry->result);
+            entry->unchanged = entry->result == entry->shape;
         }
     }
+    return 0;
+}
+
+short yarelExprApplyPrecedence(char** text) {
+    if (text == nullptr || *text == nullptr) return 0;
+    std::string t = *text;
+    short failed = yarelExprApplyPrecedenceTo(t);
+    if (failed != 0) return failed;
     char* fresh = heap_copy(t);
     if (fresh == nullptr) return 2;
     std::free(*text);

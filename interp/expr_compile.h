@@ -7,6 +7,7 @@
 //   values, so that it costs nothing to parse when it runs.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "interp/process_state.h"
 #include "interp/yarel_records.h"
@@ -19,6 +20,8 @@ extern int16_t& fold_constants;
 // more than two "+"/"-" characters was found (the text is then unchanged),
 // 2 when the text nests too deeply to be rewritten.
 short yarelExprApplyPrecedence(char** text);
+// The same pass on a string, rewritten in place (unchanged on failure).
+short yarelExprApplyPrecedenceTo(std::string& text);
 
 // Appends the prefix form of text to *out, which must be null on entry (a
 // non-null *out, or an empty text, gives success with nothing appended).

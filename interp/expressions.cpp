@@ -15,6 +15,8 @@
 #include "interp/expr_compile.h"
 #include "interp/commands/math_functions.h"
 #include "interp/commands/operators.h"
+#include "interp/eval.h"
+#include "interp/registry.h"
 #include "interp/array_elements.h"
 #include "interp/options.h"
 #include "interp/variables.h"
@@ -49,8 +51,29 @@ struct DepthGuard {
     DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
-bool is_operand_char(char c) {
+inline bool is_operand_char(char c) {
     return is_ascii_alpha(c) || is_ascii_digit(c) || c == '.' || c == '$' || c == '_' || c == ':';
+}
+
+// The characters that start an operator: "~^+-/*%&|<>=!?,".
+inline bool is_operator_start(char c) {
+    switch (c) {
+        case '~': case '^': case '+': case '-': case '/': case '*': case '%': case '&':
+        case '|': case '<': case '>': case '=': case '!': case '?': case ',':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The characters that may follow one as its second: "+-&|<>=*".
+inline bool is_operator_follow(char c) {
+    switch (c) {
+        case '+': case '-': case '&': case '|': case '<': case '>': case '=': case '*':
+            return true;
+        default:
+            return false;
+    }
 }
 
 std::string result_text(yarelInterp* interp) {
@@ -61,45 +84,109 @@ const char* status_name(int code) {
     return (code >= 0 && code <= 8) ? yarelStatusNames[code] : "Unhandled error";
 }
 
-char* eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err);
+bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err, std::string* value);
+
+// The operand stack of one evaluation. Most evaluations hold one to three
+// operands at a time, kept here without a block of their own.
+class Operands {
+public:
+    size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    std::string& operator[](size_t i) { return i < kInline ? inline_[i] : more_[i - kInline]; }
+    std::string& back() { return (*this)[n_ - 1]; }
+    void push_back(std::string&& s) {
+        if (n_ < kInline) {
+            inline_[n_] = std::move(s);
+        } else {
+            more_.push_back(std::move(s));
+        }
+        n_++;
+    }
+    void push_back(const std::string& s) { push_back(std::string(s)); }
+    void emplace_back(const char* s) { push_back(std::string(s)); }
+    void emplace_back(const char* s, size_t len) { push_back(std::string(s, len)); }
+    // Takes the top operand off.
+    std::string take_back() {
+        n_--;
+        if (n_ >= kInline) {
+            std::string top = std::move(more_.back());
+            more_.pop_back();
+            return top;
+        }
+        return std::move(inline_[n_]);
+    }
+    void pop_back() { (void)take_back(); }
+
+private:
+    static constexpr size_t kInline = 4;
+    std::string inline_[kInline];
+    std::vector<std::string> more_;
+    size_t n_ = 0;
+};
 
 // One evaluation of an infix text: an operand stack, the operand being read
 // and at most one pending operator.
 struct InfixState {
     yarelInterp* interp;
-    std::vector<std::string> stack;
-    std::string pending;
+    Operands stack;
+    char pending[8] = {0};  // the pending operator, empty when none
+
+    bool has_pending() const { return pending[0] != 0; }
+    bool pending_is(const char* op) const { return std::strcmp(pending, op) == 0; }
+    void clear_pending() { pending[0] = 0; }
 
     // Performs the pending operator when enough operands are there. Returns
     // false (with *err set) when the operator command ended the evaluation.
     bool perform(int* err) {
-        if (pending.empty()) return true;
-        if (pending == ",") {
-            if (!stack.empty()) pending.clear();
+        if (!has_pending()) return true;
+        if (pending_is(",")) {
+            if (!stack.empty()) clear_pending();
             return true;
         }
-        int arity = yarelExprOperatorArity(pending.c_str());
-        bool done;
+        int arity = yarelExprOperatorArity(pending);
+        char op[sizeof pending];
+        std::memcpy(op, pending, sizeof op);
         if (arity == 1 && !stack.empty()) {
-            std::string a = std::move(stack.back());
-            stack.pop_back();
-            std::string op = std::move(pending);
-            pending.clear();
-            const char* words[2] = {op.c_str(), a.c_str()};
-            done = run_words(2, words, err);
-        } else if (arity == 2 && stack.size() >= 2) {
-            std::string b = std::move(stack.back());
-            stack.pop_back();
-            std::string a = std::move(stack.back());
-            stack.pop_back();
-            std::string op = std::move(pending);
-            pending.clear();
-            const char* words[3] = {op.c_str(), a.c_str(), b.c_str()};
-            done = run_words(3, words, err);
-        } else {
-            return true;
+            std::string a = stack.take_back();
+            clear_pending();
+            const char* words[2] = {op, a.c_str()};
+            return run_words(2, words, err);
         }
-        return done;
+        if (arity == 2 && stack.size() >= 2) {
+            if (run_quick(op)) {
+                clear_pending();
+                return true;
+            }
+            std::string b = stack.take_back();
+            std::string a = stack.take_back();
+            clear_pending();
+            const char* words[3] = {op, a.c_str(), b.c_str()};
+            return run_words(3, words, err);
+        }
+        return true;
+    }
+
+    // "op a b" on the two top operands with the built-in arithmetic or
+    // comparison command under that name, on two plain integers, while the
+    // evaluator would add nothing around the handler: the handler's work is
+    // done here, with the command counted as the dispatcher counts it, and
+    // its result replaces the two operands. False, with nothing done, when
+    // the command must be run.
+    bool run_quick(const char* op) {
+        if (!yarelEvalIsQuiet(interp)) return false;
+        yarelCmd* cmd = yarelGetCommand(interp, op);
+        if (cmd == nullptr || (cmd->flags & 1) != 0 || cmd->handler == nullptr) return false;
+        const size_t n = stack.size();
+        char text[32];
+        int length = 0;
+        if (!yarelOperatorQuick(cmd->handler, op, stack[n - 2].c_str(), stack[n - 1].c_str(), text, &length))
+            return false;
+        interp->command_counter++;
+        interp->result_type = 0;
+        yarelSetResult(interp, text, length);
+        stack.pop_back();
+        stack.back().assign(text, static_cast<size_t>(length));
+        return true;
     }
 
     // Runs the operator command "op operand ..." (the text the words make
@@ -134,7 +221,7 @@ struct InfixState {
 };
 
 // The ternary decision: the branch after the "?" at t[p] chosen by cond.
-char* decide_ternary(yarelInterp* interp, const std::string& t, size_t p, long cond, int* err) {
+bool decide_ternary(yarelInterp* interp, const std::string& t, size_t p, long cond, int* err, std::string* value) {
     size_t n = t.size();
     while (p < n && is_blank(t[p])) p++;
     size_t colon = std::string::npos;
@@ -167,24 +254,27 @@ char* decide_ternary(yarelInterp* interp, const std::string& t, size_t p, long c
     int status = yarelEval(interp, branch.c_str(), 0);
     if (status == YAREL_RETURN) status = YAREL_OK;
     *err = status;
-    return heap_copy(result_text(interp));
+    *value = result_text(interp);
+    return true;
 }
 
-char* eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err) {
+// Evaluates t from pos: true with *value set when the evaluation gives a
+// value, false when it gives none (*err tells whether it failed).
+bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err, std::string* value) {
     DepthGuard guard;
     const int level = frame_level(interp);
     if (t.size() <= pos) {
         yarelReportError(interp, "expr: Empty expression at level %i in %s\r\n", level, yarelProcName(interp));
         *err = YAREL_ERROR;
-        return nullptr;
+        return false;
     }
     if (infix_depth > kMaxGroupDepth) {
         yarelReportError(interp, "expr: Expression nested too deeply at level %i in %s\r\n", level,
                          yarelProcName(interp));
         *err = YAREL_ERROR;
-        return nullptr;
+        return false;
     }
-    InfixState state{interp, {}, {}};
+    InfixState state{interp, {}};
     std::string opnd;
     const size_t n = t.size();
     size_t p = pos;
@@ -200,8 +290,11 @@ char* eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* er
                 opnd.append(t, p, end - p);
                 p = end;
             } else {
-                opnd += c;
-                p++;
+                // The run of operand characters up to a "${" (read as above).
+                size_t q = p + 1;
+                while (q < n && is_operand_char(t[q]) && !(t[q] == '$' && q + 1 < n && t[q + 1] == '{')) q++;
+                opnd.append(t, p, q - p);
+                p = q;
             }
             continue;
         }
@@ -218,32 +311,32 @@ char* eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* er
             if (c == '(' && is_ascii_alpha(opnd[0])) {
                 if (!yarelIsFunct(opnd.c_str())) {
                     pos = n;
-                    return nullptr;
+                    return false;
                 }
                 std::string buffer = t;
                 char* cursor = buffer.data() + p;
-                char* value = yarelExprCallFunct(interp, opnd.c_str(), &cursor);
+                char* result = yarelExprCallFunct(interp, opnd.c_str(), &cursor);
                 opnd.clear();
-                if (value == nullptr) {
+                if (result == nullptr) {
                     // The function has reported its error; the expression fails.
                     *err = YAREL_ERROR;
                     pos = n;
-                    return nullptr;
+                    return false;
                 }
-                state.stack.emplace_back(value);
-                std::free(value);
+                state.stack.emplace_back(result);
+                std::free(result);
                 p = static_cast<size_t>(cursor - buffer.data()) + 1;
-                if (!state.perform(err)) return nullptr;
+                if (!state.perform(err)) return false;
                 continue;
             }
-            state.stack.push_back(opnd);
+            state.stack.push_back(std::move(opnd));
             opnd.clear();
         } else if (c == '}') {
             state.stack.emplace_back("{}");
         }
 
         // A negative literal where an operand is due.
-        if (c == '-' && (p + 1 >= n || t[p + 1] != '(') && (state.stack.empty() || !state.pending.empty()) &&
+        if (c == '-' && (p + 1 >= n || t[p + 1] != '(') && (state.stack.empty() || state.has_pending()) &&
             state.stack.size() < 2) {
             size_t q = p + 1;
             while (q < n && std::strchr("0123456789.$abcdefghijklmnopqrstuvwxyz_", t[q]) != nullptr && t[q] != 0) {
@@ -251,14 +344,14 @@ char* eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* er
             }
             state.stack.push_back(t.substr(p, q - p));
             p = q;
-            if (!state.perform(err)) return nullptr;
+            if (!state.perform(err)) return false;
             continue;
         }
 
-        if (!state.perform(err)) return nullptr;
+        if (!state.perform(err)) return false;
 
         bool consumed = false;
-        if (state.pending.empty()) {
+        if (!state.has_pending()) {
             size_t q = p;
             while (q < n && is_blank(t[q])) q++;
             char op[8];
@@ -274,9 +367,9 @@ char* eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* er
                                      arity, level, yarelProcName(interp));
                     *err = YAREL_BREAK;
                     pos = n;
-                    return nullptr;
+                    return false;
                 }
-                state.pending = op;
+                std::memcpy(state.pending, op, sizeof state.pending);
                 p = q + static_cast<size_t>(length);
                 consumed = true;
             }
@@ -288,72 +381,324 @@ char* eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* er
                 std::string group = t.substr(p + 1, end - p - 1);
                 size_t gpos = 0;
                 int gerr = 0;
-                char* value = eval_infix(interp, group, gpos, &gerr);
+                std::string result;
+                bool got = eval_infix(interp, group, gpos, &gerr, &result);
                 if (gerr != 0) {
-                    std::free(value);
                     *err = gerr;
                     pos = n;
-                    return nullptr;
+                    return false;
                 }
-                if (value != nullptr) {
-                    state.stack.emplace_back(value);
-                    std::free(value);
-                }
+                if (got) state.stack.push_back(std::move(result));
                 p = end < n ? end + 1 : n;
             } else {
                 p++;
             }
         }
 
-        if (state.pending == "?" && !state.stack.empty()) {
+        if (state.pending_is("?") && !state.stack.empty()) {
             long cond = yarel_atol(state.stack.back().c_str());
             state.stack.pop_back();
             pos = n;
-            return decide_ternary(interp, t, p, cond, err);
+            return decide_ternary(interp, t, p, cond, err, value);
         }
     }
 
     // End of the text.
     pos = n;
-    if (!opnd.empty()) state.stack.push_back(opnd);
-    bool was_pending = !state.pending.empty();
-    if (!state.perform(err)) return nullptr;
-    if (!state.pending.empty()) {
+    if (!opnd.empty()) state.stack.push_back(std::move(opnd));
+    bool was_pending = state.has_pending();
+    if (!state.perform(err)) return false;
+    if (state.has_pending()) {
         std::string op = state.pending;
         int arity = yarelExprOperatorArity(op.c_str());
         bool sign = op == "+" || op == "-";
         if (op == ",") {
-            state.pending.clear();
+            state.clear_pending();
         } else if (arity == 2 && state.stack.size() == 1 && sign) {
             std::string cmd = op + " 0 " + state.stack.back();
             state.stack.pop_back();
-            if (!state.run(cmd, err)) return nullptr;
+            if (!state.run(cmd, err)) return false;
         } else if (arity == 1 && state.stack.empty() && (op[0] == '+' || op[0] == '-')) {
-            if (!state.run(op + " 0", err)) return nullptr;
+            if (!state.run(op + " 0", err)) return false;
         } else if (arity == 1) {
             yarelReportError(interp, "expr@%li: Missing operand at '%s' (arity %li) in %s at level %i in %s\r\n",
                              kCheckMissingUnary, op.c_str(), 1L, yarelProcName(interp), level,
                              yarelProcName(interp));
             *err = 4;
-            return nullptr;
+            return false;
         } else {
             yarelReportError(interp, "expr@%li: Missing operand at '%s' (arity %li) at level %i in %s\r\n",
                              kCheckMissingOperand, op.c_str(), static_cast<long>(arity), level,
                              yarelProcName(interp));
             *err = 4;
-            return nullptr;
+            return false;
         }
     } else if (!was_pending && !state.stack.empty()) {
         yarelVar* var = yarelGetVar(interp, state.stack.back().c_str(), -1);
         if (var != nullptr && var->val != nullptr && var->val[0] != 0) state.stack.back() = var->val;
     }
-    if (state.stack.empty()) return nullptr;
-    std::string joined;
-    for (size_t i = 0; i < state.stack.size(); i++) {
-        if (i > 0) joined += ' ';
-        joined += state.stack[i];
+    if (state.stack.empty()) return false;
+    if (state.stack.size() == 1) {
+        *value = state.stack.take_back();
+        return true;
     }
-    return heap_copy(joined);
+    value->clear();
+    for (size_t i = 0; i < state.stack.size(); i++) {
+        if (i > 0) *value += ' ';
+        *value += state.stack[i];
+    }
+    return true;
+}
+
+// yarelExprEvalInfix on a text of its own.
+bool infix_text(yarelInterp* interp, const std::string& text, int* error, std::string* value) {
+    *error = 0;
+    if (text.empty()) {
+        yarelReportError(interp, "expr: Empty expression at level %i in %s\r\n", frame_level(interp),
+                         yarelProcName(interp));
+        *error = YAREL_ERROR;
+        return false;
+    }
+    size_t pos = 0;
+    return eval_infix(interp, text, pos, error, value);
+}
+
+// yarelExprEval with the value in a string: the status, and whether a
+// value came.
+int expr_eval(yarelInterp* interp, const char* text, std::string* value, bool* has_value);
+
+// ---- Kept programs of expr ----
+//
+// A text made only of digit runs, blanks, parentheses and operator
+// characters (expr $i * 2 + 1 for every $i) often reads, after the
+// precedence pass, as chains of operators of two operands whose operands are
+// digit runs or parenthesised chains. On such a text the evaluator's path
+// depends on nothing but where the runs stand: every operand is one run (or
+// one group's value), and every operator is performed, by perform(), as soon
+// as its right operand is complete. So the steps are kept per shape (the text
+// with every digit run written as "0") as a postfix program over the runs,
+// and a later text of that shape runs the program: the same operators
+// performed in the same order by the same means at the same depth of
+// groups. The precedence pass, the copy and the scan are what is skipped.
+//
+// A program is kept only for a text the pass accepted whose digit runs pair
+// off exactly with those of the pass's output, and only for chains the
+// evaluator reads that way: an operand first (no sign before it), an
+// operator of two operands between every two operands, followed by blanks
+// and then a digit or "(", nothing after the last operand of a chain (a
+// trailing blank makes the evaluator look the value up as a variable name),
+// and at least one operator in every chain (a lone operand is looked up
+// too). Other texts keep an empty program, which sends them the general way.
+
+struct ProgramStep {
+    int16_t run;    // >= 0: push digit run `run`; -1: perform op
+    int16_t depth;  // groups around the operator
+    char op[4];
+};
+
+constexpr size_t kProgramSlots = 64;
+constexpr size_t kProgramTextLimit = 256;
+constexpr size_t kProgramRuns = 32;
+constexpr size_t kProgramSteps = 2 * kProgramRuns;
+constexpr int kProgramDepth = 32;
+
+struct KeptProgram {
+    std::string shape;
+    bool kept = false;  // an entry for shape (with count 0 when the text goes the general way)
+    int16_t count = 0;
+    int16_t max_depth = 0;
+    ProgramStep steps[kProgramSteps];
+};
+KeptProgram kept_programs[kProgramSlots];
+
+struct Runs {
+    size_t start[kProgramRuns];
+    size_t length[kProgramRuns];
+    size_t count = 0;
+};
+
+bool is_program_char(char c) {
+    switch (c) {
+        case ' ': case '(': case ')': case '+': case '-': case '*': case '/': case '%':
+        case '&': case '|': case '^': case '<': case '>': case '=': case '!':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The digit runs of t; with shape, also t's shape. False when t holds
+// another character or too many runs.
+bool program_runs(const std::string& t, Runs& runs, std::string* shape) {
+    runs.count = 0;
+    const size_t n = t.size();
+    if (n > kProgramTextLimit) return false;
+    char written[kProgramTextLimit];
+    size_t w = 0;
+    const char* d = t.data();
+    for (size_t i = 0; i < n;) {
+        const char c = d[i];
+        if (!is_ascii_digit(c)) {
+            if (!is_program_char(c)) return false;
+            written[w++] = c;
+            i++;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < n && is_ascii_digit(d[j])) j++;
+        if (runs.count == kProgramRuns) return false;
+        runs.start[runs.count] = i;
+        runs.length[runs.count] = j - i;
+        runs.count++;
+        written[w++] = '0';
+        i = j;
+    }
+    if (shape != nullptr) shape->assign(written, w);
+    return true;
+}
+
+size_t program_slot(const std::string& shape) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : shape) h = (h ^ c) * 16777619u;
+    return h % kProgramSlots;
+}
+
+// Reads the output of the precedence pass into a program.
+struct ProgramReader {
+    const std::string& p;
+    KeptProgram& out;
+    int16_t next_run = 0;
+
+    bool add(int16_t run, int depth, const char* op) {
+        if (out.count == static_cast<int16_t>(kProgramSteps)) return false;
+        ProgramStep& step = out.steps[out.count++];
+        step.run = run;
+        step.depth = static_cast<int16_t>(depth);
+        std::memset(step.op, 0, sizeof step.op);
+        if (op != nullptr) std::memcpy(step.op, op, std::strlen(op));
+        if (depth > out.max_depth) out.max_depth = static_cast<int16_t>(depth);
+        return true;
+    }
+
+    // An operand at p[i]: a digit run or a parenthesised chain.
+    bool operand(size_t& i, size_t end, int depth) {
+        if (i >= end) return false;
+        if (is_ascii_digit(p[i])) {
+            if (!add(next_run++, depth, nullptr)) return false;
+            while (i < end && is_ascii_digit(p[i])) i++;
+            return true;
+        }
+        if (p[i] != '(' || depth + 1 > kProgramDepth) return false;
+        int open = 0;
+        size_t j = i;
+        for (; j < end; j++) {
+            if (p[j] == '(') open++;
+            if (p[j] == ')' && --open == 0) break;
+        }
+        if (j >= end || !chain(i + 1, j, depth + 1)) return false;
+        i = j + 1;
+        return true;
+    }
+
+    // The chain p[i, end) as the evaluator reads it, in postfix order.
+    bool chain(size_t i, size_t end, int depth) {
+        while (i < end && p[i] == ' ') i++;
+        if (!operand(i, end, depth)) return false;
+        int operators = 0;
+        while (i < end) {
+            size_t q = i;
+            while (q < end && p[q] == ' ') q++;
+            if (q >= end) return false;  // blanks after the last operand
+            char op[8];
+            int length = 0;
+            if (yarelExprGetOperator(p.c_str() + q, op, &length) == nullptr || length <= 0) return false;
+            if (q + static_cast<size_t>(length) > end || yarelExprOperatorArity(op) != 2 || std::strlen(op) > 3)
+                return false;
+            size_t r = q + static_cast<size_t>(length);
+            while (r < end && p[r] == ' ') r++;
+            if (r >= end || !(is_ascii_digit(p[r]) || p[r] == '(')) return false;
+            i = r;
+            if (!operand(i, end, depth) || !add(-1, depth, op)) return false;
+            operators++;
+        }
+        return operators > 0;
+    }
+};
+
+// Makes the program for text t of the given shape and runs into entry: the
+// steps, or none when the text goes the general way.
+void keep_program(const std::string& t, const std::string& shape, const Runs& runs, KeptProgram& entry) {
+    entry.shape = shape;
+    entry.kept = true;
+    entry.count = 0;
+    entry.max_depth = 0;
+    std::string p = t;
+    if (yarelExprApplyPrecedenceTo(p) != 0) return;
+    Runs out_runs;
+    if (!program_runs(p, out_runs, nullptr) || out_runs.count != runs.count) return;
+    for (size_t k = 0; k < runs.count; k++) {
+        if (out_runs.length[k] != runs.length[k] ||
+            p.compare(out_runs.start[k], out_runs.length[k], t, runs.start[k], runs.length[k]) != 0)
+            return;
+    }
+    ProgramReader reader{p, entry};
+    if (!reader.chain(0, p.size(), 0) || reader.next_run != static_cast<int16_t>(runs.count)) entry.count = 0;
+}
+
+// expr's tail after the evaluation: the status it returns and the result.
+int finish_expr(yarelInterp* interp, int status, bool has_value, const std::string& value) {
+    if ((status == YAREL_OK || status == YAREL_RETURN) && has_value) {
+        if (!value.empty()) yarelSetResult(interp, value.c_str(), 0);
+        return status;
+    }
+    yarelSetResult(interp, "Error found in expr. Check expression arguments", 0);
+    return YAREL_ERROR;
+}
+
+// expr of the joined text t through a kept program: true with *status set
+// when it ran, false when t goes the general way (nothing done).
+bool run_kept_program(yarelInterp* interp, const std::string& t, int* status) {
+    if (!yarelEvalIsQuiet(interp)) return false;
+    static std::string shape;  // used only before anything runs
+    Runs runs;
+    if (!program_runs(t, runs, &shape)) return false;
+    KeptProgram& entry = kept_programs[program_slot(shape)];
+    if (!entry.kept || entry.shape != shape) {
+        keep_program(t, shape, runs, entry);
+        return false;
+    }
+    const int base = infix_depth;
+    if (entry.count == 0 || base + 1 + entry.max_depth > kMaxGroupDepth) return false;
+    // The steps are copied: an operator run as a command may run expr again,
+    // which may keep another program in this slot.
+    ProgramStep steps[kProgramSteps];
+    const int16_t count = entry.count;
+    std::memcpy(steps, entry.steps, sizeof(ProgramStep) * static_cast<size_t>(count));
+    struct DepthBack {
+        int base;
+        ~DepthBack() { infix_depth = base; }
+    } depth_back{base};
+    InfixState state{interp, {}};
+    for (int16_t k = 0; k < count; k++) {
+        const ProgramStep& step = steps[k];
+        if (step.run >= 0) {
+            const size_t r = static_cast<size_t>(step.run);
+            state.stack.emplace_back(t.data() + runs.start[r], runs.length[r]);
+            continue;
+        }
+        // The evaluator's depth while it performs this operator.
+        infix_depth = base + 1 + step.depth;
+        std::memcpy(state.pending, step.op, sizeof step.op);
+        int err = 0;
+        if (!state.perform(&err)) {
+            interp->last_code = YAREL_ERROR;
+            *status = finish_expr(interp, YAREL_ERROR, false, std::string());
+            return true;
+        }
+    }
+    std::string value = state.stack.take_back();
+    *status = finish_expr(interp, interp->last_code, true, value);
+    return true;
 }
 
 }  // namespace
@@ -370,7 +715,7 @@ char* yarelExprGetOperator(const char* text, char* out, int* length) {
     if (*p == 0) return out;
     char c = p[0];
     char d = p[1];
-    if (std::strchr("~^+-/*%&|<>=!?,", c) != nullptr) {
+    if (is_operator_start(c)) {
         if (c == '*' && d == '*') {
             std::strcpy(out, "**");
             *length = 2;
@@ -384,7 +729,7 @@ char* yarelExprGetOperator(const char* text, char* out, int* length) {
                 out[1] = 0;
                 *length = 1;
             }
-        } else if (d != 0 && std::strchr("+-&|<>=*", d) != nullptr) {
+        } else if (is_operator_follow(d)) {
             if ((c == '+' && d == '-') || (c == '-' && d == '+')) {
                 std::strcpy(out, "-");
                 *length = 2;
@@ -423,7 +768,7 @@ int yarelExprOperatorArity(const char* op) {
     while (is_blank(*op)) op++;
     char c = op[0];
     if (c == 0) return 0;
-    if (std::strchr("-^+/*%&|<>=!", c) != nullptr) {
+    if (c != '~' && c != '?' && c != ',' && is_operator_start(c)) {
         char d = op[1];
         if (d == '*') return 2;
         if (d == '+' || (c == '!' && d != '=')) return 1;
@@ -450,55 +795,66 @@ char* yarelExprEvalInfix(yarelInterp* interp, char** cursor, int* error) {
     }
     std::string text(*cursor);
     size_t pos = 0;
-    char* value = eval_infix(interp, text, pos, error);
+    std::string value;
+    bool got = eval_infix(interp, text, pos, error, &value);
     *cursor += pos;
-    return value;
+    return got ? heap_copy(value) : nullptr;
 }
 
-int yarelExprEval(yarelInterp* interp, const char* text, char** result) {
-    if (result != nullptr) *result = nullptr;
-    std::string t = text != nullptr ? text : "";
+namespace {
+
+int expr_eval(yarelInterp* interp, const char* text, std::string* value, bool* has_value) {
+    *has_value = false;
+    if (text == nullptr) text = "";
     std::string copy;
-    copy.reserve(t.size());
-    const size_t n = t.size();
-    char prev = 0;
-    size_t i = 0;
-    while (i < n) {
-        char c = t[i];
-        if (c == '{' && prev != '\\' && prev != '$') {
-            size_t q = matching_close(t, i, '{', '}');
-            size_t end = q == std::string::npos ? n : q;
-            copy.append(t, i + 1, end - i - 1);
-            prev = end < n ? t[end] : 0;
-            i = end < n ? end + 1 : n;
-            continue;
-        }
-        if (c == '[' && prev != '\\') {
-            size_t q = matching_close(t, i, '[', ']');
-            if (q == std::string::npos) {
-                copy += ' ';
-                prev = c;
-                i++;
+    if (std::strpbrk(text, "{[") == nullptr) {
+        // Nothing to unwrap or run: the copy is the text.
+        copy = text;
+    } else {
+        const std::string t = text;
+        copy.reserve(t.size());
+        const size_t n = t.size();
+        char prev = 0;
+        size_t i = 0;
+        while (i < n) {
+            char c = t[i];
+            if (c == '{' && prev != '\\' && prev != '$') {
+                size_t q = matching_close(t, i, '{', '}');
+                size_t end = q == std::string::npos ? n : q;
+                copy.append(t, i + 1, end - i - 1);
+                prev = end < n ? t[end] : 0;
+                i = end < n ? end + 1 : n;
                 continue;
             }
-            std::string cmd = t.substr(i + 1, q - i - 1);
-            int status = yarelEval(interp, cmd.c_str(), 0);
-            interp->last_code = status;
-            if (status == YAREL_OK || status == YAREL_RETURN || status == YAREL_CONTINUE) {
-                copy += result_text(interp);
-            } else {
-                yarelReportError(interp, "expr@%li: Code %i (%s) returned from sub-expression '%s'\r\n",
-                                 kCheckSubExpression, status, status_name(status), cmd.c_str());
-                return status;
+            if (c == '[' && prev != '\\') {
+                size_t q = matching_close(t, i, '[', ']');
+                if (q == std::string::npos) {
+                    copy += ' ';
+                    prev = c;
+                    i++;
+                    continue;
+                }
+                std::string cmd = t.substr(i + 1, q - i - 1);
+                int status = yarelEval(interp, cmd.c_str(), 0);
+                interp->last_code = status;
+                if (status == YAREL_OK || status == YAREL_RETURN || status == YAREL_CONTINUE) {
+                    // The result up to its terminator, as the rest of the
+                    // evaluation reads it.
+                    if (interp->result != nullptr) copy += interp->result;
+                } else {
+                    yarelReportError(interp, "expr@%li: Code %i (%s) returned from sub-expression '%s'\r\n",
+                                     kCheckSubExpression, status, status_name(status), cmd.c_str());
+                    return status;
+                }
+                copy += ' ';
+                prev = ']';
+                i = q + 1;
+                continue;
             }
-            copy += ' ';
-            prev = ']';
-            i = q + 1;
-            continue;
+            copy += c;
+            prev = c;
+            i++;
         }
-        copy += c;
-        prev = c;
-        i++;
     }
 
     long opens = 0, closes = 0;
@@ -517,19 +873,24 @@ int yarelExprEval(yarelInterp* interp, const char* text, char** result) {
     }
 
     int error = 0;
-    char* cursor = copy.data();
-    char* value = yarelExprEvalInfix(interp, &cursor, &error);
-    if (result != nullptr) {
-        *result = value;
-    } else {
-        std::free(value);
-    }
+    *has_value = infix_text(interp, copy, &error, value);
     if (error != 0) {
         interp->last_code = YAREL_ERROR;
-    } else if (interp->last_code == YAREL_OK && value == nullptr) {
+    } else if (interp->last_code == YAREL_OK && !*has_value) {
         interp->last_code = YAREL_ERROR;
     }
     return interp->last_code;
+}
+
+}  // namespace
+
+int yarelExprEval(yarelInterp* interp, const char* text, char** result) {
+    if (result != nullptr) *result = nullptr;
+    std::string value;
+    bool has_value = false;
+    int status = expr_eval(interp, text, &value, &has_value);
+    if (result != nullptr && has_value) *result = heap_copy(value);
+    return status;
 }
 
 namespace {
@@ -587,14 +948,22 @@ int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void*) {
         yarelSetResult(interp, "", 0);
         return YAREL_OK;
     }
+    // The words joined with single blanks, an empty word as "{}".
     std::string text;
     for (int i = 1; i < argc; i++) {
-        if (i > 1) text += ' ';
-        text += argv[i][0] != 0 ? argv[i] : "{}";
+        if (i > 1) text.push_back(' ');
+        if (argv[i][0] != 0) {
+            text.append(argv[i], std::strlen(argv[i]));
+        } else {
+            text.append("{}", 2);
+        }
     }
-    char* work = heap_copy(text);
-    if (work == nullptr) return YAREL_ERROR;
-    short pass = yarelExprApplyPrecedence(&work);
+    int kept_status = 0;
+    if (run_kept_program(interp, text, &kept_status)) return kept_status;
+    // The pass leaves the text as it was when it fails, so the messages
+    // below show the joined words.
+    std::string& work = text;
+    short pass = yarelExprApplyPrecedenceTo(work);
     if (pass != 0) {
         if (pass == 1) {
             yarelReportError(interp, "%s: Improper combination of + or - in '%s' at level %i in %s\r\n", name,
@@ -603,25 +972,16 @@ int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void*) {
             yarelReportError(interp, "%s: Failed to decompose expression '%s' at level %i in %s\r\n", name,
                              text.c_str(), frame_level(interp), yarelProcName(interp));
         }
-        std::free(work);
         return YAREL_ERROR;
     }
-    if (work[0] == 0) {
-        std::free(work);
+    if (work.empty()) {
         yarelSetResult(interp, "", 0);
         return YAREL_OK;
     }
-    char* value = nullptr;
-    int status = yarelExprEval(interp, work, &value);
-    std::free(work);
-    if ((status == YAREL_OK || status == YAREL_RETURN) && value != nullptr) {
-        if (value[0] != 0) yarelSetResult(interp, value, 0);
-        std::free(value);
-        return status;
-    }
-    std::free(value);
-    yarelSetResult(interp, "Error found in expr. Check expression arguments", 0);
-    return YAREL_ERROR;
+    std::string value;
+    bool has_value = false;
+    int status = expr_eval(interp, work.c_str(), &value, &has_value);
+    return finish_expr(interp, status, has_value, value);
 }
 
 int yarelCommandCalc(yarelInterp* interp, int argc, char** argv, void*) {

@@ -86,6 +86,24 @@ double read_real(const char* text) {
     return yarelIsRealOperand(text) ? yarelAtof(text) : static_cast<double>(read_integer_or_zero(text));
 }
 
+// A plain decimal integer: an optional "-" and 1 to 18 digits, nothing
+// else. No prefix can start such a text and it is never a real, so every
+// reader of these commands gives it its decimal value, which fits 64 bits
+// without wrapping: the quick paths below read it directly.
+bool plain_integer(const char* t, int64_t* out) {
+    const bool negative = t[0] == '-';
+    const char* p = negative ? t + 1 : t;
+    uint64_t v = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        v = v * 10 + static_cast<uint64_t>(*p - '0');
+        digits++;
+    }
+    if (*p != 0 || digits == 0 || digits > 18) return false;
+    *out = negative ? s(0 - v) : s(v);
+    return true;
+}
+
 // The operations of the arithmetic commands, told from the first one or two
 // characters of the command word.
 enum class MathOp { None, Add, Sub, Mul, Pow, Div, Mod, BitAnd, BitOr, BitXor, LogAnd, LogOr, Shl, Shr };
@@ -241,13 +259,18 @@ bool has_word_from(int argc, char** argv, int first, const char* word) {
 enum class RelOp { None, Gt, Ge, Lt, Le, Eq, Ne };
 
 RelOp relational_op(const char* name) {
-    if (std::strcmp(name, ">") == 0) return RelOp::Gt;
-    if (std::strcmp(name, ">=") == 0) return RelOp::Ge;
-    if (std::strcmp(name, "<") == 0) return RelOp::Lt;
-    if (std::strcmp(name, "<=") == 0) return RelOp::Le;
-    if (std::strcmp(name, "==") == 0) return RelOp::Eq;
-    if (std::strcmp(name, "!=") == 0) return RelOp::Ne;
-    return RelOp::None;
+    const char c0 = name[0];
+    if (c0 == 0) return RelOp::None;
+    const char c1 = name[1];
+    if (c1 == 0) return c0 == '>' ? RelOp::Gt : c0 == '<' ? RelOp::Lt : RelOp::None;
+    if (c1 != '=' || name[2] != 0) return RelOp::None;
+    switch (c0) {
+        case '>': return RelOp::Ge;
+        case '<': return RelOp::Le;
+        case '=': return RelOp::Eq;
+        case '!': return RelOp::Ne;
+        default: return RelOp::None;
+    }
 }
 
 // The truth of "a op b" for any ordered type.
@@ -366,8 +389,38 @@ std::string yarelRealText(double value) { return yarelFormatText("%.15f", value)
 
 namespace {
 
+// The operations that cannot fail on two integers: their result, or false
+// (division and remainder by zero, powers and shifts go the general way).
+bool quick_integer(MathOp op, int64_t a, int64_t b, int64_t* r) {
+    switch (op) {
+        case MathOp::Add: *r = s(u(a) + u(b)); return true;
+        case MathOp::Sub: *r = s(u(a) - u(b)); return true;
+        case MathOp::Mul: *r = s(u(a) * u(b)); return true;
+        case MathOp::Div:
+            if (b == 0) return false;
+            *r = wrapping_divide(a, b);
+            return true;
+        case MathOp::Mod:
+            if (b == 0) return false;
+            *r = wrapping_remainder(a, b);
+            return true;
+        case MathOp::BitAnd: *r = a & b; return true;
+        case MathOp::BitOr: *r = a | b; return true;
+        case MathOp::BitXor: *r = a ^ b; return true;
+        case MathOp::LogAnd: *r = (a != 0 && b != 0) ? 1 : 0; return true;
+        case MathOp::LogOr: *r = (a != 0 || b != 0) ? 1 : 0; return true;
+        default: return false;
+    }
+}
+
 int yarelCommandMath(yarelInterp* interp, int argc, char** argv, void*) {
     MathOp op = math_op(argv[0]);
+    int64_t qa, qb, qr;
+    if (plain_integer(argv[1], &qa) && plain_integer(argv[2], &qb) && quick_integer(op, qa, qb, &qr)) {
+        char text[32];
+        yarelSetResult(interp, text, kit::int_to_text(qr, text));
+        return YAREL_OK;
+    }
     bool real = yarelIsRealOperand(argv[1]) || yarelIsRealOperand(argv[2]);
     try {
         return real ? math_real(interp, argv, op) : math_integer(interp, argc, argv, op);
@@ -389,9 +442,15 @@ int yarelCommandRelational(yarelInterp* interp, int argc, char** argv, void*) {
         yarelReportError(interp, "Unhandled operator '%s' in relational\r\n", argv[0]);
         return YAREL_ERROR;
     }
-    bool is_unsigned = has_word_from(argc, argv, 3, "-unsigned");
     const char* a = argv[1];
     const char* b = argv[2];
+    int64_t qa, qb;
+    if (argc == 3 && plain_integer(a, &qa) && plain_integer(b, &qb)) {
+        // Two integers, signed: the comparison the general path makes.
+        yarelSetResult(interp, relate(op, qa, qb) ? "1" : "0", 1);
+        return YAREL_OK;
+    }
+    bool is_unsigned = has_word_from(argc, argv, 3, "-unsigned");
     int ka = number_kind(a);
     int kb = ka != 0 ? number_kind(b) : 0;
     bool truth;
@@ -614,10 +673,13 @@ int yarelCommandIncr(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 2) return yarelArityError(interp, argc, argv);
     const char* cmd = argv[0];
     const char* name = argv[1];
-    bool subtract = std::strcmp(cmd, "--") == 0 || equals_nocase(cmd, "decr");
+    const char c0 = cmd[0];
+    bool subtract = (c0 == '-' && std::strcmp(cmd, "--") == 0) ||
+                    ((c0 == 'd' || c0 == 'D') && equals_nocase(cmd, "decr"));
     bool is_unsigned = false;
     int32_t width = 0;
     for (int i = 2; i < argc; i++) {
+        if (argv[i][0] != '-') continue;
         if (std::strcmp(argv[i], "-unsigned") == 0) {
             is_unsigned = true;
         } else if (std::strcmp(argv[i], "-width") == 0 && i + 1 < argc) {
@@ -625,11 +687,15 @@ int yarelCommandIncr(yarelInterp* interp, int argc, char** argv, void*) {
             if (width < 0) width = 0;
         }
     }
-    int64_t step = argc > 2 ? yarel_atoi64(argv[2]) : 1;
+    int64_t step = 1;
+    if (argc > 2 && !plain_integer(argv[2], &step)) step = yarel_atoi64(argv[2]);
     auto apply = [&](int64_t v) { return subtract ? s(u(v) - u(step)) : s(u(v) + u(step)); };
 
     yarelVar* var = yarelGetVar(interp, name, -1);
-    std::string text;
+    // The text to read: the variable's value (left as it is until the new
+    // value is made), a member's text or the name itself.
+    const char* text;
+    std::string member_text;
     bool is_member = false;
     if (var != nullptr) {
         if (var->type == YAREL_VAR_FIELD) {
@@ -643,14 +709,15 @@ int yarelCommandIncr(yarelInterp* interp, int argc, char** argv, void*) {
             std::free(words[0]);
             std::free(words[1]);
             if (status != YAREL_OK) return status;
-            text = value_or_empty(interp->result);
-            if (text.empty()) {
+            member_text = value_or_empty(interp->result);
+            if (member_text.empty()) {
                 yarelReportError(interp, "%s: Bad rvalue\r\n", cmd);
                 return YAREL_ERROR;
             }
+            text = member_text.c_str();
             is_member = true;
         } else {
-            text = value_or_empty(var->val);
+            text = var->val != nullptr ? var->val : "";
         }
     } else {
         char* element = nullptr;
@@ -690,26 +757,47 @@ int yarelCommandIncr(yarelInterp* interp, int argc, char** argv, void*) {
         text = name;
     }
     int64_t v = 0;
-    if (yarelReadInteger(text.c_str(), &v) != 0) {
-        yarelReportError(interp, "%s: Unknown type %s at level %i in %s\r\n", cmd, text.c_str(), frame_level(interp),
+    if (!plain_integer(text, &v) && yarelReadInteger(text, &v) != 0) {
+        yarelReportError(interp, "%s: Unknown type %s at level %i in %s\r\n", cmd, text, frame_level(interp),
                          yarelProcName(interp));
         return YAREL_ERROR;
     }
-    std::string out = yarelIntegerText(apply(v), is_unsigned);
+    char out[32];
+    const int n = is_unsigned ? kit::uint_to_text(u(apply(v)), out) : kit::int_to_text(apply(v), out);
     if (is_member) {
-        char* words[4] = {heap_text("=>"), heap_text(var->name != nullptr ? var->name : name), heap_text(out.c_str()),
+        char* words[4] = {heap_text("=>"), heap_text(var->name != nullptr ? var->name : name), heap_text(out),
                           nullptr};
         int status = yarelHooks.structSet(interp, 3, words, nullptr);
         for (char* w : words) std::free(w);
         if (status != YAREL_OK) return status;
     } else if (var != nullptr) {
-        if (set_var(interp, name, out.c_str(), -1) != 0) return YAREL_ERROR;
+        if (set_var(interp, name, out, -1) != 0) return YAREL_ERROR;
     }
-    set_result(interp, out);
+    yarelSetResult(interp, out, n);
     return YAREL_OK;
 }
 
 }  // namespace
+
+bool yarelOperatorQuick(yarelCmdHandler handler, const char* op, const char* a, const char* b, char* out,
+                        int* length) {
+    int64_t x, y;
+    if (handler == yarelCommandMath) {
+        int64_t r;
+        if (!plain_integer(a, &x) || !plain_integer(b, &y) || !quick_integer(math_op(op), x, y, &r)) return false;
+        *length = kit::int_to_text(r, out);
+        return true;
+    }
+    if (handler == yarelCommandRelational) {
+        RelOp rel = relational_op(op);
+        if (rel == RelOp::None || !plain_integer(a, &x) || !plain_integer(b, &y)) return false;
+        out[0] = relate(rel, x, y) ? '1' : '0';
+        out[1] = 0;
+        *length = 1;
+        return true;
+    }
+    return false;
+}
 
 const yarelCommandSpec yarelOperatorCommands[] = {
     {"+", yarelCommandMath, 3, -1},

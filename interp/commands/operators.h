@@ -38,4 +38,14 @@ std::string yarelIntegerText(int64_t value, bool is_unsigned = false);
 // A real result as "%.15f" (fifteen decimals, whatever the magnitude).
 std::string yarelRealText(double value);
 
+// The work of the operator command "op a b" done directly, for the
+// expression engine: when handler is the handler of the arithmetic or the
+// comparison commands, both operands are plain decimal integers (an
+// optional "-" and up to 18 digits) and the operation cannot fail, writes
+// the result text that handler would set into out (at least 32 bytes),
+// sets *length and returns true. Otherwise returns false having done
+// nothing; the command must then be run.
+bool yarelOperatorQuick(yarelCmdHandler handler, const char* op, const char* a, const char* b, char* out,
+                        int* length);
+
 extern const yarelCommandSpec yarelOperatorCommands[];

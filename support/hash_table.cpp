@@ -1,6 +1,8 @@
 // hash_table: chained hash table of text keys and values.
 #include "support/hash_table.h"
 
+#include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -61,11 +63,72 @@ bool texts_equal(const char* a, const char* b, bool nocase, int32_t limit)
     return true;
 }
 
+// Frees a value that has a block of its own (one in the node's room goes
+// with the node).
+void free_value(hash_table_node* node)
+{
+    if (node->value_room == 0) std::free(node->value);
+    node->value = nullptr;
+}
+
 void free_node(hash_table_node* node)
 {
-    std::free(node->key);
-    std::free(node->value);
+    free_value(node);
     std::free(node);
+}
+
+// Room kept after the key for a value of n characters: the value and its
+// terminator, at least 16 bytes, rounded up to 8 so that a value that
+// grows a little still fits.
+inline size_t value_room_for(size_t n)
+{
+    size_t room = n + 1 < 16 ? 16 : n + 1;
+    return (room + 7) & ~static_cast<size_t>(7);
+}
+
+// A new node (one block) holding copies of key and value; null when memory
+// runs out.
+hash_table_node* new_node(const char* key, const char* value, uint32_t fold)
+{
+    if (!value) value = "";
+    const size_t key_len = std::strlen(key);
+    const size_t value_len = std::strlen(value);
+    const size_t room = value_room_for(value_len);
+    if (room > UINT32_MAX || key_len > SIZE_MAX / 2 || value_len > SIZE_MAX / 2) return nullptr;
+    char* block = static_cast<char*>(std::malloc(sizeof(hash_table_node) + key_len + 1 + room));
+    if (!block) return nullptr;
+    hash_table_node* node = reinterpret_cast<hash_table_node*>(block);
+    node->next = nullptr;
+    node->chain_count = 0;
+    node->fold = fold;
+    node->live_slot = 0;
+    node->key = block + sizeof(hash_table_node);
+    std::memcpy(node->key, key, key_len + 1);
+    node->value = node->key + key_len + 1;
+    node->value_room = static_cast<uint32_t>(room);
+    std::memcpy(node->value, value, value_len + 1);
+    return node;
+}
+
+// Puts a copy of text into the node's value: in the room or block already
+// there when it fits; false (value unchanged) when memory runs out.
+bool replace_value(hash_table_node* node, const char* text)
+{
+    if (!text) text = "";
+    if (node->value_room) {
+        const size_t n = std::strlen(text);
+        if (n < node->value_room) {
+            std::memmove(node->value, text, n + 1);
+            return true;
+        }
+        char* copy = static_cast<char*>(std::malloc(n + 1));
+        if (!copy) return false;
+        std::memcpy(copy, text, n + 1);
+        node->value = copy;
+        node->value_room = 0;
+        return true;
+    }
+    return replace_text(&node->value, text);
 }
 
 // The index's hash of a key: the same for every spelling of the key in
@@ -101,13 +164,18 @@ uint32_t hash_table_fold(const char* key)
     if (!key) return 0;
     unsigned char digest[16];
     md5_digest(key, std::strlen(key), digest);
-    // The fold runs over the digest's 32 lower-case hexadecimal characters.
-    static const unsigned char hex[] = "0123456789abcdef";
+    // The fold runs over the digest's 32 lower-case hexadecimal characters,
+    // two per byte: the table holds what a byte's pair adds.
+    static constexpr auto pairs = [] {
+        const char hex[] = "0123456789abcdef";
+        std::array<uint16_t, 256> t{};
+        for (int b = 0; b < 256; b++)
+            t[b] = static_cast<uint16_t>((static_cast<unsigned char>(hex[b >> 4]) << 1) ^
+                                         static_cast<unsigned char>(hex[b & 15]));
+        return t;
+    }();
     uint32_t h = 0;
-    for (int i = 0; i < 16; i++) {
-        h = (h << 1) ^ hex[digest[i] >> 4];
-        h = (h << 1) ^ hex[digest[i] & 15];
-    }
+    for (int i = 0; i < 16; i++) h = (h << 2) ^ pairs[digest[i]];
     return h;
 }
 
@@ -261,21 +329,49 @@ void hash_table::forget_nodes()
 // when memory runs out.
 bool hash_table::count_chains(int32_t count)
 {
-    std::vector<uint32_t> lengths;
-    try {
-        lengths.assign(static_cast<size_t>(count), 0u);
-    } catch (...) {
-        return false;
+    // The counts go into the block already there: a table that grows by a
+    // step at a time would otherwise take (and fault in) a fresh block on
+    // every resize. The block grows by doubling so that it is seldom moved.
+    const size_t wanted = static_cast<size_t>(count);
+    if (wanted > lengths_.capacity()) {
+        try {
+            std::vector<uint32_t> bigger;
+            bigger.reserve(std::max(wanted, lengths_.capacity() * 2));
+            lengths_.swap(bigger);
+        } catch (...) {
+            return false;
+        }
     }
+    lengths_.assign(wanted, 0u);
+    uint32_t* lengths = lengths_.data();
     const FastModulo mod(static_cast<uint32_t>(count));
+    // First the counts alone (the loop a table of many nodes runs at every
+    // resize), then the used buckets and the longest chain from the counts,
+    // which are fewer than the nodes and read in order.
+    const uint32_t* folds = live_folds_.data();
+    const size_t nodes = live_folds_.size();
+    for (size_t i = 0; i < nodes; i++) lengths[mod(folds[i])]++;
+    // Eight lanes side by side, which the compiler can run as one vector.
+    uint32_t lane_used[8] = {}, lane_longest[8] = {};
+    size_t b = 0;
+    for (; b + 8 <= wanted; b += 8) {
+        for (int k = 0; k < 8; k++) {
+            const uint32_t n = lengths[b + k];
+            lane_used[k] += n != 0;
+            lane_longest[k] = n > lane_longest[k] ? n : lane_longest[k];
+        }
+    }
+    for (; b < wanted; b++) {
+        const uint32_t n = lengths[b];
+        lane_used[0] += n != 0;
+        lane_longest[0] = n > lane_longest[0] ? n : lane_longest[0];
+    }
     int32_t used = 0;
     uint32_t longest = 0;
-    for (uint32_t f : live_folds_) {
-        uint32_t& n = lengths[mod(f)];
-        used += n == 0;
-        if (++n > longest) longest = n;
+    for (int k = 0; k < 8; k++) {
+        used += static_cast<int32_t>(lane_used[k]);
+        longest = lane_longest[k] > longest ? lane_longest[k] : longest;
     }
-    lengths_.swap(lengths);
     used_buckets = used;
     max_chain = static_cast<int32_t>(longest);
     node_count = static_cast<int32_t>(live_.size());
@@ -336,7 +432,12 @@ hash_table_node* hash_table::decide(const char* key, hash_table_node* const foun
 hash_table_node* hash_table::find_exact(const char* key) const
 {
     if (!buckets_ || !key || index_.empty()) return nullptr;
-    const uint32_t hash = key_hash(key);
+    return find_exact(key, key_hash(key));
+}
+
+hash_table_node* hash_table::find_exact(const char* key, uint32_t hash) const
+{
+    if (!buckets_ || !key || index_.empty()) return nullptr;
     const size_t mask = index_.size() - 1;
     for (size_t at = hash & mask; index_[at].node; at = (at + 1) & mask) {
         const IndexSlot& s = index_[at];
@@ -621,16 +722,14 @@ int16_t hash_table::set(const char* key, const char* value, int16_t autoresize)
 {
     if (!buckets_ || !key) return 0;
     if (autoresize) resize(needs_resize(), 0);
-    if (hash_table_node* node = find_exact(key)) return replace_text(&node->value, value) ? 1 : 0;
+    const uint32_t hash = key_hash(key);
+    if (hash_table_node* node = find_exact(key, hash)) return replace_value(node, value) ? 1 : 0;
     uint32_t fold = hash_table_fold(key);
     uint32_t index = index_of(fold);
     if (index_used_ + 1 > index_.size() / 2 && !index_grow()) return 0;
-    hash_table_node* node = static_cast<hash_table_node*>(std::calloc(1, sizeof(hash_table_node)));
+    hash_table_node* node = new_node(key, value, fold);
     if (!node) return 0;
-    node->key = copy_text(key);
-    node->value = copy_text(value);
-    node->fold = fold;
-    if (!node->key || !node->value || !live_add(node)) {
+    if (!live_add(node)) {
         free_node(node);
         return 0;
     }
@@ -645,7 +744,7 @@ int16_t hash_table::set(const char* key, const char* value, int16_t autoresize)
     } else {
         link_node(node, index);
     }
-    index_insert(node, key_hash(node->key));
+    index_insert(node, hash);
     uint32_t& length = lengths_[index];
     if (length++ == 0) {
         used_buckets++;
@@ -714,10 +813,8 @@ int16_t hash_table::remove(const char* key)
     if (--lengths_[index_of(node->fold)] == 0) used_buckets--;
     if (deferred) {
         // The chains still hold the node until the pending changes are made.
-        std::free(node->key);
-        std::free(node->value);
+        free_value(node);
         node->key = nullptr;
-        node->value = nullptr;
         removed_.push_back(node);
         // Changes pile up only so far before they are made.
         if (pending_.size() > live_.size() * 4 + 4096) settle();

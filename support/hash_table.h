@@ -25,13 +25,18 @@
 #include <cstdint>
 #include <vector>
 
+// A node is one heap block: the fields, then the key's text, then room for
+// a short value. The value lives in that room while it fits (value_room
+// bytes, terminator included) and in a block of its own (value_room 0) once
+// it has outgrown it.
 struct hash_table_node {
     hash_table_node* next;
+    char* key;              // the text after the fields, in the node's block
+    char* value;            // owned: in the node's room or a block of its own
     int32_t chain_count;    // in a bucket's first node: nodes in the bucket
-    char* key;              // owned
-    char* value;            // owned
     uint32_t fold;          // hash_table_fold(key), kept so resizing needs no digest
     uint32_t live_slot;     // the node's place in the table's list of nodes
+    uint32_t value_room;    // bytes of the node's value room; 0: value has its own block
 };
 
 // The key's MD5 text (32 lower-case hex characters) folded into 32 bits:
@@ -111,6 +116,8 @@ public:
     }
     // The node whose key equals key byte for byte, or null.
     hash_table_node* find_exact(const char* key) const;
+    // The same for a key whose index hash is already known.
+    hash_table_node* find_exact(const char* key, uint32_t hash) const;
 
     // New string arrays (free with argv_free) in listing order:
     // copies of all non-null values / of the keys whose value is non-null.

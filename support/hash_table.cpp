@@ -77,15 +77,6 @@ void free_node(hash_table_node* node)
     std::free(node);
 }
 
-// Room kept after the key for a value of n characters: the value and its
-// terminator, at least 16 bytes, rounded up to 8 so that a value that
-// grows a little still fits.
-inline size_t value_room_for(size_t n)
-{
-    size_t room = n + 1 < 16 ? 16 : n + 1;
-    return (room + 7) & ~static_cast<size_t>(7);
-}
-
 // A new node (one block) holding copies of key and value; null when memory
 // runs out.
 hash_table_node* new_node(const char* key, const char* value, uint32_t fold)
@@ -93,10 +84,15 @@ hash_table_node* new_node(const char* key, const char* value, uint32_t fold)
     if (!value) value = "";
     const size_t key_len = std::strlen(key);
     const size_t value_len = std::strlen(value);
-    const size_t room = value_room_for(value_len);
-    if (room > UINT32_MAX || key_len > SIZE_MAX / 2 || value_len > SIZE_MAX / 2) return nullptr;
-    char* block = static_cast<char*>(std::malloc(sizeof(hash_table_node) + key_len + 1 + room));
+    if (key_len > SIZE_MAX / 4 || value_len > SIZE_MAX / 4) return nullptr;
+    const size_t asked = sizeof(hash_table_node) + key_len + 1 + value_len + 1;
+    char* block = static_cast<char*>(std::malloc(asked));
     if (!block) return nullptr;
+    // The value's room is all the block holds after the key: the heap
+    // rounds blocks up, and the spare bytes let the value grow in place.
+    size_t room = platform_heap_block_size(block) - (sizeof(hash_table_node) + key_len + 1);
+    if (room < value_len + 1) room = value_len + 1;
+    if (room > UINT32_MAX) room = UINT32_MAX;
     hash_table_node* node = reinterpret_cast<hash_table_node*>(block);
     node->next = nullptr;
     node->chain_count = 0;

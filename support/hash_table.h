@@ -25,8 +25,9 @@
 #include <cstdint>
 #include <vector>
 
-// A node is one heap block: the fields, then the key's text, then room for
-// a short value. The value lives in that room while it fits (value_room
+// A node is one heap block: the fields, then the key's text, then the
+// value's room (the value as first stored and whatever the heap rounds the
+// block up by). The value lives in that room while it fits (value_room
 // bytes, terminator included) and in a block of its own (value_room 0) once
 // it has outgrown it.
 struct hash_table_node {

@@ -239,15 +239,15 @@ bool hash_table::index_grow()
     std::vector<IndexSlot> old;
     try {
         old.swap(index_);
-        index_.assign(size, IndexSlot{0, nullptr});
+        index_.assign(size, IndexSlot{0, 0});
     } catch (...) {
         index_.swap(old);
         return false;
     }
     for (const IndexSlot& s : old) {
-        if (!s.node) continue;
+        if (!s.number) continue;
         size_t at = s.hash & (index_.size() - 1);
-        while (index_[at].node) at = (at + 1) & (index_.size() - 1);
+        while (index_[at].number) at = (at + 1) & (index_.size() - 1);
         index_[at] = s;
     }
     return true;
@@ -257,8 +257,8 @@ void hash_table::index_insert(hash_table_node* node, uint32_t hash)
 {
     const size_t mask = index_.size() - 1;
     size_t at = hash & mask;
-    while (index_[at].node) at = (at + 1) & mask;
-    index_[at] = IndexSlot{hash, node};
+    while (index_[at].number) at = (at + 1) & mask;
+    index_[at] = IndexSlot{hash, node->live_slot + 1};
     index_used_++;
 }
 
@@ -266,13 +266,14 @@ void hash_table::index_erase(hash_table_node* node, uint32_t hash)
 {
     if (index_.empty()) return;
     const size_t mask = index_.size() - 1;
+    const uint32_t number = node->live_slot + 1;
     size_t at = hash & mask;
-    while (index_[at].node && index_[at].node != node) at = (at + 1) & mask;
-    if (!index_[at].node) return;
+    while (index_[at].number && index_[at].number != number) at = (at + 1) & mask;
+    if (!index_[at].number) return;
     // Backward shift: later slots of the run move up so that no probe stops
     // short of them.
     size_t hole = at;
-    for (size_t next = (hole + 1) & mask; index_[next].node; next = (next + 1) & mask) {
+    for (size_t next = (hole + 1) & mask; index_[next].number; next = (next + 1) & mask) {
         size_t home = index_[next].hash & mask;
         // The entry may fill the hole when its probe from home passes the
         // hole before it reaches where the entry stands.
@@ -281,7 +282,7 @@ void hash_table::index_erase(hash_table_node* node, uint32_t hash)
             hole = next;
         }
     }
-    index_[hole] = IndexSlot{0, nullptr};
+    index_[hole] = IndexSlot{0, 0};
     index_used_--;
 }
 
@@ -302,9 +303,23 @@ void hash_table::live_remove(hash_table_node* node)
 {
     const uint32_t at = node->live_slot;
     if (at >= live_.size() || live_[at] != node) return;
-    live_[at] = live_.back();
-    live_folds_[at] = live_folds_.back();
-    live_[at]->live_slot = at;
+    const uint32_t last = static_cast<uint32_t>(live_.size() - 1);
+    if (at != last) {
+        // The last node takes the freed place: its index entry follows it.
+        hash_table_node* moved = live_[last];
+        if (!index_.empty()) {
+            const size_t mask = index_.size() - 1;
+            for (size_t i = key_hash(moved->key) & mask; index_[i].number; i = (i + 1) & mask) {
+                if (index_[i].number == last + 1) {
+                    index_[i].number = at + 1;
+                    break;
+                }
+            }
+        }
+        live_[at] = moved;
+        live_folds_[at] = live_folds_[last];
+        moved->live_slot = at;
+    }
     live_.pop_back();
     live_folds_.pop_back();
 }
@@ -385,10 +400,10 @@ void hash_table::candidates(const char* key, bool first_byte, bool nocase, hash_
     if (index_.empty()) return;
     const uint32_t hash = key_hash(key);
     const size_t mask = index_.size() - 1;
-    for (size_t at = hash & mask; index_[at].node; at = (at + 1) & mask) {
+    for (size_t at = hash & mask; index_[at].number; at = (at + 1) & mask) {
         const IndexSlot& s = index_[at];
         if (s.hash != hash) continue;
-        hash_table_node* node = s.node;
+        hash_table_node* node = live_[s.number - 1];
         if (first_byte && node->key[0] != key[0]) continue;
         if (!texts_equal(node->key, key, nocase, 0)) continue;
         if (*count < 2) found[*count] = node;
@@ -435,9 +450,11 @@ hash_table_node* hash_table::find_exact(const char* key, uint32_t hash) const
 {
     if (!buckets_ || !key || index_.empty()) return nullptr;
     const size_t mask = index_.size() - 1;
-    for (size_t at = hash & mask; index_[at].node; at = (at + 1) & mask) {
+    for (size_t at = hash & mask; index_[at].number; at = (at + 1) & mask) {
         const IndexSlot& s = index_[at];
-        if (s.hash == hash && std::strcmp(s.node->key, key) == 0) return s.node;
+        if (s.hash != hash) continue;
+        hash_table_node* node = live_[s.number - 1];
+        if (std::strcmp(node->key, key) == 0) return node;
     }
     return nullptr;
 }

@@ -156,7 +156,7 @@ public:
 private:
     struct IndexSlot {
         uint32_t hash;          // key_hash of the node's key
-        hash_table_node* node;  // null for an empty slot
+        uint32_t number;        // the node's live_slot + 1; 0 for an empty slot
     };
     // A change of the chains not made yet: a relink into `buckets` buckets,
     // or the insert or removal of a node.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cinttypes>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -149,6 +150,8 @@ struct FastModulo {
 };
 
 enum : int32_t { CHANGE_RELINK = 0, CHANGE_INSERT = 1, CHANGE_REMOVE = 2 };
+// A pending change keeps its kind in the two low bits of a node's address.
+static_assert(alignof(std::max_align_t) >= 4, "heap blocks leave two low address bits free");
 
 // Tables smaller than this relink their chains at once when they resize.
 constexpr int32_t kDeferRelinkFrom = 2048;
@@ -608,22 +611,22 @@ bool hash_table::replay_compact()
         std::vector<uint32_t> flat_bucket;
         std::vector<int32_t> fresh_seg, seen;
         for (const PendingChange& c : pending_) {
-            if (c.kind == CHANGE_INSERT) {
+            if (c.kind() == CHANGE_INSERT) {
                 const int32_t id = static_cast<int32_t>(node_of.size());
-                node_of.push_back(c.node);
-                folds.push_back(c.node->fold);
+                node_of.push_back(c.node());
+                folds.push_back(c.node()->fold);
                 next_inserted.push_back(-1);
                 dead.push_back(0);
-                c.node->chain_count = id;
-                const uint32_t j = c.node->fold % static_cast<uint32_t>(buckets);
+                c.node()->chain_count = id;
+                const uint32_t j = c.node()->fold % static_cast<uint32_t>(buckets);
                 if (head[j] < 0) {
                     head[j] = id;
                 } else {
                     next_inserted[id] = inserted[j];
                     inserted[j] = id;
                 }
-            } else if (c.kind == CHANGE_REMOVE) {
-                const int32_t id = c.node->chain_count;
+            } else if (c.kind() == CHANGE_REMOVE) {
+                const int32_t id = c.node()->chain_count;
                 dead[id] = 1;
                 const uint32_t j = folds[id] % static_cast<uint32_t>(buckets);
                 if (head[j] != id) continue;
@@ -636,7 +639,7 @@ bool hash_table::replay_compact()
                     head[j] = cursor[j] < seg[j + 1] ? order[cursor[j]++] : -1;
                 }
             } else {
-                const int32_t count = c.buckets;
+                const int32_t count = c.buckets();
                 const FastModulo mod(static_cast<uint32_t>(count));
                 flat.clear();
                 flat_bucket.clear();
@@ -707,15 +710,15 @@ void hash_table::apply_pending()
         if (buckets_[j]) buckets_[j]->chain_count = n;
     }
     for (const PendingChange& c : pending_) {
-        switch (c.kind) {
+        switch (c.kind()) {
         case CHANGE_RELINK:
-            relink_chains(c.buckets);
+            relink_chains(c.buckets());
             break;
         case CHANGE_INSERT:
-            link_node(c.node, c.node->fold % static_cast<uint32_t>(chains_count_));
+            link_node(c.node(), c.node()->fold % static_cast<uint32_t>(chains_count_));
             break;
         default:
-            unlink_node(c.node);
+            unlink_node(c.node());
             break;
         }
     }

@@ -159,11 +159,26 @@ private:
         uint32_t number;        // the node's live_slot + 1; 0 for an empty slot
     };
     // A change of the chains not made yet: a relink into `buckets` buckets,
-    // or the insert or removal of a node.
-    struct PendingChange {
-        int32_t kind;
-        int32_t buckets;
-        hash_table_node* node;
+    // or the insert or removal of a node. One word: the kind in the low two
+    // bits, above them the node's address (nodes are heap blocks, aligned
+    // to at least 4) or the bucket count.
+    class PendingChange {
+    public:
+        PendingChange(int32_t kind, int32_t buckets, hash_table_node* node)
+            : word_((node ? static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node))
+                          : static_cast<uint64_t>(static_cast<uint32_t>(buckets)) << 2) |
+                    static_cast<uint64_t>(kind & 3))
+        {
+        }
+        int32_t kind() const { return static_cast<int32_t>(word_ & 3); }
+        int32_t buckets() const { return static_cast<int32_t>(word_ >> 2); }
+        hash_table_node* node() const
+        {
+            return reinterpret_cast<hash_table_node*>(static_cast<uintptr_t>(word_ & ~static_cast<uint64_t>(3)));
+        }
+
+    private:
+        uint64_t word_;
     };
 
     void init_fields();

@@ -155,6 +155,9 @@ static_assert(alignof(std::max_align_t) >= 4, "heap blocks leave two low address
 
 // Tables smaller than this relink their chains at once when they resize.
 constexpr int32_t kDeferRelinkFrom = 2048;
+// Inserts made while changes are pending, at most, before the changes are
+// made (the insert numbers stay within a chain count).
+constexpr uint32_t kMostPendingInserts = 1u << 30;
 
 }  // namespace
 
@@ -331,6 +334,7 @@ void hash_table::forget_nodes()
 {
     drop_pending_nodes();
     pending_.clear();
+    pending_inserts_ = 0;
     index_.clear();
     index_used_ = 0;
     live_.clear();
@@ -557,7 +561,7 @@ void hash_table::settle() const
 // insert goes right after its bucket's first node, a removal hands a first
 // node's place to the next one. Only the final chains are written into the
 // nodes. False when memory for the lists runs out (nothing has changed).
-bool hash_table::replay_compact()
+bool hash_table::replay_compact(const std::vector<hash_table_node*>& inserts)
 {
     try {
         int32_t buckets = chains_count_;
@@ -610,22 +614,30 @@ bool hash_table::replay_compact()
         std::vector<int32_t> flat, fresh_order;
         std::vector<uint32_t> flat_bucket;
         std::vector<int32_t> fresh_seg, seen;
-        for (const PendingChange& c : pending_) {
-            if (c.kind() == CHANGE_INSERT) {
+        // The inserts, in their order, each before the first recorded change
+        // made after it.
+        size_t next_insert = 0;
+        auto insert_up_to = [&](size_t upto) {
+            for (; next_insert < upto && next_insert < inserts.size(); next_insert++) {
+                hash_table_node* node = inserts[next_insert];
                 const int32_t id = static_cast<int32_t>(node_of.size());
-                node_of.push_back(c.node());
-                folds.push_back(c.node()->fold);
+                node_of.push_back(node);
+                folds.push_back(node->fold);
                 next_inserted.push_back(-1);
                 dead.push_back(0);
-                c.node()->chain_count = id;
-                const uint32_t j = c.node()->fold % static_cast<uint32_t>(buckets);
+                node->chain_count = id;
+                const uint32_t j = node->fold % static_cast<uint32_t>(buckets);
                 if (head[j] < 0) {
                     head[j] = id;
                 } else {
                     next_inserted[id] = inserted[j];
                     inserted[j] = id;
                 }
-            } else if (c.kind() == CHANGE_REMOVE) {
+            }
+        };
+        for (const PendingChange& c : pending_) {
+            insert_up_to(c.inserts_before);
+            if (c.kind() == CHANGE_REMOVE) {
                 const int32_t id = c.node()->chain_count;
                 dead[id] = 1;
                 const uint32_t j = folds[id] % static_cast<uint32_t>(buckets);
@@ -667,6 +679,7 @@ bool hash_table::replay_compact()
                 restart();
             }
         }
+        insert_up_to(inserts.size());
         hash_table_node** chains =
             static_cast<hash_table_node**>(std::calloc(static_cast<size_t>(buckets), sizeof(hash_table_node*)));
         if (!chains) return false;
@@ -693,12 +706,40 @@ bool hash_table::replay_compact()
     }
 }
 
+// The nodes inserted while changes were pending, in the order of their
+// inserts: each such node (in the list of nodes, or removed since) holds
+// -1 - its insert's number in its chain count.
+std::vector<hash_table_node*> hash_table::pending_inserts() const
+{
+    std::vector<hash_table_node*> inserts;
+    // A relink put off until now has no way back: without memory for it the
+    // table cannot go on (the containers' fatal path).
+    try {
+        inserts.assign(pending_inserts_, nullptr);
+    } catch (...) {
+        fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
+    }
+    auto place = [&](hash_table_node* node) {
+        if (node->chain_count >= 0) return;
+        const size_t at = static_cast<size_t>(-1 - static_cast<int64_t>(node->chain_count));
+        if (at < inserts.size()) inserts[at] = node;
+    };
+    for (hash_table_node* node : live_) place(node);
+    for (hash_table_node* node : removed_) place(node);
+    // Every insert's node is one of them; a gap would be a fault of the
+    // bookkeeping, and is closed up rather than followed.
+    inserts.erase(std::remove(inserts.begin(), inserts.end(), nullptr), inserts.end());
+    return inserts;
+}
+
 // Makes the changes of the chains that are still pending, in their order.
 void hash_table::apply_pending()
 {
     if (pending_.empty()) return;
-    if (replay_compact()) {
+    const std::vector<hash_table_node*> inserts = pending_inserts();
+    if (replay_compact(inserts)) {
         pending_.clear();
+        pending_inserts_ = 0;
         drop_pending_nodes();
         return;
     }
@@ -709,20 +750,19 @@ void hash_table::apply_pending()
         for (hash_table_node* node = buckets_[j]; node; node = node->next) node->chain_count = 0, n++;
         if (buckets_[j]) buckets_[j]->chain_count = n;
     }
+    size_t next_insert = 0;
+    auto insert_up_to = [&](size_t upto) {
+        for (; next_insert < upto && next_insert < inserts.size(); next_insert++)
+            link_node(inserts[next_insert], inserts[next_insert]->fold % static_cast<uint32_t>(chains_count_));
+    };
     for (const PendingChange& c : pending_) {
-        switch (c.kind()) {
-        case CHANGE_RELINK:
-            relink_chains(c.buckets());
-            break;
-        case CHANGE_INSERT:
-            link_node(c.node(), c.node()->fold % static_cast<uint32_t>(chains_count_));
-            break;
-        default:
-            unlink_node(c.node());
-            break;
-        }
+        insert_up_to(c.inserts_before);
+        if (c.kind() == CHANGE_RELINK) relink_chains(c.buckets());
+        else unlink_node(c.node());
     }
+    insert_up_to(inserts.size());
     pending_.clear();
+    pending_inserts_ = 0;
     drop_pending_nodes();
 }
 
@@ -749,14 +789,12 @@ int16_t hash_table::set(const char* key, const char* value, int16_t autoresize)
         free_node(node);
         return 0;
     }
+    // With changes of the chains pending, the node joins its chain when they
+    // are made; meanwhile its chain count holds its insert's number.
+    if (!pending_.empty() && pending_inserts_ >= kMostPendingInserts) settle();
     if (!pending_.empty()) {
-        try {
-            pending_.push_back(PendingChange{CHANGE_INSERT, 0, node});
-        } catch (...) {
-            live_remove(node);
-            free_node(node);
-            return 0;
-        }
+        node->next = nullptr;
+        node->chain_count = -1 - static_cast<int32_t>(pending_inserts_++);
     } else {
         link_node(node, index);
     }
@@ -817,7 +855,7 @@ int16_t hash_table::remove(const char* key)
     if (!pending_.empty()) {
         try {
             removed_.reserve(removed_.size() + 1);
-            pending_.push_back(PendingChange{CHANGE_REMOVE, 0, node});
+            pending_.push_back(PendingChange{CHANGE_REMOVE, 0, node, pending_inserts_});
             deferred = true;
         } catch (...) {
             settle();
@@ -895,7 +933,7 @@ int16_t hash_table::resize(int16_t direction, int32_t size)
     hash_table_node** fresh = nullptr;
     if (defer) {
         try {
-            pending_.push_back(PendingChange{CHANGE_RELINK, count, nullptr});
+            pending_.push_back(PendingChange{CHANGE_RELINK, count, nullptr, pending_inserts_});
         } catch (...) {
             return 1;
         }

@@ -158,16 +158,18 @@ private:
         uint32_t hash;          // key_hash of the node's key
         uint32_t number;        // the node's live_slot + 1; 0 for an empty slot
     };
-    // A change of the chains not made yet: a relink into `buckets` buckets,
-    // or the insert or removal of a node. One word: the kind in the low two
-    // bits, above them the node's address (nodes are heap blocks, aligned
-    // to at least 4) or the bucket count.
+    // A change of the chains not made yet: a relink into `buckets` buckets
+    // or the removal of a node, made after inserts_before of the inserts
+    // made meanwhile (inserts are not recorded: see pending_inserts()). The
+    // kind is in the low two bits of a word, above them the node's address
+    // (nodes are heap blocks, aligned to at least 4) or the bucket count.
     class PendingChange {
     public:
-        PendingChange(int32_t kind, int32_t buckets, hash_table_node* node)
+        PendingChange(int32_t kind, int32_t buckets, hash_table_node* node, uint32_t inserts)
             : word_((node ? static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node))
                           : static_cast<uint64_t>(static_cast<uint32_t>(buckets)) << 2) |
-                    static_cast<uint64_t>(kind & 3))
+                    static_cast<uint64_t>(kind & 3)),
+              inserts_before(inserts)
         {
         }
         int32_t kind() const { return static_cast<int32_t>(word_ & 3); }
@@ -179,6 +181,9 @@ private:
 
     private:
         uint64_t word_;
+
+    public:
+        uint32_t inserts_before;
     };
 
     void init_fields();
@@ -188,7 +193,8 @@ private:
     uint32_t index_of(uint32_t fold) const;
     void settle() const;
     void apply_pending();
-    bool replay_compact();
+    bool replay_compact(const std::vector<hash_table_node*>& inserts);
+    std::vector<hash_table_node*> pending_inserts() const;
     void drop_pending_nodes();
     void forget_nodes();
     bool index_grow();
@@ -208,5 +214,6 @@ private:
     std::vector<hash_table_node*> live_;       // every node of the table
     std::vector<uint32_t> live_folds_;         // their folds, in the same places
     std::vector<PendingChange> pending_;       // changes of the chains not made yet
+    uint32_t pending_inserts_ = 0;             // inserts made since they began
     std::vector<hash_table_node*> removed_;    // removed while changes were pending
 };

@@ -77,8 +77,15 @@ int32_t yarelArraySet(yarelInterp* interp, const char* name, const char* subscri
     YAREL_MARK_POSITION();
     name = skip_dollar(name);
     if (!name || !*name || !subscript || !*subscript) return 1;
+    return yarelArraySetFound(interp, yarelGetVar(interp, name, -1), name, subscript, value, is_protected,
+                              ignore_case);
+}
+
+int32_t yarelArraySetFound(yarelInterp* interp, yarelVar* v, const char* name, const char* subscript,
+                           const char* value, char is_protected, char ignore_case) {
+    YAREL_MARK_POSITION();
+    if (!name || !*name || *name == '$' || !subscript || !*subscript) return 1;
     const char* stored = value ? value : "";
-    yarelVar* v = yarelGetVar(interp, name, -1);
     if (!v) {
         if (set_var(interp, name, "<array>", -1) != 0) return 1;
         v = yarelGetVar(interp, name, -1);

@@ -15,6 +15,11 @@ int16_t yarelArrayGet(yarelInterp* interp, const char* name, const char* subscri
 // Stores an element, creating or converting the array as needed. 0 ok, 1 error.
 int32_t yarelArraySet(yarelInterp* interp, const char* name, const char* subscript,
                       const char* value, int32_t spare, char is_protected, char ignore_case);
+// yarelArraySet for a caller that has just looked name up: v is what
+// yarelGetVar(interp, name, -1) answered (null when there is no such
+// variable), with nothing run in between. name has no leading '$'.
+int32_t yarelArraySetFound(yarelInterp* interp, yarelVar* v, const char* name, const char* subscript,
+                           const char* value, char is_protected, char ignore_case);
 int16_t yarelGetArrayElementRef(yarelInterp* interp, const char* reference, char** value_out,
                                 int16_t nocase);
 int32_t yarelArraySetRef(yarelInterp* interp, const char* reference, const char* value,

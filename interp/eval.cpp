@@ -937,6 +937,28 @@ int yarelEval(yarelInterp* interp, const char* text, int16_t words_only) {
     return eval_range(interp, text, n > INT32_MAX ? INT32_MAX : (int32_t)n, words_only);
 }
 
+namespace {
+
+// For a subscript that is one plain variable, $name (a letter or '_', then
+// letters, digits and '_'), of a plain non-empty value: that value, which is
+// what evaluating the subscript as words would leave as the result (one
+// word is the result as it stands). Null sends the subscript through the
+// evaluation: any other subscript, a variable missing or of another kind, an
+// empty value, a step limit to count or an evaluation too deep to start.
+const char* plain_variable_subscript(yarelInterp* interp, const std::string& sub) {
+    if (sub.size() < 2 || sub[0] != '$') return nullptr;
+    if (!isalpha((unsigned char)sub[1]) && sub[1] != '_') return nullptr;
+    for (size_t i = 2; i < sub.size(); ++i)
+        if (!isalnum((unsigned char)sub[i]) && sub[i] != '_') return nullptr;
+    if (yarelProcess.step_limit || !interp->callframe) return nullptr;
+    if (eval_depth >= YAREL_EVAL_DEPTH_LIMIT || stack_nearly_full()) return nullptr;
+    yarelVar* var = yarelGetVar(interp, sub.c_str() + 1, -1);
+    if (!var || var->type != YAREL_VAR_AUTO || var->is_pointer || !var->val || !*var->val) return nullptr;
+    return var->val;
+}
+
+}  // namespace
+
 int evalResolveArray(yarelInterp* interp, yarelParser* parser, const char* name, char** value) {
     YAREL_MARK_POSITION();
     if (!name || !value || !parser || !parser->has_subscript || parser->subscript_len < 1) {
@@ -954,7 +976,9 @@ int evalResolveArray(yarelInterp* interp, yarelParser* parser, const char* name,
                          frame_level(interp), yarelProcName(interp));
         return 1;
     }
-    int status = yarelEval(interp, sub.c_str(), 1);
+    int status = YAREL_OK;
+    if (const char* plain = plain_variable_subscript(interp, sub)) yarelSetResult(interp, plain, 0);
+    else status = yarelEval(interp, sub.c_str(), 1);
     if (status != YAREL_OK || !interp->result || !*interp->result) {
         yarelReportError(interp, "eval: Error parsing array subscript '%s' at level %d in %s\r\n", sub.c_str(),
                          frame_level(interp), yarelProcName(interp));

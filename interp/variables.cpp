@@ -665,7 +665,10 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
         while (!key.empty() && key.back() == '"') key.pop_back();
         for (size_t p; (p = key.find("\\ ")) != std::string::npos;) key.replace(p, 2, " ");
         if (value) {
-            int rc = yarelArraySet(interp, arr.c_str(), key.c_str(), value, 0, 0, 0);
+            // The array's variable was looked up just above (a name with a
+            // '$' in front is looked up again without it).
+            int rc = arr[0] == '$' ? yarelArraySet(interp, arr.c_str(), key.c_str(), value, 0, 0, 0)
+                                   : yarelArraySetFound(interp, av, arr.c_str(), key.c_str(), value, 0, 0);
             yarelSetResult(interp, rc == 0 ? value : "", 0);
             return rc;
         }

@@ -1,5 +1,6 @@
 #include "support/digests.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,11 @@ void md5_encode(unsigned char* out, const uint32_t* in, size_t len) {
 }
 
 void md5_decode(uint32_t* out, const unsigned char* in, size_t len) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // The words are stored low byte first, as this machine keeps them.
+        std::memcpy(out, in, len & ~static_cast<size_t>(3));
+        return;
+    }
     for (size_t i = 0, j = 0; j + 4 <= len; ++i, j += 4) {
         out[i] = static_cast<uint32_t>(in[j]) | (static_cast<uint32_t>(in[j + 1]) << 8) |
                  (static_cast<uint32_t>(in[j + 2]) << 16) | (static_cast<uint32_t>(in[j + 3]) << 24);

@@ -1,7 +1,10 @@
 // hash_table: chained hash table of text keys and values.
 #include "support/hash_table.h"
 
+#include <algorithm>
+#include <array>
 #include <cinttypes>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -61,11 +64,68 @@ bool texts_equal(const char* a, const char* b, bool nocase, int32_t limit)
     return true;
 }
 
+// Frees a value that has a block of its own (one in the node's room goes
+// with the node).
+void free_value(hash_table_node* node)
+{
+    if (node->value_room == 0) std::free(node->value);
+    node->value = nullptr;
+}
+
 void free_node(hash_table_node* node)
 {
-    std::free(node->key);
-    std::free(node->value);
+    free_value(node);
     std::free(node);
+}
+
+// A new node (one block) holding copies of key and value; null when memory
+// runs out.
+hash_table_node* new_node(const char* key, const char* value, uint32_t fold)
+{
+    if (!value) value = "";
+    const size_t key_len = std::strlen(key);
+    const size_t value_len = std::strlen(value);
+    if (key_len > SIZE_MAX / 4 || value_len > SIZE_MAX / 4) return nullptr;
+    const size_t asked = sizeof(hash_table_node) + key_len + 1 + value_len + 1;
+    char* block = static_cast<char*>(std::malloc(asked));
+    if (!block) return nullptr;
+    // The value's room is all the block holds after the key: the heap
+    // rounds blocks up, and the spare bytes let the value grow in place.
+    size_t room = platform_heap_block_size(block) - (sizeof(hash_table_node) + key_len + 1);
+    if (room < value_len + 1) room = value_len + 1;
+    if (room > UINT32_MAX) room = UINT32_MAX;
+    hash_table_node* node = reinterpret_cast<hash_table_node*>(block);
+    node->next = nullptr;
+    node->chain_count = 0;
+    node->fold = fold;
+    node->live_slot = 0;
+    node->key = block + sizeof(hash_table_node);
+    std::memcpy(node->key, key, key_len + 1);
+    node->value = node->key + key_len + 1;
+    node->value_room = static_cast<uint32_t>(room);
+    std::memcpy(node->value, value, value_len + 1);
+    return node;
+}
+
+// Puts a copy of text into the node's value: in the room or block already
+// there when it fits; false (value unchanged) when memory runs out.
+bool replace_value(hash_table_node* node, const char* text)
+{
+    if (!text) text = "";
+    if (node->value_room) {
+        const size_t n = std::strlen(text);
+        if (n < node->value_room) {
+            std::memmove(node->value, text, n + 1);
+            return true;
+        }
+        char* copy = static_cast<char*>(std::malloc(n + 1));
+        if (!copy) return false;
+        std::memcpy(copy, text, n + 1);
+        node->value = copy;
+        node->value_room = 0;
+        return true;
+    }
+    return replace_text(&node->value, text);
 }
 
 // The index's hash of a key: the same for every spelling of the key in
@@ -90,9 +150,14 @@ struct FastModulo {
 };
 
 enum : int32_t { CHANGE_RELINK = 0, CHANGE_INSERT = 1, CHANGE_REMOVE = 2 };
+// A pending change keeps its kind in the two low bits of a node's address.
+static_assert(alignof(std::max_align_t) >= 4, "heap blocks leave two low address bits free");
 
 // Tables smaller than this relink their chains at once when they resize.
 constexpr int32_t kDeferRelinkFrom = 2048;
+// Inserts made while changes are pending, at most, before the changes are
+// made (the insert numbers stay within a chain count).
+constexpr uint32_t kMostPendingInserts = 1u << 30;
 
 }  // namespace
 
@@ -101,13 +166,18 @@ uint32_t hash_table_fold(const char* key)
     if (!key) return 0;
     unsigned char digest[16];
     md5_digest(key, std::strlen(key), digest);
-    // The fold runs over the digest's 32 lower-case hexadecimal characters.
-    static const unsigned char hex[] = "0123456789abcdef";
+    // The fold runs over the digest's 32 lower-case hexadecimal characters,
+    // two per byte: the table holds what a byte's pair adds.
+    static constexpr auto pairs = [] {
+        const char hex[] = "0123456789abcdef";
+        std::array<uint16_t, 256> t{};
+        for (int b = 0; b < 256; b++)
+            t[b] = static_cast<uint16_t>((static_cast<unsigned char>(hex[b >> 4]) << 1) ^
+                                         static_cast<unsigned char>(hex[b & 15]));
+        return t;
+    }();
     uint32_t h = 0;
-    for (int i = 0; i < 16; i++) {
-        h = (h << 1) ^ hex[digest[i] >> 4];
-        h = (h << 1) ^ hex[digest[i] & 15];
-    }
+    for (int i = 0; i < 16; i++) h = (h << 2) ^ pairs[digest[i]];
     return h;
 }
 
@@ -175,15 +245,15 @@ bool hash_table::index_grow()
     std::vector<IndexSlot> old;
     try {
         old.swap(index_);
-        index_.assign(size, IndexSlot{0, nullptr});
+        index_.assign(size, IndexSlot{0, 0});
     } catch (...) {
         index_.swap(old);
         return false;
     }
     for (const IndexSlot& s : old) {
-        if (!s.node) continue;
+        if (!s.number) continue;
         size_t at = s.hash & (index_.size() - 1);
-        while (index_[at].node) at = (at + 1) & (index_.size() - 1);
+        while (index_[at].number) at = (at + 1) & (index_.size() - 1);
         index_[at] = s;
     }
     return true;
@@ -193,8 +263,8 @@ void hash_table::index_insert(hash_table_node* node, uint32_t hash)
 {
     const size_t mask = index_.size() - 1;
     size_t at = hash & mask;
-    while (index_[at].node) at = (at + 1) & mask;
-    index_[at] = IndexSlot{hash, node};
+    while (index_[at].number) at = (at + 1) & mask;
+    index_[at] = IndexSlot{hash, node->live_slot + 1};
     index_used_++;
 }
 
@@ -202,13 +272,14 @@ void hash_table::index_erase(hash_table_node* node, uint32_t hash)
 {
     if (index_.empty()) return;
     const size_t mask = index_.size() - 1;
+    const uint32_t number = node->live_slot + 1;
     size_t at = hash & mask;
-    while (index_[at].node && index_[at].node != node) at = (at + 1) & mask;
-    if (!index_[at].node) return;
+    while (index_[at].number && index_[at].number != number) at = (at + 1) & mask;
+    if (!index_[at].number) return;
     // Backward shift: later slots of the run move up so that no probe stops
     // short of them.
     size_t hole = at;
-    for (size_t next = (hole + 1) & mask; index_[next].node; next = (next + 1) & mask) {
+    for (size_t next = (hole + 1) & mask; index_[next].number; next = (next + 1) & mask) {
         size_t home = index_[next].hash & mask;
         // The entry may fill the hole when its probe from home passes the
         // hole before it reaches where the entry stands.
@@ -217,7 +288,7 @@ void hash_table::index_erase(hash_table_node* node, uint32_t hash)
             hole = next;
         }
     }
-    index_[hole] = IndexSlot{0, nullptr};
+    index_[hole] = IndexSlot{0, 0};
     index_used_--;
 }
 
@@ -238,9 +309,23 @@ void hash_table::live_remove(hash_table_node* node)
 {
     const uint32_t at = node->live_slot;
     if (at >= live_.size() || live_[at] != node) return;
-    live_[at] = live_.back();
-    live_folds_[at] = live_folds_.back();
-    live_[at]->live_slot = at;
+    const uint32_t last = static_cast<uint32_t>(live_.size() - 1);
+    if (at != last) {
+        // The last node takes the freed place: its index entry follows it.
+        hash_table_node* moved = live_[last];
+        if (!index_.empty()) {
+            const size_t mask = index_.size() - 1;
+            for (size_t i = key_hash(moved->key) & mask; index_[i].number; i = (i + 1) & mask) {
+                if (index_[i].number == last + 1) {
+                    index_[i].number = at + 1;
+                    break;
+                }
+            }
+        }
+        live_[at] = moved;
+        live_folds_[at] = live_folds_[last];
+        moved->live_slot = at;
+    }
     live_.pop_back();
     live_folds_.pop_back();
 }
@@ -249,6 +334,7 @@ void hash_table::forget_nodes()
 {
     drop_pending_nodes();
     pending_.clear();
+    pending_inserts_ = 0;
     index_.clear();
     index_used_ = 0;
     live_.clear();
@@ -261,21 +347,49 @@ void hash_table::forget_nodes()
 // when memory runs out.
 bool hash_table::count_chains(int32_t count)
 {
-    std::vector<uint32_t> lengths;
-    try {
-        lengths.assign(static_cast<size_t>(count), 0u);
-    } catch (...) {
-        return false;
+    // The counts go into the block already there: a table that grows by a
+    // step at a time would otherwise take (and fault in) a fresh block on
+    // every resize. The block grows by doubling so that it is seldom moved.
+    const size_t wanted = static_cast<size_t>(count);
+    if (wanted > lengths_.capacity()) {
+        try {
+            std::vector<uint32_t> bigger;
+            bigger.reserve(std::max(wanted, lengths_.capacity() * 2));
+            lengths_.swap(bigger);
+        } catch (...) {
+            return false;
+        }
     }
+    lengths_.assign(wanted, 0u);
+    uint32_t* lengths = lengths_.data();
     const FastModulo mod(static_cast<uint32_t>(count));
+    // First the counts alone (the loop a table of many nodes runs at every
+    // resize), then the used buckets and the longest chain from the counts,
+    // which are fewer than the nodes and read in order.
+    const uint32_t* folds = live_folds_.data();
+    const size_t nodes = live_folds_.size();
+    for (size_t i = 0; i < nodes; i++) lengths[mod(folds[i])]++;
+    // Eight lanes side by side, which the compiler can run as one vector.
+    uint32_t lane_used[8] = {}, lane_longest[8] = {};
+    size_t b = 0;
+    for (; b + 8 <= wanted; b += 8) {
+        for (int k = 0; k < 8; k++) {
+            const uint32_t n = lengths[b + k];
+            lane_used[k] += n != 0;
+            lane_longest[k] = n > lane_longest[k] ? n : lane_longest[k];
+        }
+    }
+    for (; b < wanted; b++) {
+        const uint32_t n = lengths[b];
+        lane_used[0] += n != 0;
+        lane_longest[0] = n > lane_longest[0] ? n : lane_longest[0];
+    }
     int32_t used = 0;
     uint32_t longest = 0;
-    for (uint32_t f : live_folds_) {
-        uint32_t& n = lengths[mod(f)];
-        used += n == 0;
-        if (++n > longest) longest = n;
+    for (int k = 0; k < 8; k++) {
+        used += static_cast<int32_t>(lane_used[k]);
+        longest = lane_longest[k] > longest ? lane_longest[k] : longest;
     }
-    lengths_.swap(lengths);
     used_buckets = used;
     max_chain = static_cast<int32_t>(longest);
     node_count = static_cast<int32_t>(live_.size());
@@ -293,10 +407,10 @@ void hash_table::candidates(const char* key, bool first_byte, bool nocase, hash_
     if (index_.empty()) return;
     const uint32_t hash = key_hash(key);
     const size_t mask = index_.size() - 1;
-    for (size_t at = hash & mask; index_[at].node; at = (at + 1) & mask) {
+    for (size_t at = hash & mask; index_[at].number; at = (at + 1) & mask) {
         const IndexSlot& s = index_[at];
         if (s.hash != hash) continue;
-        hash_table_node* node = s.node;
+        hash_table_node* node = live_[s.number - 1];
         if (first_byte && node->key[0] != key[0]) continue;
         if (!texts_equal(node->key, key, nocase, 0)) continue;
         if (*count < 2) found[*count] = node;
@@ -336,11 +450,18 @@ hash_table_node* hash_table::decide(const char* key, hash_table_node* const foun
 hash_table_node* hash_table::find_exact(const char* key) const
 {
     if (!buckets_ || !key || index_.empty()) return nullptr;
-    const uint32_t hash = key_hash(key);
+    return find_exact(key, key_hash(key));
+}
+
+hash_table_node* hash_table::find_exact(const char* key, uint32_t hash) const
+{
+    if (!buckets_ || !key || index_.empty()) return nullptr;
     const size_t mask = index_.size() - 1;
-    for (size_t at = hash & mask; index_[at].node; at = (at + 1) & mask) {
+    for (size_t at = hash & mask; index_[at].number; at = (at + 1) & mask) {
         const IndexSlot& s = index_[at];
-        if (s.hash == hash && std::strcmp(s.node->key, key) == 0) return s.node;
+        if (s.hash != hash) continue;
+        hash_table_node* node = live_[s.number - 1];
+        if (std::strcmp(node->key, key) == 0) return node;
     }
     return nullptr;
 }
@@ -440,7 +561,7 @@ void hash_table::settle() const
 // insert goes right after its bucket's first node, a removal hands a first
 // node's place to the next one. Only the final chains are written into the
 // nodes. False when memory for the lists runs out (nothing has changed).
-bool hash_table::replay_compact()
+bool hash_table::replay_compact(const std::vector<hash_table_node*>& inserts)
 {
     try {
         int32_t buckets = chains_count_;
@@ -493,23 +614,31 @@ bool hash_table::replay_compact()
         std::vector<int32_t> flat, fresh_order;
         std::vector<uint32_t> flat_bucket;
         std::vector<int32_t> fresh_seg, seen;
-        for (const PendingChange& c : pending_) {
-            if (c.kind == CHANGE_INSERT) {
+        // The inserts, in their order, each before the first recorded change
+        // made after it.
+        size_t next_insert = 0;
+        auto insert_up_to = [&](size_t upto) {
+            for (; next_insert < upto && next_insert < inserts.size(); next_insert++) {
+                hash_table_node* node = inserts[next_insert];
                 const int32_t id = static_cast<int32_t>(node_of.size());
-                node_of.push_back(c.node);
-                folds.push_back(c.node->fold);
+                node_of.push_back(node);
+                folds.push_back(node->fold);
                 next_inserted.push_back(-1);
                 dead.push_back(0);
-                c.node->chain_count = id;
-                const uint32_t j = c.node->fold % static_cast<uint32_t>(buckets);
+                node->chain_count = id;
+                const uint32_t j = node->fold % static_cast<uint32_t>(buckets);
                 if (head[j] < 0) {
                     head[j] = id;
                 } else {
                     next_inserted[id] = inserted[j];
                     inserted[j] = id;
                 }
-            } else if (c.kind == CHANGE_REMOVE) {
-                const int32_t id = c.node->chain_count;
+            }
+        };
+        for (const PendingChange& c : pending_) {
+            insert_up_to(c.inserts_before);
+            if (c.kind() == CHANGE_REMOVE) {
+                const int32_t id = c.node()->chain_count;
                 dead[id] = 1;
                 const uint32_t j = folds[id] % static_cast<uint32_t>(buckets);
                 if (head[j] != id) continue;
@@ -522,7 +651,7 @@ bool hash_table::replay_compact()
                     head[j] = cursor[j] < seg[j + 1] ? order[cursor[j]++] : -1;
                 }
             } else {
-                const int32_t count = c.buckets;
+                const int32_t count = c.buckets();
                 const FastModulo mod(static_cast<uint32_t>(count));
                 flat.clear();
                 flat_bucket.clear();
@@ -550,6 +679,7 @@ bool hash_table::replay_compact()
                 restart();
             }
         }
+        insert_up_to(inserts.size());
         hash_table_node** chains =
             static_cast<hash_table_node**>(std::calloc(static_cast<size_t>(buckets), sizeof(hash_table_node*)));
         if (!chains) return false;
@@ -576,12 +706,40 @@ bool hash_table::replay_compact()
     }
 }
 
+// The nodes inserted while changes were pending, in the order of their
+// inserts: each such node (in the list of nodes, or removed since) holds
+// -1 - its insert's number in its chain count.
+std::vector<hash_table_node*> hash_table::pending_inserts() const
+{
+    std::vector<hash_table_node*> inserts;
+    // A relink put off until now has no way back: without memory for it the
+    // table cannot go on (the containers' fatal path).
+    try {
+        inserts.assign(pending_inserts_, nullptr);
+    } catch (...) {
+        fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
+    }
+    auto place = [&](hash_table_node* node) {
+        if (node->chain_count >= 0) return;
+        const size_t at = static_cast<size_t>(-1 - static_cast<int64_t>(node->chain_count));
+        if (at < inserts.size()) inserts[at] = node;
+    };
+    for (hash_table_node* node : live_) place(node);
+    for (hash_table_node* node : removed_) place(node);
+    // Every insert's node is one of them; a gap would be a fault of the
+    // bookkeeping, and is closed up rather than followed.
+    inserts.erase(std::remove(inserts.begin(), inserts.end(), nullptr), inserts.end());
+    return inserts;
+}
+
 // Makes the changes of the chains that are still pending, in their order.
 void hash_table::apply_pending()
 {
     if (pending_.empty()) return;
-    if (replay_compact()) {
+    const std::vector<hash_table_node*> inserts = pending_inserts();
+    if (replay_compact(inserts)) {
         pending_.clear();
+        pending_inserts_ = 0;
         drop_pending_nodes();
         return;
     }
@@ -592,20 +750,19 @@ void hash_table::apply_pending()
         for (hash_table_node* node = buckets_[j]; node; node = node->next) node->chain_count = 0, n++;
         if (buckets_[j]) buckets_[j]->chain_count = n;
     }
+    size_t next_insert = 0;
+    auto insert_up_to = [&](size_t upto) {
+        for (; next_insert < upto && next_insert < inserts.size(); next_insert++)
+            link_node(inserts[next_insert], inserts[next_insert]->fold % static_cast<uint32_t>(chains_count_));
+    };
     for (const PendingChange& c : pending_) {
-        switch (c.kind) {
-        case CHANGE_RELINK:
-            relink_chains(c.buckets);
-            break;
-        case CHANGE_INSERT:
-            link_node(c.node, c.node->fold % static_cast<uint32_t>(chains_count_));
-            break;
-        default:
-            unlink_node(c.node);
-            break;
-        }
+        insert_up_to(c.inserts_before);
+        if (c.kind() == CHANGE_RELINK) relink_chains(c.buckets());
+        else unlink_node(c.node());
     }
+    insert_up_to(inserts.size());
     pending_.clear();
+    pending_inserts_ = 0;
     drop_pending_nodes();
 }
 
@@ -621,31 +778,27 @@ int16_t hash_table::set(const char* key, const char* value, int16_t autoresize)
 {
     if (!buckets_ || !key) return 0;
     if (autoresize) resize(needs_resize(), 0);
-    if (hash_table_node* node = find_exact(key)) return replace_text(&node->value, value) ? 1 : 0;
+    const uint32_t hash = key_hash(key);
+    if (hash_table_node* node = find_exact(key, hash)) return replace_value(node, value) ? 1 : 0;
     uint32_t fold = hash_table_fold(key);
     uint32_t index = index_of(fold);
     if (index_used_ + 1 > index_.size() / 2 && !index_grow()) return 0;
-    hash_table_node* node = static_cast<hash_table_node*>(std::calloc(1, sizeof(hash_table_node)));
+    hash_table_node* node = new_node(key, value, fold);
     if (!node) return 0;
-    node->key = copy_text(key);
-    node->value = copy_text(value);
-    node->fold = fold;
-    if (!node->key || !node->value || !live_add(node)) {
+    if (!live_add(node)) {
         free_node(node);
         return 0;
     }
+    // With changes of the chains pending, the node joins its chain when they
+    // are made; meanwhile its chain count holds its insert's number.
+    if (!pending_.empty() && pending_inserts_ >= kMostPendingInserts) settle();
     if (!pending_.empty()) {
-        try {
-            pending_.push_back(PendingChange{CHANGE_INSERT, 0, node});
-        } catch (...) {
-            live_remove(node);
-            free_node(node);
-            return 0;
-        }
+        node->next = nullptr;
+        node->chain_count = -1 - static_cast<int32_t>(pending_inserts_++);
     } else {
         link_node(node, index);
     }
-    index_insert(node, key_hash(node->key));
+    index_insert(node, hash);
     uint32_t& length = lengths_[index];
     if (length++ == 0) {
         used_buckets++;
@@ -702,7 +855,7 @@ int16_t hash_table::remove(const char* key)
     if (!pending_.empty()) {
         try {
             removed_.reserve(removed_.size() + 1);
-            pending_.push_back(PendingChange{CHANGE_REMOVE, 0, node});
+            pending_.push_back(PendingChange{CHANGE_REMOVE, 0, node, pending_inserts_});
             deferred = true;
         } catch (...) {
             settle();
@@ -714,10 +867,8 @@ int16_t hash_table::remove(const char* key)
     if (--lengths_[index_of(node->fold)] == 0) used_buckets--;
     if (deferred) {
         // The chains still hold the node until the pending changes are made.
-        std::free(node->key);
-        std::free(node->value);
+        free_value(node);
         node->key = nullptr;
-        node->value = nullptr;
         removed_.push_back(node);
         // Changes pile up only so far before they are made.
         if (pending_.size() > live_.size() * 4 + 4096) settle();
@@ -782,7 +933,7 @@ int16_t hash_table::resize(int16_t direction, int32_t size)
     hash_table_node** fresh = nullptr;
     if (defer) {
         try {
-            pending_.push_back(PendingChange{CHANGE_RELINK, count, nullptr});
+            pending_.push_back(PendingChange{CHANGE_RELINK, count, nullptr, pending_inserts_});
         } catch (...) {
             return 1;
         }

@@ -25,13 +25,19 @@
 #include <cstdint>
 #include <vector>
 
+// A node is one heap block: the fields, then the key's text, then the
+// value's room (the value as first stored and whatever the heap rounds the
+// block up by). The value lives in that room while it fits (value_room
+// bytes, terminator included) and in a block of its own (value_room 0) once
+// it has outgrown it.
 struct hash_table_node {
     hash_table_node* next;
+    char* key;              // the text after the fields, in the node's block
+    char* value;            // owned: in the node's room or a block of its own
     int32_t chain_count;    // in a bucket's first node: nodes in the bucket
-    char* key;              // owned
-    char* value;            // owned
     uint32_t fold;          // hash_table_fold(key), kept so resizing needs no digest
     uint32_t live_slot;     // the node's place in the table's list of nodes
+    uint32_t value_room;    // bytes of the node's value room; 0: value has its own block
 };
 
 // The key's MD5 text (32 lower-case hex characters) folded into 32 bits:
@@ -111,6 +117,8 @@ public:
     }
     // The node whose key equals key byte for byte, or null.
     hash_table_node* find_exact(const char* key) const;
+    // The same for a key whose index hash is already known.
+    hash_table_node* find_exact(const char* key, uint32_t hash) const;
 
     // New string arrays (free with argv_free) in listing order:
     // copies of all non-null values / of the keys whose value is non-null.
@@ -148,14 +156,34 @@ public:
 private:
     struct IndexSlot {
         uint32_t hash;          // key_hash of the node's key
-        hash_table_node* node;  // null for an empty slot
+        uint32_t number;        // the node's live_slot + 1; 0 for an empty slot
     };
-    // A change of the chains not made yet: a relink into `buckets` buckets,
-    // or the insert or removal of a node.
-    struct PendingChange {
-        int32_t kind;
-        int32_t buckets;
-        hash_table_node* node;
+    // A change of the chains not made yet: a relink into `buckets` buckets
+    // or the removal of a node, made after inserts_before of the inserts
+    // made meanwhile (inserts are not recorded: see pending_inserts()). The
+    // kind is in the low two bits of a word, above them the node's address
+    // (nodes are heap blocks, aligned to at least 4) or the bucket count.
+    class PendingChange {
+    public:
+        PendingChange(int32_t kind, int32_t buckets, hash_table_node* node, uint32_t inserts)
+            : word_((node ? static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node))
+                          : static_cast<uint64_t>(static_cast<uint32_t>(buckets)) << 2) |
+                    static_cast<uint64_t>(kind & 3)),
+              inserts_before(inserts)
+        {
+        }
+        int32_t kind() const { return static_cast<int32_t>(word_ & 3); }
+        int32_t buckets() const { return static_cast<int32_t>(word_ >> 2); }
+        hash_table_node* node() const
+        {
+            return reinterpret_cast<hash_table_node*>(static_cast<uintptr_t>(word_ & ~static_cast<uint64_t>(3)));
+        }
+
+    private:
+        uint64_t word_;
+
+    public:
+        uint32_t inserts_before;
     };
 
     void init_fields();
@@ -165,7 +193,8 @@ private:
     uint32_t index_of(uint32_t fold) const;
     void settle() const;
     void apply_pending();
-    bool replay_compact();
+    bool replay_compact(const std::vector<hash_table_node*>& inserts);
+    std::vector<hash_table_node*> pending_inserts() const;
     void drop_pending_nodes();
     void forget_nodes();
     bool index_grow();
@@ -185,5 +214,6 @@ private:
     std::vector<hash_table_node*> live_;       // every node of the table
     std::vector<uint32_t> live_folds_;         // their folds, in the same places
     std::vector<PendingChange> pending_;       // changes of the chains not made yet
+    uint32_t pending_inserts_ = 0;             // inserts made since they began
     std::vector<hash_table_node*> removed_;    // removed while changes were pending
 };

@@ -302,38 +302,76 @@ namespace {
 
 // Records of freed variables kept for the next ones (procedure calls make
 // and drop their parameters on every call). They are ordinary heap blocks,
-// so a record freed or made elsewhere mixes with them freely.
-yarelVar* spare_records[64];
+// so a record freed or made elsewhere mixes with them freely. A kept record
+// also keeps its name and value blocks when they are small, and the next
+// variable writes its texts into them when they fit, so that a call binds
+// its parameters without touching the heap.
+struct SpareRecord {
+    yarelVar* record;
+    char* name;  // small heap blocks, or null
+    char* val;
+};
+SpareRecord spare_records[64];
 int spare_count = 0;
+constexpr size_t kSpareTextLimit = 256;
 
-yarelVar* new_record() {
-    if (spare_count > 0) {
-        yarelVar* v = spare_records[--spare_count];
-        memset(v, 0, sizeof *v);
-        return v;
+// A block for a copy of text: spare (when it is large enough) or new. A
+// spare block that does not fit is freed.
+char* text_into(char* spare, const char* text) {
+    const size_t n = text ? strlen(text) : 0;
+    if (spare && platform_heap_block_size(spare) > n) {
+        if (n) memcpy(spare, text, n);
+        spare[n] = '\0';
+        return spare;
     }
+    free(spare);
+    return dup_text(text, n);
+}
+
+// Keeps a small text block for a spare record; a large one is freed.
+char* keep_small(char* block) {
+    if (block && platform_heap_block_size(block) <= kSpareTextLimit) return block;
+    free(block);
+    return nullptr;
+}
+
+yarelVar* new_record(char** name, char** val) {
+    if (spare_count > 0) {
+        SpareRecord& r = spare_records[--spare_count];
+        memset(r.record, 0, sizeof *r.record);
+        *name = r.name;
+        *val = r.val;
+        return r.record;
+    }
+    *name = nullptr;
+    *val = nullptr;
     return static_cast<yarelVar*>(calloc(1, sizeof(yarelVar)));
 }
 
-void drop_record(yarelVar* v) {
+// Takes the record back (its name and value blocks, when given, with it).
+void drop_record(yarelVar* v, char* name = nullptr, char* val = nullptr) {
     if (spare_count < 64) {
-        spare_records[spare_count++] = v;
+        spare_records[spare_count++] = {v, keep_small(name), keep_small(val)};
         return;
     }
+    free(name);
+    free(val);
     free(v);
 }
 
 }  // namespace
 
 yarelVar* yarelNewVar(const char* name, const char* value) {
-    yarelVar* v = new_record();
+    char* spare_name;
+    char* spare_val;
+    yarelVar* v = new_record(&spare_name, &spare_val);
     if (!v) return nullptr;
     // A record at this address starts with no links, whatever a record
     // freed elsewhere without yarelFreeVar may have left behind.
     auto& reg = link_registry();
     if (!reg.empty()) reg.erase(v);
-    v->name = dup_text(name);
-    v->val = dup_text(value);
+    v->name = text_into(spare_name, name);
+    v->val = text_into(spare_val, value);
     if (!v->name || !v->val) {
         free(v->name);
         free(v->val);
@@ -380,10 +418,8 @@ void yarelFreeVar(yarelVar* var) {
         delete var->stack;
     }
     forget_length(var->val);
-    free(var->val);
-    free(var->name);
     free(var->subscript);
-    drop_record(var);
+    drop_record(var, var->name, var->val);
 }
 
 void yarelValueChanged(const char* val) { forget_length(val); }
@@ -449,8 +485,9 @@ int yarelCountLinksTo(const yarelVar* var) {
 
 yarelVar* yarelFindVarInFrame(yarelCallFrame* frame, const char* name) {
     if (!frame || !name) return nullptr;
+    const char first = name[0];
     for (yarelVar* v = frame->vars; v; v = v->next)
-        if (v->name && strcmp(v->name, name) == 0) return v;
+        if (v->name && v->name[0] == first && strcmp(v->name, name) == 0) return v;
     return nullptr;
 }
 

@@ -435,7 +435,7 @@ int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame* resto
         status = YAREL_STOP;
         if (restore_frame) interp->callframe = restore_frame;
     } else {
-        if (strcmp(word, "set") != 0) interp->result_type = 0;
+        if (!(word[0] == 's' && word[1] == 'e' && word[2] == 't' && word[3] == '\0')) interp->result_type = 0;
         if (handler) {
             try {
                 status = call_handler(interp, handler, privdata, flags, w);
@@ -465,9 +465,29 @@ int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame* resto
     return status;
 }
 
+// The record of the command word name. A replayed command word remembers
+// where in the table its record was; the record there is used when it still
+// has that name (names in the table are unique), else the registry looks
+// the name up and the place is remembered.
+yarelCmd* find_command(yarelInterp* interp, const char* name, const yarelCachedToken* word_token) {
+    if (word_token && word_token->cmd_interp == interp && interp->commands && interp->commands_sorted &&
+        word_token->cmd_index >= 0 && word_token->cmd_index < interp->command_count) {
+        const char* bare = name[0] == ':' && name[1] == ':' ? name + 2 : name;
+        yarelCmd* c = &interp->commands[word_token->cmd_index];
+        if (c->name && c->name[0] == bare[0] && strcmp(c->name, bare) == 0) return c;
+    }
+    yarelCmd* c = yarelGetCommand(interp, name);
+    if (c && word_token) {
+        word_token->cmd_interp = interp;
+        word_token->cmd_index = (int32_t)(c - interp->commands);
+    }
+    return c;
+}
+
 // Runs the gathered command. *stop tells whether the evaluation ends with
-// the status returned.
-int run_command(yarelInterp* interp, Words& w, bool* stop) {
+// the status returned. word_token, when not null, is the replayed token the
+// command word started with.
+int run_command(yarelInterp* interp, Words& w, bool* stop, const yarelCachedToken* word_token = nullptr) {
     *stop = false;
     const char* name = w.v[0];
     yarelCallFrame* saved = nullptr;
@@ -480,7 +500,7 @@ int run_command(yarelInterp* interp, Words& w, bool* stop) {
         yarelSetResult(interp, name, 0);
         return YAREL_OK;
     }
-    yarelCmd* cmd = yarelGetCommand(interp, name);
+    yarelCmd* cmd = find_command(interp, name, word_token);
     int status;
     if (cmd) {
         status = dispatch(interp, cmd, w, saved);
@@ -550,7 +570,9 @@ struct Value {
     Value() = default;
     Value(const Value&) = delete;
     Value& operator=(const Value&) = delete;
-    ~Value() { free(owned); }
+    ~Value() {
+        if (owned) free(owned);
+    }
     void borrow(const char* text) {
         data = text ? text : "";
         n = strlen(data);
@@ -729,6 +751,8 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
         ~HeldTokens() { yarelReleaseTokens(&list); }
     } held{cached};
     int32_t next_cached = 0;
+    // The replayed token the command word started with.
+    const yarelCachedToken* word_token = nullptr;
     WordsInUse in_use(words_for_depth(eval_depth));
     Words& words = in_use.w;
     int status = YAREL_OK;
@@ -793,7 +817,8 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                 return YAREL_OK;
             }
             bool stop = false;
-            status = run_command(interp, words, &stop);
+            status = run_command(interp, words, &stop, word_token);
+            word_token = nullptr;
             words.clear();
             if (stop) return status;
             continue;
@@ -871,6 +896,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                 new_word = n == 0;
                 continue;
             }
+            if (words.count == 0) word_token = replayed;
             if (!words.push(value.data, value.n)) return YAREL_ERROR;
             new_word = false;
         } else {

@@ -61,6 +61,8 @@ void record(Entry& e, const char* text, int32_t len) {
         t.inside_quotes = parser.inside_quotes ? 1 : 0;
         t.has_subscript = parser.has_subscript ? 1 : 0;
         t.end_null = parser.end ? 0 : 1;
+        t.cmd_interp = nullptr;
+        t.cmd_index = -1;
         e.tokens.push_back(t);
         if (rc || parser.type == PT_EOF) break;
     }

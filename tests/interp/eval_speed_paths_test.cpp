@@ -158,3 +158,32 @@ TEST_F(EvalSpeedPaths, NameIndexFollowsTheTable) {
     free(old);
     EXPECT_EQ(yarelGetCommand(interp(), "alias"), rec);
 }
+
+TEST_F(EvalSpeedPaths, ReplayedCommandWordsFollowTheTable) {
+    // A replayed command word remembers where its record was: names swapped
+    // by rename, a record moved by a new one sorted before it, a procedure
+    // removed and made again, and one word naming other commands in turn.
+    struct Case {
+        const char* script;
+        const char* result;
+    } cases[] = {
+        {"proc a {} {return A}; proc b {} {return B}; set r {}; "
+         "for {set i 0} {< $i 6} {incr i} {append r [a][b] { }; "
+         "if {== $i 1} {rename a c; rename b a; rename c b}; "
+         "if {== $i 2} {proc 0first {} {return F}}; "
+         "if {== $i 3} {undef a; proc a {} {return N}}}; set r",
+         "AB AB BA BA NA NA "},
+        {"proc a {} {return A}; proc b {} {return B}; proc 0f {} {return F}; set r {}; "
+         "foreach cmd {a b a 0f b} {append r [$cmd]}; set r",
+         "ABAFB"},
+        {"proc a {} {return A}; set r {}; "
+         "for {set i 0} {< $i 4} {incr i} {if {== $i 2} {undef a}; append r [catch {a}]}; set r",
+         "0011"},
+    };
+    for (const Case& c : cases) {
+        ScriptOutcome r = run(c.script);
+        EXPECT_EQ(r.status, 0) << c.script;
+        EXPECT_EQ(r.result, c.result) << c.script;
+        run("catch {undef a}; catch {undef b}; catch {undef 0f}; catch {undef 0first}");
+    }
+}

@@ -129,12 +129,14 @@ struct Words {
 };
 
 // The Words of each nesting depth (evaluations nest strictly).
-Words& words_for_depth(int depth) {
-    static Words* pool[YAREL_EVAL_DEPTH_LIMIT + 2] = {};
+Words* words_pool[YAREL_EVAL_DEPTH_LIMIT + 2] = {};
+
+inline Words& words_for_depth(int depth) {
     if (depth < 0) depth = 0;
     if (depth > YAREL_EVAL_DEPTH_LIMIT + 1) depth = YAREL_EVAL_DEPTH_LIMIT + 1;
-    if (!pool[depth]) pool[depth] = new Words;
-    return *pool[depth];
+    Words* w = words_pool[depth];
+    if (!w) w = words_pool[depth] = new Words;
+    return *w;
 }
 
 // Where the outermost evaluation's frame is on the native stack, and how
@@ -142,15 +144,17 @@ Words& words_for_depth(int depth) {
 // that the handlers between two evaluations, and the code that reports the
 // error, always find room.
 uintptr_t stack_base = 0;
+size_t stack_allowance = 0;  // half the stack, read once
 
-bool stack_nearly_full() {
+inline bool stack_nearly_full() {
     const uintptr_t here = PLATFORM_FRAME_ADDRESS();
     if (eval_depth == 0) {
         stack_base = here;
+        if (!stack_allowance) stack_allowance = platform_stack_limit_bytes() / 2;
         return false;
     }
     const uintptr_t used = stack_base > here ? stack_base - here : here - stack_base;
-    return used > platform_stack_limit_bytes() / 2;
+    return used > stack_allowance;
 }
 
 struct DepthGuard {
@@ -344,14 +348,14 @@ int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata, i
         }
     }
     yarelProcData* data = (flags & 1) && privdata ? static_cast<yarelProcData*>(privdata) : nullptr;
-    yarelRetainProcData(data);
+    if (data) yarelRetainProcData(data);
     ++handler_depth;
     int status;
     try {
         status = handler(interp, w.count, w.v, privdata);
     } catch (...) {
         --handler_depth;
-        yarelReleaseProcData(data);
+        if (data) yarelReleaseProcData(data);
         if (frame) {
             frame->argc = saved_argc;
             frame->argv = saved_argv;
@@ -360,7 +364,7 @@ int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata, i
         throw;
     }
     --handler_depth;
-    yarelReleaseProcData(data);
+    if (data) yarelReleaseProcData(data);
     // The words are freed after the command: the frame goes back to the
     // words of the command that encloses this one.
     if (frame) {
@@ -736,7 +740,13 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
         return YAREL_ERROR;
     }
     DepthGuard depth;
-    yarelSetResult(interp, "", 0);
+    if (interp->result && interp->result_len <= 64) {
+        // The empty result, as yarelSetResult leaves it for a short result.
+        interp->result[0] = '\0';
+        interp->result_len = 0;
+    } else {
+        yarelSetResult(interp, "", 0);
+    }
 
     const char* const end = text + length;
     yarelParser parser;

@@ -152,45 +152,55 @@ int upvar_element(yarelInterp* interp, const char* cmd, const char* first_arg, c
 // Frames of finished calls kept for the next calls, each with the block of
 // its procedure name when that is small. They are ordinary heap blocks: a
 // frame made elsewhere is dropped into the same store.
+struct NameBlock {
+    char* block = nullptr;  // a small heap block, or null
+    size_t size = 0;        // its usable size
+};
 struct SpareFrame {
     yarelCallFrame* frame;
-    char* name;
+    NameBlock name;
 };
 SpareFrame spare_frames[32];
 int spare_frame_count = 0;
 
-yarelCallFrame* new_frame(char** name_block) {
+yarelCallFrame* new_frame(NameBlock* name_block) {
     if (spare_frame_count > 0) {
         SpareFrame& s = spare_frames[--spare_frame_count];
         memset(s.frame, 0, sizeof *s.frame);
         *name_block = s.name;
         return s.frame;
     }
-    *name_block = nullptr;
+    *name_block = NameBlock();
     return static_cast<yarelCallFrame*>(calloc(1, sizeof(yarelCallFrame)));
 }
 
-void drop_frame(yarelCallFrame* f, char* name_block) {
-    if (name_block && platform_heap_block_size(name_block) > 128) {
-        free(name_block);
-        name_block = nullptr;
+void drop_frame(yarelCallFrame* f, char* name) {
+    NameBlock kept;
+    if (name) {
+        const size_t size = platform_heap_block_size(name);
+        if (size <= 128) {
+            kept.block = name;
+            kept.size = size;
+        } else {
+            free(name);
+        }
     }
     if (spare_frame_count < 32) {
-        spare_frames[spare_frame_count++] = {f, name_block};
+        spare_frames[spare_frame_count++] = {f, kept};
         return;
     }
-    free(name_block);
+    free(kept.block);
     free(f);
 }
 
 // A copy of name in the given block when it fits (else in a new one).
-char* name_into(char* block, const char* name) {
+char* name_into(NameBlock block, const char* name) {
     const size_t n = strlen(name);
-    if (block && platform_heap_block_size(block) > n) {
-        memcpy(block, name, n + 1);
-        return block;
+    if (block.block && block.size > n) {
+        memcpy(block.block, name, n + 1);
+        return block.block;
     }
-    free(block);
+    free(block.block);
     return dup_text(name, n);
 }
 
@@ -333,10 +343,10 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
         return YAREL_ERROR;
     }
     yarelCallFrame* caller = interp->callframe;
-    char* name_block = nullptr;
+    NameBlock name_block;
     yarelCallFrame* frame = new_frame(&name_block);
     if (!frame) {
-        free(name_block);
+        free(name_block.block);
         return YAREL_ERROR;
     }
     frame->level = caller ? caller->level + 1 : 1;
@@ -381,20 +391,20 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
                                  frame_level(interp), yarelProcName(interp));
                 yarelSetResult(interp, "", 0);
                 interp->callframe = frame;
-                free(name_block);
+                free(name_block.block);
                 yarelDropCallFrame(interp);
                 yarelReleaseProcData(pd);
                 return YAREL_ERROR;
             }
         }
         frame->proc_name = name_into(name_block, pname);
-        name_block = nullptr;
+        name_block = NameBlock();
         status = pd->body ? yarelEval(interp, pd->body, 0) : YAREL_ERROR;
     } catch (...) {
         yarelReportException("proc", "Unhandled exception");
         status = YAREL_ERROR;
     }
-    free(name_block);  // still here only when binding the parameters threw
+    free(name_block.block);  // still here only when binding the parameters threw
     // Whatever the body did to the current frame, the call's own frame is
     // the one dropped, and the caller's frame is current again.
     interp->callframe = frame;

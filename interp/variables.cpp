@@ -306,10 +306,14 @@ namespace {
 // also keeps its name and value blocks when they are small, and the next
 // variable writes its texts into them when they fit, so that a call binds
 // its parameters without touching the heap.
+struct SpareBlock {
+    char* block;  // a small heap block, or null
+    size_t size;  // its usable size
+};
 struct SpareRecord {
     yarelVar* record;
-    char* name;  // small heap blocks, or null
-    char* val;
+    SpareBlock name;
+    SpareBlock val;
 };
 SpareRecord spare_records[64];
 int spare_count = 0;
@@ -317,25 +321,28 @@ constexpr size_t kSpareTextLimit = 256;
 
 // A block for a copy of text: spare (when it is large enough) or new. A
 // spare block that does not fit is freed.
-char* text_into(char* spare, const char* text) {
+char* text_into(SpareBlock spare, const char* text) {
     const size_t n = text ? strlen(text) : 0;
-    if (spare && platform_heap_block_size(spare) > n) {
-        if (n) memcpy(spare, text, n);
-        spare[n] = '\0';
-        return spare;
+    if (spare.block && spare.size > n) {
+        if (n) memcpy(spare.block, text, n);
+        spare.block[n] = '\0';
+        return spare.block;
     }
-    free(spare);
+    free(spare.block);
     return dup_text(text, n);
 }
 
 // Keeps a small text block for a spare record; a large one is freed.
-char* keep_small(char* block) {
-    if (block && platform_heap_block_size(block) <= kSpareTextLimit) return block;
-    free(block);
-    return nullptr;
+SpareBlock keep_small(char* block) {
+    if (block) {
+        const size_t size = platform_heap_block_size(block);
+        if (size <= kSpareTextLimit) return {block, size};
+        free(block);
+    }
+    return {nullptr, 0};
 }
 
-yarelVar* new_record(char** name, char** val) {
+yarelVar* new_record(SpareBlock* name, SpareBlock* val) {
     if (spare_count > 0) {
         SpareRecord& r = spare_records[--spare_count];
         memset(r.record, 0, sizeof *r.record);
@@ -343,8 +350,8 @@ yarelVar* new_record(char** name, char** val) {
         *val = r.val;
         return r.record;
     }
-    *name = nullptr;
-    *val = nullptr;
+    *name = {nullptr, 0};
+    *val = {nullptr, 0};
     return static_cast<yarelVar*>(calloc(1, sizeof(yarelVar)));
 }
 
@@ -362,8 +369,7 @@ void drop_record(yarelVar* v, char* name = nullptr, char* val = nullptr) {
 }  // namespace
 
 yarelVar* yarelNewVar(const char* name, const char* value) {
-    char* spare_name;
-    char* spare_val;
+    SpareBlock spare_name, spare_val;
     yarelVar* v = new_record(&spare_name, &spare_val);
     if (!v) return nullptr;
     // A record at this address starts with no links, whatever a record

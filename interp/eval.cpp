@@ -760,7 +760,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
         yarelTokenList& list;
         ~HeldTokens() { yarelReleaseTokens(&list); }
     } held{cached};
-    int32_t next_cached = 0;
+    const yarelCachedToken* next_cached = cached.tokens;
     // The replayed token the command word started with.
     const yarelCachedToken* word_token = nullptr;
     WordsInUse in_use(words_for_depth(eval_depth));
@@ -798,15 +798,15 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
             tok_start = parser.start;
             tok_len = yarelTokenLength(&parser);
         } else {
-            replayed = &cached.tokens[next_cached++];
-            if (replayed->type < 0) {
+            replayed = next_cached++;
+            type = replayed->type;
+            if (type < 0) {
                 yarelLoadCachedToken(&parser, *replayed);
                 malformed_token(interp, &parser, text, end);
                 return YAREL_ERROR;
             }
-            type = replayed->type;
             tok_start = text + replayed->start;
-            tok_len = replayed->end >= replayed->start ? replayed->end - replayed->start + 1 : 0;
+            tok_len = replayed->len;
         }
         if (type == PT_EOF) break;
         if (type == PT_SEP) {

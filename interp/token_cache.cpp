@@ -58,6 +58,7 @@ void record(Entry& e, const char* text, int32_t len) {
         t.subscript_start = offset(parser.subscript_start, text);
         t.subscript_end = offset(parser.subscript_end, text);
         t.subscript_len = parser.subscript_len;
+        t.len = t.end >= t.start ? t.end - t.start + 1 : 0;
         t.inside_quotes = parser.inside_quotes ? 1 : 0;
         t.has_subscript = parser.has_subscript ? 1 : 0;
         t.end_null = parser.end ? 0 : 1;

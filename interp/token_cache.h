@@ -28,6 +28,7 @@ struct yarelCachedToken {
     int32_t subscript_start;
     int32_t subscript_end;
     int32_t subscript_len;
+    int32_t len;            // characters from start to end (0 when end is before start)
     uint8_t inside_quotes;
     uint8_t has_subscript;
     uint8_t end_null;       // parser end was null

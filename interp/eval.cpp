@@ -478,7 +478,13 @@ yarelCmd* find_command(yarelInterp* interp, const char* name, const yarelCachedT
         word_token->cmd_index >= 0 && word_token->cmd_index < interp->command_count) {
         const char* bare = name[0] == ':' && name[1] == ':' ? name + 2 : name;
         yarelCmd* c = &interp->commands[word_token->cmd_index];
-        if (c->name && c->name[0] == bare[0] && strcmp(c->name, bare) == 0) return c;
+        if (c->name) {
+            // Command names are short: compared here rather than by a call.
+            const char* a = c->name;
+            const char* b = bare;
+            while (*a && *a == *b) ++a, ++b;
+            if (*a == *b) return c;
+        }
     }
     yarelCmd* c = yarelGetCommand(interp, name);
     if (c && word_token) {

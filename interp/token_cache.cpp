@@ -25,6 +25,27 @@ struct Entry {
 Entry* slots = nullptr;
 size_t total_bytes = 0;
 
+// Whether the n bytes at a and b are the same, compared eight at a time
+// (the texts are short, and the call to memcmp costs more than the work).
+inline bool same_bytes(const char* a, const char* b, size_t n) {
+    while (n >= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return false;
+        a += 8;
+        b += 8;
+        n -= 8;
+    }
+    while (n > 0) {
+        if (*a != *b) return false;
+        ++a;
+        ++b;
+        --n;
+    }
+    return true;
+}
+
 size_t slot_of(const char* text, int32_t len) {
     uintptr_t h = reinterpret_cast<uintptr_t>(text);
     h ^= h >> 17;
@@ -81,7 +102,7 @@ bool yarelCachedTokens(const char* text, int32_t len, yarelTokenList* out) {
     if (e.holds > 0) {
         // Held by a running evaluation: only that same text may share it.
         if (e.address != text || e.len != len ||
-            std::memcmp(e.chars.data(), text, static_cast<size_t>(len)) != 0)
+            !same_bytes(e.chars.data(), text, static_cast<size_t>(len)))
             return false;
         ++e.holds;
         out->tokens = e.tokens.data();
@@ -97,7 +118,7 @@ bool yarelCachedTokens(const char* text, int32_t len, yarelTokenList* out) {
         return false;
     }
     if (e.recorded) {
-        if (std::memcmp(e.chars.data(), text, static_cast<size_t>(len)) != 0) {
+        if (!same_bytes(e.chars.data(), text, static_cast<size_t>(len))) {
             // The same place holds other characters now: start again.
             forget(e);
             return false;

@@ -492,8 +492,14 @@ int yarelCountLinksTo(const yarelVar* var) {
 yarelVar* yarelFindVarInFrame(yarelCallFrame* frame, const char* name) {
     if (!frame || !name) return nullptr;
     const char first = name[0];
-    for (yarelVar* v = frame->vars; v; v = v->next)
-        if (v->name && v->name[0] == first && strcmp(v->name, name) == 0) return v;
+    for (yarelVar* v = frame->vars; v; v = v->next) {
+        const char* a = v->name;
+        if (!a || a[0] != first) continue;
+        // Names are short: compared here rather than by a call.
+        const char* b = name;
+        while (*a && *a == *b) ++a, ++b;
+        if (*a == *b) return v;
+    }
     return nullptr;
 }
 

@@ -25,6 +25,22 @@
 
 namespace {
 
+// Most words and results are a few bytes long: they are measured and copied
+// here, and only longer ones go to the library routines.
+inline size_t text_length(const char* s) {
+    for (size_t i = 0; i < 16; ++i)
+        if (!s[i]) return i;
+    return 16 + strlen(s + 16);
+}
+
+inline void copy_bytes(char* to, const char* from, size_t n) {
+    if (n <= 16) {
+        for (size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else {
+        memcpy(to, from, n);
+    }
+}
+
 // The words of the command being gathered, kept in one buffer: each word's
 // bytes and its terminator follow the previous word, so that gathering a
 // command costs no allocation once the buffers have grown. seal() makes the
@@ -71,7 +87,7 @@ struct Words {
         }
         if (!room(n + 1)) return false;
         starts[count++] = len;
-        if (n) memcpy(buf + len, data, n);
+        copy_bytes(buf + len, data, n);
         len += n;
         buf[len++] = '\0';
         return true;
@@ -80,7 +96,7 @@ struct Words {
     bool append(const char* data, size_t n) {
         if (count == 0) return push(data, n);
         if (!room(n)) return false;
-        if (n) memcpy(buf + len - 1, data, n);
+        copy_bytes(buf + len - 1, data, n);
         len += n;
         buf[len - 1] = '\0';
         return true;
@@ -585,7 +601,7 @@ struct Value {
     }
     void borrow(const char* text) {
         data = text ? text : "";
-        n = strlen(data);
+        n = text_length(data);
     }
     void borrow(const char* text, size_t len) {
         data = text;

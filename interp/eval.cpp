@@ -16,6 +16,7 @@
 #include "interp/list_text.h"
 #include "interp/options.h"
 #include "interp/registry.h"
+#include "interp/short_text.h"
 #include "interp/token_cache.h"
 #include "interp/variables.h"
 #include "platform/stack_limit.h"
@@ -24,22 +25,6 @@
 #include "support/stack.h"
 
 namespace {
-
-// Most words and results are a few bytes long: they are measured and copied
-// here, and only longer ones go to the library routines.
-inline size_t text_length(const char* s) {
-    for (size_t i = 0; i < 16; ++i)
-        if (!s[i]) return i;
-    return 16 + strlen(s + 16);
-}
-
-inline void copy_bytes(char* to, const char* from, size_t n) {
-    if (n <= 16) {
-        for (size_t i = 0; i < n; ++i) to[i] = from[i];
-    } else {
-        memcpy(to, from, n);
-    }
-}
 
 // The words of the command being gathered, kept in one buffer: each word's
 // bytes and its terminator follow the previous word, so that gathering a
@@ -87,7 +72,7 @@ struct Words {
         }
         if (!room(n + 1)) return false;
         starts[count++] = len;
-        copy_bytes(buf + len, data, n);
+        yarelCopyBytes(buf + len, data, n);
         len += n;
         buf[len++] = '\0';
         return true;
@@ -96,7 +81,7 @@ struct Words {
     bool append(const char* data, size_t n) {
         if (count == 0) return push(data, n);
         if (!room(n)) return false;
-        copy_bytes(buf + len - 1, data, n);
+        yarelCopyBytes(buf + len - 1, data, n);
         len += n;
         buf[len - 1] = '\0';
         return true;
@@ -601,7 +586,7 @@ struct Value {
     }
     void borrow(const char* text) {
         data = text ? text : "";
-        n = text_length(data);
+        n = yarelTextLength(data);
     }
     void borrow(const char* text, size_t len) {
         data = text;
@@ -872,7 +857,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                 case PT_VAR: {
                     char* tok;
                     if (n < (int)sizeof small_name) {
-                        memcpy(small_name, tok_start, (size_t)n);
+                        yarelCopyBytes(small_name, tok_start, (size_t)n);
                         small_name[n] = '\0';
                         tok = small_name;
                     } else {

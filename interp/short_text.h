@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 inline size_t yarelTextLength(const char* s) {
@@ -14,10 +15,27 @@ inline size_t yarelTextLength(const char* s) {
 
 // Copies n bytes; the ranges do not overlap, or `from` lies after `to` (a
 // piece of a text moved to its start).
+// Up to 16 bytes go as two (overlapping) loads and two stores, every load
+// before any store.
 inline void yarelCopyBytes(char* to, const char* from, size_t n) {
-    if (n <= 16) {
-        for (size_t i = 0; i < n; ++i) to[i] = from[i];
-    } else {
+    if (n >= 8 && n <= 16) {
+        uint64_t a, b;
+        memcpy(&a, from, 8);
+        memcpy(&b, from + n - 8, 8);
+        memcpy(to, &a, 8);
+        memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t a, b;
+        memcpy(&a, from, 4);
+        memcpy(&b, from + n - 4, 4);
+        memcpy(to, &a, 4);
+        memcpy(to + n - 4, &b, 4);
+    } else if (n > 0 && n < 4) {
+        const char a = from[0], b = from[n / 2], c = from[n - 1];
+        to[0] = a;
+        to[n / 2] = b;
+        to[n - 1] = c;
+    } else if (n > 16) {
         memmove(to, from, n);
     }
 }

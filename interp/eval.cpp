@@ -396,9 +396,10 @@ int run_unknown(yarelInterp* interp, Words& w) {
     return YAREL_ERROR;
 }
 
-// Runs a found command; restore_frame (when not null) is made current again
-// as soon as the handler returns.
-int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame* restore_frame) {
+// Runs a found command with tracing, the stack trace or single steps on
+// (see dispatch).
+__attribute__((noinline)) int dispatch_watched(yarelInterp* interp, yarelCmd* cmd, Words& w,
+                                               yarelCallFrame* restore_frame) {
     // The record may move or vanish while the handler runs.
     const yarelCmdHandler handler = cmd->handler;
     void* const privdata = cmd->privdata;
@@ -467,6 +468,34 @@ int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame* resto
         out("\r\n");
         fflush(stdout);
     }
+    return status;
+}
+
+// Runs a found command; restore_frame (when not null) is made current again
+// as soon as the handler returns. Without tracing, the stack trace and
+// single steps, this is all that running it takes.
+inline int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame* restore_frame) {
+    if (interp->trace_on || opt_stacktrace || single_step) return dispatch_watched(interp, cmd, w, restore_frame);
+    // The record may move or vanish while the handler runs.
+    const yarelCmdHandler handler = cmd->handler;
+    const char* const word = w.v[0];
+    interp->command_counter++;
+    if (!(word[0] == 's' && word[1] == 'e' && word[2] == 't' && word[3] == '\0')) interp->result_type = 0;
+    int status;
+    if (handler) {
+        try {
+            status = call_handler(interp, handler, cmd->privdata, cmd->flags, w);
+        } catch (...) {
+            if (restore_frame) interp->callframe = restore_frame;
+            throw;
+        }
+    } else {
+        yarelReportError(interp,
+                         "eval: Command, proc or sub '%.50s' was not found at level %d in %s (autoexec is OFF)\r\n",
+                         word, frame_level(interp), yarelProcName(interp));
+        status = YAREL_ERROR;
+    }
+    if (restore_frame) interp->callframe = restore_frame;
     return status;
 }
 

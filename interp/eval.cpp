@@ -39,7 +39,10 @@ struct Words {
     size_t* starts = nullptr;  // offset of each word in buf
     int count = 0;
     int starts_cap = 0;
-    char** store = nullptr;    // one spare slot in front, then the vector
+    // One spare slot in front, then the vector: slot i + 1 points at word i
+    // from its push on (moved with the bytes when they move), so sealing
+    // only ends the vector. It has two slots more than starts.
+    char** store = nullptr;
     int store_cap = 0;
     char** v = nullptr;        // the argument vector made by seal()
 
@@ -57,20 +60,29 @@ struct Words {
         while (c < len + n) c *= 2;
         void* grown = realloc(buf, c);
         if (!grown) return false;
+        if (grown != buf)
+            for (int i = 0; i < count; ++i) store[i + 1] = static_cast<char*>(grown) + starts[i];
         buf = static_cast<char*>(grown);
         cap = c;
         return true;
     }
+    bool more_words() {
+        int c = starts_cap ? starts_cap * 2 : 16;
+        void* grown = realloc(starts, sizeof(size_t) * (size_t)c);
+        if (!grown) return false;
+        starts = static_cast<size_t*>(grown);
+        grown = realloc(store, sizeof(char*) * (size_t)(c + 2));
+        if (!grown) return false;
+        store = static_cast<char**>(grown);
+        store_cap = c + 2;
+        starts_cap = c;
+        return true;
+    }
     // A new word holding n bytes of data (data never points into buf).
-    bool push(const char* data, size_t n) {
-        if (count == starts_cap) {
-            int c = starts_cap ? starts_cap * 2 : 16;
-            void* grown = realloc(starts, sizeof(size_t) * (size_t)c);
-            if (!grown) return false;
-            starts = static_cast<size_t*>(grown);
-            starts_cap = c;
-        }
+    __attribute__((always_inline)) bool push(const char* data, size_t n) {
+        if (count == starts_cap && !more_words()) return false;
         if (!room(n + 1)) return false;
+        store[count + 1] = buf + len;
         starts[count++] = len;
         yarelCopyBytes(buf + len, data, n);
         len += n;
@@ -95,12 +107,13 @@ struct Words {
     // Builds v; with front, word `front` (the last word pushed) is put first.
     bool seal(bool front = false) {
         if (count + 2 > store_cap) {
-            int c = store_cap ? store_cap : 16;
-            while (c < count + 2) c *= 2;
-            void* grown = realloc(store, sizeof(char*) * (size_t)c);
-            if (!grown) return false;
-            store = static_cast<char**>(grown);
-            store_cap = c;
+            // No word yet: the vector is only its end.
+            if (count == 0 && more_words()) {
+                store[1] = nullptr;
+                v = store + 1;
+                return true;
+            }
+            return false;
         }
         if (front) {
             store[0] = buf + starts[count - 1];
@@ -108,7 +121,6 @@ struct Words {
             store[count] = nullptr;
             v = store;
         } else {
-            for (int i = 0; i < count; ++i) store[i + 1] = buf + starts[i];
             store[count + 1] = nullptr;
             v = store + 1;
         }

@@ -187,3 +187,28 @@ TEST_F(EvalSpeedPaths, ReplayedCommandWordsFollowTheTable) {
         run("catch {undef a}; catch {undef b}; catch {undef 0f}; catch {undef 0first}");
     }
 }
+
+TEST_F(EvalSpeedPaths, ManyAndLongWordsReachTheCommandWhole) {
+    // The argument vector is kept as the words are gathered: it must follow
+    // the word buffer when that grows in the middle of a command (many
+    // words, and words far longer than the buffer's first size).
+    std::string script = "list";
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        // One word of 2 MB: the buffer is given back after such a command,
+        // so it grows again in the middle of every pass.
+        const size_t size = i == 20 ? (size_t(2) << 20) : i % 3 == 0 ? 300 : 2;
+        std::string word = std::to_string(i) + std::string(size, char('a' + i % 26));
+        script += " " + word;
+        expected += (i ? " " : "") + word;
+    }
+    for (int pass = 0; pass < 3; ++pass) {  // read afresh, then replayed
+        ScriptOutcome r = run(script.c_str());
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.result == expected);
+    }
+    // A procedure taking them all, called from a replayed body.
+    EXPECT_EQ(run("proc count_words {args} {llength $args}").status, 0);
+    std::string call = "set n 0; foreach k {1 2 3} {set n [" + script.replace(0, 4, "count_words") + "]}; set n";
+    EXPECT_EQ(run(call.c_str()).result, "40");
+}

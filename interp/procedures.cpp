@@ -430,7 +430,7 @@ int yarelCommandReturn(yarelInterp* interp, int argc, char** argv, void*) {
     const char* value = argc > 1 ? argv[1] : nullptr;
     int status = YAREL_RETURN;
     for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "-code") != 0) continue;
+        if (argv[i][0] != '-' || strcmp(argv[i], "-code") != 0) continue;
         if (i == 1) value = argc > 3 ? argv[3] : "";
         if (i + 1 < argc) {
             const char* w = argv[i + 1];

@@ -23,6 +23,7 @@
 #include "interp/list_text.h"
 #include "interp/registry.h"
 #include "platform/heap_blocks.h"
+#include "interp/short_text.h"
 #include "interp/commands/source_eval.h"
 #include "support/console.h"
 #include "support/hash_table.h"
@@ -322,9 +323,9 @@ constexpr size_t kSpareTextLimit = 256;
 // A block for a copy of text: spare (when it is large enough) or new. A
 // spare block that does not fit is freed.
 char* text_into(SpareBlock spare, const char* text) {
-    const size_t n = text ? strlen(text) : 0;
+    const size_t n = text ? yarelTextLength(text) : 0;
     if (spare.block && spare.size > n) {
-        if (n) memcpy(spare.block, text, n);
+        yarelCopyBytes(spare.block, text, n);
         spare.block[n] = '\0';
         return spare.block;
     }
@@ -424,7 +425,7 @@ void yarelFreeVar(yarelVar* var) {
         delete var->stack;
     }
     forget_length(var->val);
-    free(var->subscript);
+    if (var->subscript) free(var->subscript);
     drop_record(var, var->name, var->val);
 }
 

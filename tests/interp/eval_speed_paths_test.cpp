@@ -29,11 +29,13 @@ TEST_F(EvalSpeedPaths, RecordedTokensFollowTheTextAtTheSamePlace) {
         ASSERT_EQ(yarelEval(interp(), text, 0), 0);
         EXPECT_EQ(var("r"), "3");
     }
+    static_assert(sizeof "set q [* 4 5]" == sizeof text);
     memcpy(text, "set q [* 4 5]", sizeof text);
     ASSERT_EQ(yarelEval(interp(), text, 0), 0);
     EXPECT_EQ(var("q"), "20");
-    memcpy(text, "set q [$(x) 5]", sizeof text);
-    EXPECT_EQ(yarelEval(interp(), text, 0), 1);  // now malformed
+    static_assert(sizeof "set q [$(x) 5" == sizeof text);
+    memcpy(text, "set q [$(x) 5", sizeof text);
+    EXPECT_EQ(yarelEval(interp(), text, 0), 1);  // now malformed: no closing bracket
     memcpy(text, "set q [- 9 5]", sizeof text);
     EXPECT_EQ(yarelEval(interp(), text, 0), 0);
     EXPECT_EQ(var("q"), "4");

@@ -221,7 +221,9 @@ TEST_F(InterpCommand, RunsCodeInAFreshInterpreter) {
         yarelInterp* caller = interp();
         ScriptOutcome r = run(c.script);
         EXPECT_EQ(r.status, c.status) << c.script;
-        if (c.command_lines == 0) EXPECT_EQ(r.result, c.result) << c.script;
+        if (c.command_lines == 0) {
+            EXPECT_EQ(r.result, c.result) << c.script;
+        }
         EXPECT_EQ(cli_calls, c.command_lines) << c.script;
         EXPECT_EQ(_pglobal_interp, caller) << c.script;
     }

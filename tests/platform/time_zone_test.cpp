@@ -58,7 +58,9 @@ TEST(TimeZone, ZoneFactsFollowTz) {
         std::tm local;
         ASSERT_TRUE(platform_localtime32(platform_time32(), &local));
         EXPECT_EQ(daylight.in_effect, local.tm_isdst > 0) << c.tz;
-        if (daylight.in_effect) EXPECT_EQ(daylight.bias_minutes, -60) << c.tz;
+        if (daylight.in_effect) {
+            EXPECT_EQ(daylight.bias_minutes, -60) << c.tz;
+        }
     }
 }
 

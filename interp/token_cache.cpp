@@ -26,23 +26,35 @@ Entry* slots = nullptr;
 size_t total_bytes = 0;
 
 // Whether the n bytes at a and b are the same, compared eight at a time
-// (the texts are short, and the call to memcmp costs more than the work).
+// (the texts are short, and the call to memcmp costs more than the work);
+// the last eight (or four) bytes are compared as one piece that may overlap
+// the one before.
+inline uint64_t load8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+inline uint32_t load4(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
 inline bool same_bytes(const char* a, const char* b, size_t n) {
-    while (n >= 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        if (x != y) return false;
-        a += 8;
-        b += 8;
-        n -= 8;
+    if (n >= 8) {
+        const char* const a_last = a + n - 8;
+        const char* const b_last = b + n - 8;
+        while (a < a_last) {
+            if (load8(a) != load8(b)) return false;
+            a += 8;
+            b += 8;
+        }
+        return load8(a_last) == load8(b_last);
     }
-    while (n > 0) {
-        if (*a != *b) return false;
-        ++a;
-        ++b;
-        --n;
-    }
+    if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
     return true;
 }
 

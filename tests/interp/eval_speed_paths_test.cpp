@@ -214,3 +214,20 @@ TEST_F(EvalSpeedPaths, ManyAndLongWordsReachTheCommandWhole) {
     std::string call = "set n 0; foreach k {1 2 3} {set n [" + script.replace(0, 4, "count_words") + "]}; set n";
     EXPECT_EQ(run(call.c_str()).result, "40");
 }
+
+TEST_F(EvalSpeedPaths, RecordedTextChangedInOneByteIsReadAfresh) {
+    // Texts of many lengths, recorded, then changed in one byte near the
+    // end, where a blank becomes part of a word: the words follow the new
+    // text every time (replaying the old tokens would keep three words).
+    for (size_t pad = 0; pad < 24; ++pad) {
+        const std::string a(pad, 'a');
+        std::string text = "set r [list " + a + " b c]";
+        std::vector<char> buf(text.begin(), text.end());
+        buf.push_back('\0');
+        for (int i = 0; i < 3; i++) ASSERT_EQ(yarelEval(interp(), buf.data(), 0), 0);
+        EXPECT_EQ(var("r"), (pad ? a + " " : "") + "b c") << buf.data();
+        buf[buf.size() - 4] = '_';  // the blank before c
+        ASSERT_EQ(yarelEval(interp(), buf.data(), 0), 0);
+        EXPECT_EQ(var("r"), (pad ? a + " " : "") + "b_c") << buf.data();
+    }
+}

@@ -362,6 +362,12 @@ bool scan_options(int argc, char** argv, int first, const Option* options, size_
 
 bool has_word(int argc, char** argv, int first, const char* word) { return find_word(argc, argv, first, word) >= 0; }
 
+bool has_word_nocase(int argc, char** argv, int first, const char* word) {
+    for (int i = first < 0 ? 0 : first; i < argc; ++i)
+        if (equals_nocase(argv[i], word)) return true;
+    return false;
+}
+
 int find_word(int argc, char** argv, int first, const char* word) {
     for (int i = argc - 1; i >= first && i >= 0; --i)
         if (argv[i] && strcmp(argv[i], word) == 0) return i;
@@ -374,7 +380,11 @@ const Subcommand* find_subcommand(const Subcommand* table, size_t count, const c
     if (!word) return nullptr;
     for (size_t i = 0; i < count; ++i) {
         if (!table[i].name) continue;
-        if (exact ? strcmp(table[i].name, word) == 0 : equals_nocase_ascii(table[i].name, word)) return &table[i];
+        const char* name = table[i].name;
+        bool hit;
+        if (table[i].prefix) hit = exact ? strncmp(word, name, strlen(name)) == 0 : starts_nocase(word, name);
+        else hit = exact ? strcmp(name, word) == 0 : equals_nocase_ascii(name, word);
+        if (hit) return &table[i];
     }
     return nullptr;
 }

@@ -166,6 +166,8 @@ bool scan_options(int argc, char** argv, int first, const Option* options, size_
 
 // True when word equals one of the words of argv[first..argc-1].
 bool has_word(int argc, char** argv, int first, const char* word);
+// The same with ASCII letters folded.
+bool has_word_nocase(int argc, char** argv, int first, const char* word);
 // Index of the last word equal to word in argv[first..argc-1], or -1.
 int find_word(int argc, char** argv, int first, const char* word);
 
@@ -175,15 +177,18 @@ typedef int (*SubHandler)(yarelInterp* interp, int argc, char** argv);
 
 // One subcommand: its name and the least and most words of the whole
 // command, the command word and the subcommand word included (0 and -1: no
-// check); a count outside them is answered by yarelArityError.
+// check); a count outside them is answered by yarelArityError. With prefix
+// set, every word that begins with the name is this subcommand.
 struct Subcommand {
     const char* name;
     SubHandler handler;
     int16_t min_words = 0;
     int16_t max_words = -1;
+    bool prefix = false;
 };
 
-// Finds argv[sub_index] in the table (case-blind unless exact) and runs it.
+// Finds argv[sub_index] in the table (case-blind unless exact; the first
+// entry that matches) and runs it.
 // With no such word, or none in the table, on_invalid runs (it reports the
 // family's own message) and its status is returned.
 int dispatch(yarelInterp* interp, int argc, char** argv, const Subcommand* table, size_t count,

@@ -17,7 +17,6 @@ namespace command_util {
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool in_set(char c, const char* set) { return c != 0 && strchr(set, c) != nullptr; }
 
 size_t matching_close(const std::string& t, size_t start, char open, char close) {
     int pos = find_matching_bracket(t.c_str() + start, open, close);

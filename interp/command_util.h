@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "interp/yarel_records.h"
+#include "support/strings.h"
 
 namespace command_util {
 
@@ -20,8 +21,9 @@ bool is_ascii_alpha(char c);
 bool is_ascii_digit(char c);
 // A blank or a tab.
 bool is_blank(char c);
-// True when c is not NUL and stands in set.
-bool in_set(char c, const char* set);
+// The support library's char_in_set under the name the expression compiler
+// still uses.
+inline constexpr auto& in_set = char_in_set;
 
 // 0-based index of the character closing the bracket at t[start], or npos.
 size_t matching_close(const std::string& t, size_t start, char open, char close);

@@ -5,10 +5,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 
 #include <string>
 
+#include "interp/command_kit.h"
 #include "interp/eval.h"
 #include "interp/interp_state.h"
 #include "interp/variables.h"
@@ -123,7 +123,7 @@ void yarelRestoreOptions(const yarelOptionSnapshot* s) {
 int yarelFindOption(const char* name) {
     if (!name) return -1;
     for (int i = 0; i < YAREL_OPTION_COUNT; i++)
-        if (strcasecmp(name, option_names[i]) == 0) return i;
+        if (kit::equals_nocase(name, option_names[i])) return i;
     return -1;
 }
 
@@ -222,15 +222,11 @@ int yarelCommandOption(yarelInterp* interp, int argc, char** argv, void*) {
         print_settings_table();
         return YAREL_OK;
     }
-    bool want_on = false, want_off = false, want_push = false, want_pop = false, want_reset = false;
-    for (int i = 2; i < argc; i++) {
-        const char* w = argv[i];
-        if (strcasecmp(w, "on") == 0) want_on = true;
-        else if (strcasecmp(w, "off") == 0) want_off = true;
-        else if (strcasecmp(w, "push") == 0) want_push = true;
-        else if (strcasecmp(w, "pop") == 0) want_pop = true;
-        else if (strcasecmp(w, "reset") == 0) want_reset = true;
-    }
+    const bool want_on = kit::has_word_nocase(argc, argv, 2, "on");
+    const bool want_off = kit::has_word_nocase(argc, argv, 2, "off");
+    const bool want_push = kit::has_word_nocase(argc, argv, 2, "push");
+    const bool want_pop = kit::has_word_nocase(argc, argv, 2, "pop");
+    const bool want_reset = kit::has_word_nocase(argc, argv, 2, "reset");
     int option = yarelFindOption(argv[1]);
     if (option < 0) {
         // The message has no level tail; it is built on the heap so that a
@@ -269,7 +265,7 @@ int yarelCommandOption(yarelInterp* interp, int argc, char** argv, void*) {
 
 int yarelCommandAutoexec(yarelInterp*, int argc, char** argv, void*) {
     if (argc == 2) {
-        if (strcasecmp(argv[1], "ON") == 0) {
+        if (kit::equals_nocase(argv[1], "ON")) {
             opt_autoexec = 1;
         } else {
             opt_autoexec = 0;
@@ -285,10 +281,9 @@ int yarelCommandAutoexec(yarelInterp*, int argc, char** argv, void*) {
 }
 
 int yarelCommandOn(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     // The case number, read as a decimal; anything below 1 counts as 1, and
     // a huge number simply selects no case (no overflow on the way).
-    long long n = strtoll(argv[1], nullptr, 10);
+    long long n = kit::read_strtoll(argv[1]);
     if (n < 1) n = 1;
     if (n > argc) n = argc;
     const char* chosen = nullptr;
@@ -302,14 +297,12 @@ int yarelCommandOn(yarelInterp* interp, int argc, char** argv, void*) {
             chosen = argv[idx];
         }
     } else {
-        for (int i = 3; i <= argc - 2; i++)
-            if (strcmp(argv[i], "-default") == 0) chosen = argv[i + 1];
+        // The word after the last -default that has one.
+        const int default_at = kit::find_word(argc - 1, argv, 3, "-default");
+        if (default_at >= 0) chosen = argv[default_at + 1];
         if (!chosen) {
-            yarelReportError(interp,
-                             "%s: Jump %s out of range (%i case) and no default case was found) at level %i in %s\r\n",
-                             argv[0], argv[1], argc - 2, interp->callframe ? interp->callframe->level : 0,
-                             yarelProcName(interp));
-            return YAREL_ERROR;
+            return kit::command_error(interp, "%s: Jump %s out of range (%i case) and no default case was found)",
+                                      argv[0], argv[1], argc - 2);
         }
     }
     set_var(interp, "this", argv[1], -1);
@@ -319,7 +312,7 @@ int yarelCommandOn(yarelInterp* interp, int argc, char** argv, void*) {
 
 const yarelCommandSpec yarelOptionCommands[] = {
     {"autoexec", yarelCommandAutoexec},
-    {"on", yarelCommandOn},
+    {"on", yarelCommandOn, 3, -1},
     {"option", yarelCommandOption},
     {nullptr, nullptr},
 };

@@ -28,7 +28,6 @@
 
 using kit::equals_nocase;
 using command_util::heap_copy;
-using command_util::in_set;
 using command_util::is_blank;
 
 namespace {
@@ -75,14 +74,14 @@ int inline_macro_at(const char* s) {
 
 void rtrim(std::string& s, const char* set) {
     size_t n = s.size();
-    while (n > 0 && in_set(s[n - 1], set)) --n;
+    while (n > 0 && char_in_set(s[n - 1], set)) --n;
     s.resize(n);
 }
 
 void trim(std::string& s, const char* set) {
     rtrim(s, set);
     size_t k = 0;
-    while (k < s.size() && in_set(s[k], set)) ++k;
+    while (k < s.size() && char_in_set(s[k], set)) ++k;
     s.erase(0, k);
 }
 
@@ -335,7 +334,7 @@ bool Run::try_macro() {
     // found once per word, not once per position.
     if (word_end_ <= i_) {
         word_end_ = i_;
-        while (word_end_ < n_ && !in_set(in_[word_end_], "'\r\n\t}]) ")) ++word_end_;
+        while (word_end_ < n_ && !char_in_set(in_[word_end_], "'\r\n\t}]) ")) ++word_end_;
     }
     const int32_t j = word_end_;
     if (j >= n_) return false;
@@ -522,7 +521,7 @@ bool Run::first_pass() {
 
 std::string Run::next_word(int32_t from, int32_t* end) const {
     int32_t j = from;
-    while (j < n_ && !in_set(in_[j], " \t\r\n")) ++j;
+    while (j < n_ && !char_in_set(in_[j], " \t\r\n")) ++j;
     *end = j;
     return std::string(in_ + from, static_cast<size_t>(j - from));
 }
@@ -534,7 +533,7 @@ void Run::directive() {
         if (!starts_with_nocase(in_ + i_, d.name)) continue;
         const int32_t end = i_ + static_cast<int32_t>(std::strlen(d.name));
         const char next = in_[end];
-        if (d.needs && !in_set(next, d.needs) && !(d.id == kDirEcho && next == 0)) continue;
+        if (d.needs && !char_in_set(next, d.needs) && !(d.id == kDirEcho && next == 0)) continue;
         found = &d;
         after = end;
         break;
@@ -942,12 +941,12 @@ char* yarelReplaceDefines(char** text, KeyList* macros) {
     const char* s = *text;
     const char* const kDelimiters = " \t{}[]()';";
     while (*s) {
-        if (in_set(*s, kDelimiters)) {
+        if (char_in_set(*s, kDelimiters)) {
             result += *s++;
             continue;
         }
         const char* start = s;
-        while (*s && !in_set(*s, kDelimiters)) ++s;
+        while (*s && !char_in_set(*s, kDelimiters)) ++s;
         const std::string word(start, static_cast<size_t>(s - start));
         const char* value = macros ? macros->get_string(word.c_str()) : nullptr;
         result += value ? value : word;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/command_kit.h"
 #include "interp/interp_state.h"
 #include "support/strings.h"
 
@@ -307,10 +308,7 @@ int yarelFreeCommandTable(yarelInterp* interp) {
 
 // ---- Commands ----
 
-static int level_of(yarelInterp* interp) { return interp->callframe ? interp->callframe->level : 0; }
-
-int yarelCommandIsCommand(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc != 2) return yarelArityError(interp, argc, argv);
+int yarelCommandIsCommand(yarelInterp* interp, int, char** argv, void*) {
     yarelSetResult(interp, yarelGetCommand(interp, argv[1]) ? "1" : "0", 0);
     return YAREL_OK;
 }
@@ -340,48 +338,37 @@ int yarelCommandProcs(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandAlias(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 3) return yarelArityError(interp, argc, argv);
-    bool nocomplain = false;
-    for (int i = 3; i < argc; ++i)
-        if (strcmp(argv[i], "-nocomplain") == 0) nocomplain = true;
+    const bool nocomplain = kit::has_word(argc, argv, 3, "-nocomplain");
     yarelSetResult(interp, "0", 0);
     const char* alias = argv[1];
     const char* existing = argv[2];
     yarelCmd* cmd = yarelGetCommand(interp, existing);
     if (!cmd) {
         if (nocomplain) return YAREL_OK;
-        yarelReportError(interp, "%s: Command '%s' not found at level %d in %s\r\n", "alias", existing,
-                         level_of(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Command '%s' not found", "alias", existing);
     }
     if (yarelGetCommand(interp, alias)) {
         if (nocomplain) return YAREL_OK;
-        yarelReportError(interp, "alias: Alias '%s' already exists at level %d in %s\r\n", alias,
-                         level_of(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "alias: Alias '%s' already exists", alias);
     }
     if (!cmd->handler) {
-        yarelReportError(interp, "%s: Error retrieving '%s' at level %d in %s\r\n", "alias", existing,
-                         level_of(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Error retrieving '%s'", "alias", existing);
     }
     // Registration may move the table: take the fields first.
     yarelCmdHandler handler = cmd->handler;
     void* privdata = cmd->privdata;
     int16_t flags = cmd->flags;
     if (yarelRegisterCommand(interp, alias, handler, privdata, flags) != 0) {
-        yarelReportError(interp, "alias: Failed to register '%s' as alias for '%s' at level %d in %s\r\n",
-                         alias, existing, level_of(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "alias: Failed to register '%s' as alias for '%s'", alias, existing);
     }
     yarelSetResult(interp, "1", 0);
     return YAREL_OK;
 }
 
 const yarelCommandSpec yarelRegistryCommands[] = {
-    {"alias", yarelCommandAlias},
+    {"alias", yarelCommandAlias, 3, -1},
     {"commands", yarelCommandCommands},
-    {"is_command", yarelCommandIsCommand},
+    {"is_command", yarelCommandIsCommand, 2, 2},
     {"procs", yarelCommandProcs},
     {nullptr, nullptr},
 };

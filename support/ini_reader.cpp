@@ -10,6 +10,7 @@
 
 #include "platform/filesystem.h"
 #include "support/paths_files.h"
+#include "support/strings.h"
 
 namespace {
 
@@ -19,23 +20,14 @@ char value_buffer[INI_VALUE_BUFFER];
 constexpr int OPEN_RETRIES = 500;
 constexpr int OPEN_RETRY_MS = 100;
 
-bool equal_nocase_n(const char* a, const char* b, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        char x = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 32) : a[i];
-        char y = b[i] >= 'a' && b[i] <= 'z' ? char(b[i] - 32) : b[i];
-        if (x != y) return false;
-        if (!x) return true;
-    }
-    return true;
-}
-
-bool in_set(char c, const char* set) { return c && std::strchr(set, c); }
+// At most n bytes compared, ASCII letters folded, up to the terminator.
+bool equal_nocase_n(const char* a, const char* b, size_t n) { return strnicmp_ascii(a, b, unsigned(n)) == 0; }
 
 // Trims the characters of set at both ends; returns the new start.
 char* trim(char* s, const char* set) {
-    while (in_set(*s, set)) ++s;
+    while (char_in_set(*s, set)) ++s;
     size_t n = std::strlen(s);
-    while (n > 0 && in_set(s[n - 1], set)) s[--n] = 0;
+    while (n > 0 && char_in_set(s[n - 1], set)) s[--n] = 0;
     return s;
 }
 

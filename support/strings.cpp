@@ -14,12 +14,6 @@ namespace {
 
 inline unsigned char byte(char c) { return static_cast<unsigned char>(c); }
 
-inline bool in_set(const char* set, char c) {
-    if (c == 0) return false;
-    for (; *set; ++set)
-        if (*set == c) return true;
-    return false;
-}
 
 inline bool in_set_nocase(const char* set, char c) {
     if (c == 0) return false;
@@ -129,6 +123,13 @@ inline const char* entry(const void* p) {
 
 }  // namespace
 
+bool char_in_set(char c, const char* set) {
+    if (c == 0 || !set) return false;
+    for (; *set; ++set)
+        if (*set == c) return true;
+    return false;
+}
+
 int stricmp_ascii(const char* a, const char* b) {
     for (;; ++a, ++b) {
         int ca = lower_byte(*a), cb = lower_byte(*b);
@@ -178,7 +179,7 @@ int strrpos_char(const char* s, char c) {
 int strpos_any(const char* s, const char* set) {
     if (empty(s) || empty(set)) return 0;
     for (int i = 0; s[i]; ++i)
-        if (in_set(set, s[i])) return i + 1;
+        if (char_in_set(s[i], set)) return i + 1;
     return 0;
 }
 
@@ -197,7 +198,7 @@ int strrpos_any(const char* s, const char* set) {
     if (empty(s) || empty(set)) return 0;
     int found = 0;
     for (int i = 0; s[i]; ++i)
-        if (in_set(set, s[i])) found = i + 1;
+        if (char_in_set(s[i], set)) found = i + 1;
     return found;
 }
 
@@ -246,7 +247,7 @@ int count_char(const char* s, char c) {
 namespace {
 int count_in_set(const char* s, const char* set, bool nocase) {
     if (empty(s) || empty(set)) return 0;
-    bool backslash = in_set(set, '\\');
+    bool backslash = char_in_set('\\', set);
     int n = 0;
     for (; *s; ++s) {
         if (backslash && s[0] == '\\' && s[1] == '\\') {
@@ -254,7 +255,7 @@ int count_in_set(const char* s, const char* set, bool nocase) {
             ++s;
             continue;
         }
-        if (nocase ? in_set_nocase(set, *s) : in_set(set, *s)) ++n;
+        if (nocase ? in_set_nocase(set, *s) : char_in_set(*s, set)) ++n;
     }
     return n;
 }
@@ -300,7 +301,7 @@ int find_balance_point(const char* s, char open, char close) {
 int is_blank_char(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 int is_operator_char(const char* s) {
-    return !empty(s) && in_set("+-/*%!~&|^<>?=", s[0]) ? 1 : 0;
+    return !empty(s) && char_in_set(s[0], "+-/*%!~&|^<>?=") ? 1 : 0;
 }
 
 int is_alnum_string(const char* s) {
@@ -331,7 +332,7 @@ int length_within(const char* s, int max) { return empty(s) ? 0 : strnlen_max(s,
 char* ltrim_set(char* s, const char* set) {
     if (empty(s) || empty(set)) return s;
     size_t skip = 0;
-    while (s[skip] && in_set(set, s[skip])) ++skip;
+    while (s[skip] && char_in_set(s[skip], set)) ++skip;
     if (skip) std::memmove(s, s + skip, std::strlen(s + skip) + 1);
     return s;
 }
@@ -339,7 +340,7 @@ char* ltrim_set(char* s, const char* set) {
 char* rtrim_set(char* s, const char* set) {
     if (empty(s) || empty(set)) return s;
     size_t n = std::strlen(s);
-    while (n > 0 && in_set(set, s[n - 1])) --n;
+    while (n > 0 && char_in_set(s[n - 1], set)) --n;
     s[n] = 0;
     return s;
 }
@@ -367,14 +368,14 @@ char* trim_set(char* s, const char* set) {
 
 char* delete_first_if_in_set(char* s, const char* set) {
     if (empty(s) || empty(set)) return s;
-    if (in_set(set, s[0])) std::memmove(s, s + 1, std::strlen(s));
+    if (char_in_set(s[0], set)) std::memmove(s, s + 1, std::strlen(s));
     return s;
 }
 
 char* strip_last_if_in_set(char* s, const char* set) {
     if (empty(s) || empty(set)) return s;
     size_t n = std::strlen(s);
-    if (in_set(set, s[n - 1])) s[n - 1] = 0;
+    if (char_in_set(s[n - 1], set)) s[n - 1] = 0;
     return s;
 }
 
@@ -415,7 +416,7 @@ char* replace_chars_in_set(char* s, const char* set, char c) {
     if (empty(s) || empty(set)) return s;
     char* w = s;
     for (const char* r = s; *r; ++r) {
-        if (in_set(set, *r)) {
+        if (char_in_set(*r, set)) {
             if (c) *w++ = c;
         } else {
             *w++ = *r;
@@ -451,7 +452,7 @@ char* copy_until_set(char* dst, const char* src, const char* set, int max) {
         return dst;
     }
     int i = 0;
-    while (src[i] && !(set && in_set(set, src[i])) && (max <= 0 || i < max)) {
+    while (src[i] && !(set && char_in_set(src[i], set)) && (max <= 0 || i < max)) {
         dst[i] = src[i];
         ++i;
     }
@@ -605,7 +606,7 @@ char* replace_all_nocase_dynamic(char** s, const char* find, const char* repl) {
 
 int split_by_chars(const char* s, char*** out, const char* delims, int nocase) {
     if (!out || empty(s) || empty(delims)) return 0;
-    auto is_delim = [&](char c) { return nocase ? in_set_nocase(delims, c) : in_set(delims, c); };
+    auto is_delim = [&](char c) { return nocase ? in_set_nocase(delims, c) : char_in_set(c, delims); };
     FieldList fields;
     const char* p = s;
     if (is_delim(*p)) {
@@ -626,7 +627,7 @@ int split_by_chars_keep_empty(const char* s, char*** out, const char* delims) {
     FieldList fields;
     const char* start = s;
     for (const char* p = s;; ++p) {
-        if (*p == 0 || (delims && in_set(delims, *p))) {
+        if (*p == 0 || (delims && char_in_set(*p, delims))) {
             bool ok = p == start ? fields.add_null() : fields.add(start, static_cast<size_t>(p - start));
             if (!ok) return 0;
             if (*p == 0) break;
@@ -667,10 +668,10 @@ int split_by_strtok(const char* s, char*** out, const char* delims) {
     FieldList fields;
     const char* p = s;
     for (;;) {
-        while (*p && in_set(delims, *p)) ++p;
+        while (*p && char_in_set(*p, delims)) ++p;
         if (!*p) break;
         const char* start = p;
-        while (*p && !in_set(delims, *p)) ++p;
+        while (*p && !char_in_set(*p, delims)) ++p;
         if (!fields.add(start, static_cast<size_t>(p - start))) return 0;
     }
     return fields.release(out);

@@ -53,6 +53,8 @@ int find_matching_bracket(const char* s, char open, char close);
 // Position of the first char after which the running count is 0; 0 never.
 int find_balance_point(const char* s, char open, char close);
 int is_blank_char(char c);
+// True when c is not NUL and stands in set.
+bool char_in_set(char c, const char* set);
 // 1 when s[0] is one of "+-/*%!~&|^<>?=".
 int is_operator_char(const char* s);
 int is_alnum_string(const char* s);

@@ -145,6 +145,7 @@ int binarySet(yarelInterp* interp, int argc, char** argv) {
     if (!v) return status;
     if (argc < 4) return yarelArityError(interp, argc, argv);
     int32_t limit = 0;
+    // The first -length with a word after it counts.
     for (int i = 4; i + 1 < argc; ++i)
         if (strcmp(argv[i], "-length") == 0) {
             limit = kit::read_atol(argv[i + 1]);
@@ -223,6 +224,7 @@ int binaryBase64(yarelInterp* interp, int argc, char** argv) {
     }
     bool decode = false;
     const char* target = nullptr;
+    // The first -encode or -decode with a word after it counts.
     for (int i = 3; i + 1 < argc; ++i)
         if (strcmp(argv[i], "-encode") == 0 || strcmp(argv[i], "-decode") == 0) {
             decode = argv[i][1] == 'd';

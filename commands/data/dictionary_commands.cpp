@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -286,13 +287,13 @@ int dict_get(yarelInterp* interp, int argc, char** argv) { return path_lookup(in
 int dict_filter(yarelInterp* interp, int argc, char** argv) { return path_lookup(interp, argc, argv, true); }
 
 int dict_item(yarelInterp* interp, int argc, char** argv) {
-    bool nocase = false, glob = false;
-    const char* fallback = "";
-    for (int i = 4; i < argc; ++i) {
-        if (strcmp(argv[i], "-nocase") == 0) nocase = true;
-        else if (strcmp(argv[i], "-glob") == 0) glob = true;
-        else fallback = argv[i];
-    }
+    int nocase = 0, glob = 0;
+    const kit::Option options[] = {{"-nocase", &nocase, nullptr}, {"-glob", &glob, nullptr}};
+    // The last other word is the fallback.
+    std::vector<char*> rest(static_cast<size_t>(argc));
+    int others = 0;
+    kit::scan_options(argc, argv, 4, options, std::size(options), rest.data(), argc, &others);
+    const char* fallback = others ? rest[size_t(others - 1)] : "";
     Elements e(argv[2]);
     const char* wanted = argv[3];
     for (int i = 0; i < e.count; i += 2) {
@@ -317,6 +318,7 @@ yarelVar* dictionary_with_table(yarelInterp* interp, const char* name) {
 int dict_walk(yarelInterp* interp, int argc, char** argv) {
     bool bare = false;
     int32_t limit = 0;
+    // Every other word is a limit and the last counts.
     for (int i = 3; i < argc; ++i) {
         if (strcmp(argv[i], "-bare") == 0) {
             bare = true;
@@ -600,12 +602,13 @@ int dict_map(yarelInterp* interp, int, char** argv) {
 int dict_with(yarelInterp* interp, int argc, char** argv) {
     yarelVar* v = yarelGetVar(interp, argv[2], -1);
     if (!v) return kit::command_error(interp, "%s %s: Variable '%s' not found", argv[0], argv[1], argv[2]);
-    bool unset = false;
-    const char* body_word = argv[argc - 1];
-    for (int i = 3; i < argc; ++i) {
-        if (strcmp(argv[i], "-unset") == 0) unset = true;
-        else body_word = argv[i];
-    }
+    int unset = 0;
+    const kit::Option options[] = {{"-unset", &unset, nullptr}};
+    // The last other word is the body.
+    std::vector<char*> rest(static_cast<size_t>(argc));
+    int others = 0;
+    kit::scan_options(argc, argv, 3, options, std::size(options), rest.data(), argc, &others);
+    const char* body_word = others ? rest[size_t(others - 1)] : argv[argc - 1];
     if (!v->val) return kit::command_error(interp, "%s %s: Unexpected error", argv[0], argv[1]);
     Elements e(v->val);
     if (e.count % 2 != 0) return mismatched_pairs(interp, argv, argc - 2 - 1);

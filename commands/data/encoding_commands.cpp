@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "commands/data/memory_registry.h"
 #include "interp/command_kit.h"
@@ -99,18 +101,19 @@ int yarelCommandMd5(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandBase64(yarelInterp* interp, int argc, char** argv, void*) {
-    bool decode = false, by_var = false;
-    int width = 0;
-    for (int i = 2; i < argc; ++i) {
-        if (strcmp(argv[i], "-decode") == 0) {
-            decode = true;
-        } else if (strcmp(argv[i], "-var") == 0) {
-            by_var = true;
-        } else if ((strcmp(argv[i], "-format") == 0 || strcmp(argv[i], "-wrap") == 0) && i + 1 < argc) {
-            width = kit::read_atol(argv[++i]);
-            if (width < 0) width = 0;
-        }
-    }
+    int decode = 0, by_var = 0;
+    const char* width_word = nullptr;
+    // -format and -wrap are one option under two names; one without a word
+    // after it is passed over.
+    const kit::Option options[] = {
+        {"-decode", &decode, nullptr},
+        {"-var", &by_var, nullptr},
+        {"-format", nullptr, &width_word},
+        {"-wrap", nullptr, &width_word},
+    };
+    kit::scan_options(argc, argv, 2, options, std::size(options), nullptr, 0, nullptr);
+    int width = width_word ? kit::read_atol(width_word) : 0;
+    if (width < 0) width = 0;
     const char* data = argv[1];
     if (by_var) {
         int status = YAREL_OK;
@@ -144,11 +147,13 @@ struct ScrambleWords {
 };
 
 bool scramble_words(yarelInterp* interp, int argc, char** argv, const char* cant, ScrambleWords* w, int* status) {
-    bool by_var = false;
-    for (int i = 2; i < argc; ++i) {
-        if (strcmp(argv[i], "-var") == 0) by_var = true;
-        else w->key = argv[i];
-    }
+    int by_var = 0;
+    const kit::Option options[] = {{"-var", &by_var, nullptr}};
+    // The last other word is the key.
+    std::vector<char*> rest(static_cast<size_t>(argc));
+    int others = 0;
+    kit::scan_options(argc, argv, 2, options, std::size(options), rest.data(), argc, &others);
+    if (others) w->key = rest[size_t(others - 1)];
     w->data = argv[1];
     if (by_var) {
         yarelVar* v = scalar_operand(interp, argv, argv[1], cant, status);

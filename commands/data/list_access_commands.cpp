@@ -233,6 +233,8 @@ bool element_matches(const SearchOptions& o, const char* element, const char* pa
 int lsearch(yarelInterp* interp, int argc, char** argv) {
     SearchOptions o;
     int position = 1;  // the word that holds the list
+    // The options come first and end at the list; -glob and -exact override
+    // each other in their order.
     for (int i = 1; i < argc && argv[i][0] == '-'; i++) {
         const char* w = argv[i];
         if (!strcmp(w, "-glob")) o.exact = false;
@@ -354,6 +356,7 @@ int yarelCommandNi(yarelInterp* interp, int argc, char** argv, void* privdata) {
 
 int yarelCommandLRand(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
+    // Any word after the list but -norepeat is answered with the arity report.
     for (int i = 2; i < argc; i++)
         if (strcmp(argv[i], "-norepeat") != 0) return yarelArityError(interp, argc, argv);
     const bool norepeat = argc > 2;

@@ -185,6 +185,8 @@ int yarelCommandSplit(yarelInterp* interp, int argc, char** argv, void*) {
     bool literal = false;
     const char* array = nullptr;
     const char* chars = nullptr;
+    // A -array without a word after it is itself the characters, so the
+    // words are scanned by hand.
     for (int i = 2; i < argc; i++) {
         if (!strcmp(argv[i], "-literal")) literal = true;
         else if (!strcmp(argv[i], "-array") && i + 1 < argc) array = argv[++i];
@@ -273,12 +275,11 @@ int yarelCommandListToArray(yarelInterp* interp, int argc, char** argv, void*) {
 
 int yarelCommandArrayToList(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    bool values_only = false;
+    const bool values_only = kit::has_word(argc, argv, 2, "-values");
+    // The target is the first word that is not an option.
     const char* target = nullptr;
-    for (int i = 2; i < argc; i++) {
-        if (!strcmp(argv[i], "-values")) values_only = true;
-        else if (argv[i][0] != '-' && !target) target = argv[i];
-    }
+    for (int i = 2; i < argc && !target; i++)
+        if (argv[i][0] != '-') target = argv[i];
     yarelVar* var = yarelGetVar(interp, argv[1], -1);
     if (!var) return kit::command_error(interp, "%s: Array '%s' does not exist", argv[0], argv[1]);
     if (var->type != YAREL_VAR_ARRAY) return kit::command_error(interp, "%s: %s is not an array", argv[0], argv[1]);

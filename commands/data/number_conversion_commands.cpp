@@ -162,6 +162,7 @@ int yarelCommandBit(yarelInterp* interp, int argc, char** argv, void*) {
     else if (w[0] == '&') return kit::command_error(interp, "%s: Unknown type %s", argv[0], w);
     else v = kit::read_atoi64(w);
     int width = 64;
+    // The last width word counts.
     for (int i = 3; i < argc; ++i) {
         if (strcmp(argv[i], "-8") == 0) width = 8;
         else if (strcmp(argv[i], "-16") == 0) width = 16;

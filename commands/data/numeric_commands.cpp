@@ -222,6 +222,7 @@ int yarelCommandRound(yarelInterp* interp, int argc, char** argv, void*) {
 int yarelCommandVfract(yarelInterp* interp, int argc, char** argv, void*) {
     bool as_float = false;
     int32_t precision = 6;
+    // Every other word is a precision and the last counts.
     for (int i = 2; i < argc; ++i) {
         if (strcmp(argv[i], "-float") == 0) {
             as_float = true;

@@ -88,9 +88,9 @@ int yarelCommandRndseq(yarelInterp* interp, int, char** argv, void*) {
 
 int yarelCommandRandomstr(yarelInterp* interp, int argc, char** argv, void*) {
     int nocomplain = kit::has_word(argc, argv, 2, "-nocomplain");
-    const char* var_name = nullptr;
-    for (int i = 2; i + 1 < argc; ++i)
-        if (strcmp(argv[i], "-var") == 0) var_name = argv[i + 1];
+    // The word after the last -var that has one.
+    const int var_at = kit::find_word(argc - 1, argv, 2, "-var");
+    const char* var_name = var_at >= 0 ? argv[var_at + 1] : nullptr;
 
     int32_t length = kit::read_atol(argv[1]);
     if (length < 0) length = 0;  // a negative length makes the empty text

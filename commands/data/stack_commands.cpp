@@ -20,11 +20,6 @@ namespace {
 
 constexpr int MEMORY_ALLOCATION_ERROR = 5;
 
-bool is(const char* word, const char* name) { return kit::equals_nocase(word, name); }
-
-// A subcommand recognised only when it begins with a lower-case "c".
-bool is_c_word(const char* word, const char* name) { return word[0] == 'c' && is(word, name); }
-
 int stack_create(yarelInterp* interp, int argc, char** argv) {
     if (argc < 4) return yarelArityError(interp, argc, argv);
     const char* name = argv[2];
@@ -93,6 +88,7 @@ int stack_list(yarelInterp* interp, Stack* s, bool top_down) {
 
 int stack_foreach(yarelInterp* interp, int argc, char** argv, yarelVar* v) {
     bool top_down = false;
+    // Any word beginning with "-r" asks for the top-down order.
     for (int i = 5; i < argc; ++i)
         if (strncmp(argv[i], "-r", 2) == 0) top_down = true;
     const std::string name = argv[2];
@@ -130,12 +126,79 @@ int stack_unset(yarelInterp* interp, int argc, char** argv, yarelVar* v) {
     return status;
 }
 
+// The subcommands run once the stack variable is known to exist.
+yarelVar* stack_var(yarelInterp* interp, char** argv) { return yarelGetVar(interp, argv[2], -1); }
+Stack* stack_of(yarelInterp* interp, char** argv) { return stack_var(interp, argv)->stack; }
+
+int stack_unknown(yarelInterp* interp, int, char** argv) {
+    return kit::command_error(interp, "%s: Unknown argument '%s'", argv[0], argv[1]);
+}
+
+// The subcommands of three words.
+const kit::Subcommand stack_short_subcommands[] = {
+    {"peek",
+     [](yarelInterp* interp, int, char** argv) -> int {
+         Stack* s = stack_of(interp, argv);
+         const char* top = s->size() > 0 ? s->get_string(s->size() - 1) : nullptr;
+         kit::set_result(interp, top ? top : "");
+         return YAREL_OK;
+     }},
+    {"pop",
+     [](yarelInterp* interp, int, char** argv) -> int {
+         kit::take_result(interp, stack_of(interp, argv)->popstr());
+         return YAREL_OK;
+     }},
+    {"is_empty",
+     [](yarelInterp* interp, int, char** argv) -> int {
+         kit::set_result_bool(interp, stack_of(interp, argv)->is_empty() != 0);
+         return YAREL_OK;
+     }},
+    {"size",
+     [](yarelInterp* interp, int, char** argv) -> int {
+         kit::set_result_int(interp, stack_of(interp, argv)->capacity());
+         return YAREL_OK;
+     }},
+    // count and clear are known only when they begin with a lower-case "c".
+    {"count",
+     [](yarelInterp* interp, int argc, char** argv) -> int {
+         if (argv[1][0] != 'c') return stack_unknown(interp, argc, argv);
+         kit::set_result_int(interp, stack_of(interp, argv)->size());
+         return YAREL_OK;
+     }},
+    {"clear",
+     [](yarelInterp* interp, int argc, char** argv) -> int {
+         if (argv[1][0] != 'c') return stack_unknown(interp, argc, argv);
+         stack_of(interp, argv)->clear();
+         kit::set_result(interp, "1");
+         return YAREL_OK;
+     }},
+    {"list", [](yarelInterp* interp, int, char** argv) { return stack_list(interp, stack_of(interp, argv), true); }},
+    {"listr", [](yarelInterp* interp, int, char** argv) { return stack_list(interp, stack_of(interp, argv), false); }},
+};
+
+// The subcommands of four or more words.
+const kit::Subcommand stack_long_subcommands[] = {
+    {"push",
+     [](yarelInterp* interp, int argc, char** argv) { return stack_push(interp, argc, argv, stack_of(interp, argv)); }},
+    {"unset",
+     [](yarelInterp* interp, int argc, char** argv) { return stack_unset(interp, argc, argv, stack_var(interp, argv)); }},
+    {"item",
+     [](yarelInterp* interp, int argc, char** argv) { return stack_item(interp, argc, argv, stack_of(interp, argv)); }},
+    // foreach with fewer than five words is an unknown argument.
+    {"foreach",
+     [](yarelInterp* interp, int argc, char** argv) -> int {
+         if (argc < 5) return stack_unknown(interp, argc, argv);
+         return stack_foreach(interp, argc, argv, stack_var(interp, argv));
+     }},
+};
+
 int stack_command(yarelInterp* interp, int argc, char** argv) {
     const char* sub = argv[1];
     const char* name = argv[2];
     yarelVar* v = yarelGetVar(interp, name, -1);
+    const bool create = kit::equals_nocase(sub, "create");
     if (!v) {
-        if (is(sub, "create")) return stack_create(interp, argc, argv);
+        if (create) return stack_create(interp, argc, argv);
         if (kit::has_word(argc, argv, 3, "-nocomplain")) {
             kit::set_result(interp, "1");
             return YAREL_OK;
@@ -143,53 +206,18 @@ int stack_command(yarelInterp* interp, int argc, char** argv) {
         kit::set_result(interp, "0");
         return kit::command_error(interp, "%s %s: '%s' not found", argv[0], sub, name);
     }
-    if (is(sub, "create")) {
+    if (create) {
         kit::set_result(interp, "0");
         return kit::command_error(interp, "%s %s: Variable '%s' already exists", argv[0], sub, name);
     }
     if (v->type != YAREL_VAR_STACK)
         return kit::command_error(interp, "%s %s: '%s' exists and is not a stack variable", argv[0], sub, name);
-    Stack* s = v->stack;
-    if (!s) {
+    if (!v->stack) {
         kit::set_result(interp, "0");
         return kit::command_error(interp, "%s %s: Stack '%s' not initialised", argv[0], sub, name);
     }
-    if (argc == 3) {
-        if (is(sub, "peek")) {
-            const char* top = s->size() > 0 ? s->get_string(s->size() - 1) : nullptr;
-            kit::set_result(interp, top ? top : "");
-            return YAREL_OK;
-        }
-        if (is(sub, "pop")) {
-            kit::take_result(interp, s->popstr());
-            return YAREL_OK;
-        }
-        if (is(sub, "is_empty")) {
-            kit::set_result_bool(interp, s->is_empty() != 0);
-            return YAREL_OK;
-        }
-        if (is(sub, "size")) {
-            kit::set_result_int(interp, s->capacity());
-            return YAREL_OK;
-        }
-        if (is_c_word(sub, "count")) {
-            kit::set_result_int(interp, s->size());
-            return YAREL_OK;
-        }
-        if (is_c_word(sub, "clear")) {
-            s->clear();
-            kit::set_result(interp, "1");
-            return YAREL_OK;
-        }
-        if (is(sub, "list")) return stack_list(interp, s, true);
-        if (is(sub, "listr")) return stack_list(interp, s, false);
-    } else {
-        if (is(sub, "push")) return stack_push(interp, argc, argv, s);
-        if (is(sub, "unset")) return stack_unset(interp, argc, argv, v);
-        if (is(sub, "item")) return stack_item(interp, argc, argv, s);
-        if (is(sub, "foreach") && argc >= 5) return stack_foreach(interp, argc, argv, v);
-    }
-    return kit::command_error(interp, "%s: Unknown argument '%s'", argv[0], sub);
+    if (argc == 3) return kit::dispatch(interp, argc, argv, stack_short_subcommands, stack_unknown);
+    return kit::dispatch(interp, argc, argv, stack_long_subcommands, stack_unknown);
 }
 
 }  // namespace

@@ -287,11 +287,8 @@ int sub_toarray(yarelInterp* interp, int /*argc*/, char** argv) {
 // replace: every occurrence of find (decoded unless "-noescape") becomes
 // repl (decoded likewise); "-glob" is not offered.
 int sub_replace(yarelInterp* interp, int argc, char** argv) {
-    bool glob = false, noescape = false;
-    for (int i = 0; i < argc; ++i) {
-        if (strcmp(argv[i], "-glob") == 0) glob = true;
-        if (strcmp(argv[i], "-noescape") == 0) noescape = true;
-    }
+    const bool glob = kit::has_word(argc, argv, 0, "-glob");
+    const bool noescape = kit::has_word(argc, argv, 0, "-noescape");
     if (glob) {
         yarelReportError(interp, "%s %s: %s not implemented\r\n", argv[0], argv[1], argv[argc - 1]);
         return YAREL_ERROR;
@@ -503,6 +500,7 @@ int yarelCommandCmp(yarelInterp* interp, int argc, char** argv, void*) {
     int64_t n = int64_t(std::min(strlen(s1), len2));
     bool nocase = false;
     int64_t start = 1;
+    // The start is read only at its own position.
     for (int i = 3; i < argc; ++i) {
         if (strcmp(argv[i], "-nocase") == 0) {
             nocase = true;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ int yarelCommandInstr(yarelInterp* interp, int argc, char** argv, void*) {
     const char* text = argv[1];
     bool nocase = false;
     int64_t start = 0;
+    // Every other word is a start and the last counts.
     for (int i = 3; i < argc; ++i) {
         if (is_word(argv[i], "-nocase")) {
             nocase = true;
@@ -229,13 +231,16 @@ int yarelCommandExtract(yarelInterp* interp, int argc, char** argv, void*) {
     const char* text = argv[1];
     const char* set = argv[2];
     const char* fallback = argc > 3 && argv[3][0] != '-' ? argv[3] : "";
-    bool var = false, nocase = false;
-    int64_t offset = 0;
-    for (int i = 3; i < argc; ++i) {
-        if (is_word(argv[i], "-var")) var = true;
-        else if (is_word(argv[i], "-nocase")) nocase = true;
-        else if (is_word(argv[i], "-offset") && i + 1 < argc) offset = kit::read_atol(argv[++i]);
-    }
+    int var = 0, nocase = 0;
+    const char* offset_word = nullptr;
+    const kit::Option options[] = {
+        {"-var", &var, nullptr},
+        {"-nocase", &nocase, nullptr},
+        {"-offset", nullptr, &offset_word},
+    };
+    // An -offset without a word after it is passed over.
+    kit::scan_options(argc, argv, 3, options, std::size(options), nullptr, 0, nullptr);
+    int64_t offset = offset_word ? kit::read_atol(offset_word) : 0;
     if (var) {
         yarelVar* v = yarelGetVar(interp, argv[1], -1);
         if (!v) return not_found(interp, argv, argv[1]);
@@ -266,6 +271,7 @@ int yarelCommandContent(yarelInterp* interp, int argc, char** argv, void*) {
     yarelUnescapeString(argv[2]);
     yarelUnescapeString(argv[3]);
     const char* text = argv[1];
+    // The first -var with a word after it counts.
     for (int i = 4; i + 1 < argc; ++i) {
         if (!is_word(argv[i], "-var")) continue;
         yarelVar* v = yarelGetVar(interp, argv[i + 1], -1);
@@ -460,6 +466,7 @@ int yarelCommandWrap(yarelInterp* interp, int argc, char** argv, void*) {
     bool wordwrap = false, crlf = false;
     int64_t indent = 0;
     int indent_value = -1;  // index of the word read as the indent
+    // The position of the indent's word is kept, so the scan is by hand.
     for (int i = 2; i < argc; ++i) {
         if (is_word(argv[i], "-wordwrap")) wordwrap = true;
         else if (is_word(argv[i], "-crlf")) crlf = true;

@@ -285,12 +285,11 @@ int yarelCommandLoad(yarelInterp* interp, int argc, char** argv, void*) {
         cli_loaded = false;
         return YAREL_OK;
     }
-    bool quiet = false;
+    const bool quiet = kit::has_word(argc, argv, 2, "-quiet");
+    // The variable is the first word that is not an option.
     const char* var_name = nullptr;
-    for (int i = 2; i < argc; ++i) {
-        if (strcmp(argv[i], "-quiet") == 0) quiet = true;
-        else if (argv[i][0] != '-' && !var_name) var_name = argv[i];
-    }
+    for (int i = 2; i < argc && !var_name; ++i)
+        if (argv[i][0] != '-') var_name = argv[i];
 
     std::string file(argv[1], strnlen(argv[1], CLI_FILE_NAME_MAX));
     const size_t base = file.find_last_of("\\/");

@@ -345,6 +345,7 @@ int yarelCommandWaitkey(yarelInterp* interp, int argc, char** argv, void*) {
 int yarelCommandPause(yarelInterp* interp, int argc, char** argv, void*) {
     bool quiet = false;
     const char* message = nullptr;
+    // Any word beginning with "-q" asks for quiet, so it is matched by hand.
     for (int i = 1; i < argc; ++i) {
         if (strncmp(argv[i], "-q", 2) == 0) quiet = true;
         else if (!message) message = argv[i];
@@ -575,8 +576,9 @@ int console_get_text(yarelInterp* interp, int, char**) {
 
 int console_get_attributes(yarelInterp* interp, int argc, char** argv) {
     int wrap = 78;
-    for (int i = 2; i + 1 < argc; ++i)
-        if (strcmp(argv[i], "-wrap") == 0) wrap = kit::read_atol(argv[i + 1]);
+    // The word after the last -wrap that has one.
+    const int wrap_at = kit::find_word(argc - 1, argv, 2, "-wrap");
+    if (wrap_at >= 0) wrap = kit::read_atol(argv[wrap_at + 1]);
     if (wrap < 0) wrap = 0;
     int count = 0;
     void* block = read_console_attributes(&count);
@@ -652,6 +654,8 @@ int yarelCommandLogo(yarelInterp*, int argc, char** argv, void*) {
     int colour = 14, shade = -1;
     int x = cursor_column(), y = cursor_row();
     int positional = 0;
+    // The words count by position ("-" keeps a default), so they are read
+    // by hand.
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "-shade") == 0) {
             shade = 12;

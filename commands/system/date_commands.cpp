@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -343,6 +344,7 @@ int yarelCommandTime(yarelInterp* interp, int argc, char** argv, void*) {
     char separator = ':';
     bool ctime = false, noseconds = false;
     int plain = 1;
+    // -hyphen and -separator override each other in their order.
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "-hyphen") == 0) {
             separator = '-';
@@ -406,22 +408,24 @@ struct DateOptions {
 
 DateOptions scan_date_options(int argc, char** argv) {
     DateOptions o;
-    for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "-list") == 0) {
-            o.list = true;
-        } else if (strcmp(argv[i], "-notime") == 0) {
-            o.notime = true;
-        } else if (strcmp(argv[i], "-longmonth") == 0) {
-            o.longmonth = true;
-        } else if (strcmp(argv[i], "-separator") == 0 && i + 1 < argc) {
-            const char* w = argv[++i];
-            o.separator = (strcmp(w, "{}") == 0 || w[0] == '0') ? '\0' : w[0];
-        } else if (strcmp(argv[i], "-format") == 0 && i + 1 < argc) {
-            o.format = argv[++i];
-        } else {
-            ++o.plain;
-        }
-    }
+    int list = 0, notime = 0, longmonth = 0;
+    const char* separator = nullptr;
+    const kit::Option options[] = {
+        {"-list", &list, nullptr},
+        {"-notime", &notime, nullptr},
+        {"-longmonth", &longmonth, nullptr},
+        {"-separator", nullptr, &separator},
+        {"-format", nullptr, &o.format},
+    };
+    int kept = 0;
+    // A value option without a word after it (the last word) counts as a
+    // plain word.
+    const bool complete = kit::scan_options(argc, argv, 1, options, std::size(options), nullptr, argc, &kept);
+    o.plain = kept + (complete ? 0 : 1);
+    o.list = list != 0;
+    o.notime = notime != 0;
+    o.longmonth = longmonth != 0;
+    if (separator) o.separator = (strcmp(separator, "{}") == 0 || separator[0] == '0') ? '\0' : separator[0];
     return o;
 }
 

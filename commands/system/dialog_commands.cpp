@@ -61,6 +61,8 @@ int yarelCommandInputbox(yarelInterp* interp, int argc, char** argv, void*) {
     int npositional = 0;
     int x = -1, y = -1, width = 0, height = 0;
     int16_t password = 0;
+    // The other words count by position ("-" keeps a default) and an unknown
+    // option is refused where it stands.
     for (int i = 1; i < argc; ++i) {
         const char* w = argv[i];
         if (w[0] == '-' && w[1]) {

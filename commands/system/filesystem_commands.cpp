@@ -100,12 +100,9 @@ CalendarTime utc_calendar(int64_t t) {
 // ---- addslash ----
 
 int yarelCommandAddslash(yarelInterp* interp, int argc, char** argv, void*) {
-    bool from_var = false, unix_sep = false;
-    for (int i = 2; i < argc; ++i) {
-        if (strcmp(argv[i], "-var") == 0) from_var = true;
-        else if (strcmp(argv[i], "-unix") == 0) unix_sep = true;
-        else if (strcmp(argv[i], "-separator") == 0 && i + 1 < argc) unix_sep = true;
-    }
+    const bool from_var = kit::has_word(argc, argv, 2, "-var");
+    // -separator with a word after it asks for the same as -unix.
+    const bool unix_sep = kit::has_word(argc, argv, 2, "-unix") || kit::has_word(argc - 1, argv, 2, "-separator");
     std::string text;
     if (from_var) {
         yarelVar* v = yarelGetVar(interp, argv[1], -1);
@@ -134,6 +131,8 @@ int yarelCommandGlob(yarelInterp* interp, int argc, char** argv, void*) {
     const char* pattern = argc > 1 ? argv[argc - 1] : "*";
     bool files = true, folders = true, nocase = false;
     const char* directory = nullptr;
+    // -type is known by its first five letters, and the pattern (the last
+    // word) is never an option, so the words are scanned by hand.
     for (int i = 1; i < argc - 1; ++i) {
         if (strncmp(argv[i], "-type", 5) == 0) {
             const char* kinds = argv[i + 1];
@@ -215,6 +214,8 @@ int yarelCommandLs(yarelInterp* interp, int argc, char** argv, void*) {
     uint32_t mask = 0;
     bool details = false, lower = false, with_path = false, recursive = false;
     ListingOutput out;
+    // -list and -array take a following word only when it is not an option,
+    // and the later of them decides the form.
     for (int i = 2; i < argc; ++i) {
         const char* w = argv[i];
         if (strcmp(w, "-af") == 0) mask |= LS_MASK_FILES;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -325,13 +326,12 @@ void release_held_image() {
 int yarelCommandPlayWav(yarelInterp* interp, int argc, char** argv, void*) {
     int loop = 0, var_given = 0;
     const char* var = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "-loop") == 0) loop = 1;
-        else if (strcmp(argv[i], "-var") == 0 && i + 1 < argc) {
-            var_given = 1;
-            var = argv[++i];
-        }
-    }
+    const kit::Option options[] = {
+        {"-loop", &loop, nullptr},
+        {"-var", &var_given, &var},
+    };
+    // A -var without a word after it is passed over.
+    kit::scan_options(argc, argv, 1, options, std::size(options), nullptr, 0, nullptr);
     if (!var_given) {
         release_held_image();
         kit::set_result_bool(interp, play_wave(argv[1], int16_t(loop), 1) != 0);
@@ -489,6 +489,7 @@ int yarelCommandSpawn(yarelInterp* interp, int argc, char** argv, void*) {
     const char* target = argv[1];
     bool echo = false, nowait = false;
     int start = 2;
+    // Only the two words after the command are options.
     for (int i = 2; i <= 3 && i < argc; ++i) {
         if (strcmp(argv[i], "-echo") == 0) {
             echo = true;

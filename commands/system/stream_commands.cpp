@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -255,6 +256,7 @@ int yarelCommandGets(yarelInterp* interp, int argc, char** argv, void*) {
     }
     if (argc > 2 && strcmp(argv[2], "-") != 0) var = argv[2];
     int32_t length = GETS_DEFAULT_LENGTH;
+    // The first -length with a word after it counts.
     for (int i = 3; i + 1 < argc; ++i)
         if (strcmp(argv[i], "-length") == 0) {
             length = kit::read_atol(argv[i + 1]);
@@ -291,13 +293,16 @@ int yarelCommandRead(yarelInterp* interp, int argc, char** argv, void*) {
         kit::set_result(interp, "");
         return YAREL_ERROR;
     }
-    bool line = false, tabs = false;
-    int64_t amount = 0;
-    for (int i = 2; i < argc; ++i) {
-        if (strcmp(argv[i], "-line") == 0) line = true;
-        else if (strcmp(argv[i], "-tab") == 0) tabs = true;
-        else if (strcmp(argv[i], "-bytes") == 0 && i + 1 < argc) amount = kit::read_atoi64(argv[++i]);
-    }
+    int line = 0, tabs = 0;
+    const char* bytes = nullptr;
+    const kit::Option options[] = {
+        {"-line", &line, nullptr},
+        {"-tab", &tabs, nullptr},
+        {"-bytes", nullptr, &bytes},
+    };
+    // A -bytes without a word after it is passed over.
+    kit::scan_options(argc, argv, 2, options, std::size(options), nullptr, 0, nullptr);
+    int64_t amount = bytes ? kit::read_atoi64(bytes) : 0;
     if (amount == 0) amount = line ? READ_LINE_DEFAULT : stream_length(ref.file);
     auto fail = [&]() {
         kit::set_result(interp, "");
@@ -349,17 +354,15 @@ int yarelCommandFilesize(yarelInterp* interp, int, char** argv, void*) {
 
 int yarelCommandWritefile(yarelInterp* interp, int argc, char** argv, void*) {
     int32_t length = 0;
-    bool append = false, unescape = false, from_var = false;
-    bool have_length = false;
-    for (int i = 3; i < argc; ++i) {
-        if (strcmp(argv[i], "-append") == 0) append = true;
-        else if (strcmp(argv[i], "-unescape") == 0) unescape = true;
-        else if (strcmp(argv[i], "-var") == 0) from_var = true;
-        else if (argv[i][0] != '-' && !have_length) {
+    const bool append = kit::has_word(argc, argv, 3, "-append");
+    const bool unescape = kit::has_word(argc, argv, 3, "-unescape");
+    const bool from_var = kit::has_word(argc, argv, 3, "-var");
+    // The length is the first word after the text that is not an option.
+    for (int i = 3; i < argc; ++i)
+        if (argv[i][0] != '-') {
             length = kit::read_atol(argv[i]);
-            have_length = true;
+            break;
         }
-    }
     std::string own;
     const char* text = nullptr;
     if (from_var) {
@@ -409,6 +412,8 @@ int yarelCommandReadfile(yarelInterp* interp, int argc, char** argv, void*) {
     bool as_array = false, keep_blank = true;
     int32_t max = 0;
     const char* var = nullptr;
+    // The variable is the first word that is neither an option nor the
+    // value of -max, so the words are scanned by hand.
     for (int i = 2; i < argc; ++i) {
         if (strcmp(argv[i], "-array") == 0) as_array = true;
         else if (strcmp(argv[i], "-noblank") == 0) keep_blank = false;

@@ -66,32 +66,11 @@ struct Listing {
     Listing& operator=(const Listing&) = delete;
 };
 
-// Reads a signed 64-bit integer as the list sorter does: leading blanks, an
-// optional sign, digits; saturating at the ends of the range.
-int64_t sort_integer(const char* text) {
-    if (!text) return 0;
-    while (*text == ' ' || *text == '\t') ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-') negative = *text++ == '-';
-    uint64_t v = 0;
-    bool overflow = false;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        unsigned d = static_cast<unsigned>(*text - '0');
-        if (v > (UINT64_MAX - d) / 10) overflow = true;
-        else v = v * 10 + d;
-    }
-    if (negative) {
-        if (overflow || v > static_cast<uint64_t>(INT64_MAX) + 1) return INT64_MIN;
-        return v == static_cast<uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<int64_t>(v);
-    }
-    if (overflow || v > static_cast<uint64_t>(INT64_MAX)) return INT64_MAX;
-    return static_cast<int64_t>(v);
-}
-
 // The integer comparison used while the list sorter's own is not installed.
 int compare_integers_fallback(const void* a, const void* b) {
-    int64_t x = sort_integer(*static_cast<char* const*>(a));
-    int64_t y = sort_integer(*static_cast<char* const*>(b));
+    // The list sorter's reading: blanks, a sign, digits, saturating.
+    int64_t x = kit::read_saturated64(*static_cast<char* const*>(a));
+    int64_t y = kit::read_saturated64(*static_cast<char* const*>(b));
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
@@ -100,6 +79,15 @@ struct ArrayOptions {
     bool pair = false;
     bool nocase = false;
 };
+
+// The options every subcommand sees, wherever they stand after the command.
+ArrayOptions array_options(int argc, char** argv) {
+    ArrayOptions o;
+    o.nocomplain = kit::has_word(argc, argv, 1, "-nocomplain");
+    o.pair = kit::has_word(argc, argv, 1, "-pair");
+    o.nocase = kit::has_word(argc, argv, 1, "-nocase");
+    return o;
+}
 
 void report_no_such_array_variable(yarelInterp* interp, char** argv, const char* name, const ArrayOptions& o) {
     if (!o.nocomplain && verbose_or_debug())
@@ -124,7 +112,7 @@ int array_create(yarelInterp* interp, int argc, char** argv) {
     return kit::command_error(interp, "%s create: size <=0 (try: array set)", argv[0]);
 }
 
-int array_exists(yarelInterp* interp, char** argv) {
+int array_exists(yarelInterp* interp, int, char** argv) {
     const char* word = argv[2];
     std::string name = word;
     std::string subscript;
@@ -154,12 +142,11 @@ int array_exists(yarelInterp* interp, char** argv) {
 }
 
 int array_get_names(yarelInterp* interp, int argc, char** argv, const ArrayOptions& o, bool names) {
+    const bool exact = kit::has_word(argc, argv, 3, "-exact");
+    // The first word after the name that is not an option.
     const char* pattern = nullptr;
-    bool exact = false;
-    for (int i = 3; i < argc; ++i) {
-        if (strcmp(argv[i], "-exact") == 0) exact = true;
-        else if (!pattern && !is_option_word(argv[i])) pattern = argv[i];
-    }
+    for (int i = 3; i < argc && !pattern; ++i)
+        if (!is_option_word(argv[i])) pattern = argv[i];
     yarelVar* v = yarelGetVar(interp, argv[2], -1);
     if (!v || !v->table) {
         if (names) report_no_such_array_variable(interp, argv, argv[2], o);
@@ -199,7 +186,7 @@ int array_get_names(yarelInterp* interp, int argc, char** argv, const ArrayOptio
     return YAREL_OK;
 }
 
-int array_size(yarelInterp* interp, char** argv) {
+int array_size(yarelInterp* interp, int, char** argv) {
     yarelVar* v = yarelGetVar(interp, argv[2], -1);
     if (v && v->table) yarelSetResult(interp, kit::int_text(v->table->size()).c_str(), 0);
     return YAREL_OK;
@@ -219,20 +206,15 @@ int array_trim(yarelInterp* interp, int argc, char** argv) {
 }
 
 int array_sort_list(yarelInterp* interp, int argc, char** argv, bool sort) {
-    const char* target = nullptr;
-    bool keys = false, numeric = false;
+    // The word after the last "-array" that has one.
+    const int target_at = kit::find_word(argc - 1, argv, 1, "-array");
+    const char* target = target_at >= 0 ? argv[target_at + 1] : nullptr;
+    const bool keys = kit::has_word(argc, argv, 1, "-names");
+    const bool numeric = kit::has_word(argc, argv, 1, "-numeric");
     int plain_words = 0;
-    for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "-array") == 0) {
-            if (i + 1 < argc) target = argv[i + 1];
-        } else if (strcmp(argv[i], "-names") == 0) {
-            keys = true;
-        } else if (strcmp(argv[i], "-numeric") == 0) {
-            numeric = true;
-        }
-    }
     for (int i = 0; i < argc; ++i)
         if (!is_option_word(argv[i])) ++plain_words;
+    // The first of -reverse and -normal decides, so the loop stops there.
     bool descending = false;
     for (int i = 2; i < argc; ++i) {
         if (strcmp(argv[i], "-reverse") == 0) {
@@ -244,8 +226,7 @@ int array_sort_list(yarelInterp* interp, int argc, char** argv, bool sort) {
     yarelVar* v = yarelGetVar(interp, argv[2], -1);
     if (!v || !v->table) {
         ArrayOptions quiet;
-        for (int i = 1; i < argc; ++i)
-            if (strcmp(argv[i], "-nocomplain") == 0) quiet.nocomplain = true;
+        quiet.nocomplain = kit::has_word(argc, argv, 1, "-nocomplain");
         report_no_such_array_variable(interp, argv, argv[2], quiet);
         return YAREL_ERROR;
     }
@@ -261,8 +242,7 @@ int array_sort_list(yarelInterp* interp, int argc, char** argv, bool sort) {
     if (target) {
         for (int32_t i = 0; i < count; ++i) {
             if (yarelArraySet(interp, target, kit::int_text(i).c_str(), items[i], 0, 0, 0) != 0) {
-                yarelReportError(interp, "array sort: Failed to write %s(%" PRId32 ") at level %i in %s\r\n", target,
-                                 i, frame_level(interp), yarelProcName(interp));
+                kit::command_error(interp, "array sort: Failed to write %s(%" PRId32 ")", target, i);
                 argv_free(&items, count);
                 return YAREL_ERROR;
             }
@@ -285,7 +265,8 @@ int array_sort_list(yarelInterp* interp, int argc, char** argv, bool sort) {
     return status;
 }
 
-int array_statistics(yarelInterp* interp, char** argv, const ArrayOptions& o) {
+int array_statistics(yarelInterp* interp, int argc, char** argv) {
+    const ArrayOptions o = array_options(argc, argv);
     yarelVar* v = yarelGetVar(interp, argv[2], -1);
     if (!v || !v->table) {
         report_no_such_array(interp, argv, argv[2], o);
@@ -312,10 +293,9 @@ void release_array_table(yarelVar* v) {
     v->table = nullptr;
 }
 
-int array_unset(yarelInterp* interp, int argc, char** argv, const ArrayOptions& o) {
-    bool allow_const = false;
-    for (int i = 1; i < argc; ++i)
-        if (strcmp(argv[i], "-const") == 0) allow_const = true;
+int array_unset(yarelInterp* interp, int argc, char** argv) {
+    const ArrayOptions o = array_options(argc, argv);
+    const bool allow_const = kit::has_word(argc, argv, 1, "-const");
     int32_t count = 0;
     for (int i = 2; i < argc; ++i) {
         const char* word = argv[i];
@@ -394,6 +374,7 @@ int array_swap(yarelInterp* interp, int argc, char** argv) {
 int array_walk(yarelInterp* interp, int argc, char** argv) {
     bool integer = false, bare = false;
     int32_t limit = 0;
+    // Words after -integer are not read, so the scan stops there.
     for (int i = 3; i < argc; ++i) {
         if (strcmp(argv[i], "-integer") == 0) {
             integer = true;
@@ -423,14 +404,14 @@ int array_walk(yarelInterp* interp, int argc, char** argv) {
     return YAREL_OK;
 }
 
-int array_item(yarelInterp* interp, int argc, char** argv, const ArrayOptions& o) {
-    bool nocase = false;
+int array_item(yarelInterp* interp, int argc, char** argv) {
+    const ArrayOptions o = array_options(argc, argv);
+    const bool nocase = kit::has_word(argc, argv, 2, "-nocase");
+    // The fallback is the first word after the subscript that is neither
+    // option.
     const char* fallback = nullptr;
-    for (int i = 2; i < argc; ++i) {
-        if (strcmp(argv[i], "-nocase") == 0) nocase = true;
-        else if (strcmp(argv[i], "-nocomplain") == 0) continue;
-        else if (i > 3 && !fallback) fallback = argv[i];
-    }
+    for (int i = 4; i < argc && !fallback; ++i)
+        if (strcmp(argv[i], "-nocase") != 0 && strcmp(argv[i], "-nocomplain") != 0) fallback = argv[i];
     yarelSetResult(interp, "", 0);
     yarelVar* v = yarelGetVar(interp, argv[2], -1);
     if (!v) {
@@ -454,6 +435,8 @@ int array_item(yarelInterp* interp, int argc, char** argv, const ArrayOptions& o
 int array_find(yarelInterp* interp, int argc, char** argv) {
     bool nocase = false;
     int32_t prefix = 0, occurrence = 0;
+    // The occurrence is read only at its own position, so the words are
+    // scanned by hand.
     for (int i = 4; i < argc; ++i) {
         if (strcmp(argv[i], "-nocase") == 0) {
             nocase = true;
@@ -480,6 +463,7 @@ int array_setint(yarelInterp* interp, int argc, char** argv) {
     bool is_const = false, nocase = false;
     int32_t base = 0;
     std::vector<int> lists;
+    // The list words are kept by position: a failing one is named by it.
     for (int i = 3; i < argc; ++i) {
         if (strcmp(argv[i], "-const") == 0) is_const = true;
         else if (strcmp(argv[i], "-nocase") == 0) nocase = true;
@@ -535,6 +519,7 @@ int array_blank(yarelInterp* interp, int argc, char** argv) {
     if (count < 0) count = 0;
     const char* value = (argc > 4 && strcmp(argv[4], "-start") != 0) ? argv[4] : "";
     int32_t start = 0;
+    // The first -start with a word after it counts.
     for (int i = 4; i + 1 < argc; ++i) {
         if (strcmp(argv[i], "-start") == 0) {
             start = kit::read_atol(argv[i + 1]);
@@ -553,36 +538,38 @@ int array_blank(yarelInterp* interp, int argc, char** argv) {
     return status ? YAREL_ERROR : YAREL_OK;
 }
 
-int array_dispatch(yarelInterp* interp, int argc, char** argv) {
-    ArrayOptions o;
-    for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "-nocomplain") == 0) o.nocomplain = true;
-        else if (strcmp(argv[i], "-pair") == 0) o.pair = true;
-        else if (strcmp(argv[i], "-nocase") == 0) o.nocase = true;
-    }
-    const char* sub = argv[1];
-    if (equals_nocase(sub, "create")) return array_create(interp, argc, argv);
-    if (starts_nocase(sub, "exist") || equals_nocase(sub, "is_set")) return array_exists(interp, argv);
-    if (equals_nocase(sub, "get")) return array_get_names(interp, argc, argv, o, false);
-    if (equals_nocase(sub, "names")) return array_get_names(interp, argc, argv, o, true);
-    if (equals_nocase(sub, "size")) return array_size(interp, argv);
-    if (equals_nocase(sub, "trim")) return array_trim(interp, argc, argv);
-    if (equals_nocase(sub, "sort")) return array_sort_list(interp, argc, argv, true);
-    if (equals_nocase(sub, "list")) return array_sort_list(interp, argc, argv, false);
-    if (equals_nocase(sub, "foreach")) return yarelArrayForeach(interp, argc - 1, argv + 1);
-    if (equals_nocase(sub, "statistics")) return array_statistics(interp, argv, o);
-    if (equals_nocase(sub, "unset")) return array_unset(interp, argc, argv, o);
-    if (equals_nocase(sub, "swap")) return array_swap(interp, argc, argv);
-    if (equals_nocase(sub, "walk")) return array_walk(interp, argc, argv);
-    // The remaining subcommands, and an unknown one, need four words.
+// The subcommands after "find" and an unknown one need four words.
+const kit::Subcommand array_subcommands[] = {
+    {"create", array_create},
+    {"exist", array_exists, 0, -1, true},
+    {"is_set", array_exists},
+    {"get", [](yarelInterp* interp, int argc, char** argv) -> int {
+         return array_get_names(interp, argc, argv, array_options(argc, argv), false);
+     }},
+    {"names", [](yarelInterp* interp, int argc, char** argv) -> int {
+         return array_get_names(interp, argc, argv, array_options(argc, argv), true);
+     }},
+    {"size", array_size},
+    {"trim", array_trim},
+    {"sort", [](yarelInterp* interp, int argc, char** argv) -> int { return array_sort_list(interp, argc, argv, true); }},
+    {"list", [](yarelInterp* interp, int argc, char** argv) -> int { return array_sort_list(interp, argc, argv, false); }},
+    {"foreach", [](yarelInterp* interp, int argc, char** argv) -> int { return yarelArrayForeach(interp, argc - 1, argv + 1); }},
+    {"statistics", array_statistics},
+    {"unset", array_unset},
+    {"swap", array_swap},
+    {"walk", array_walk},
+    {"item", array_item, 4},
+    {"find", array_find, 4},
+    {"set", [](yarelInterp* interp, int argc, char** argv) -> int { return yarelCommandArraySet(interp, argc - 1, argv + 1, nullptr); },
+     4},
+    {"setint", array_setint, 4},
+    {"append", array_append, 4},
+    {"blank", array_blank, 4},
+};
+
+int array_unknown(yarelInterp* interp, int argc, char** argv) {
     if (argc < 4) return yarelArityError(interp, argc, argv);
-    if (equals_nocase(sub, "item")) return array_item(interp, argc, argv, o);
-    if (equals_nocase(sub, "find")) return array_find(interp, argc, argv);
-    if (equals_nocase(sub, "set")) return yarelCommandArraySet(interp, argc - 1, argv + 1, nullptr);
-    if (equals_nocase(sub, "setint")) return array_setint(interp, argc, argv);
-    if (equals_nocase(sub, "append")) return array_append(interp, argc, argv);
-    if (equals_nocase(sub, "blank")) return array_blank(interp, argc, argv);
-    return kit::command_error(interp, "array %s: Not implemented", sub);
+    return kit::command_error(interp, "array %s: Not implemented", argv[1]);
 }
 
 }  // namespace
@@ -636,9 +623,8 @@ int yarelArraySetInt(yarelInterp* interp, const char* name, const char* list, in
 
 int yarelCommandArray(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     try {
-        return array_dispatch(interp, argc, argv);
+        return kit::dispatch(interp, argc, argv, array_subcommands, array_unknown);
     } catch (...) {
         yarelReportException("yarelCommandArray", nullptr);
         return YAREL_ERROR;
@@ -647,9 +633,8 @@ int yarelCommandArray(yarelInterp* interp, int argc, char** argv, void*) {
 
 namespace {
 
-int yarelCommandDim(yarelInterp* interp, int argc, char** argv, void*) {
+int yarelCommandDim(yarelInterp* interp, int, char** argv, void*) {
     YAREL_MARK_POSITION();
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     yarelVar* v = yarelGetVar(interp, argv[1], -1);
     if (v) {
         if (v->type == YAREL_VAR_ARRAY)
@@ -667,13 +652,9 @@ int yarelCommandDim(yarelInterp* interp, int argc, char** argv, void*) {
 
 int yarelCommandArraySet(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     try {
-        bool is_const = false, nocase = false;
-        for (int i = 3; i < argc; ++i) {
-            if (strcmp(argv[i], "-const") == 0) is_const = true;
-            else if (strcmp(argv[i], "-nocase") == 0) nocase = true;
-        }
+        const bool is_const = kit::has_word(argc, argv, 3, "-const");
+        const bool nocase = kit::has_word(argc, argv, 3, "-nocase");
         // The flags are expected last.
         const int words = argc - (is_const ? 1 : 0) - (nocase ? 1 : 0);
         const char* name = argv[1];
@@ -713,8 +694,8 @@ int yarelCommandArraySet(yarelInterp* interp, int argc, char** argv, void*) {
 }  // namespace
 
 const yarelCommandSpec yarelArrayCommands[] = {
-    {"array", yarelCommandArray},
-    {"array_set", yarelCommandArraySet},
-    {"dim", yarelCommandDim},
+    {"array", yarelCommandArray, 3, -1},
+    {"array_set", yarelCommandArraySet, 3, -1},
+    {"dim", yarelCommandDim, 3, -1},
     {nullptr, nullptr},
 };

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,30 +33,33 @@ int unknown_option(yarelInterp* interp, char** argv, const char* word) {
     return kit::command_error(interp, "%s: Unknown option '%s'", argv[0], word);
 }
 
+// Takes the option words from first on; the first other word, or a value
+// option without its value, is refused as an unknown option.
+int refuse_other_words(yarelInterp* interp, int argc, char** argv, int first, const kit::Option* options,
+                       size_t noptions) {
+    char* other = nullptr;
+    int others = 0;
+    const char* bad = nullptr;
+    const bool complete = kit::scan_options(argc, argv, first, options, noptions, &other, 1, &others, &bad);
+    if (others > 0) return unknown_option(interp, argv, other);
+    if (!complete) return unknown_option(interp, argv, bad);
+    return YAREL_OK;
+}
+
 int yarelCommandArrayToString(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     const char* stop_text = nullptr;
     const char* separator = nullptr;
-    int32_t stop = 0, start = 0;
-    bool nocase = false;
-    for (int i = 2; i < argc; ++i) {
-        const char* w = argv[i];
-        const bool takes_value = strcmp(w, "-stopstr") == 0 || strcmp(w, "-stop") == 0 || strcmp(w, "-start") == 0 ||
-                                 strcmp(w, "-join") == 0;
-        if (takes_value) {
-            if (i + 1 >= argc) return unknown_option(interp, argv, w);
-            const char* value = argv[++i];
-            if (strcmp(w, "-stopstr") == 0) stop_text = value;
-            else if (strcmp(w, "-stop") == 0) stop = read_index(value);
-            else if (strcmp(w, "-start") == 0) start = read_index(value);
-            else separator = value;
-        } else if (strcmp(w, "-nocase") == 0) {
-            nocase = true;
-        } else {
-            return unknown_option(interp, argv, w);
-        }
-    }
+    const char* stop_word = nullptr;
+    const char* start_word = nullptr;
+    int nocase = 0;
+    const kit::Option options[] = {
+        {"-stopstr", nullptr, &stop_text}, {"-stop", nullptr, &stop_word}, {"-start", nullptr, &start_word},
+        {"-join", nullptr, &separator},    {"-nocase", &nocase, nullptr},
+    };
+    if (int status = refuse_other_words(interp, argc, argv, 2, options, std::size(options))) return status;
+    const int32_t stop = stop_word ? read_index(stop_word) : 0;
+    int32_t start = start_word ? read_index(start_word) : 0;
     yarelVar* v = yarelGetVar(interp, argv[1], -1);
     if (!v || v->type != YAREL_VAR_ARRAY || !v->table) {
         return kit::command_error(interp, "%s: Error accessing array '%s'", argv[0], argv[1]);
@@ -82,24 +86,16 @@ int yarelCommandArrayToString(yarelInterp* interp, int argc, char** argv, void*)
 
 int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    if (argc < 3) return yarelArityError(interp, argc, argv);
-    bool chars = false, codes = false, append = false;
-    int stop_char = -1;
-    int32_t start = 0;
-    for (int i = 3; i < argc; ++i) {
-        const char* w = argv[i];
-        if (strcmp(w, "-chars") == 0) chars = true;
-        else if (strcmp(w, "-asc") == 0) codes = true;
-        else if (strcmp(w, "-append") == 0) append = true;
-        else if (strcmp(w, "-stopchar") == 0 || strcmp(w, "-start") == 0) {
-            if (i + 1 >= argc) return unknown_option(interp, argv, w);
-            const char* value = argv[++i];
-            if (w[2] == 't' && w[3] == 'o') stop_char = static_cast<unsigned char>(value[0]);
-            else start = read_index(value);
-        } else {
-            return unknown_option(interp, argv, w);
-        }
-    }
+    int chars = 0, codes = 0, append = 0;
+    const char* stop_word = nullptr;
+    const char* start_word = nullptr;
+    const kit::Option options[] = {
+        {"-chars", &chars, nullptr},           {"-asc", &codes, nullptr},           {"-append", &append, nullptr},
+        {"-stopchar", nullptr, &stop_word}, {"-start", nullptr, &start_word},
+    };
+    if (int status = refuse_other_words(interp, argc, argv, 3, options, std::size(options))) return status;
+    const int stop_char = stop_word ? static_cast<unsigned char>(stop_word[0]) : -1;
+    int32_t start = start_word ? read_index(start_word) : 0;
     const char* name = argv[2];
     yarelVar* v = yarelGetVar(interp, name, -1);
     int64_t offset = 0;
@@ -133,8 +129,7 @@ int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void*)
     for (size_t k = 0; k < pieces.size(); ++k) {
         const int64_t index = start + offset + static_cast<int64_t>(k);
         if (yarelArraySet(interp, name, kit::int_text(index).c_str(), pieces[k].c_str(), 0, 0, 0) != 0) {
-            yarelReportError(interp, "%s: Failed to write %s(%" PRId64 ") at level %i in %s\r\n", argv[0], name, index,
-                             frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Failed to write %s(%" PRId64 ")", argv[0], name, index);
             yarelSetResult(interp, chars ? "0" : "", 0);
             return YAREL_ERROR;
         }
@@ -147,7 +142,7 @@ int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void*)
 }  // namespace
 
 const yarelCommandSpec yarelArrayConvCommands[] = {
-    {"array_to_string", yarelCommandArrayToString},
-    {"string_to_array", yarelCommandStringToArray},
+    {"array_to_string", yarelCommandArrayToString, 2, -1},
+    {"string_to_array", yarelCommandStringToArray, 3, -1},
     {nullptr, nullptr},
 };

@@ -237,6 +237,8 @@ int yarelCommandIf(yarelInterp* interp, int argc, char** argv, void*) {
 int yarelCommandSwitch(yarelInterp* interp, int argc, char** argv, void*) {
     bool glob = false, nocase = false, by_expr = false;
     std::vector<const char*> plain;
+    // -glob, -exact and -eval override one another in their order, and the
+    // other words keep theirs, so the words are scanned by hand.
     for (int i = 1; i < argc; ++i) {
         const char* w = argv[i];
         if (strcmp(w, "--") == 0) continue;
@@ -293,6 +295,7 @@ int yarelCommandSwitch(yarelInterp* interp, int argc, char** argv, void*) {
         if (equals_nocase(pattern.c_str(), "default")) {
             if (k + 1 != pairs) {
                 yarelSetResult(interp, "", 0);
+                // This report ends with a bare line feed.
                 yarelReportError(interp, "switch: default statement must appear last at level %i in %s\n",
                                  frame_level(interp), yarelProcName(interp));
                 return 1;

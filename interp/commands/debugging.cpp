@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <climits>
 #include <cstdarg>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -250,9 +251,7 @@ int dump_variable(yarelInterp* interp, const char* command, const char* word) {
     }
     if (!hex_dump(data, length)) {
         fflush(stdout);
-        yarelReportError(interp, "\n%s: Invalid memory access at %" PRIu64 " at level %i in %s\r\n", command, data,
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "\n%s: Invalid memory access at %" PRIu64, command, data);
     }
     print_parents(var);
     fflush(stdout);
@@ -288,6 +287,8 @@ struct AssertOptions {
 
 AssertOptions read_assert_options(int argc, char** argv) {
     AssertOptions o;
+    // Every option word is counted (a value option as two, its value there
+    // or not) to tell whether an rvalue was given, so the scan is by hand.
     for (int i = 2; i < argc; i++) {
         const char* w = argv[i];
         if (!strcmp(w, "-var")) {
@@ -336,12 +337,9 @@ bool remove_temporary(yarelInterp* interp, const std::string& name) {
 }
 
 int yarelCommandDefined(yarelInterp* interp, int argc, char** argv, void*) {
-    bool want_proc = false, want_command = false, want_funct = false;
-    for (int i = 2; i < argc; i++) {
-        if (!strcmp(argv[i], "-proc")) want_proc = true;
-        else if (!strcmp(argv[i], "-command")) want_command = true;
-        else if (!strcmp(argv[i], "-funct")) want_funct = true;
-    }
+    const bool want_proc = kit::has_word(argc, argv, 2, "-proc");
+    const bool want_command = kit::has_word(argc, argv, 2, "-command");
+    const bool want_funct = kit::has_word(argc, argv, 2, "-funct");
     bool answer = false;
     if (want_funct) {
         for (int i = 0; i < YAREL_MATH_FUNCTION_COUNT; i++) {
@@ -355,59 +353,71 @@ int yarelCommandDefined(yarelInterp* interp, int argc, char** argv, void*) {
     return yarelSetResult(interp, answer ? "1" : "0", 0);
 }
 
-int yarelCommandTrace(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc >= 2 && equals_nocase(argv[1], "list")) {
-        if (interp->trace_count <= 0) {
-            console_text("No traces registered\r\n");
-        } else {
-            for (int i = 0; i < interp->trace_count; i++) {
-                console_text("trace %i: '%s'\r\n", i, interp->trace_names[i] ? interp->trace_names[i] : "");
-            }
-        }
-        return YAREL_OK;
-    }
-    if (argc < 3) return yarelArityError(interp, argc, argv);
-    const char* sub = argv[1];
-    const char* name = argv[2];
-    if (equals_nocase(sub, "add")) {
-        bool glob = false;
-        for (int i = 2; i < argc; i++) {
-            if (!strcmp(argv[i], "-glob")) glob = true;
-        }
-        if (glob) {
-            if (!*name) return YAREL_OK;
-            interp->trace_on = 1;
-            // Every matching command is appended, duplicates included.
-            std::vector<std::string> matches;
-            for (int i = 0; i < interp->command_count; i++) {
-                const char* command = interp->commands[i].name;
-                if (command && wildcard_match(command, name, 1)) matches.emplace_back(command);
-            }
-            for (const std::string& m : matches) append_name(&interp->trace_names, &interp->trace_count, m.c_str());
-            return YAREL_OK;
-        }
-        interp->trace_on = 1;
+int trace_list(yarelInterp* interp, int, char**) {
+    if (interp->trace_count <= 0) {
+        console_text("No traces registered\r\n");
+    } else {
         for (int i = 0; i < interp->trace_count; i++) {
-            if (interp->trace_names[i] && !strcmp(interp->trace_names[i], name)) return YAREL_OK;
+            console_text("trace %i: '%s'\r\n", i, interp->trace_names[i] ? interp->trace_names[i] : "");
         }
-        append_name(&interp->trace_names, &interp->trace_count, name);
+    }
+    return YAREL_OK;
+}
+
+int trace_add(yarelInterp* interp, int argc, char** argv) {
+    const char* name = argv[2];
+    if (kit::has_word(argc, argv, 2, "-glob")) {
+        if (!*name) return YAREL_OK;
+        interp->trace_on = 1;
+        // Every matching command is appended, duplicates included.
+        std::vector<std::string> matches;
+        for (int i = 0; i < interp->command_count; i++) {
+            const char* command = interp->commands[i].name;
+            if (command && wildcard_match(command, name, 1)) matches.emplace_back(command);
+        }
+        for (const std::string& m : matches) append_name(&interp->trace_names, &interp->trace_count, m.c_str());
         return YAREL_OK;
     }
-    if (equals_nocase(sub, "remove")) {
-        remove_name(&interp->trace_names, &interp->trace_count, &interp->trace_on, name);
-        return YAREL_OK;
+    interp->trace_on = 1;
+    for (int i = 0; i < interp->trace_count; i++) {
+        if (interp->trace_names[i] && !strcmp(interp->trace_names[i], name)) return YAREL_OK;
     }
-    if (equals_nocase(sub, "log")) {
-        if (!strcmp(name, "enabled")) trace_to_file = 1;
-        else if (!strcmp(name, "disabled")) trace_to_file = 0;
-        return YAREL_OK;
-    }
+    append_name(&interp->trace_names, &interp->trace_count, name);
+    return YAREL_OK;
+}
+
+int trace_remove(yarelInterp* interp, int, char** argv) {
+    remove_name(&interp->trace_names, &interp->trace_count, &interp->trace_on, argv[2]);
+    return YAREL_OK;
+}
+
+int trace_log(yarelInterp*, int, char** argv) {
+    if (!strcmp(argv[2], "enabled")) trace_to_file = 1;
+    else if (!strcmp(argv[2], "disabled")) trace_to_file = 0;
+    return YAREL_OK;
+}
+
+const kit::Subcommand trace_subcommands[] = {
+    {"list", trace_list},
+    {"add", trace_add, 3},
+    {"remove", trace_remove, 3},
+    {"log", trace_log, 3},
+};
+
+// An unknown subcommand is answered with a hint, and the status stays ok.
+int trace_unknown(yarelInterp* interp, int argc, char** argv) {
+    if (argc < 3) return yarelArityError(interp, argc, argv);
     kit::command_error(interp, "%s: Use trace add or trace remove", argv[0]);
     return YAREL_OK;
 }
 
+int yarelCommandTrace(yarelInterp* interp, int argc, char** argv, void*) {
+    return kit::dispatch(interp, argc, argv, trace_subcommands, trace_unknown);
+}
+
 int yarelCommandDebug(yarelInterp* interp, int argc, char** argv, void*) {
     bool quiet = false;
+    // ON and OFF take effect in their order, so the last one counts.
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "-quiet")) {
             quiet = true;
@@ -475,11 +485,8 @@ int yarelCommandExplain(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandDummy(yarelInterp* interp, int argc, char** argv, void*) {
-    bool as_return = false, as_list = false;
-    for (int i = 1; i < argc; i++) {
-        if (!strcmp(argv[i], "-return")) as_return = true;
-        else if (!strcmp(argv[i], "-list")) as_list = true;
-    }
+    const bool as_return = kit::has_word(argc, argv, 1, "-return");
+    const bool as_list = kit::has_word(argc, argv, 1, "-list");
     if (as_return) {
         std::string out;
         for (int i = 1; i < argc; i++) {
@@ -540,15 +547,10 @@ int yarelCommandDumpmem(yarelInterp* interp, int argc, char** argv, void*) {
 }  // namespace
 
 int yarelCommandDump(yarelInterp* interp, int argc, char** argv, void*) {
-    bool echo = false, crlf = false, has_name = false;
-    for (int i = 1; i < argc; i++) {
-        if (argv[i][0] == '-') {
-            if (!strcmp(argv[i], "-echo")) echo = true;
-            else if (!strcmp(argv[i], "-crlf")) crlf = true;
-        } else {
-            has_name = true;
-        }
-    }
+    const bool echo = kit::has_word(argc, argv, 1, "-echo");
+    const bool crlf = kit::has_word(argc, argv, 1, "-crlf");
+    bool has_name = false;
+    for (int i = 1; i < argc && !has_name; i++) has_name = argv[i][0] != '-';
     if (!has_name) return list_program(interp, echo, crlf);
     return dump_variable(interp, argv[0], argv[1]);
 }
@@ -564,6 +566,7 @@ int yarelCommandSubstEval(yarelInterp* interp, int, char** argv, void*) {
 }
 
 int yarelCommandCheckheap(yarelInterp*, int argc, char** argv, void*) {
+    // Any word beginning with "-v" asks for the line.
     for (int i = 1; i < argc; i++) {
         if (!strncmp(argv[i], "-v", 2)) {
             int32_t line = argc > 1 ? kit::read_atol(argv[1]) : 0;
@@ -576,71 +579,86 @@ int yarelCommandCheckheap(yarelInterp*, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
-int yarelCommandWatch(yarelInterp* interp, int argc, char** argv, void*) {
-    const char* sub = argv[1];
-    if (equals_nocase(sub, "list")) {
-        if (interp->watch_count <= 0) {
-            printf("No watches registered\r\n");
-        } else {
-            for (int i = 0; i < interp->watch_count; i++) {
-                printf("watch %i: '%s'\r\n", i, interp->watch_names[i] ? interp->watch_names[i] : "");
-            }
-        }
-        fflush(stdout);
-        return YAREL_OK;
-    }
-    if (equals_nocase(sub, "on") || equals_nocase(sub, "off")) {
-        interp->watch_on = equals_nocase(sub, "on") ? 1 : 0;
-        return YAREL_OK;
-    }
-    if (equals_nocase(sub, "trace")) {
-        if (argc < 3) return yarelArityError(interp, argc, argv);
-        const char* pattern = argv[2];
-        bool nocase = false, by_value = false, halt = false;
-        const char* line = nullptr;
-        for (int i = 3; i < argc; i++) {
-            if (!strcmp(argv[i], "-nocase")) nocase = true;
-            else if (!strcmp(argv[i], "-value")) by_value = true;
-            else if (!strcmp(argv[i], "-halt")) halt = true;
-            else if (!strcmp(argv[i], "-line") && i + 1 < argc) line = argv[++i];
-        }
-        for (yarelVar* var = interp->callframe ? interp->callframe->vars : nullptr; var; var = var->next) {
-            const char* name = var->name ? var->name : "";
-            const char* subject = by_value ? (var->val ? var->val : "") : name;
-            if (!wildcard_match(subject, pattern, nocase ? 1 : 0)) continue;
-            const char* shown = var->val ? var->val : "<empty>";
-            const int saved = get_text_attribute();
-            colour(13);
-            if (line) printf("%s: Line %s: '%s' -> '%.70s'", argv[0], line, name, shown);
-            else printf("%s: '%s' -> '%.60s'...", argv[0], name, shown);
-            if (!halt) {
-                printf("\r\n");
-                restore_colour(saved);
-                continue;
-            }
-            printf(" (* Break *)\r\n");
-            restore_colour(saved);
-            yarelSetResult(interp, by_value ? (var->val ? var->val : "") : name, 0);
-            return YAREL_STOP;
-        }
-        fflush(stdout);
-        return YAREL_OK;
-    }
-    if (equals_nocase(sub, "add")) {
-        if (argc < 3) return yarelArityError(interp, argc, argv);
-        interp->watch_on = 1;
+int watch_list(yarelInterp* interp, int, char**) {
+    if (interp->watch_count <= 0) {
+        printf("No watches registered\r\n");
+    } else {
         for (int i = 0; i < interp->watch_count; i++) {
-            if (interp->watch_names[i] && wildcard_match(interp->watch_names[i], argv[2], 0)) return YAREL_OK;
+            printf("watch %i: '%s'\r\n", i, interp->watch_names[i] ? interp->watch_names[i] : "");
         }
-        append_name(&interp->watch_names, &interp->watch_count, argv[2]);
-        return YAREL_OK;
     }
-    if (equals_nocase(sub, "remove")) {
-        if (argc < 3) return yarelArityError(interp, argc, argv);
-        remove_name(&interp->watch_names, &interp->watch_count, &interp->watch_on, argv[2]);
-        return YAREL_OK;
-    }
+    fflush(stdout);
     return YAREL_OK;
+}
+
+int watch_switch(yarelInterp* interp, int, char** argv) {
+    interp->watch_on = equals_nocase(argv[1], "on") ? 1 : 0;
+    return YAREL_OK;
+}
+
+int watch_trace(yarelInterp* interp, int argc, char** argv) {
+    const char* pattern = argv[2];
+    int nocase = 0, by_value = 0, halt = 0;
+    const char* line = nullptr;
+    const kit::Option options[] = {
+        {"-nocase", &nocase, nullptr},
+        {"-value", &by_value, nullptr},
+        {"-halt", &halt, nullptr},
+        {"-line", nullptr, &line},
+    };
+    // A -line without a word after it is passed over.
+    kit::scan_options(argc, argv, 3, options, std::size(options), nullptr, 0, nullptr);
+    for (yarelVar* var = interp->callframe ? interp->callframe->vars : nullptr; var; var = var->next) {
+        const char* name = var->name ? var->name : "";
+        const char* subject = by_value ? (var->val ? var->val : "") : name;
+        if (!wildcard_match(subject, pattern, nocase ? 1 : 0)) continue;
+        const char* shown = var->val ? var->val : "<empty>";
+        const int saved = get_text_attribute();
+        colour(13);
+        if (line) printf("%s: Line %s: '%s' -> '%.70s'", argv[0], line, name, shown);
+        else printf("%s: '%s' -> '%.60s'...", argv[0], name, shown);
+        if (!halt) {
+            printf("\r\n");
+            restore_colour(saved);
+            continue;
+        }
+        printf(" (* Break *)\r\n");
+        restore_colour(saved);
+        yarelSetResult(interp, by_value ? (var->val ? var->val : "") : name, 0);
+        return YAREL_STOP;
+    }
+    fflush(stdout);
+    return YAREL_OK;
+}
+
+int watch_add(yarelInterp* interp, int, char** argv) {
+    interp->watch_on = 1;
+    for (int i = 0; i < interp->watch_count; i++) {
+        if (interp->watch_names[i] && wildcard_match(interp->watch_names[i], argv[2], 0)) return YAREL_OK;
+    }
+    append_name(&interp->watch_names, &interp->watch_count, argv[2]);
+    return YAREL_OK;
+}
+
+int watch_remove(yarelInterp* interp, int, char** argv) {
+    remove_name(&interp->watch_names, &interp->watch_count, &interp->watch_on, argv[2]);
+    return YAREL_OK;
+}
+
+const kit::Subcommand watch_subcommands[] = {
+    {"list", watch_list},
+    {"on", watch_switch},
+    {"off", watch_switch},
+    {"trace", watch_trace, 3},
+    {"add", watch_add, 3},
+    {"remove", watch_remove, 3},
+};
+
+// Any other word does nothing.
+int watch_unknown(yarelInterp*, int, char**) { return YAREL_OK; }
+
+int yarelCommandWatch(yarelInterp* interp, int argc, char** argv, void*) {
+    return kit::dispatch(interp, argc, argv, watch_subcommands, watch_unknown);
 }
 
 int yarelCommandAssert(yarelInterp* interp, int argc, char** argv, void*) {
@@ -659,11 +677,10 @@ int yarelCommandAssert(yarelInterp* interp, int argc, char** argv, void*) {
         console_text("assert trace: setting var '%.40s'... to lvalue\r\n", o.var.c_str());
     }
     if (yarelVar* existing = interp->callframe ? yarelFindVarInFrame(interp->callframe, o.var.c_str()) : nullptr) {
-        yarelReportError(interp,
-                         existing->is_constant ? "%s: Local constant '%s' already exists at level %i in %s\r\n"
-                                               : "%s: Local variable '%s' already exists at level %i in %s\r\n",
-                         argv[0], o.var.c_str(), frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp,
+                                  existing->is_constant ? "%s: Local constant '%s' already exists"
+                                                        : "%s: Local variable '%s' already exists",
+                                  argv[0], o.var.c_str());
     }
     if (set_var(interp, o.var.c_str(), lvalue.c_str(), 0) != 0) {
         return kit::command_error(interp, "%s: Failed to set local variable '%s'", argv[0], o.var.c_str());
@@ -680,12 +697,10 @@ int yarelCommandAssert(yarelInterp* interp, int argc, char** argv, void*) {
     const std::string outcome = yarelResultText(interp);
 
     if (!remove_temporary(interp, o.var)) {
-        yarelReportError(interp,
-                         status != YAREL_OK
-                             ? "assert: Failed to unset temporary variable '%s' at level %i in %s\r\n"
-                             : "assert: Failed to unset temporary var '%s' at level %i in %s\r\n",
-                         o.var.c_str(), frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp,
+                                  status != YAREL_OK ? "assert: Failed to unset temporary variable '%s'"
+                                                     : "assert: Failed to unset temporary var '%s'",
+                                  o.var.c_str());
     }
     yarelSetResult(interp, outcome.c_str(), 0);
     if (status != YAREL_OK) {
@@ -722,11 +737,9 @@ int yarelCommandCmdcount(yarelInterp* interp, int argc, char** argv, void*) {
         set_result_int(interp, interp->command_counter);
         return YAREL_OK;
     }
-    for (int i = 1; i < argc; i++) {
-        if (!strcmp(argv[i], "-reset")) {
-            interp->command_counter = 0;
-            return yarelSetResult(interp, "0", 0);
-        }
+    if (kit::has_word(argc, argv, 1, "-reset")) {
+        interp->command_counter = 0;
+        return yarelSetResult(interp, "0", 0);
     }
     const std::string script = argv[1];
     const std::string var = argc > 2 ? argv[2] : "";

@@ -250,16 +250,12 @@ int undef_one(yarelInterp* interp, const char* cmd, const std::string& name, Und
 
 int yarelCommandConst(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    if (argc < 3) return yarelArityError(interp, argc, argv);
-    int overwrite = 0;
-    for (int i = 3; i < argc; ++i)
-        if (strcmp(argv[i], "-nocomplain") == 0) overwrite = 1;
+    const int overwrite = kit::has_word(argc, argv, 3, "-nocomplain") ? 1 : 0;
     return yarelSetConst(interp, argv[1], argv[2], 0, overwrite);
 }
 
 int yarelCommandEnum(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     bool complain = true;
     int words = argc;
     if (words > 1 && equals_nocase(argv[words - 1], "-nocomplain")) {
@@ -321,7 +317,6 @@ int yarelCommandEnum(yarelInterp* interp, int argc, char** argv, void*) {
 
 int yarelCommandAppend(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     int words = argc;
     bool want_result = false;
     if (strcmp(argv[words - 1], "-return") == 0) {
@@ -364,16 +359,12 @@ int yarelCommandAppend(yarelInterp* interp, int argc, char** argv, void*) {
     }
     const char* close = strrchr(name, ')');
     if (!close || close < open + 2) {
-        yarelReportError(interp, "%s: Exception at level %i in %s\r\n", argv[0], frame_level(interp),
-                         yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Exception", argv[0]);
     }
     std::string base(name, static_cast<size_t>(open - name));
     yarelVar* v = yarelGetVar(interp, base.c_str(), -1);
     if (!v || (v->type != YAREL_VAR_ARRAY && v->type != YAREL_VAR_AUTO)) {
-        yarelReportError(interp, "%s: Variable '%s' can't store an array at level %i in %s\r\n", argv[0],
-                         base.c_str(), frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s: Variable '%s' can't store an array", argv[0], base.c_str());
     }
     std::string sub = clean_subscript(std::string(open + 1, static_cast<size_t>(close - open - 1)));
     char* old = nullptr;
@@ -388,9 +379,9 @@ int yarelCommandAppend(yarelInterp* interp, int argc, char** argv, void*) {
     return status;
 }
 
-int yarelCommandSwap(yarelInterp* interp, int argc, char** argv, void*) {
+// Its reports quote the procedure name, unlike the standard tail.
+int yarelCommandSwap(yarelInterp* interp, int, char** argv, void*) {
     YAREL_MARK_POSITION();
-    if (argc != 3) return yarelArityError(interp, argc, argv);
     yarelVar* a = yarelGetVar(interp, argv[1], -1);
     yarelVar* b = yarelGetVar(interp, argv[2], -1);
     if (!a || !b) {
@@ -413,16 +404,12 @@ int yarelCommandSwap(yarelInterp* interp, int argc, char** argv, void*) {
 
 int yarelCommandUnset(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     const char* cmd = argv[0] ? argv[0] : "unset";
     UnsetOptions o;
-    for (int i = 2; i < argc; ++i) {
-        if (!argv[i]) continue;
-        if (strcmp(argv[i], "-glob") == 0) o.glob = true;
-        else if (strcmp(argv[i], "-nocomplain") == 0) o.complain = false;
-        else if (strcmp(argv[i], "-const") == 0) o.allow_const = true;
-        else if (strcmp(argv[i], "-nocase") == 0) o.nocase = true;
-    }
+    o.glob = kit::has_word(argc, argv, 2, "-glob");
+    o.complain = !kit::has_word(argc, argv, 2, "-nocomplain");
+    o.allow_const = kit::has_word(argc, argv, 2, "-const");
+    o.nocase = kit::has_word(argc, argv, 2, "-nocase");
     int names = 0, removed = 0, glob_found = 0;
     for (int i = 1; i < argc; ++i) {
         if (!argv[i]) {
@@ -469,9 +456,7 @@ int yarelCommandClear(yarelInterp* interp, int argc, char** argv, void*) {
     if (interp->callframe && interp->callframe->level > 0) {
         return kit::command_error(interp, "%s: Valid only at global level", argv[0]);
     }
-    bool list_mode = false;
-    for (int i = 1; i < argc; ++i)
-        if (strcmp(argv[i], "-list") == 0) list_mode = true;
+    const bool list_mode = kit::has_word(argc, argv, 1, "-list");
     yarelCallFrame* root = root_frame(interp);
     // Names first, newest first: each removal changes the frame's list (a
     // structure takes its members with it).
@@ -515,7 +500,6 @@ namespace {
 
 int yarelCommandRename(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    if (argc < 3) return yarelArityError(interp, argc, argv);
     const char* old_name = argv[1];
     const char* new_name = argv[2];
     int active = yarelIsProcActive(interp, old_name);
@@ -544,10 +528,7 @@ int yarelCommandRename(yarelInterp* interp, int argc, char** argv, void*) {
             }
         }
     }
-    bool nocomplain = false;
-    for (int i = 3; i < argc; ++i)
-        if (strcmp(argv[i], "-nocomplain") == 0) nocomplain = true;
-    if (!nocomplain && verbose_or_debug())
+    if (!kit::has_word(argc, argv, 3, "-nocomplain") && verbose_or_debug())
         kit::command_error(interp, "%s: Command '%s' not found", argv[0], old_name);
     yarelSetResult(interp, "0", 0);
     return YAREL_ERROR;
@@ -555,7 +536,6 @@ int yarelCommandRename(yarelInterp* interp, int argc, char** argv, void*) {
 
 int yarelCommandUndef(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    if (argc < 2) return yarelArityError(interp, argc, argv);
     UndefState st;
     int words = argc;
     if (strcmp(argv[words - 1], "-nocomplain") == 0) {
@@ -563,11 +543,9 @@ int yarelCommandUndef(yarelInterp* interp, int argc, char** argv, void*) {
         --words;
     }
     int glob_at = -1;
-    bool procs_only = false;
-    for (int i = 1; i < words; ++i) {
-        if (glob_at < 0 && strcmp(argv[i], "-glob") == 0) glob_at = i;
-        if (strcmp(argv[i], "-proc") == 0) procs_only = true;
-    }
+    for (int i = 1; i < words && glob_at < 0; ++i)
+        if (strcmp(argv[i], "-glob") == 0) glob_at = i;  // the first one names the pattern
+    const bool procs_only = kit::has_word(words, argv, 1, "-proc");
     if (glob_at >= 0) {
         const char* pattern = glob_at + 1 < words ? argv[glob_at + 1] : "";
         if (!*pattern) {
@@ -620,14 +598,14 @@ int yarelCommandClearprocs(yarelInterp* interp, int argc, char** argv, void*) {
 }  // namespace
 
 const yarelCommandSpec yarelDefineCommands[] = {
-    {"append", yarelCommandAppend},
+    {"append", yarelCommandAppend, 3, -1},
     {"clear", yarelCommandClear},
     {"clearprocs", yarelCommandClearprocs},
-    {"const", yarelCommandConst},
-    {"enum", yarelCommandEnum},
-    {"rename", yarelCommandRename},
-    {"swap", yarelCommandSwap},
-    {"undef", yarelCommandUndef},
-    {"unset", yarelCommandUnset},
+    {"const", yarelCommandConst, 3, -1},
+    {"enum", yarelCommandEnum, 2, -1},
+    {"rename", yarelCommandRename, 3, -1},
+    {"swap", yarelCommandSwap, 3, 3},
+    {"undef", yarelCommandUndef, 2, -1},
+    {"unset", yarelCommandUnset, 2, -1},
     {nullptr, nullptr},
 };

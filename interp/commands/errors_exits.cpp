@@ -53,9 +53,7 @@ int yarelCommandTry(yarelInterp* interp, int argc, char** argv, void*) {
     if (strcmp(argv[2], "catch") != 0) {
         return kit::command_error(interp, "%s: Error: Syntax is: try {code} catch {code}", argv[0]);
     }
-    bool quiet = false;
-    for (int i = 4; i < argc; ++i)
-        if (strcmp(argv[i], "-quiet") == 0) quiet = true;
+    const bool quiet = kit::has_word(argc, argv, 4, "-quiet");
     set_var(interp, "errorInfo", "", -1);
     set_var(interp, "errorCode", "0", -1);
     set_var(interp, "errorLine", "0", -1);
@@ -66,9 +64,7 @@ int yarelCommandTry(yarelInterp* interp, int argc, char** argv, void*) {
 
 int yarelCommandCatch(yarelInterp* interp, int argc, char** argv, void*) {
     const char* var = argc >= 3 ? argv[2] : nullptr;
-    bool quiet = false;
-    for (int i = 2; i < argc; ++i)
-        if (strcmp(argv[i], "-quiet") == 0) quiet = true;
+    const bool quiet = kit::has_word(argc, argv, 2, "-quiet");
     // The variable name may be changed by the script in place (its words
     // are ours until we return), so keep a copy.
     std::string var_name = var ? var : "";
@@ -104,8 +100,9 @@ int yarelCommandDie(yarelInterp* interp, int argc, char** argv, void*) {
         printf("%s\r\n", argv[1]);
         fflush(stdout);
     }
-    for (int i = 2; i + 1 < argc; ++i)
-        if (strcmp(argv[i], "-code") == 0) yarelSetResult(interp, argv[i + 1], 0);
+    // The word after the last -code that has one.
+    const int code_at = kit::find_word(argc - 1, argv, 2, "-code");
+    if (code_at >= 0) yarelSetResult(interp, argv[code_at + 1], 0);
     reset_text_colour();
     return 5;
 }

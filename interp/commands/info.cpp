@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "interp/hooks.h"
@@ -68,42 +69,42 @@ void append_name(std::string& out, const char* name, bool brace_tabs = true) {
     }
 }
 
-int memory_figure(yarelInterp* interp, int argc, char** argv) {
-    const char* sub = argv[1];
-    const bool percent = !strcmp(sub, "mempercentfree");
-    const bool megabytes = !percent && argc > 2 && !strcmp(argv[2], "-mb");
+// The memory figures: mempercentfree as a percentage with two decimals, the
+// others in bytes, or in megabytes with two decimals after "-mb".
+int memory_percent(yarelInterp* interp, int, char**) {
     platform_memory_figures figures;
     platform_memory_status(&figures);
+    double share = figures.total_physical
+                       ? static_cast<double>(figures.available_physical) / static_cast<double>(figures.total_physical) * 100.0
+                       : 0.0;
     char buffer[64];
-    if (percent) {
-        double share = figures.total_physical
-                           ? static_cast<double>(figures.available_physical) / static_cast<double>(figures.total_physical) * 100.0
-                           : 0.0;
-        snprintf(buffer, sizeof buffer, "%.2f", share);
-        yarelSetResult(interp, buffer, 0);
-        return YAREL_OK;
-    }
-    uint64_t value = 0;
-    if (!strcmp(sub, "memtotal")) value = figures.total_physical;
-    else if (!strcmp(sub, "memavail")) value = figures.available_physical;
-    else if (!strcmp(sub, "memtotalpage")) value = figures.total_page;
-    else if (!strcmp(sub, "memavailpage")) value = figures.available_page;
-    else if (!strcmp(sub, "memtotalvirtual")) value = figures.total_virtual;
-    else value = figures.available_virtual;
-    if (megabytes) snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value) / 1048576.0);
+    snprintf(buffer, sizeof buffer, "%.2f", share);
+    yarelSetResult(interp, buffer, 0);
+    return YAREL_OK;
+}
+
+template <uint64_t platform_memory_figures::*Field>
+int memory_value(yarelInterp* interp, int argc, char** argv) {
+    platform_memory_figures figures;
+    platform_memory_status(&figures);
+    const uint64_t value = figures.*Field;
+    char buffer[64];
+    if (argc > 2 && !strcmp(argv[2], "-mb")) snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value) / 1048576.0);
     else snprintf(buffer, sizeof buffer, "%" PRIu64, value);
     yarelSetResult(interp, buffer, 0);
     return YAREL_OK;
 }
 
-bool is_memory_subcommand(const char* sub) {
-    static const char* const names[] = {"memavail",        "memavailpage",    "memtotal",       "memtotalpage",
-                                        "memavailvirtual", "memtotalvirtual", "mempercentfree"};
-    for (const char* name : names) {
-        if (!strcmp(sub, name)) return true;
-    }
-    return false;
-}
+// Their names are compared exactly, letter case included.
+const kit::Subcommand memory_subcommands[] = {
+    {"memavail", memory_value<&platform_memory_figures::available_physical>},
+    {"memavailpage", memory_value<&platform_memory_figures::available_page>},
+    {"memtotal", memory_value<&platform_memory_figures::total_physical>},
+    {"memtotalpage", memory_value<&platform_memory_figures::total_page>},
+    {"memavailvirtual", memory_value<&platform_memory_figures::available_virtual>},
+    {"memtotalvirtual", memory_value<&platform_memory_figures::total_virtual>},
+    {"mempercentfree", memory_percent},
+};
 
 // vars, globals and locals: the frame's names, filtered with three or more
 // words, sorted ascending without regard to case.
@@ -113,14 +114,10 @@ int variable_list(yarelInterp* interp, int argc, char** argv) {
         while (frame && frame->parent) frame = frame->parent;
     }
     const char* pattern = "*";
-    bool nocase = false, constants_only = false, filtered = argc > 2;
-    if (filtered) {
-        if (argv[2][0] != '-') pattern = argv[2];
-        for (int i = 2; i < argc; i++) {
-            if (!strcmp(argv[i], "-nocase")) nocase = true;
-            else if (!strcmp(argv[i], "-const")) constants_only = true;
-        }
-    }
+    const bool filtered = argc > 2;
+    if (filtered && argv[2][0] != '-') pattern = argv[2];
+    const bool nocase = kit::has_word(argc, argv, 2, "-nocase");
+    const bool constants_only = kit::has_word(argc, argv, 2, "-const");
     std::string joined;
     for (yarelVar* var = frame ? frame->vars : nullptr; var; var = var->next) {
         const char* name = var->name ? var->name : "";
@@ -181,8 +178,7 @@ int procedure_body(yarelInterp* interp, const char* name) {
     return YAREL_OK;
 }
 
-int procedure_default(yarelInterp* interp, int argc, char** argv) {
-    if (argc != 5) return yarelArityError(interp, argc, argv);
+int procedure_default(yarelInterp* interp, int, char** argv) {
     const char* proc = argv[2];
     const char* param_name = argv[3];
     const char* var_name = argv[4];
@@ -209,8 +205,7 @@ int procedure_default(yarelInterp* interp, int argc, char** argv) {
     return YAREL_OK;
 }
 
-int array_argument_count(yarelInterp* interp, int argc, char** argv) {
-    (void)argc;
+int array_argument_count(yarelInterp* interp, int, char** argv) {
     const char* name = argv[2];
     yarelVar* var = yarelGetVar(interp, name, -1);
     if (!var || var->type != YAREL_VAR_ARRAY) {
@@ -243,9 +238,8 @@ int frame_words(yarelInterp* interp, char** argv) {
     long long target = n > 0 ? static_cast<long long>(n) - 1 : static_cast<long long>(current) + n - 1;
     if (target < 0) target = 0;
     if (target > current) {
-        yarelReportError(interp, "%s %s: Invalid callframe reference %d at level %i in %s\r\n", argv[0], argv[1],
-                         static_cast<int32_t>(target), current, yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s %s: Invalid callframe reference %d", argv[0], argv[1],
+                                  static_cast<int32_t>(target));
     }
     yarelCallFrame* frame = interp->callframe;
     while (frame && frame->level > target) frame = frame->parent;
@@ -255,9 +249,7 @@ int frame_words(yarelInterp* interp, char** argv) {
     }
     if (!list || !*list) {
         free(list);
-        yarelReportError(interp, "%s %s: Failed to locate level %s at level %i in %s\r\n", argv[0], argv[1], argv[2],
-                         current, yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error(interp, "%s %s: Failed to locate level %s", argv[0], argv[1], argv[2]);
     }
     yarelSetResult(interp, list, 0);
     free(list);
@@ -347,136 +339,159 @@ std::string drive_letters() {
     return out.empty() ? "{}" : out;
 }
 
-bool one_of(const char* sub, std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-        if (equals_nocase(sub, name)) return true;
-    }
-    return false;
+int frame_level_result(yarelInterp* interp, int, char**) {
+    set_result_int(interp, frame_level(interp));
+    return YAREL_OK;
 }
 
-int two_words(yarelInterp* interp, int argc, char** argv) {
-    const char* sub = argv[1];
-    if (equals_nocase(sub, "commands")) return yarelCommandCommands(interp, 1, argv + 1, nullptr);
-    if (equals_nocase(sub, "disks")) {
-        set_result_text(interp, drive_letters());
-        return YAREL_OK;
-    }
-    if (equals_nocase(sub, "executablename")) {
-        const char* exe = exe_name_value(interp);
-        yarelSetResult(interp, exe ? exe : "", 0);
-        return YAREL_OK;
-    }
-    if (one_of(sub, {"vars", "globals", "locals"})) return variable_list(interp, argc, argv);
-    if (equals_nocase(sub, "patchlevel")) return yarelSetResult(interp, patch_level, 0);
-    if (equals_nocase(sub, "cmdcount")) {
-        char buffer[24];
-        snprintf(buffer, sizeof buffer, "%u", static_cast<uint32_t>(interp->command_counter));
-        return yarelSetResult(interp, buffer, 0);
-    }
-    if (equals_nocase(sub, "frame")) {
-        set_result_int(interp, frame_level(interp));
-        return YAREL_OK;
-    }
-    if (equals_nocase(sub, "is_elevated")) return host_fact(interp, "is_elevated", argc, argv);
-    if (equals_nocase(sub, "is_networked")) {
-        platform_adapter adapters[1];
-        return yarelSetResult(interp, platform_list_adapters(adapters, 1) > 0 ? "1" : "0", 0);
-    }
-    if (equals_nocase(sub, "lib")) return yarelSetResult(interp, "\\lib", 0);
-    if (equals_nocase(sub, "winver")) return yarelInfoWinver(interp, argc, argv);
-    if (equals_nocase(sub, "username")) return host_fact(interp, "username", argc, argv);
-    if (equals_nocase(sub, "adapter_count")) return host_fact(interp, "hostname", argc, argv);
-    if (equals_nocase(sub, "script")) {
-        set_escaped_result(interp, current_script_path);
-        return YAREL_OK;
-    }
-    if (equals_nocase(sub, "scriptpath")) {
-        if (!current_script_path[0]) return yarelSetResult(interp, "{}", 0);
-        set_escaped_result(interp, script_folder().c_str());
-        return YAREL_OK;
-    }
-    if (equals_nocase(sub, "tclversion")) return yarelSetResult(interp, interp_version, 0);
-    if (equals_nocase(sub, "nameofexecutable")) {
-        if (yarelVar* var = yarelGetVar(interp, "exe_name", -1)) yarelSetResult(interp, var->val ? var->val : "", 0);
-        return YAREL_OK;
-    }
-    if (equals_nocase(sub, "level")) {
-        set_result_int(interp, frame_level(interp));
-        return YAREL_OK;
-    }
-    if (equals_nocase(sub, "monitorcount")) {
-        // No display is known to this system: the metric reads 0.
-        return yarelSetResult(interp, "0", 0);
-    }
-    if (equals_nocase(sub, "functions")) return yarelCommandFunctions(interp, 1, argv + 1, nullptr);
-    if (equals_nocase(sub, "procname")) {
-        yarelCallFrame* frame = interp->callframe;
-        const char* name = frame && frame->parent && frame->proc_name ? frame->proc_name : "";
-        return yarelSetResult(interp, name, 0);
-    }
-    if (equals_nocase(sub, "guid")) {
-        char* guid = new_guid_text();
-        yarelSetResult(interp, guid ? guid : "", 0);
-        free_dynamic(&guid);
-        return YAREL_OK;
-    }
-    if (equals_nocase(sub, "hostname")) return host_fact(interp, "hostname", argc, argv);
-    if (equals_nocase(sub, "procs")) return yarelCommandProcs(interp, 1, argv + 1, nullptr);
-    if (equals_nocase(sub, "args")) return yarelArityError(interp, argc, argv);
-    if (equals_nocase(sub, "is_dll")) return yarelSetResult(interp, "0", 0);
-    return kit::command_error(interp, "%s: Unknown argument '%s'", argv[0], sub);
+int network_fact(yarelInterp* interp, int argc, char** argv) { return host_fact(interp, "hostname", argc, argv); }
+
+// info with one word after it.
+const kit::Subcommand two_word_subcommands[] = {
+    {"commands", [](yarelInterp* interp, int, char** argv) -> int { return yarelCommandCommands(interp, 1, argv + 1, nullptr); }},
+    {"disks",
+     [](yarelInterp* interp, int, char**) -> int {
+         set_result_text(interp, drive_letters());
+         return YAREL_OK;
+     }},
+    {"executablename",
+     [](yarelInterp* interp, int, char**) -> int {
+         const char* exe = exe_name_value(interp);
+         yarelSetResult(interp, exe ? exe : "", 0);
+         return YAREL_OK;
+     }},
+    {"vars", variable_list},
+    {"globals", variable_list},
+    {"locals", variable_list},
+    {"patchlevel", [](yarelInterp* interp, int, char**) -> int { return yarelSetResult(interp, patch_level, 0); }},
+    {"cmdcount",
+     [](yarelInterp* interp, int, char**) -> int {
+         char buffer[24];
+         snprintf(buffer, sizeof buffer, "%u", static_cast<uint32_t>(interp->command_counter));
+         return yarelSetResult(interp, buffer, 0);
+     }},
+    {"frame", frame_level_result},
+    {"is_elevated", [](yarelInterp* interp, int argc, char** argv) -> int { return host_fact(interp, "is_elevated", argc, argv); }},
+    {"is_networked",
+     [](yarelInterp* interp, int, char**) -> int {
+         platform_adapter adapters[1];
+         return yarelSetResult(interp, platform_list_adapters(adapters, 1) > 0 ? "1" : "0", 0);
+     }},
+    {"lib", [](yarelInterp* interp, int, char**) -> int { return yarelSetResult(interp, "\\lib", 0); }},
+    {"winver", yarelInfoWinver},
+    {"username", [](yarelInterp* interp, int argc, char** argv) -> int { return host_fact(interp, "username", argc, argv); }},
+    {"adapter_count", network_fact},
+    {"script",
+     [](yarelInterp* interp, int, char**) -> int {
+         set_escaped_result(interp, current_script_path);
+         return YAREL_OK;
+     }},
+    {"scriptpath",
+     [](yarelInterp* interp, int, char**) -> int {
+         if (!current_script_path[0]) return yarelSetResult(interp, "{}", 0);
+         set_escaped_result(interp, script_folder().c_str());
+         return YAREL_OK;
+     }},
+    {"tclversion", [](yarelInterp* interp, int, char**) -> int { return yarelSetResult(interp, interp_version, 0); }},
+    {"nameofexecutable",
+     [](yarelInterp* interp, int, char**) -> int {
+         if (yarelVar* var = yarelGetVar(interp, "exe_name", -1)) yarelSetResult(interp, var->val ? var->val : "", 0);
+         return YAREL_OK;
+     }},
+    {"level", frame_level_result},
+    // No display is known to this system: the metric reads 0.
+    {"monitorcount", [](yarelInterp* interp, int, char**) -> int { return yarelSetResult(interp, "0", 0); }},
+    {"functions", [](yarelInterp* interp, int, char** argv) -> int { return yarelCommandFunctions(interp, 1, argv + 1, nullptr); }},
+    {"procname",
+     [](yarelInterp* interp, int, char**) -> int {
+         yarelCallFrame* frame = interp->callframe;
+         const char* name = frame && frame->parent && frame->proc_name ? frame->proc_name : "";
+         return yarelSetResult(interp, name, 0);
+     }},
+    {"guid",
+     [](yarelInterp* interp, int, char**) -> int {
+         char* guid = new_guid_text();
+         yarelSetResult(interp, guid ? guid : "", 0);
+         free_dynamic(&guid);
+         return YAREL_OK;
+     }},
+    {"hostname", network_fact},
+    {"procs", [](yarelInterp* interp, int, char** argv) -> int { return yarelCommandProcs(interp, 1, argv + 1, nullptr); }},
+    {"args", yarelArityError},
+    {"is_dll", [](yarelInterp* interp, int, char**) -> int { return yarelSetResult(interp, "0", 0); }},
+};
+
+int two_words_unknown(yarelInterp* interp, int, char** argv) {
+    return kit::command_error(interp, "%s: Unknown argument '%s'", argv[0], argv[1]);
 }
 
-int longer(yarelInterp* interp, int argc, char** argv) {
-    const char* sub = argv[1];
-    bool found = false;
-    if (equals_nocase(sub, "exists")) {
-        int status = forward_to(interp, "is_set", argc - 1, argv + 1, &found);
-        if (found) return status;
-        yarelSetResult(interp, yarelGetVar(interp, argv[2], -1) ? "1" : "0", 0);
-        return YAREL_OK;
-    }
-    if (equals_nocase(sub, "procs")) return yarelCommandProcs(interp, argc - 1, argv + 1, nullptr);
-    if (equals_nocase(sub, "commands")) return yarelCommandCommands(interp, argc - 1, argv + 1, nullptr);
-    if (equals_nocase(sub, "argcount")) return array_argument_count(interp, argc, argv);
-    if (equals_nocase(sub, "winver")) return yarelInfoWinver(interp, argc, argv);
-    if (equals_nocase(sub, "default")) return procedure_default(interp, argc, argv);
-    if (one_of(sub, {"vars", "globals", "locals"})) return variable_list(interp, argc, argv);
-    if (equals_nocase(sub, "args")) return procedure_args(interp, argv[2]);
-    if (equals_nocase(sub, "body")) return procedure_body(interp, argv[2]);
-    if (equals_nocase(sub, "disksize")) {
-        char drive[3] = {argv[2][0], ':', 0};
-        char buffer[32];
-        snprintf(buffer, sizeof buffer, "%" PRId64, disk_total_bytes(drive));
-        return yarelSetResult(interp, buffer, 0);
-    }
-    if (equals_nocase(sub, "disktype")) {
-        char drive[3] = {argv[2][0], ':', 0};
-        set_result_int(interp, drive_type(drive));
-        return YAREL_OK;
-    }
-    if (equals_nocase(sub, "frame")) {
-        set_result_int(interp, frame_level(interp));
-        return YAREL_OK;
-    }
-    if (one_of(sub, {"adapter_id", "adapter_index", "adapter_name", "adapter_type", "dhcp_enabled", "dhcp_end",
-                     "dhcp_server", "dhcp_start", "domain", "fmac_address", "gateway", "hostname", "ip_address",
-                     "mac_address", "netmask", "primary_dns", "primary_wins", "secondary_dns", "secondary_wins"})) {
-        return host_fact(interp, "hostname", argc, argv);
-    }
-    if (equals_nocase(sub, "level")) return frame_words(interp, argv);
-    return kit::command_error(interp, "%s: Bad argument '%s'", argv[0], sub);
+// info with two or more words after it.
+const kit::Subcommand longer_subcommands[] = {
+    {"exists",
+     [](yarelInterp* interp, int argc, char** argv) -> int {
+         bool found = false;
+         int status = forward_to(interp, "is_set", argc - 1, argv + 1, &found);
+         if (found) return status;
+         yarelSetResult(interp, yarelGetVar(interp, argv[2], -1) ? "1" : "0", 0);
+         return YAREL_OK;
+     }},
+    {"procs", [](yarelInterp* interp, int argc, char** argv) -> int { return yarelCommandProcs(interp, argc - 1, argv + 1, nullptr); }},
+    {"commands",
+     [](yarelInterp* interp, int argc, char** argv) -> int { return yarelCommandCommands(interp, argc - 1, argv + 1, nullptr); }},
+    {"argcount", array_argument_count},
+    {"winver", yarelInfoWinver},
+    {"default", procedure_default, 5, 5},
+    {"vars", variable_list},
+    {"globals", variable_list},
+    {"locals", variable_list},
+    {"args", [](yarelInterp* interp, int, char** argv) -> int { return procedure_args(interp, argv[2]); }},
+    {"body", [](yarelInterp* interp, int, char** argv) -> int { return procedure_body(interp, argv[2]); }},
+    {"disksize",
+     [](yarelInterp* interp, int, char** argv) -> int {
+         char drive[3] = {argv[2][0], ':', 0};
+         char buffer[32];
+         snprintf(buffer, sizeof buffer, "%" PRId64, disk_total_bytes(drive));
+         return yarelSetResult(interp, buffer, 0);
+     }},
+    {"disktype",
+     [](yarelInterp* interp, int, char** argv) -> int {
+         char drive[3] = {argv[2][0], ':', 0};
+         set_result_int(interp, drive_type(drive));
+         return YAREL_OK;
+     }},
+    {"frame", frame_level_result},
+    {"adapter_id", network_fact},
+    {"adapter_index", network_fact},
+    {"adapter_name", network_fact},
+    {"adapter_type", network_fact},
+    {"dhcp_enabled", network_fact},
+    {"dhcp_end", network_fact},
+    {"dhcp_server", network_fact},
+    {"dhcp_start", network_fact},
+    {"domain", network_fact},
+    {"fmac_address", network_fact},
+    {"gateway", network_fact},
+    {"hostname", network_fact},
+    {"ip_address", network_fact},
+    {"mac_address", network_fact},
+    {"netmask", network_fact},
+    {"primary_dns", network_fact},
+    {"primary_wins", network_fact},
+    {"secondary_dns", network_fact},
+    {"secondary_wins", network_fact},
+    {"level", [](yarelInterp* interp, int, char** argv) -> int { return frame_words(interp, argv); }},
+};
+
+int longer_unknown(yarelInterp* interp, int, char** argv) {
+    return kit::command_error(interp, "%s: Bad argument '%s'", argv[0], argv[1]);
 }
 
 }  // namespace
 
 int yarelInfoWinver(yarelInterp* interp, int argc, char** argv) {
-    int16_t list_form = 0, version_only = 0, true_version = 0;
-    for (int i = 2; i < argc; i++) {
-        if (!strcmp(argv[i], "-list")) list_form = 1;
-        else if (!strcmp(argv[i], "-vernum")) version_only = 1;
-        else if (!strcmp(argv[i], "-truever")) true_version = 1;
-    }
+    const int16_t list_form = kit::has_word(argc, argv, 2, "-list") ? 1 : 0;
+    const int16_t version_only = kit::has_word(argc, argv, 2, "-vernum") ? 1 : 0;
+    const int16_t true_version = kit::has_word(argc, argv, 2, "-truever") ? 1 : 0;
     char* text = windows_version_text(list_form, version_only, true_version);
     yarelSetResult(interp, text ? text : "", 0);
     free_dynamic(&text);
@@ -487,9 +502,11 @@ namespace {
 
 int yarelCommandInfo(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 2) return summary(interp);
-    if (argc <= 3 && is_memory_subcommand(argv[1])) return memory_figure(interp, argc, argv);
-    if (argc == 2) return two_words(interp, argc, argv);
-    return longer(interp, argc, argv);
+    if (argc <= 3)
+        if (const kit::Subcommand* memory = kit::find_subcommand(memory_subcommands, std::size(memory_subcommands), argv[1], true))
+            return memory->handler(interp, argc, argv);
+    if (argc == 2) return kit::dispatch(interp, argc, argv, two_word_subcommands, two_words_unknown);
+    return kit::dispatch(interp, argc, argv, longer_subcommands, longer_unknown);
 }
 
 int yarelCommandFunctions(yarelInterp* interp, int argc, char** argv, void*) {

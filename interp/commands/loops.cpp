@@ -211,9 +211,7 @@ int yarelCommandLoop(yarelInterp* interp, int argc, char** argv, void*) {
     }
     if (start > end) {
         if (has_step && step > 0) {
-            yarelReportError(interp, "%s: Invalid decrement %" PRId64 " at level %i in %s\r\n", argv[0], step,
-                             frame_level(interp), yarelProcName(interp));
-            return 1;
+            return kit::command_error(interp, "%s: Invalid decrement %" PRId64, argv[0], step);
         }
         if (!has_step) step = -1;
     }
@@ -337,29 +335,15 @@ int yarelArrayForeach(yarelInterp* interp, int argc, char** argv) {
     const char* value_var = argv[2];
     const char* key_var = argc >= 5 ? argv[3] : nullptr;
     const char* body = argv[argc - 1];
-    int level = frame_level(interp);
 
-    if (yarelGetVar(interp, value_var, -1)) {
-        yarelReportError(interp, "%s: Value iterator '%s' already exists at level %i in %s\r\n", sub, value_var,
-                         level, yarelProcName(interp));
-        return 1;
-    }
-    if (key_var && yarelGetVar(interp, key_var, -1)) {
-        yarelReportError(interp, "%s: Subscript iterator '%s' already exists at level %i in %s\r\n", sub, key_var,
-                         level, yarelProcName(interp));
-        return 1;
-    }
+    if (yarelGetVar(interp, value_var, -1))
+        return kit::command_error(interp, "%s: Value iterator '%s' already exists", sub, value_var);
+    if (key_var && yarelGetVar(interp, key_var, -1))
+        return kit::command_error(interp, "%s: Subscript iterator '%s' already exists", sub, key_var);
     yarelVar* array = yarelGetVar(interp, array_name, -1);
-    if (!array || array->type != YAREL_VAR_ARRAY) {
-        yarelReportError(interp, "%s: '%s' is not an array at level %i in %s\r\n", sub, array_name, level,
-                         yarelProcName(interp));
-        return 1;
-    }
-    if (!array->table) {
-        yarelReportError(interp, "%s: Array '%s' does not exist at level %i in %s\r\n", sub, array_name, level,
-                         yarelProcName(interp));
-        return 1;
-    }
+    if (!array || array->type != YAREL_VAR_ARRAY)
+        return kit::command_error(interp, "%s: '%s' is not an array", sub, array_name);
+    if (!array->table) return kit::command_error(interp, "%s: Array '%s' does not exist", sub, array_name);
 
     // The keys are taken once, in listing order; each pass looks its key up
     // again, so elements removed by the body are skipped, values changed by

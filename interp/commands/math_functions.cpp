@@ -156,9 +156,6 @@ char* yarelExprCallFunct(yarelInterp* interp, const char* name, char** cursor) {
     bool has_b = has_comma && !b_text.empty() && evaluate_argument(interp, b_text, b, &failed);
     if (failed) return nullptr;
 
-    const int level = frame_level(interp);
-    const char* proc = yarelProcName(interp);
-
     if (!has_a && !has_comma) {
         if (equals_nocase(name, "rand")) {
             double r = static_cast<double>(mt_random_range(0, 2147483647)) / 2147483647.0;
@@ -171,7 +168,7 @@ char* yarelExprCallFunct(yarelInterp* interp, const char* name, char** cursor) {
         double x = kit::read_atof(a.c_str());
         auto is = [&](const char* n) { return equals_nocase(name, n); };
         auto domain_error = [&]() -> char* {
-            yarelReportError(interp, "%s(%s): Domain error at level %i in %s\r\n", name, a.c_str(), level, proc);
+            kit::command_error(interp, "%s(%s): Domain error", name, a.c_str());
             return nullptr;
         };
         if (is("abs")) return heap_copy(real_text(std::fabs(x)));
@@ -226,8 +223,7 @@ char* yarelExprCallFunct(yarelInterp* interp, const char* name, char** cursor) {
         }
         if (is("sgn")) return heap_copy(yarelIntegerText(sign_double(x)));
         if (is("degrees")) return heap_copy(real_text(x * 57.29577951471995));
-        yarelReportError(interp, "function: Error, wrong # of args (%li) for '%s' at level %i in %s\r\n", 1L, name,
-                         level, proc);
+        kit::command_error(interp, "function: Error, wrong # of args (%d) for '%s'", 1, name);
         return heap_copy(real_text(0));
     }
 
@@ -243,8 +239,7 @@ char* yarelExprCallFunct(yarelInterp* interp, const char* name, char** cursor) {
         if (is("min")) return heap_copy(real_text(x < y ? x : y));
         if (is("pow")) {
             if (y > 1000) {
-                yarelReportError(interp, "Error: RValue overflow - pow(%s,%s) at level %i in %s\r\n", a.c_str(),
-                                 b.c_str(), level, proc);
+                kit::command_error(interp, "Error: RValue overflow - pow(%s,%s)", a.c_str(), b.c_str());
                 return nullptr;
             }
             return heap_copy(real_text(std::pow(x, y)));
@@ -258,19 +253,16 @@ char* yarelExprCallFunct(yarelInterp* interp, const char* name, char** cursor) {
             int32_t places = kit::read_atol(b.c_str());
             if (places < 0) places = 0;
             if (places > kMaxRoundPlaces) {
-                yarelReportError(interp, "round(%s,%s): Too many decimal places at level %i in %s\r\n", a.c_str(),
-                                 b.c_str(), level, proc);
+                kit::command_error(interp, "round(%s,%s): Too many decimal places", a.c_str(), b.c_str());
                 return nullptr;
             }
             return heap_copy(yarelFormatText("%.*f", static_cast<int>(places), round_places(x, places)));
         }
-        yarelReportError(interp, "Error: Wrong number of arguments (%li) for function '%s' at level %i in %s\r\n", 2L,
-                         name, level, proc);
+        kit::command_error(interp, "Error: Wrong number of arguments (%d) for function '%s'", 2, name);
         return heap_copy(yarelIntegerText(0));
     }
 
-    yarelReportError(interp, "Error: Improper argument for function %s(%s,%s) at level %i in %s\r\n", name, a.c_str(),
-                     b.c_str(), level, proc);
+    kit::command_error(interp, "Error: Improper argument for function %s(%s,%s)", name, a.c_str(), b.c_str());
     return heap_copy(real_text(0));
 }
 

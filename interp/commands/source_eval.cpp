@@ -170,6 +170,7 @@ int yarelCommandInterp(yarelInterp* interp, int argc, char** argv, void*) {
 
     // The code is word 1 unless that word already opens the -var options.
     const char* code = argc >= 2 && strcmp(argv[1], "-var") != 0 ? argv[1] : nullptr;
+    // Each -var copies its variable in turn, and the first failure ends it.
     for (int i = code ? 2 : 1; i < argc; ++i) {
         if (strcmp(argv[i], "-var") != 0 || i + 1 >= argc) continue;
         const char* name = argv[++i];

@@ -92,12 +92,11 @@ int yarelCommandIsEmpty(yarelInterp* interp, int, char** argv, void*) {
 }
 
 int yarelCommandIsSet(yarelInterp* interp, int argc, char** argv, void*) {
-    bool nocase = false;
+    const bool nocase = kit::has_word(argc, argv, 1, "-nocase");
+    // The name is every word that is not an option, joined.
     std::string name;
-    for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "-nocase") == 0) nocase = true;
-        else if (argv[i][0] != '-') name += argv[i];
-    }
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '-') name += argv[i];
     if (name.find('(') != std::string::npos) {
         char* value = nullptr;
         return truth(interp, yarelGetArrayElementRef(interp, name.c_str(), &value, nocase ? 1 : 0) != 0);
@@ -117,12 +116,9 @@ int yarelCommandIsNull(yarelInterp* interp, int, char** argv, void*) {
 
 int yarelCommandIsNumeric(yarelInterp* interp, int argc, char** argv, void*) {
     std::string text = argv[1];
-    for (int i = 2; i < argc; ++i) {
-        if (strcmp(argv[i], "-comma") == 0) {
-            for (char& c : text)
-                if (c == ',') c = '.';
-        }
-    }
+    if (kit::has_word(argc, argv, 2, "-comma"))
+        for (char& c : text)
+            if (c == ',') c = '.';
     return truth(interp, !text.empty() && is_number_chars(text.c_str()));
 }
 
@@ -199,6 +195,7 @@ int yarelCommandType(yarelInterp* interp, int argc, char** argv, void*) {
 int yarelCommandChain(yarelInterp* interp, int argc, char** argv, void*) {
     const char* fallback = argc > 2 ? argv[2] : nullptr;
     int32_t limit = 0;
+    // The first -depth with a word after it counts.
     for (int i = 2; i + 1 < argc; ++i) {
         if (strcmp(argv[i], "-depth") == 0) {
             limit = kit::read_atol(argv[i + 1]);
@@ -306,6 +303,7 @@ int yarelCommandWalk(yarelInterp* interp, int argc, char** argv, void*) {
         if (count < 0) count = 0;
     }
     yarelCallFrame* frame = interp->callframe;
+    // The first -level with a word after it counts.
     for (int i = 1; i + 1 < argc; ++i) {
         if (strcmp(argv[i], "-level") == 0) {
             frame = yarelGetCallFrame(interp, kit::read_atol(argv[i + 1]));
@@ -341,6 +339,7 @@ int yarelCommandVars(yarelInterp* interp, int argc, char** argv, void*) {
     enum { AUTO, CONSTS, ALL } mode = AUTO;
     const char* pattern = nullptr;
     yarelCallFrame* frame = interp->callframe;
+    // -const, -auto and -all override one another in their order.
     for (int i = 1; i < argc; ++i) {
         const char* w = argv[i];
         if (strcmp(w, "-wide") == 0) wide = true;

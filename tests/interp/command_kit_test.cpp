@@ -88,6 +88,21 @@ TEST(CommandKitTexts, IntegerTextsAndCaseBlindWords) {
     EXPECT_FALSE(kit::equals_nocase(nullptr, "x"));
 }
 
+TEST(CommandKitOptions, WordsPresentFromAGivenPosition) {
+    const char* words[] = {"cmd", "-var", "On", "-var", "x", "-var", nullptr};
+    char** argv = const_cast<char**>(words);
+    EXPECT_TRUE(kit::has_word(6, argv, 1, "-var"));
+    EXPECT_FALSE(kit::has_word(6, argv, 1, "on"));   // exact
+    EXPECT_FALSE(kit::has_word(6, argv, 1, "cmd"));  // before the first word looked at
+    EXPECT_TRUE(kit::has_word_nocase(6, argv, 1, "ON"));
+    EXPECT_FALSE(kit::has_word_nocase(6, argv, 3, "on"));
+    EXPECT_FALSE(kit::has_word_nocase(6, argv, 1, "o"));
+    EXPECT_EQ(kit::find_word(6, argv, 1, "-var"), 5);
+    // Leaving out the last word finds the last one that has a word after it.
+    EXPECT_EQ(kit::find_word(5, argv, 1, "-var"), 3);
+    EXPECT_EQ(kit::find_word(6, argv, 4, "On"), -1);
+}
+
 TEST(CommandKitOptions, TakesOptionsAnywhereAndKeepsTheRestInOrder) {
     const char* words[] = {"cmd", "a", "-nocase", "b", "-var", "name", "-7", nullptr};
     int nocase = 0, var_given = 0;
@@ -148,6 +163,25 @@ const yarelCommandSpec kitDemoCommands[] = {
     {"kitpair", yarelCommandKitPair, 3, 3},
     {nullptr, nullptr},
 };
+
+TEST(CommandKitDispatch, PrefixEntriesTakeEveryWordThatBeginsWithTheirName) {
+    const kit::Subcommand table[] = {
+        {"exist", sub_twice, 0, -1, true},
+        {"exit", sub_sum},
+    };
+    struct Case {
+        const char* word;
+        bool exact;
+        int entry;  // -1: none
+    } cases[] = {
+        {"exist", false, 0}, {"EXISTS", false, 0}, {"existence", true, 0}, {"Exists", true, -1},
+        {"exis", false, -1}, {"exit", false, 1},   {"exits", false, -1},   {"", false, -1},
+    };
+    for (const Case& c : cases) {
+        const kit::Subcommand* hit = kit::find_subcommand(table, 2, c.word, c.exact);
+        EXPECT_EQ(hit ? int(hit - table) : -1, c.entry) << c.word << (c.exact ? " exact" : "");
+    }
+}
 
 TEST(CommandKitDispatch, SubcommandsAndWordCountsFromTheTables) {
     YarelScript script;

@@ -16,6 +16,7 @@
 #include "interp/list_text.h"
 #include "interp/options.h"
 #include "interp/registry.h"
+#include "interp/short_text.h"
 #include "interp/token_cache.h"
 #include "interp/variables.h"
 #include "platform/stack_limit.h"
@@ -38,7 +39,10 @@ struct Words {
     size_t* starts = nullptr;  // offset of each word in buf
     int count = 0;
     int starts_cap = 0;
-    char** store = nullptr;    // one spare slot in front, then the vector
+    // One spare slot in front, then the vector: slot i + 1 points at word i
+    // from its push on (moved with the bytes when they move), so sealing
+    // only ends the vector. It has two slots more than starts.
+    char** store = nullptr;
     int store_cap = 0;
     char** v = nullptr;        // the argument vector made by seal()
 
@@ -56,22 +60,31 @@ struct Words {
         while (c < len + n) c *= 2;
         void* grown = realloc(buf, c);
         if (!grown) return false;
+        if (grown != buf)
+            for (int i = 0; i < count; ++i) store[i + 1] = static_cast<char*>(grown) + starts[i];
         buf = static_cast<char*>(grown);
         cap = c;
         return true;
     }
+    bool more_words() {
+        int c = starts_cap ? starts_cap * 2 : 16;
+        void* grown = realloc(starts, sizeof(size_t) * (size_t)c);
+        if (!grown) return false;
+        starts = static_cast<size_t*>(grown);
+        grown = realloc(store, sizeof(char*) * (size_t)(c + 2));
+        if (!grown) return false;
+        store = static_cast<char**>(grown);
+        store_cap = c + 2;
+        starts_cap = c;
+        return true;
+    }
     // A new word holding n bytes of data (data never points into buf).
-    bool push(const char* data, size_t n) {
-        if (count == starts_cap) {
-            int c = starts_cap ? starts_cap * 2 : 16;
-            void* grown = realloc(starts, sizeof(size_t) * (size_t)c);
-            if (!grown) return false;
-            starts = static_cast<size_t*>(grown);
-            starts_cap = c;
-        }
+    __attribute__((always_inline)) bool push(const char* data, size_t n) {
+        if (count == starts_cap && !more_words()) return false;
         if (!room(n + 1)) return false;
+        store[count + 1] = buf + len;
         starts[count++] = len;
-        if (n) memcpy(buf + len, data, n);
+        yarelCopyBytes(buf + len, data, n);
         len += n;
         buf[len++] = '\0';
         return true;
@@ -80,7 +93,7 @@ struct Words {
     bool append(const char* data, size_t n) {
         if (count == 0) return push(data, n);
         if (!room(n)) return false;
-        if (n) memcpy(buf + len - 1, data, n);
+        yarelCopyBytes(buf + len - 1, data, n);
         len += n;
         buf[len - 1] = '\0';
         return true;
@@ -94,12 +107,13 @@ struct Words {
     // Builds v; with front, word `front` (the last word pushed) is put first.
     bool seal(bool front = false) {
         if (count + 2 > store_cap) {
-            int c = store_cap ? store_cap : 16;
-            while (c < count + 2) c *= 2;
-            void* grown = realloc(store, sizeof(char*) * (size_t)c);
-            if (!grown) return false;
-            store = static_cast<char**>(grown);
-            store_cap = c;
+            // No word yet: the vector is only its end.
+            if (count == 0 && more_words()) {
+                store[1] = nullptr;
+                v = store + 1;
+                return true;
+            }
+            return false;
         }
         if (front) {
             store[0] = buf + starts[count - 1];
@@ -107,7 +121,6 @@ struct Words {
             store[count] = nullptr;
             v = store;
         } else {
-            for (int i = 0; i < count; ++i) store[i + 1] = buf + starts[i];
             store[count + 1] = nullptr;
             v = store + 1;
         }
@@ -129,12 +142,14 @@ struct Words {
 };
 
 // The Words of each nesting depth (evaluations nest strictly).
-Words& words_for_depth(int depth) {
-    static Words* pool[YAREL_EVAL_DEPTH_LIMIT + 2] = {};
+Words* words_pool[YAREL_EVAL_DEPTH_LIMIT + 2] = {};
+
+inline Words& words_for_depth(int depth) {
     if (depth < 0) depth = 0;
     if (depth > YAREL_EVAL_DEPTH_LIMIT + 1) depth = YAREL_EVAL_DEPTH_LIMIT + 1;
-    if (!pool[depth]) pool[depth] = new Words;
-    return *pool[depth];
+    Words* w = words_pool[depth];
+    if (!w) w = words_pool[depth] = new Words;
+    return *w;
 }
 
 // Where the outermost evaluation's frame is on the native stack, and how
@@ -142,15 +157,17 @@ Words& words_for_depth(int depth) {
 // that the handlers between two evaluations, and the code that reports the
 // error, always find room.
 uintptr_t stack_base = 0;
+size_t stack_allowance = 0;  // half the stack, read once
 
-bool stack_nearly_full() {
+inline bool stack_nearly_full() {
     const uintptr_t here = PLATFORM_FRAME_ADDRESS();
     if (eval_depth == 0) {
         stack_base = here;
+        if (!stack_allowance) stack_allowance = platform_stack_limit_bytes() / 2;
         return false;
     }
     const uintptr_t used = stack_base > here ? stack_base - here : here - stack_base;
-    return used > platform_stack_limit_bytes() / 2;
+    return used > stack_allowance;
 }
 
 struct DepthGuard {
@@ -344,14 +361,14 @@ int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata, i
         }
     }
     yarelProcData* data = (flags & 1) && privdata ? static_cast<yarelProcData*>(privdata) : nullptr;
-    yarelRetainProcData(data);
+    if (data) yarelRetainProcData(data);
     ++handler_depth;
     int status;
     try {
         status = handler(interp, w.count, w.v, privdata);
     } catch (...) {
         --handler_depth;
-        yarelReleaseProcData(data);
+        if (data) yarelReleaseProcData(data);
         if (frame) {
             frame->argc = saved_argc;
             frame->argv = saved_argv;
@@ -360,7 +377,7 @@ int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata, i
         throw;
     }
     --handler_depth;
-    yarelReleaseProcData(data);
+    if (data) yarelReleaseProcData(data);
     // The words are freed after the command: the frame goes back to the
     // words of the command that encloses this one.
     if (frame) {
@@ -391,9 +408,10 @@ int run_unknown(yarelInterp* interp, Words& w) {
     return YAREL_ERROR;
 }
 
-// Runs a found command; restore_frame (when not null) is made current again
-// as soon as the handler returns.
-int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame* restore_frame) {
+// Runs a found command with tracing, the stack trace or single steps on
+// (see dispatch).
+__attribute__((noinline)) int dispatch_watched(yarelInterp* interp, yarelCmd* cmd, Words& w,
+                                               yarelCallFrame* restore_frame) {
     // The record may move or vanish while the handler runs.
     const yarelCmdHandler handler = cmd->handler;
     void* const privdata = cmd->privdata;
@@ -435,7 +453,7 @@ int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame* resto
         status = YAREL_STOP;
         if (restore_frame) interp->callframe = restore_frame;
     } else {
-        if (strcmp(word, "set") != 0) interp->result_type = 0;
+        if (!(word[0] == 's' && word[1] == 'e' && word[2] == 't' && word[3] == '\0')) interp->result_type = 0;
         if (handler) {
             try {
                 status = call_handler(interp, handler, privdata, flags, w);
@@ -465,9 +483,63 @@ int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame* resto
     return status;
 }
 
+// Runs a found command; restore_frame (when not null) is made current again
+// as soon as the handler returns. Without tracing, the stack trace and
+// single steps, this is all that running it takes.
+inline int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame* restore_frame) {
+    if (interp->trace_on || opt_stacktrace || single_step) return dispatch_watched(interp, cmd, w, restore_frame);
+    // The record may move or vanish while the handler runs.
+    const yarelCmdHandler handler = cmd->handler;
+    const char* const word = w.v[0];
+    interp->command_counter++;
+    if (!(word[0] == 's' && word[1] == 'e' && word[2] == 't' && word[3] == '\0')) interp->result_type = 0;
+    int status;
+    if (handler) {
+        try {
+            status = call_handler(interp, handler, cmd->privdata, cmd->flags, w);
+        } catch (...) {
+            if (restore_frame) interp->callframe = restore_frame;
+            throw;
+        }
+    } else {
+        yarelReportError(interp,
+                         "eval: Command, proc or sub '%.50s' was not found at level %d in %s (autoexec is OFF)\r\n",
+                         word, frame_level(interp), yarelProcName(interp));
+        status = YAREL_ERROR;
+    }
+    if (restore_frame) interp->callframe = restore_frame;
+    return status;
+}
+
+// The record of the command word name. A replayed command word remembers
+// where in the table its record was; the record there is used when it still
+// has that name (names in the table are unique), else the registry looks
+// the name up and the place is remembered.
+yarelCmd* find_command(yarelInterp* interp, const char* name, const yarelCachedToken* word_token) {
+    if (word_token && word_token->cmd_interp == interp && interp->commands && interp->commands_sorted &&
+        word_token->cmd_index >= 0 && word_token->cmd_index < interp->command_count) {
+        const char* bare = name[0] == ':' && name[1] == ':' ? name + 2 : name;
+        yarelCmd* c = &interp->commands[word_token->cmd_index];
+        if (c->name) {
+            // Command names are short: compared here rather than by a call.
+            const char* a = c->name;
+            const char* b = bare;
+            while (*a && *a == *b) ++a, ++b;
+            if (*a == *b) return c;
+        }
+    }
+    yarelCmd* c = yarelGetCommand(interp, name);
+    if (c && word_token) {
+        word_token->cmd_interp = interp;
+        word_token->cmd_index = (int32_t)(c - interp->commands);
+    }
+    return c;
+}
+
 // Runs the gathered command. *stop tells whether the evaluation ends with
-// the status returned.
-int run_command(yarelInterp* interp, Words& w, bool* stop) {
+// the status returned. word_token, when not null, is the replayed token the
+// command word started with.
+int run_command(yarelInterp* interp, Words& w, bool* stop, const yarelCachedToken* word_token = nullptr) {
     *stop = false;
     const char* name = w.v[0];
     yarelCallFrame* saved = nullptr;
@@ -480,7 +552,7 @@ int run_command(yarelInterp* interp, Words& w, bool* stop) {
         yarelSetResult(interp, name, 0);
         return YAREL_OK;
     }
-    yarelCmd* cmd = yarelGetCommand(interp, name);
+    yarelCmd* cmd = find_command(interp, name, word_token);
     int status;
     if (cmd) {
         status = dispatch(interp, cmd, w, saved);
@@ -550,10 +622,12 @@ struct Value {
     Value() = default;
     Value(const Value&) = delete;
     Value& operator=(const Value&) = delete;
-    ~Value() { free(owned); }
+    ~Value() {
+        if (owned) free(owned);
+    }
     void borrow(const char* text) {
         data = text ? text : "";
-        n = strlen(data);
+        n = yarelTextLength(data);
     }
     void borrow(const char* text, size_t len) {
         data = text;
@@ -714,11 +788,28 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
         return YAREL_ERROR;
     }
     DepthGuard depth;
-    yarelSetResult(interp, "", 0);
+    if (interp->result && interp->result_len <= 64) {
+        // The empty result, as yarelSetResult leaves it for a short result.
+        interp->result[0] = '\0';
+        interp->result_len = 0;
+    } else {
+        yarelSetResult(interp, "", 0);
+    }
 
     const char* const end = text + length;
+    // The parser starts on the text as yarelParserInitRange starts it.
     yarelParser parser;
-    yarelParserInitRange(&parser, text, length);
+    parser.text = text;
+    parser.p = text;
+    parser.len = length;
+    parser.start = nullptr;
+    parser.end = nullptr;
+    parser.type = PT_EOL;
+    parser.inside_quotes = 0;
+    parser.has_subscript = 0;
+    parser.subscript_start = nullptr;
+    parser.subscript_end = nullptr;
+    parser.subscript_len = 0;
     // A text evaluated before replays its recorded tokens; reading goes on
     // afresh from where a token is read differently (a structure member
     // after an array element moves the position).
@@ -728,7 +819,9 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
         yarelTokenList& list;
         ~HeldTokens() { yarelReleaseTokens(&list); }
     } held{cached};
-    int32_t next_cached = 0;
+    const yarelCachedToken* next_cached = cached.tokens;
+    // The replayed token the command word started with.
+    const yarelCachedToken* word_token = nullptr;
     WordsInUse in_use(words_for_depth(eval_depth));
     Words& words = in_use.w;
     int status = YAREL_OK;
@@ -764,15 +857,15 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
             tok_start = parser.start;
             tok_len = yarelTokenLength(&parser);
         } else {
-            replayed = &cached.tokens[next_cached++];
-            if (replayed->type < 0) {
+            replayed = next_cached++;
+            type = replayed->type;
+            if (type < 0) {
                 yarelLoadCachedToken(&parser, *replayed);
                 malformed_token(interp, &parser, text, end);
                 return YAREL_ERROR;
             }
-            type = replayed->type;
             tok_start = text + replayed->start;
-            tok_len = replayed->end >= replayed->start ? replayed->end - replayed->start + 1 : 0;
+            tok_len = replayed->len;
         }
         if (type == PT_EOF) break;
         if (type == PT_SEP) {
@@ -793,7 +886,8 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                 return YAREL_OK;
             }
             bool stop = false;
-            status = run_command(interp, words, &stop);
+            status = run_command(interp, words, &stop, word_token);
+            word_token = nullptr;
             words.clear();
             if (stop) return status;
             continue;
@@ -815,7 +909,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                 case PT_VAR: {
                     char* tok;
                     if (n < (int)sizeof small_name) {
-                        memcpy(small_name, tok_start, (size_t)n);
+                        yarelCopyBytes(small_name, tok_start, (size_t)n);
                         small_name[n] = '\0';
                         tok = small_name;
                     } else {
@@ -871,6 +965,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                 new_word = n == 0;
                 continue;
             }
+            if (words.count == 0) word_token = replayed;
             if (!words.push(value.data, value.n)) return YAREL_ERROR;
             new_word = false;
         } else {

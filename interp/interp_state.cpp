@@ -12,6 +12,7 @@
 #include "interp/registry.h"
 #include "interp/variables.h"
 #include "platform/heap_blocks.h"
+#include "interp/short_text.h"
 #include "support/console.h"
 #include "support/stack.h"
 #include "support/strings.h"
@@ -74,6 +75,24 @@ void yarelTraceStackClear() { yarelTraceStack.clear(); }
 
 // ---- Routines ----
 
+namespace {
+
+// The usable size of the last result block made here. Result blocks are
+// made only by yarelInitInterp and yarelSetResult, which keep this in step,
+// so the size is asked of the heap once per block instead of on every set.
+const char* sized_block = nullptr;
+size_t sized_block_size = 0;
+
+size_t result_block_size(const char* block) {
+    if (block != sized_block) {
+        sized_block = block;
+        sized_block_size = platform_heap_block_size(block);
+    }
+    return sized_block_size;
+}
+
+}  // namespace
+
 void yarelInitInterp(yarelInterp* interp) {
     YAREL_MARK_POSITION();
     if (!interp) return;
@@ -89,6 +108,7 @@ void yarelInitInterp(yarelInterp* interp) {
     interp->trace_on = 0;
     interp->result = strdup("");
     interp->result_len = 0;
+    sized_block = nullptr;
     _pglobal_interp = interp;
 }
 
@@ -106,7 +126,7 @@ yarelCallFrame* yarelGetCallFrame(yarelInterp* interp, int level) {
 int yarelSetResult(yarelInterp* interp, const char* text, int len) {
     if (!interp) return 0;
     if (text && !*text && len < 1 && interp->result &&
-        (interp->result_len <= 64 || platform_heap_block_size(interp->result) <= 256)) {
+        (interp->result_len <= 64 || result_block_size(interp->result) <= 256)) {
         // The empty result, set at the start of every evaluation: one byte
         // fits any block, and a short result lives in a small one.
         interp->result[0] = '\0';
@@ -117,7 +137,7 @@ int yarelSetResult(yarelInterp* interp, const char* text, int len) {
     int copy_len = 0;
     if (text) {
         if (len < 1) {
-            copy_len = (int)strlen(text);
+            copy_len = (int)yarelTextLength(text);
         } else {
             copy_len = len;
         }
@@ -125,10 +145,11 @@ int yarelSetResult(yarelInterp* interp, const char* text, int len) {
         // not far larger); the text may be a piece of the old result.
         char* cur = interp->result;
         if (cur) {
-            const size_t cap = platform_heap_block_size(cur);
+            const size_t cap = result_block_size(cur);
             const size_t n = (size_t)copy_len;
             if (n < cap && (cap <= 256 || n >= cap / 4)) {
-                memmove(cur, text, n);
+                // A piece of the old result lies after its start.
+                yarelCopyBytes(cur, text, n);
                 cur[n] = '\0';
                 interp->result_len = copy_len;
                 return 0;
@@ -142,6 +163,8 @@ int yarelSetResult(yarelInterp* interp, const char* text, int len) {
             copy_len = 0;
         }
     }
+    // A new block (which may sit where a freed one was) is sized afresh.
+    sized_block = nullptr;
     free(interp->result);
     interp->result = copy;
     interp->result_len = copy_len;

@@ -20,6 +20,7 @@
 #include "interp/list_text.h"
 #include "interp/registry.h"
 #include "interp/variables.h"
+#include "platform/heap_blocks.h"
 #include "support/hash_table.h"
 #include "support/stack.h"
 
@@ -148,6 +149,61 @@ int upvar_element(yarelInterp* interp, const char* cmd, const char* first_arg, c
     return YAREL_OK;
 }
 
+// Frames of finished calls kept for the next calls, each with the block of
+// its procedure name when that is small. They are ordinary heap blocks: a
+// frame made elsewhere is dropped into the same store.
+struct NameBlock {
+    char* block = nullptr;  // a small heap block, or null
+    size_t size = 0;        // its usable size
+};
+struct SpareFrame {
+    yarelCallFrame* frame;
+    NameBlock name;
+};
+SpareFrame spare_frames[32];
+int spare_frame_count = 0;
+
+yarelCallFrame* new_frame(NameBlock* name_block) {
+    if (spare_frame_count > 0) {
+        SpareFrame& s = spare_frames[--spare_frame_count];
+        memset(s.frame, 0, sizeof *s.frame);
+        *name_block = s.name;
+        return s.frame;
+    }
+    *name_block = NameBlock();
+    return static_cast<yarelCallFrame*>(calloc(1, sizeof(yarelCallFrame)));
+}
+
+void drop_frame(yarelCallFrame* f, char* name) {
+    NameBlock kept;
+    if (name) {
+        const size_t size = platform_heap_block_size(name);
+        if (size <= 128) {
+            kept.block = name;
+            kept.size = size;
+        } else {
+            free(name);
+        }
+    }
+    if (spare_frame_count < 32) {
+        spare_frames[spare_frame_count++] = {f, kept};
+        return;
+    }
+    free(kept.block);
+    free(f);
+}
+
+// A copy of name in the given block when it fits (else in a new one).
+char* name_into(NameBlock block, const char* name) {
+    const size_t n = strlen(name);
+    if (block.block && block.size > n) {
+        memcpy(block.block, name, n + 1);
+        return block.block;
+    }
+    free(block.block);
+    return dup_text(name, n);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ definition ---
@@ -238,17 +294,22 @@ void yarelDropCallFrame(yarelInterp* interp) {
     YAREL_MARK_POSITION();
     if (!interp || !interp->callframe) return;
     yarelCallFrame* f = interp->callframe;
+    char* name_block = f->proc_name;
+    f->proc_name = nullptr;
     try {
-        free(f->proc_name);
-        f->proc_name = nullptr;
         // Structures first (with their members and blocks), then the rest.
-        std::vector<yarelVar*> structs;
-        for (yarelVar* v = f->vars; v; v = v->next)
-            if (v->type == YAREL_VAR_STRUCT && !v->parent && v->list) structs.push_back(v);
-        for (yarelVar* s : structs) {
-            bool present = false;
-            for (yarelVar* v = f->vars; v && !present; v = v->next) present = v == s;
-            if (present) yarelUnsetStructVar(interp, f, s, 0);
+        bool any_struct = false;
+        for (yarelVar* v = f->vars; v && !any_struct; v = v->next)
+            any_struct = v->type == YAREL_VAR_STRUCT && !v->parent && v->list;
+        if (any_struct) {
+            std::vector<yarelVar*> structs;
+            for (yarelVar* v = f->vars; v; v = v->next)
+                if (v->type == YAREL_VAR_STRUCT && !v->parent && v->list) structs.push_back(v);
+            for (yarelVar* s : structs) {
+                bool present = false;
+                for (yarelVar* v = f->vars; v && !present; v = v->next) present = v == s;
+                if (present) yarelUnsetStructVar(interp, f, s, 0);
+            }
         }
         while (f->vars) {
             yarelVar* v = f->vars;
@@ -259,7 +320,7 @@ void yarelDropCallFrame(yarelInterp* interp) {
         yarelReportException("yarelDropCallFrame", nullptr);
     }
     interp->callframe = f->parent;
-    free(f);
+    drop_frame(f, name_block);
 }
 
 int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
@@ -282,8 +343,12 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
         return YAREL_ERROR;
     }
     yarelCallFrame* caller = interp->callframe;
-    yarelCallFrame* frame = static_cast<yarelCallFrame*>(calloc(1, sizeof(yarelCallFrame)));
-    if (!frame) return YAREL_ERROR;
+    NameBlock name_block;
+    yarelCallFrame* frame = new_frame(&name_block);
+    if (!frame) {
+        free(name_block.block);
+        return YAREL_ERROR;
+    }
     frame->level = caller ? caller->level + 1 : 1;
     frame->parent = caller;
     interp->callframe = frame;
@@ -326,17 +391,20 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
                                  frame_level(interp), yarelProcName(interp));
                 yarelSetResult(interp, "", 0);
                 interp->callframe = frame;
+                free(name_block.block);
                 yarelDropCallFrame(interp);
                 yarelReleaseProcData(pd);
                 return YAREL_ERROR;
             }
         }
-        frame->proc_name = dup_text(pname);
+        frame->proc_name = name_into(name_block, pname);
+        name_block = NameBlock();
         status = pd->body ? yarelEval(interp, pd->body, 0) : YAREL_ERROR;
     } catch (...) {
         yarelReportException("proc", "Unhandled exception");
         status = YAREL_ERROR;
     }
+    free(name_block.block);  // still here only when binding the parameters threw
     // Whatever the body did to the current frame, the call's own frame is
     // the one dropped, and the caller's frame is current again.
     interp->callframe = frame;
@@ -362,7 +430,7 @@ int yarelCommandReturn(yarelInterp* interp, int argc, char** argv, void*) {
     const char* value = argc > 1 ? argv[1] : nullptr;
     int status = YAREL_RETURN;
     for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "-code") != 0) continue;
+        if (argv[i][0] != '-' || strcmp(argv[i], "-code") != 0) continue;
         if (i == 1) value = argc > 3 ? argv[3] : "";
         if (i + 1 < argc) {
             const char* w = argv[i + 1];
@@ -373,8 +441,8 @@ int yarelCommandReturn(yarelInterp* interp, int argc, char** argv, void*) {
         }
         break;
     }
-    std::string copy = value ? value : "";
-    yarelSetResult(interp, copy.c_str(), 0);
+    // The result takes its copy safely even from a piece of itself.
+    yarelSetResult(interp, value ? value : "", 0);
     return status;
 }
 

@@ -25,6 +25,39 @@ struct Entry {
 Entry* slots = nullptr;
 size_t total_bytes = 0;
 
+// Whether the n bytes at a and b are the same, compared eight at a time
+// (the texts are short, and the call to memcmp costs more than the work);
+// the last eight (or four) bytes are compared as one piece that may overlap
+// the one before.
+inline uint64_t load8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+inline uint32_t load4(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline bool same_bytes(const char* a, const char* b, size_t n) {
+    if (n >= 8) {
+        const char* const a_last = a + n - 8;
+        const char* const b_last = b + n - 8;
+        while (a < a_last) {
+            if (load8(a) != load8(b)) return false;
+            a += 8;
+            b += 8;
+        }
+        return load8(a_last) == load8(b_last);
+    }
+    if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 size_t slot_of(const char* text, int32_t len) {
     uintptr_t h = reinterpret_cast<uintptr_t>(text);
     h ^= h >> 17;
@@ -58,9 +91,12 @@ void record(Entry& e, const char* text, int32_t len) {
         t.subscript_start = offset(parser.subscript_start, text);
         t.subscript_end = offset(parser.subscript_end, text);
         t.subscript_len = parser.subscript_len;
+        t.len = t.end >= t.start ? t.end - t.start + 1 : 0;
         t.inside_quotes = parser.inside_quotes ? 1 : 0;
         t.has_subscript = parser.has_subscript ? 1 : 0;
         t.end_null = parser.end ? 0 : 1;
+        t.cmd_interp = nullptr;
+        t.cmd_index = -1;
         e.tokens.push_back(t);
         if (rc || parser.type == PT_EOF) break;
     }
@@ -78,7 +114,7 @@ bool yarelCachedTokens(const char* text, int32_t len, yarelTokenList* out) {
     if (e.holds > 0) {
         // Held by a running evaluation: only that same text may share it.
         if (e.address != text || e.len != len ||
-            std::memcmp(e.chars.data(), text, static_cast<size_t>(len)) != 0)
+            !same_bytes(e.chars.data(), text, static_cast<size_t>(len)))
             return false;
         ++e.holds;
         out->tokens = e.tokens.data();
@@ -94,7 +130,7 @@ bool yarelCachedTokens(const char* text, int32_t len, yarelTokenList* out) {
         return false;
     }
     if (e.recorded) {
-        if (std::memcmp(e.chars.data(), text, static_cast<size_t>(len)) != 0) {
+        if (!same_bytes(e.chars.data(), text, static_cast<size_t>(len))) {
             // The same place holds other characters now: start again.
             forget(e);
             return false;

@@ -28,9 +28,16 @@ struct yarelCachedToken {
     int32_t subscript_start;
     int32_t subscript_end;
     int32_t subscript_len;
+    int32_t len;            // characters from start to end (0 when end is before start)
     uint8_t inside_quotes;
     uint8_t has_subscript;
     uint8_t end_null;       // parser end was null
+    // For a token that is a whole command word: the interpreter and the
+    // position in its command table of the record the word named when it
+    // was last looked up (the evaluator checks the record's name before it
+    // uses it; -1 for none yet).
+    mutable const void* cmd_interp;
+    mutable int32_t cmd_index;
 };
 
 struct yarelTokenList {

@@ -23,6 +23,7 @@
 #include "interp/list_text.h"
 #include "interp/registry.h"
 #include "platform/heap_blocks.h"
+#include "interp/short_text.h"
 #include "interp/commands/source_eval.h"
 #include "support/console.h"
 #include "support/hash_table.h"
@@ -302,38 +303,82 @@ namespace {
 
 // Records of freed variables kept for the next ones (procedure calls make
 // and drop their parameters on every call). They are ordinary heap blocks,
-// so a record freed or made elsewhere mixes with them freely.
-yarelVar* spare_records[64];
+// so a record freed or made elsewhere mixes with them freely. A kept record
+// also keeps its name and value blocks when they are small, and the next
+// variable writes its texts into them when they fit, so that a call binds
+// its parameters without touching the heap.
+struct SpareBlock {
+    char* block;  // a small heap block, or null
+    size_t size;  // its usable size
+};
+struct SpareRecord {
+    yarelVar* record;
+    SpareBlock name;
+    SpareBlock val;
+};
+SpareRecord spare_records[64];
 int spare_count = 0;
+constexpr size_t kSpareTextLimit = 256;
 
-yarelVar* new_record() {
-    if (spare_count > 0) {
-        yarelVar* v = spare_records[--spare_count];
-        memset(v, 0, sizeof *v);
-        return v;
+// A block for a copy of text: spare (when it is large enough) or new. A
+// spare block that does not fit is freed.
+char* text_into(SpareBlock spare, const char* text) {
+    const size_t n = text ? yarelTextLength(text) : 0;
+    if (spare.block && spare.size > n) {
+        yarelCopyBytes(spare.block, text, n);
+        spare.block[n] = '\0';
+        return spare.block;
     }
+    free(spare.block);
+    return dup_text(text, n);
+}
+
+// Keeps a small text block for a spare record; a large one is freed.
+SpareBlock keep_small(char* block) {
+    if (block) {
+        const size_t size = platform_heap_block_size(block);
+        if (size <= kSpareTextLimit) return {block, size};
+        free(block);
+    }
+    return {nullptr, 0};
+}
+
+yarelVar* new_record(SpareBlock* name, SpareBlock* val) {
+    if (spare_count > 0) {
+        SpareRecord& r = spare_records[--spare_count];
+        memset(r.record, 0, sizeof *r.record);
+        *name = r.name;
+        *val = r.val;
+        return r.record;
+    }
+    *name = {nullptr, 0};
+    *val = {nullptr, 0};
     return static_cast<yarelVar*>(calloc(1, sizeof(yarelVar)));
 }
 
-void drop_record(yarelVar* v) {
+// Takes the record back (its name and value blocks, when given, with it).
+void drop_record(yarelVar* v, char* name = nullptr, char* val = nullptr) {
     if (spare_count < 64) {
-        spare_records[spare_count++] = v;
+        spare_records[spare_count++] = {v, keep_small(name), keep_small(val)};
         return;
     }
+    free(name);
+    free(val);
     free(v);
 }
 
 }  // namespace
 
 yarelVar* yarelNewVar(const char* name, const char* value) {
-    yarelVar* v = new_record();
+    SpareBlock spare_name, spare_val;
+    yarelVar* v = new_record(&spare_name, &spare_val);
     if (!v) return nullptr;
     // A record at this address starts with no links, whatever a record
     // freed elsewhere without yarelFreeVar may have left behind.
     auto& reg = link_registry();
     if (!reg.empty()) reg.erase(v);
-    v->name = dup_text(name);
-    v->val = dup_text(value);
+    v->name = text_into(spare_name, name);
+    v->val = text_into(spare_val, value);
     if (!v->name || !v->val) {
         free(v->name);
         free(v->val);
@@ -380,10 +425,8 @@ void yarelFreeVar(yarelVar* var) {
         delete var->stack;
     }
     forget_length(var->val);
-    free(var->val);
-    free(var->name);
-    free(var->subscript);
-    drop_record(var);
+    if (var->subscript) free(var->subscript);
+    drop_record(var, var->name, var->val);
 }
 
 void yarelValueChanged(const char* val) { forget_length(val); }
@@ -449,8 +492,15 @@ int yarelCountLinksTo(const yarelVar* var) {
 
 yarelVar* yarelFindVarInFrame(yarelCallFrame* frame, const char* name) {
     if (!frame || !name) return nullptr;
-    for (yarelVar* v = frame->vars; v; v = v->next)
-        if (v->name && strcmp(v->name, name) == 0) return v;
+    const char first = name[0];
+    for (yarelVar* v = frame->vars; v; v = v->next) {
+        const char* a = v->name;
+        if (!a || a[0] != first) continue;
+        // Names are short: compared here rather than by a call.
+        const char* b = name;
+        while (*a && *a == *b) ++a, ++b;
+        if (*a == *b) return v;
+    }
     return nullptr;
 }
 

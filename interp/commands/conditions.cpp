@@ -37,7 +37,12 @@ bool is_space_char(char c) {
 int condition_by_script(yarelInterp* interp, const char* cond, bool* truth) {
     int st = yarelEval(interp, cond, 0);
     if (st != 0) return st;
-    *truth = interp->result != nullptr && yarelReadReal(interp->result) != 0.0;
+    const char* r = interp->result;
+    if (r && (r[0] == '0' || r[0] == '1') && r[1] == '\0') {
+        *truth = r[0] == '1';  // the usual answer of a test, read as a real would be
+        return 0;
+    }
+    *truth = r != nullptr && yarelReadReal(r) != 0.0;
     return 0;
 }
 

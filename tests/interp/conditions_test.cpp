@@ -69,6 +69,13 @@ TEST(If, TruthTestsAndClauses) {
         {"set r no; if {set x {}} {set r yes}; set r", 0, "no", nullptr},
         {"set r no; if {set x -0.0} {set r yes}; set r", 0, "no", nullptr},
         {"set r no; if {set x 1e-3} {set r yes}; set r", 0, "yes", nullptr},
+        // The one-digit answers 0 and 1 are read without the real reader;
+        // longer texts that start with those digits still go through it.
+        {"set r no; if {set x 1} {set r yes}; set r", 0, "yes", nullptr},
+        {"set r no; if {set x 0} {set r yes}; set r", 0, "no", nullptr},
+        {"set r no; if {set x 10} {set r yes}; set r", 0, "yes", nullptr},
+        {"set r no; if {set x 01} {set r yes}; set r", 0, "yes", nullptr},
+        {"set r no; if {set x 1abc} {set r yes}; set r", 0, "yes", nullptr},
         // False without else: status 0 and the condition's result stays.
         {"if {set c 0} {set r a}", 0, "0", nullptr},
         {"if {set c 0} {set r a} else {set r b}", 0, "b", nullptr},

@@ -160,3 +160,74 @@ TEST_F(EvalSpeedPaths, NameIndexFollowsTheTable) {
     free(old);
     EXPECT_EQ(yarelGetCommand(interp(), "alias"), rec);
 }
+
+TEST_F(EvalSpeedPaths, ReplayedCommandWordsFollowTheTable) {
+    // A replayed command word remembers where its record was: names swapped
+    // by rename, a record moved by a new one sorted before it, a procedure
+    // removed and made again, and one word naming other commands in turn.
+    struct Case {
+        const char* script;
+        const char* result;
+    } cases[] = {
+        {"proc a {} {return A}; proc b {} {return B}; set r {}; "
+         "for {set i 0} {< $i 6} {incr i} {append r [a][b] { }; "
+         "if {== $i 1} {rename a c; rename b a; rename c b}; "
+         "if {== $i 2} {proc 0first {} {return F}}; "
+         "if {== $i 3} {undef a; proc a {} {return N}}}; set r",
+         "AB AB BA BA NA NA "},
+        {"proc a {} {return A}; proc b {} {return B}; proc 0f {} {return F}; set r {}; "
+         "foreach cmd {a b a 0f b} {append r [$cmd]}; set r",
+         "ABAFB"},
+        {"proc a {} {return A}; set r {}; "
+         "for {set i 0} {< $i 4} {incr i} {if {== $i 2} {undef a}; append r [catch {a}]}; set r",
+         "0011"},
+    };
+    for (const Case& c : cases) {
+        ScriptOutcome r = run(c.script);
+        EXPECT_EQ(r.status, 0) << c.script;
+        EXPECT_EQ(r.result, c.result) << c.script;
+        run("catch {undef a}; catch {undef b}; catch {undef 0f}; catch {undef 0first}");
+    }
+}
+
+TEST_F(EvalSpeedPaths, ManyAndLongWordsReachTheCommandWhole) {
+    // The argument vector is kept as the words are gathered: it must follow
+    // the word buffer when that grows in the middle of a command (many
+    // words, and words far longer than the buffer's first size).
+    std::string script = "list";
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        // One word of 2 MB: the buffer is given back after such a command,
+        // so it grows again in the middle of every pass.
+        const size_t size = i == 20 ? (size_t(2) << 20) : i % 3 == 0 ? 300 : 2;
+        std::string word = std::to_string(i) + std::string(size, char('a' + i % 26));
+        script += " " + word;
+        expected += (i ? " " : "") + word;
+    }
+    for (int pass = 0; pass < 3; ++pass) {  // read afresh, then replayed
+        ScriptOutcome r = run(script.c_str());
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.result == expected);
+    }
+    // A procedure taking them all, called from a replayed body.
+    EXPECT_EQ(run("proc count_words {args} {llength $args}").status, 0);
+    std::string call = "set n 0; foreach k {1 2 3} {set n [" + script.replace(0, 4, "count_words") + "]}; set n";
+    EXPECT_EQ(run(call.c_str()).result, "40");
+}
+
+TEST_F(EvalSpeedPaths, RecordedTextChangedInOneByteIsReadAfresh) {
+    // Texts of many lengths, recorded, then changed in one byte near the
+    // end, where a blank becomes part of a word: the words follow the new
+    // text every time (replaying the old tokens would keep three words).
+    for (size_t pad = 0; pad < 24; ++pad) {
+        const std::string a(pad, 'a');
+        std::string text = "set r [list " + a + " b c]";
+        std::vector<char> buf(text.begin(), text.end());
+        buf.push_back('\0');
+        for (int i = 0; i < 3; i++) ASSERT_EQ(yarelEval(interp(), buf.data(), 0), 0);
+        EXPECT_EQ(var("r"), (pad ? a + " " : "") + "b c") << buf.data();
+        buf[buf.size() - 4] = '_';  // the blank before c
+        ASSERT_EQ(yarelEval(interp(), buf.data(), 0), 0);
+        EXPECT_EQ(var("r"), (pad ? a + " " : "") + "b_c") << buf.data();
+    }
+}

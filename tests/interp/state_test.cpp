@@ -93,6 +93,31 @@ TEST(InterpState, SetResult) {
     EXPECT_STREQ(interp->result, "world");
 }
 
+TEST(InterpState, ResultBlocksOfSeveralInterpretersStayRight) {
+    // Two interpreters set results of growing and shrinking sizes in turn,
+    // one of them freed and made again in between: every result reads back
+    // whole (the sanitizer build sees any write past a block).
+    YarelScript first;
+    yarelInterp* a = first.interp();
+    std::vector<std::string> texts;
+    for (size_t n : {3u, 40u, 300u, 17u, 1000u, 0u, 250u, 5u}) texts.push_back(std::string(n, char('a' + n % 26)));
+    for (int round = 0; round < 3; ++round) {
+        YarelScript second;
+        yarelInterp* b = second.interp();
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const std::string& x = texts[i];
+            const std::string& y = texts[texts.size() - 1 - i];
+            yarelSetResult(a, x.c_str(), 0);
+            yarelSetResult(b, y.c_str(), 0);
+            EXPECT_EQ(yarelResultText(a), x);
+            EXPECT_EQ(yarelResultText(b), y);
+            // A piece of its own result, moved to the start of the block.
+            yarelSetResult(a, a->result + x.size() / 2, 0);
+            EXPECT_EQ(yarelResultText(a), x.substr(x.size() / 2));
+        }
+    }
+}
+
 TEST(InterpState, GetCallFrameWalksTowardsTheRoot) {
     YarelScript script;
     yarelInterp* interp = script.interp();

@@ -387,6 +387,13 @@ int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata, i
     return status;
 }
 
+// The report for a command word that names no command while autoexec is off.
+int report_not_found(yarelInterp* interp, const char* word) {
+    yarelReportError(interp, "eval: Command, proc or sub '%.50s' was not found at level %d in %s (autoexec is OFF)\r\n",
+                     word, frame_level(interp), yarelProcName(interp));
+    return YAREL_ERROR;
+}
+
 int run_unknown(yarelInterp* interp, Words& w) {
     if (opt_autoexec && yarelHooks.exec) {
         interp->command_counter++;
@@ -402,10 +409,7 @@ int run_unknown(yarelInterp* interp, Words& w) {
         interp->command_counter++;
         return call_handler(interp, handler, privdata, flags, w);
     }
-    yarelReportError(interp,
-                     "eval: Command, proc or sub '%.50s' was not found at level %d in %s (autoexec is OFF)\r\n",
-                     w.v[0], frame_level(interp), yarelProcName(interp));
-    return YAREL_ERROR;
+    return report_not_found(interp, w.v[0]);
 }
 
 // Runs a found command with tracing, the stack trace or single steps on
@@ -463,10 +467,7 @@ __attribute__((noinline)) int dispatch_watched(yarelInterp* interp, yarelCmd* cm
                 throw;
             }
         } else {
-            yarelReportError(interp,
-                             "eval: Command, proc or sub '%.50s' was not found at level %d in %s (autoexec is OFF)\r\n",
-                             word, frame_level(interp), yarelProcName(interp));
-            status = YAREL_ERROR;
+            status = report_not_found(interp, word);
         }
         if (restore_frame) interp->callframe = restore_frame;
     }
@@ -502,10 +503,7 @@ inline int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame
             throw;
         }
     } else {
-        yarelReportError(interp,
-                         "eval: Command, proc or sub '%.50s' was not found at level %d in %s (autoexec is OFF)\r\n",
-                         word, frame_level(interp), yarelProcName(interp));
-        status = YAREL_ERROR;
+        status = report_not_found(interp, word);
     }
     if (restore_frame) interp->callframe = restore_frame;
     return status;

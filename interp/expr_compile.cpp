@@ -18,6 +18,7 @@
 #include "interp/options.h"
 #include "interp/variables.h"
 #include "interp/yarel.h"
+#include "interp/digit_runs.h"
 #include "support/strings.h"
 
 using kit::equals_nocase;
@@ -488,36 +489,14 @@ ShapeEntry shape_cache[kShapeSlots];
 
 // The digit runs of a text (start, length), at most kMaxRuns of them.
 constexpr size_t kMaxRuns = 64;
-struct DigitRuns {
-    size_t start[kMaxRuns];
-    size_t length[kMaxRuns];
-    size_t count = 0;
-};
-
-inline bool is_digit_char(char c) { return c >= '0' && c <= '9'; }
+using Runs = DigitRuns<kMaxRuns>;
 
 // False when the text holds more runs than are kept.
-bool digit_runs(const std::string& t, DigitRuns& runs) {
-    runs.count = 0;
-    const size_t n = t.size();
-    const char* d = t.data();
-    for (size_t i = 0; i < n;) {
-        if (!is_digit_char(d[i])) {
-            i++;
-            continue;
-        }
-        size_t j = i + 1;
-        while (j < n && is_digit_char(d[j])) j++;
-        if (runs.count == kMaxRuns) return false;
-        runs.start[runs.count] = i;
-        runs.length[runs.count] = j - i;
-        runs.count++;
-        i = j;
-    }
-    return true;
+bool digit_runs(const std::string& t, Runs& runs) {
+    return scan_digit_runs(t.data(), t.size(), runs, nullptr, [](char) { return true; });
 }
 
-void with_runs_as_zero(const std::string& t, const DigitRuns& runs, std::string& out) {
+void with_runs_as_zero(const std::string& t, const Runs& runs, std::string& out) {
     out.clear();
     out.reserve(t.size());
     size_t at = 0;
@@ -532,34 +511,13 @@ void with_runs_as_zero(const std::string& t, const DigitRuns& runs, std::string&
 // One pass for the cache's key: false when the text holds none of "+-&|"
 // (the pass leaves it as it is) or more digit runs than are kept; else the
 // runs, and the shape (as with_runs_as_zero writes it).
-bool shape_of(const std::string& t, DigitRuns& runs, std::string& shape) {
-    runs.count = 0;
-    shape.clear();
-    const size_t n = t.size();
-    const char* d = t.data();
+bool shape_of(const std::string& t, Runs& runs, std::string& shape) {
     bool sign_or_logic = false;
-    size_t from = 0;  // start of the characters not yet copied
-    for (size_t i = 0; i < n;) {
-        const char c = d[i];
-        if (!is_digit_char(c)) {
-            if (c == '+' || c == '-' || c == '&' || c == '|') sign_or_logic = true;
-            i++;
-            continue;
-        }
-        size_t j = i + 1;
-        while (j < n && is_digit_char(d[j])) j++;
-        if (runs.count == kMaxRuns) return false;
-        runs.start[runs.count] = i;
-        runs.length[runs.count] = j - i;
-        runs.count++;
-        shape.append(d + from, i - from);
-        shape += '0';
-        from = j;
-        i = j;
-    }
-    if (!sign_or_logic) return false;
-    shape.append(d + from, n - from);
-    return true;
+    const bool scanned = scan_digit_runs(t.data(), t.size(), runs, &shape, [&sign_or_logic](char c) {
+        if (c == '+' || c == '-' || c == '&' || c == '|') sign_or_logic = true;
+        return true;
+    });
+    return scanned && sign_or_logic;
 }
 
 size_t shape_slot(const std::string& shape) {
@@ -571,7 +529,7 @@ size_t shape_slot(const std::string& shape) {
 // The result for text t from the kept result of its shape: the kept digit
 // runs (each a single "0") replaced by t's runs in order; false when they
 // do not pair off.
-bool fill_in(const std::string& kept, const std::string& t, const DigitRuns& runs, std::string& out) {
+bool fill_in(const std::string& kept, const std::string& t, const Runs& runs, std::string& out) {
     out.clear();
     out.reserve(kept.size() + t.size());
     size_t k = 0;
@@ -580,8 +538,8 @@ bool fill_in(const std::string& kept, const std::string& t, const DigitRuns& run
     size_t from = 0;  // start of the plain characters not yet copied
     for (size_t i = 0; i < n; i++) {
         const char c = d[i];
-        if (!is_digit_char(c)) continue;
-        if (c != '0' || (i + 1 < n && is_digit_char(d[i + 1])) || k == runs.count) return false;
+        if (!is_ascii_digit(c)) continue;
+        if (c != '0' || (i + 1 < n && is_ascii_digit(d[i + 1])) || k == runs.count) return false;
         out.append(d + from, i - from);
         out.append(t, runs.start[k], runs.length[k]);
         from = i + 1;
@@ -594,7 +552,7 @@ bool fill_in(const std::string& kept, const std::string& t, const DigitRuns& run
 }  // namespace
 
 short yarelExprApplyPrecedenceTo(std::string& t) {
-    DigitRuns runs;
+    Runs runs;
     // Scratch texts kept from call to call (the pass runs no script, so it
     // never runs inside itself); kept texts are at most kShapeTextLimit long.
     static std::string shape;
@@ -614,7 +572,7 @@ short yarelExprApplyPrecedenceTo(std::string& t) {
     int failed = apply_precedence(t, 0);
     if (failed != 0) return static_cast<short>(failed);  // t is left as it was
     if (entry) {
-        DigitRuns out_runs;
+        Runs out_runs;
         bool pairs = digit_runs(t, out_runs) && out_runs.count == runs.count;
         for (size_t k = 0; pairs && k < runs.count; k++) {
             pairs = out_runs.length[k] == runs.length[k] &&

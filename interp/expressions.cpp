@@ -12,6 +12,7 @@
 
 #include "interp/command_kit.h"
 #include "interp/command_util.h"
+#include "interp/digit_runs.h"
 #include "interp/expr_compile.h"
 #include "interp/commands/math_functions.h"
 #include "interp/commands/operators.h"
@@ -511,11 +512,7 @@ struct KeptProgram {
 };
 KeptProgram kept_programs[kProgramSlots];
 
-struct Runs {
-    size_t start[kProgramRuns];
-    size_t length[kProgramRuns];
-    size_t count = 0;
-};
+using Runs = DigitRuns<kProgramRuns>;
 
 bool is_program_char(char c) {
     switch (c) {
@@ -530,31 +527,8 @@ bool is_program_char(char c) {
 // The digit runs of t; with shape, also t's shape. False when t holds
 // another character or too many runs.
 bool program_runs(const std::string& t, Runs& runs, std::string* shape) {
-    runs.count = 0;
-    const size_t n = t.size();
-    if (n > kProgramTextLimit) return false;
-    char written[kProgramTextLimit];
-    size_t w = 0;
-    const char* d = t.data();
-    for (size_t i = 0; i < n;) {
-        const char c = d[i];
-        if (!is_ascii_digit(c)) {
-            if (!is_program_char(c)) return false;
-            written[w++] = c;
-            i++;
-            continue;
-        }
-        size_t j = i + 1;
-        while (j < n && is_ascii_digit(d[j])) j++;
-        if (runs.count == kProgramRuns) return false;
-        runs.start[runs.count] = i;
-        runs.length[runs.count] = j - i;
-        runs.count++;
-        written[w++] = '0';
-        i = j;
-    }
-    if (shape != nullptr) shape->assign(written, w);
-    return true;
+    if (t.size() > kProgramTextLimit) return false;
+    return scan_digit_runs(t.data(), t.size(), runs, shape, is_program_char);
 }
 
 size_t program_slot(const std::string& shape) {

@@ -97,15 +97,13 @@ int32_t yarelArraySetFound(yarelInterp* interp, yarelVar* v, const char* name, c
     }
     if (v->type != YAREL_VAR_AUTO) {
         if (v->is_constant) {
-            yarelReportError(interp, "Can't assign to const array '%s' at level %i in %s\r\n", name,
-                             frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "Can't assign to const array '%s'", name);
             return 1;
         }
         if (!v->table) return 1;
         if (!v->table->set(subscript, stored, 1)) {
             if (*stored)
-                yarelReportError(interp, "array set: Failed to update element at level %i in %s\r\n",
-                                 frame_level(interp), yarelProcName(interp));
+                kit::command_error(interp, "array set: Failed to update element");
             return 1;
         }
         v->changed = 1;
@@ -113,8 +111,7 @@ int32_t yarelArraySetFound(yarelInterp* interp, yarelVar* v, const char* name, c
     }
     // A plain variable becomes an array in place.
     if (set_var(interp, name, "<array>", -1) != 0) {
-        yarelReportError(interp, "Unexpected error setting array %s(%s) at level %i in %s\r\n", name, subscript,
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "Unexpected error setting array %s(%s)", name, subscript);
         return 1;
     }
     if (v->parent) {
@@ -163,8 +160,7 @@ int32_t yarelArraySetRef(yarelInterp* interp, const char* reference, const char*
                          char is_protected, char ignore_case) {
     std::string name, sub;
     if (!split_reference(reference, &name, &sub)) {
-        yarelReportError(interp, "array: Error in set array at level %i in %s\r\n", frame_level(interp),
-                         yarelProcName(interp));
+        kit::command_error(interp, "array: Error in set array");
         return 1;
     }
     return yarelArraySet(interp, name.c_str(), sub.c_str(), value, spare, is_protected, ignore_case);
@@ -229,8 +225,7 @@ char* yarelResolveArrayRef(yarelInterp* interp, const char* text) {
     const char* name = t.c_str() + 1;
     yarelVar* v = yarelGetVar(interp, name, -1);
     if (!v) {
-        yarelReportError(interp, "array: '%s' not found in the current scope at level %i in %s\r\n", name,
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "array: '%s' not found in the current scope", name);
         return dup_text(name);
     }
     if (v->type == YAREL_VAR_AUTO) return dup_text(v->val);

@@ -781,8 +781,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
     if (!interp->callframe) return YAREL_ERROR;
     if (yarelProcess.step_limit && !yarel_take_step(interp)) return YAREL_ERROR;
     if (eval_depth >= YAREL_EVAL_DEPTH_LIMIT || stack_nearly_full()) {
-        yarelReportError(interp, "eval: Too many nested evaluations (%d) at level %d in %s\r\n", eval_depth,
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "eval: Too many nested evaluations (%d)", eval_depth);
         return YAREL_ERROR;
     }
     DepthGuard depth;
@@ -843,8 +842,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                 // evaluation would be refused at once, so it is refused
                 // without reading the rest of the text to find its end.
                 if (yarelProcess.step_limit && !yarel_take_step(interp)) return YAREL_ERROR;
-                yarelReportError(interp, "eval: Too many nested evaluations (%d) at level %d in %s\r\n", eval_depth,
-                                 frame_level(interp), yarelProcName(interp));
+                kit::command_error(interp, "eval: Too many nested evaluations (%d)", eval_depth);
                 return YAREL_ERROR;
             }
             if (yarelNextToken(&parser)) {
@@ -1004,8 +1002,7 @@ int yarelEvalWords(yarelInterp* interp, int argc, const char* const* argv) {
     if (!interp->callframe) return YAREL_ERROR;
     if (yarelProcess.step_limit && !yarel_take_step(interp)) return YAREL_ERROR;
     if (eval_depth >= YAREL_EVAL_DEPTH_LIMIT || stack_nearly_full()) {
-        yarelReportError(interp, "eval: Too many nested evaluations (%d) at level %d in %s\r\n", eval_depth,
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "eval: Too many nested evaluations (%d)", eval_depth);
         return YAREL_ERROR;
     }
     DepthGuard depth;
@@ -1055,8 +1052,7 @@ const char* plain_variable_subscript(yarelInterp* interp, const std::string& sub
 int evalResolveArray(yarelInterp* interp, yarelParser* parser, const char* name, char** value) {
     YAREL_MARK_POSITION();
     if (!name || !value || !parser || !parser->has_subscript || parser->subscript_len < 1) {
-        yarelReportError(interp, "evalResolveArray: Unknown error parsing array at level %d in %s\r\n",
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "evalResolveArray: Unknown error parsing array");
         return 1;
     }
     std::string sub(parser->subscript_start, (size_t)parser->subscript_len);
@@ -1065,23 +1061,20 @@ int evalResolveArray(yarelInterp* interp, yarelParser* parser, const char* name,
     sub = a == std::string::npos ? std::string() : sub.substr(a, b - a + 1);
     for (size_t i = 0; (i = sub.find("\\ ", i)) != std::string::npos;) sub.replace(i, 2, " "), ++i;
     if (sub.empty()) {
-        yarelReportError(interp, "evalResolveArray: Unknown error parsing array at level %d in %s\r\n",
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "evalResolveArray: Unknown error parsing array");
         return 1;
     }
     int status = YAREL_OK;
     if (const char* plain = plain_variable_subscript(interp, sub)) yarelSetResult(interp, plain, 0);
     else status = yarelEval(interp, sub.c_str(), 1);
     if (status != YAREL_OK || !interp->result || !*interp->result) {
-        yarelReportError(interp, "eval: Error parsing array subscript '%s' at level %d in %s\r\n", sub.c_str(),
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "eval: Error parsing array subscript '%s'", sub.c_str());
         return 1;
     }
     std::string key = interp->result;
     char* element = nullptr;
     if (!yarelArrayGet(interp, name, key.c_str(), &element, 0)) {
-        yarelReportError(interp, "eval: No array item '%s(%s)' at level %d in %s\r\n", name, key.c_str(),
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "eval: No array item '%s(%s)'", name, key.c_str());
         return 1;
     }
     // $a(i).member: the element names a structure.
@@ -1370,8 +1363,7 @@ char* yarelSubstText(yarelInterp* interp, const char* text, int do_vars, int do_
                     std::string name = s.substr(i + 1, j - i - 1);
                     const char* v = yarelResolveVarValue(interp, name.c_str());
                     if (!v) {
-                        yarelReportError(interp, "%s: Variable '%s' not found at level %d in %s\r\n", "subst",
-                                         name.c_str(), frame_level(interp), yarelProcName(interp));
+                        kit::command_error(interp, "%s: Variable '%s' not found", "subst", name.c_str());
                         return nullptr;
                     }
                     std::string value = v;

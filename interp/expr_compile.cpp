@@ -34,9 +34,9 @@ int16_t& fold_constants = yarelProcess.fold_constants;
 namespace {
 
 // Numbers naming the checks in the messages of these passes.
-constexpr long kCheckGroup = 2411;
-constexpr long kCheckPrefixGroup = 2412;
-constexpr long kCheckInterpreter = 2413;
+constexpr int32_t kCheckGroup = 2411;
+constexpr int32_t kCheckPrefixGroup = 2412;
+constexpr int32_t kCheckInterpreter = 2413;
 
 // Deepest nesting the passes follow.
 constexpr int kMaxDepth = 500;
@@ -114,7 +114,7 @@ int tokenize(const std::string& t, std::vector<Token>& tokens, int depth) {
             std::string group = t.substr(i + 1, j - i - 1);
             int failed = apply_precedence(group, depth + 1);
             if (failed != 0) {
-                if (failed == 1) std::printf("aop@%li: FATAL: Invalid +/- combination in '%s'\r\n", kCheckGroup, group.c_str());
+                if (failed == 1) std::printf("aop@%d: FATAL: Invalid +/- combination in '%s'\r\n", kCheckGroup, group.c_str());
                 return failed;
             }
             if (!tokens.empty() && tokens.back().kind == Kind::Operand && is_ascii_alpha(tokens.back().text[0])) {
@@ -257,7 +257,7 @@ int fold(std::string& prefix) {
     if (!fold_constants || prefix.empty() || !yarelExprIsConstant(prefix.c_str())) return 0;
     yarelInterp* interp = _pglobal_interp;
     if (interp == nullptr || interp->commands == nullptr) {
-        std::printf("DecomposeExpression@%li: FATAL Interpreter not intialised (0x%" PRIxPTR ")\r\n", kCheckInterpreter,
+        std::printf("DecomposeExpression@%d: FATAL Interpreter not intialised (0x%" PRIxPTR ")\r\n", kCheckInterpreter,
                     reinterpret_cast<uintptr_t>(interp));
         return 1;
     }
@@ -293,8 +293,7 @@ int decompose(const std::string& input, std::string& out, KeyList* passed_on, in
     if (input.empty()) return 0;
     yarelInterp* interp = _pglobal_interp;
     if (depth > kMaxDepth) {
-        yarelReportError(interp, "decompose_expression: Expression nested too deeply at level %i in %s\r\n",
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "decompose_expression: Expression nested too deeply");
         return 1;
     }
     if (yarelExprHasTopLevelComma(input.c_str())) return decompose_pieces(input, out, passed_on, depth);
@@ -371,7 +370,7 @@ int decompose(const std::string& input, std::string& out, KeyList* passed_on, in
                 std::string group = q == std::string::npos ? t.substr(j + 1) : t.substr(j + 1, q - j - 1);
                 std::string form;
                 if (q == std::string::npos || decompose(group, form, passed_on, depth + 1) != 0) {
-                    std::printf("MPP: Fatal error processing '%s' at line %li (code %i)\r\n", group.c_str(),
+                    std::printf("MPP: Fatal error processing '%s' at line %d (code %i)\r\n", group.c_str(),
                                 kCheckPrefixGroup, 1);
                     std::printf("MPP: Result was '%s'\r\n", form.c_str());
                     return 1;

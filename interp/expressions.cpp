@@ -35,9 +35,9 @@ using command_util::is_blank;
 namespace {
 
 // Numbers naming the checks in the "expr@" messages.
-constexpr long kCheckMissingOperand = 1123;
-constexpr long kCheckMissingUnary = 1124;
-constexpr long kCheckSubExpression = 1125;
+constexpr int32_t kCheckMissingOperand = 1123;
+constexpr int32_t kCheckMissingUnary = 1124;
+constexpr int32_t kCheckSubExpression = 1125;
 
 // Deepest nesting of parenthesised groups and function calls; deeper input
 // is refused instead of exhausting the native stack. Calls nest through
@@ -422,14 +422,14 @@ bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err
         } else if (arity == 1 && state.stack.empty() && (op[0] == '+' || op[0] == '-')) {
             if (!state.run(op + " 0", err)) return false;
         } else if (arity == 1) {
-            yarelReportError(interp, "expr@%li: Missing operand at '%s' (arity %li) in %s at level %i in %s\r\n",
-                             kCheckMissingUnary, op.c_str(), 1L, yarelProcName(interp), level,
+            yarelReportError(interp, "expr@%d: Missing operand at '%s' (arity %d) in %s at level %i in %s\r\n",
+                             kCheckMissingUnary, op.c_str(), 1, yarelProcName(interp), level,
                              yarelProcName(interp));
             *err = 4;
             return false;
         } else {
-            yarelReportError(interp, "expr@%li: Missing operand at '%s' (arity %li) at level %i in %s\r\n",
-                             kCheckMissingOperand, op.c_str(), static_cast<long>(arity), level,
+            yarelReportError(interp, "expr@%d: Missing operand at '%s' (arity %d) at level %i in %s\r\n",
+                             kCheckMissingOperand, op.c_str(), static_cast<int32_t>(arity), level,
                              yarelProcName(interp));
             *err = 4;
             return false;
@@ -455,8 +455,7 @@ bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err
 bool infix_text(yarelInterp* interp, const std::string& text, int* error, std::string* value) {
     *error = 0;
     if (text.empty()) {
-        yarelReportError(interp, "expr: Empty expression at level %i in %s\r\n", frame_level(interp),
-                         yarelProcName(interp));
+        kit::command_error(interp, "expr: Empty expression");
         *error = YAREL_ERROR;
         return false;
     }
@@ -762,8 +761,7 @@ char* yarelExprEvalInfix(yarelInterp* interp, char** cursor, int* error) {
     if (error == nullptr) error = &dummy;
     *error = 0;
     if (cursor == nullptr || *cursor == nullptr || **cursor == 0) {
-        yarelReportError(interp, "expr: Empty expression at level %i in %s\r\n", frame_level(interp),
-                         yarelProcName(interp));
+        kit::command_error(interp, "expr: Empty expression");
         *error = YAREL_ERROR;
         return nullptr;
     }
@@ -816,7 +814,7 @@ int expr_eval(yarelInterp* interp, const char* text, std::string* value, bool* h
                     // evaluation reads it.
                     if (interp->result != nullptr) copy += interp->result;
                 } else {
-                    yarelReportError(interp, "expr@%li: Code %i (%s) returned from sub-expression '%s'\r\n",
+                    yarelReportError(interp, "expr@%d: Code %i (%s) returned from sub-expression '%s'\r\n",
                                      kCheckSubExpression, status, status_name(status), cmd.c_str());
                     return status;
                 }
@@ -838,8 +836,8 @@ int expr_eval(yarelInterp* interp, const char* text, std::string* value, bool* h
     }
     if (opens != closes) {
         if (debug_on || opt_verbose) {
-            long diff = opens > closes ? opens - closes : closes - opens;
-            std::printf("expr: bracket mismatch: '%s' - %li too many ", copy.c_str(), diff);
+            const int32_t diff = static_cast<int32_t>(opens > closes ? opens - closes : closes - opens);
+            std::printf("expr: bracket mismatch: '%s' - %d too many ", copy.c_str(), diff);
             std::printf(closes > opens ? ")\n" : "(\n");
         }
         interp->last_code = YAREL_ERROR;
@@ -889,11 +887,9 @@ int explain_expression(yarelInterp* interp, int argc, char** argv) {
     short pass = yarelExprApplyPrecedence(&work);
     if (pass != 0) {
         if (pass == 1) {
-            yarelReportError(interp, "%s: Improper combination of + or - at level %i in %s\r\n", name,
-                             frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Improper combination of + or -", name);
         } else {
-            yarelReportError(interp, "%s: Failed to decompose expression '%s' at level %i in %s\r\n", name,
-                             stripped.c_str(), frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Failed to decompose expression '%s'", name, stripped.c_str());
         }
         status = YAREL_ERROR;
     } else {
@@ -940,11 +936,9 @@ int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void*) {
     short pass = yarelExprApplyPrecedenceTo(work);
     if (pass != 0) {
         if (pass == 1) {
-            yarelReportError(interp, "%s: Improper combination of + or - in '%s' at level %i in %s\r\n", name,
-                             text.c_str(), frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Improper combination of + or - in '%s'", name, text.c_str());
         } else {
-            yarelReportError(interp, "%s: Failed to decompose expression '%s' at level %i in %s\r\n", name,
-                             text.c_str(), frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Failed to decompose expression '%s'", name, text.c_str());
         }
         return YAREL_ERROR;
     }

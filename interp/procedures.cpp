@@ -103,16 +103,14 @@ int upvar_element(yarelInterp* interp, const char* cmd, const char* first_arg, c
     const char* open = strchr(name, '(');
     const char* close = strrchr(name, ')');
     if (!close || close < open + 2) {
-        yarelReportError(interp, "%s: Invalid array subscript '%s' at level %i in %s\r\n", cmd, name,
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "%s: Invalid array subscript '%s'", cmd, name);
         return YAREL_ERROR;
     }
     std::string arr(name, open - name);
     std::string key(open + 1, close - open - 1);
     yarelCallFrame* frame = frame_of_level(interp, target_level);
     if (!frame) {
-        yarelReportError(interp, "%s: Error processing %s at level %i in %s\r\n", cmd, first_arg, frame_level(interp),
-                         yarelProcName(interp));
+        kit::command_error(interp, "%s: Error processing %s", cmd, first_arg);
         yarelSetResult(interp, "", 0);
         return YAREL_ERROR;
     }
@@ -129,13 +127,11 @@ int upvar_element(yarelInterp* interp, const char* cmd, const char* first_arg, c
     yarelVar* array_var = yarelFindVarInFrame(frame, arr.c_str());
     interp->callframe = here;
     if (!ok) {
-        yarelReportError(interp, "%s: Can't create new parent var '%s' at level %i in %s\r\n", cmd, name,
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "%s: Can't create new parent var '%s'", cmd, name);
         return YAREL_ERROR;
     }
     if (!array_var) {
-        yarelReportError(interp, "%s: Variable '%s' not found (can't be created) at level %i in %s\r\n", cmd,
-                         arr.c_str(), frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "%s: Variable '%s' not found (can't be created)", cmd, arr.c_str());
         return YAREL_ERROR;
     }
     const char* link_name = (!local || !*local || strchr(local, '(')) ? arr.c_str() : local;
@@ -234,8 +230,7 @@ int yarelMakeProcData(yarelInterp* interp, const char* cmdword, const char* para
         char** parts = nullptr;
         int n = TclTokenised3(item.c_str(), &parts, 0);
         if (n > 2) {
-            yarelReportError(interp, "%s: Invalid argument '%s' at level %i in %s\r\n", cmdword, item.c_str(),
-                             frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Invalid argument '%s'", cmdword, item.c_str());
             free_words(parts, n);
             free_words(items, count);
             yarelFreeProcData(pd);
@@ -279,8 +274,7 @@ int yarelCommandProc(yarelInterp* interp, int argc, char** argv, void*) {
     int rc = yarelRegisterCommand(interp, argv[1], yarelCallProc, pd, 1);
     if (rc != 0) {
         if (rc == YAREL_DEFINED)
-            yarelReportError(interp, "%s: '%s' is already defined at level %i in %s\r\n", argv[0], argv[1],
-                             frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: '%s' is already defined", argv[0], argv[1]);
         yarelFreeProcData(pd);
         return YAREL_ERROR;
     }
@@ -327,8 +321,7 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
     YAREL_MARK_POSITION();
     yarelProcData* pd = static_cast<yarelProcData*>(privdata);
     if (!pd) {
-        yarelReportError(interp, "proc: NULL pointer in pd at level %i in %s\r\n", frame_level(interp),
-                         yarelProcName(interp));
+        kit::command_error(interp, "proc: NULL pointer in pd");
         return YAREL_ERROR;
     }
     const char* pname = argc > 0 && argv[0] ? argv[0] : "";
@@ -338,8 +331,7 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
         return YAREL_ERROR;
     }
     if (pd->param_count > 0 && !pd->params) {
-        yarelReportError(interp, "proc '%s' argument list '%s' is invalid at level %i in %s\r\n", pname,
-                         pd->arglist ? pd->arglist : "", frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "proc '%s' argument list '%s' is invalid", pname, pd->arglist ? pd->arglist : "");
         return YAREL_ERROR;
     }
     yarelCallFrame* caller = interp->callframe;
@@ -385,10 +377,8 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
             }
             k++;
             if (set_var(interp, p->name, value, -1) != 0) {
-                yarelReportError(interp, "proc '%s' Failed to set variable '%s' at level %i in %s\r\n", pname, p->name,
-                                 frame_level(interp), yarelProcName(interp));
-                yarelReportError(interp, "proc: Exception calling '%s' at level %i in %s\r\n", pname,
-                                 frame_level(interp), yarelProcName(interp));
+                kit::command_error(interp, "proc '%s' Failed to set variable '%s'", pname, p->name);
+                kit::command_error(interp, "proc: Exception calling '%s'", pname);
                 yarelSetResult(interp, "", 0);
                 interp->callframe = frame;
                 free(name_block.block);
@@ -461,8 +451,7 @@ int yarelCommandUplevel(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc == 3) target = level_of_word(interp, argv[1], nullptr);
     yarelCallFrame* frame = frame_of_level(interp, target);
     if (!frame) {
-        yarelReportError(interp, "%s: Callframe %i not found at level %i in %s\r\n", argv[0], target,
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "%s: Callframe %i not found", argv[0], target);
         return YAREL_ERROR;
     }
     std::string text(script);
@@ -508,13 +497,11 @@ int yarelCommandUpvar(yarelInterp* interp, int argc, char** argv, void*) {
     if (strchr(name, '(')) return upvar_element(interp, cmd, words[0], name, local, target);
 
     if (yarelFindVarInFrame(interp->callframe, local)) {
-        yarelReportError(interp, "%s: '%s' already exists at level %i in %s\r\n", cmd, local, frame_level(interp),
-                         yarelProcName(interp));
+        kit::command_error(interp, "%s: '%s' already exists", cmd, local);
         return YAREL_ERROR;
     }
     if (global_name && explicit_level && target > 0) {
-        yarelReportError(interp, "%s: Conflict between requested level %i and global var prefix '%s' at level %i in %s\r\n",
-                         cmd, target, name, frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "%s: Conflict between requested level %i and global var prefix '%s'", cmd, target, name);
         return YAREL_ERROR;
     }
     const char* bare = global_name ? name + 2 : name;
@@ -566,8 +553,7 @@ int yarelCommandGlobal(yarelInterp* interp, int argc, char** argv, void*) {
         if (status == YAREL_OK && init && !existed) set_var(interp, local.c_str(), init, -1);
     }
     if (status != YAREL_OK) {
-        yarelReportError(interp, "%s: %s setting variable '%s' at level %i in %s\r\n", argv[0], "Error", argv[1],
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "%s: %s setting variable '%s'", argv[0], "Error", argv[1]);
         yarelSetResult(interp, "0", 0);
         return YAREL_ERROR;
     }
@@ -601,14 +587,12 @@ int yarelCommandStatic(yarelInterp* interp, int argc, char** argv, void*) {
         yarelVar* v = yarelGetVar(interp, name.c_str(), -1);
         if (!v) {
             if (nocomplain) return YAREL_OK;
-            yarelReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", cmd, name.c_str(),
-                             frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Variable '%s' not found", cmd, name.c_str());
             return YAREL_ERROR;
         }
         if (!v->is_protected) {
             if (nocomplain) return YAREL_OK;
-            yarelReportError(interp, "%s: Can't unset non-static variable '%s' at level %i in %s\r\n", cmd,
-                             name.c_str(), frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Can't unset non-static variable '%s'", cmd, name.c_str());
             return YAREL_ERROR;
         }
         // The static is the global behind the local link: both go.
@@ -628,8 +612,7 @@ int yarelCommandStatic(yarelInterp* interp, int argc, char** argv, void*) {
             rc = remove("::" + global_name, is_stack);
         if (rc != YAREL_OK) {
             if (!nocomplain)
-                yarelReportError(interp, "%s: Failed to unset '%s' at level %i in %s\r\n", cmd, name.c_str(),
-                                 frame_level(interp), yarelProcName(interp));
+                kit::command_error(interp, "%s: Failed to unset '%s'", cmd, name.c_str());
             return rc;
         }
         return YAREL_OK;
@@ -659,8 +642,7 @@ int yarelCommandStatic(yarelInterp* interp, int argc, char** argv, void*) {
         yarelVar* g = yarelFindVarInFrame(root, global_name.c_str());
         if (g && g->type != YAREL_VAR_AUTO) {
             if (!nocomplain)
-                yarelReportError(interp, "%s: Can't assign to variable %s of type %s at level %i in %s\r\n", cmd,
-                                 name.c_str(), yarelTypeName(g->type), frame_level(interp), yarelProcName(interp));
+                kit::command_error(interp, "%s: Can't assign to variable %s of type %s", cmd, name.c_str(), yarelTypeName(g->type));
             status = YAREL_ERROR;
         }
     }

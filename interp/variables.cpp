@@ -605,11 +605,9 @@ int set_var(yarelInterp* interp, const char* name, const char* value_in, int) {
     }
     if (v->type != YAREL_VAR_AUTO) {
         if (v->type == YAREL_VAR_DICT)
-            yarelReportError(interp, "set_var: Can't assign to '%s' (type %s) at level %i in %s\r\n", name,
-                             yarelTypeName(v->type), frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "set_var: Can't assign to '%s' (type %s)", name, yarelTypeName(v->type));
         else
-            yarelReportError(interp, "set_var: Bad variable type '%s' (type %s) at level %i in %s\r\n", name,
-                             yarelTypeName(v->type), frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "set_var: Bad variable type '%s' (type %s)", name, yarelTypeName(v->type));
         return 1;
     }
     if (v->parent) {
@@ -644,8 +642,7 @@ int yarelSetConst(yarelInterp* interp, const char* name, const char* value, char
     yarelVar* v = yarelFindVarInFrame(frame, bare);
     if (v) {
         if (!overwrite) {
-            yarelReportError(interp, "%s: Variable '%s' already exists at level %i in %s\r\n", "const", name,
-                             frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Variable '%s' already exists", "const", name);
             return 1;
         }
         assign_value(v, value);
@@ -687,8 +684,7 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
     const char* cmd = "set";
     if (!name || !interp || !interp->callframe) {
         if (report)
-            yarelReportError(interp, "%s: Unexpected error at level %i in %s\r\n", cmd, frame_level(interp),
-                             yarelProcName(interp));
+            kit::command_error(interp, "%s: Unexpected error", cmd);
         return 1;
     }
     const char* open = strchr(name, '(');
@@ -696,16 +692,14 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
         const char* close = strchr(name, ')');
         if (!close || close < open + 2) {
             if (report)
-                yarelReportError(interp, "%s: Syntax error '%s' at level %i in %s\r\n", cmd, name, frame_level(interp),
-                                 yarelProcName(interp));
+                kit::command_error(interp, "%s: Syntax error '%s'", cmd, name);
             return 1;
         }
         std::string arr(name, open - name);
         yarelVar* av = yarelGetVar(interp, arr.c_str(), -1);
         if (av && av->type != YAREL_VAR_AUTO && av->type != YAREL_VAR_ARRAY) {
             if (report)
-                yarelReportError(interp, "%s: Variable '%s' can't store an array at level %i in %s\r\n", cmd,
-                                 arr.c_str(), frame_level(interp), yarelProcName(interp));
+                kit::command_error(interp, "%s: Variable '%s' can't store an array", cmd, arr.c_str());
             return 1;
         }
         std::string key(open + 1, close - open - 1);
@@ -733,13 +727,11 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
             }
             yarelSetResult(interp, "", 0);
             if (report)
-                yarelReportError(interp, "set: Error in set '%s' at level %i in %s\r\n", name, frame_level(interp),
-                                 yarelProcName(interp));
+                kit::command_error(interp, "set: Error in set '%s'", name);
             return 1;
         }
         if (report)
-            yarelReportError(interp, "%s: No such array element %s(%s) at level %i in %s\r\n", cmd, arr.c_str(),
-                             key.c_str(), frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: No such array element %s(%s)", cmd, arr.c_str(), key.c_str());
         return 1;
     }
 
@@ -758,8 +750,7 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
                 if (!yarelHooks.dictToList) {
                     yarelSetResult(interp, "", 0);
                     if (report)
-                        yarelReportError(interp, "%s: Dictionary '%s' can't be read (no dictionary support) at level %i in %s\r\n",
-                                         cmd, name, frame_level(interp), yarelProcName(interp));
+                        kit::command_error(interp, "%s: Dictionary '%s' can't be read (no dictionary support)", cmd, name);
                     return 1;
                 }
                 char* text = yarelHooks.dictToList(interp, v);
@@ -777,8 +768,7 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
             return 0;
         }
         if (report)
-            yarelReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", cmd, name, frame_level(interp),
-                             yarelProcName(interp));
+            kit::command_error(interp, "%s: Variable '%s' not found", cmd, name);
         yarelSetResult(interp, "", 0);
         return 1;
     }
@@ -791,8 +781,7 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
         if (!v) {
             if (set_var(interp, name, val.c_str(), -1) != 0) {
                 if (report)
-                    yarelReportError(interp, "%s: Unexpected error at level %i in %s\r\n", cmd, frame_level(interp),
-                                     yarelProcName(interp));
+                    kit::command_error(interp, "%s: Unexpected error", cmd);
                 return 1;
             }
             yarelSetResult(interp, val.c_str(), 0);
@@ -823,9 +812,7 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
             continue;
         }
         if (report)
-            yarelReportError(interp, "%s: Variable '%s', object type '%s' not handled at level %i in %s\r\n", cmd, name,
-                             v->is_constant ? "const" : yarelTypeName(v->type), frame_level(interp),
-                             yarelProcName(interp));
+            kit::command_error(interp, "%s: Variable '%s', object type '%s' not handled", cmd, name, v->is_constant ? "const" : yarelTypeName(v->type));
         yarelSetResult(interp, "", 0);
         return 1;
     }
@@ -852,8 +839,7 @@ int16_t yarelUnsetStructVar(yarelInterp* interp, yarelCallFrame* frame, yarelVar
     const std::string name = s && s->name ? s->name : "";
     if (!s || s->type != YAREL_VAR_STRUCT || !s->list) {
         if (!report) return 0;
-        yarelReportError(interp, "%s: '%s' not found at level %i in %s\r\n", "struct unset", name.c_str(),
-                         frame_level(interp), yarelProcName(interp));
+        kit::command_error(interp, "%s: '%s' not found", "struct unset", name.c_str());
         return 1;
     }
     // Collect the member names first: removing a member frees its record.
@@ -866,8 +852,7 @@ int16_t yarelUnsetStructVar(yarelInterp* interp, yarelCallFrame* frame, yarelVar
     for (auto& m : members) {
         if (!yarelUnsetVar(interp, m.c_str())) {
             if (report)
-                yarelReportError(interp, "Failed to release struct member '%s' at level %i in %s\r\n", m.c_str(),
-                                 frame_level(interp), yarelProcName(interp));
+                kit::command_error(interp, "Failed to release struct member '%s'", m.c_str());
             return 1;
         }
     }
@@ -880,8 +865,7 @@ int16_t yarelUnsetStructVar(yarelInterp* interp, yarelCallFrame* frame, yarelVar
     s->list = nullptr;
     if (!yarelRemoveVarFromFrame(frame, s)) {
         if (report)
-            yarelReportError(interp, "%s: Failed to delete '%s' at level %i in %s\r\n", "struct unset", name.c_str(),
-                             frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Failed to delete '%s'", "struct unset", name.c_str());
         return 1;
     }
     yarelFreeVar(s);
@@ -997,15 +981,13 @@ int set_dictionary(yarelInterp* interp, const char* cmd, const char* name, const
             set_var(interp, name, "<dict>", -1);
         } else if (v->type == YAREL_VAR_DICT) {
             if (!clear_existing()) {
-                yarelReportError(interp, "%s: Failed to clear dictionary '%s' at level %i in %s\r\n", cmd, name,
-                                 frame_level(interp), yarelProcName(interp));
+                kit::command_error(interp, "%s: Failed to clear dictionary '%s'", cmd, name);
                 return 1;
             }
         }
         v = yarelGetVar(interp, name, -1);
         if (!v) {
-            yarelReportError(interp, "%s: Failed to create dictionary '%s' at level %i in %s\r\n", cmd, name,
-                             frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Failed to create dictionary '%s'", cmd, name);
             return 1;
         }
         yarelReleaseSharedData(v);
@@ -1025,8 +1007,7 @@ int set_dictionary(yarelInterp* interp, const char* cmd, const char* name, const
         for (int i = 0; i + 1 < count && status == 0; i += 2) {
             int rc = run_command(interp, {"dict", "set", name, items[i] ? items[i] : "", items[i + 1] ? items[i + 1] : ""});
             if (rc < 0) {
-                yarelReportError(interp, "%s: Failed to create dictionary '%s' at level %i in %s\r\n", cmd, name,
-                                 frame_level(interp), yarelProcName(interp));
+                kit::command_error(interp, "%s: Failed to create dictionary '%s'", cmd, name);
                 status = 1;
             } else {
                 status = rc;
@@ -1034,12 +1015,9 @@ int set_dictionary(yarelInterp* interp, const char* cmd, const char* name, const
         }
     } else {
         if (yarelGetVar(interp, value, -1))
-            yarelReportError(interp, "%s: Received varname '%s', expected dict list rvalue at level %i in %s\r\n", cmd,
-                             value, frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Received varname '%s', expected dict list rvalue", cmd, value);
         else
-            yarelReportError(interp,
-                             "%s: Mismatched dictionary pairs in '%s' (%i found, expected 2) at level %i in %s\r\n", cmd,
-                             name, count, frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: Mismatched dictionary pairs in '%s' (%i found, expected 2)", cmd, name, count);
         status = 1;
     }
     for (int i = 0; i < count; i++) free(items ? items[i] : nullptr);
@@ -1057,8 +1035,7 @@ int yarelCommandSet(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 2 || argc > 3) return yarelArityError(interp, argc, argv);
     if (strcmp(argv[1], "-") == 0) return YAREL_OK;
     if (!*argv[1]) {
-        yarelReportError(interp, "%s: Variable name is empty at level %i in %s\r\n", "set", frame_level(interp),
-                         yarelProcName(interp));
+        kit::command_error(interp, "%s: Variable name is empty", "set");
         return YAREL_ERROR;
     }
     std::string name(argv[1]);
@@ -1091,8 +1068,7 @@ int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void*) {
             console_printf("%s: About to run tests.tcl\r\n", argv[0]);
             wait_for_key("Press a key...");
             if (!yarelHooks.run) {
-                yarelReportError(interp, "%s: The run command is not available at level %i in %s\r\n", argv[0],
-                                 frame_level(interp), yarelProcName(interp));
+                kit::command_error(interp, "%s: The run command is not available", argv[0]);
                 return YAREL_ERROR;
             }
             char w0[] = "run";

@@ -291,7 +291,7 @@ int yarelCommandFunct(yarelInterp* interp, int argc, char** argv, void*) {
 
 int yarelCommandArity(yarelInterp* interp, int, char** argv, void*) {
     int arity = yarelIsFunct(argv[1]) ? yarelFunctArity(argv[1]) : -1;
-    yarelSetResult(interp, yarelFormatText("%li", static_cast<long>(arity)).c_str(), 0);
+    yarelSetResult(interp, yarelFormatText("%d", arity).c_str(), 0);
     return YAREL_OK;
 }
 

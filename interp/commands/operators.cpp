@@ -700,8 +700,7 @@ int yarelCommandIncr(yarelInterp* interp, int argc, char** argv, void*) {
     if (var != nullptr) {
         if (var->type == YAREL_VAR_FIELD) {
             if (yarelHooks.structItem == nullptr || yarelHooks.structSet == nullptr) {
-                yarelReportError(interp, "%s: Structure member '%s' can't be updated at level %i in %s\r\n", cmd,
-                                 name, frame_level(interp), yarelProcName(interp));
+                kit::command_error(interp, "%s: Structure member '%s' can't be updated", cmd, name);
                 return YAREL_ERROR;
             }
             char* words[3] = {heap_text("item"), heap_text(var->name != nullptr ? var->name : name), nullptr};
@@ -724,8 +723,7 @@ int yarelCommandIncr(yarelInterp* interp, int argc, char** argv, void*) {
         if (yarelGetArrayElementRef(interp, name, &element, 0) != 0) {
             std::string value = value_or_empty(element);
             if (!is_number_chars(value.c_str()) && !is_decimal_number(value.c_str())) {
-                yarelReportError(interp, "%s: Array argument '%s' is not a number at level %i in %s\r\n", cmd, name,
-                                 frame_level(interp), yarelProcName(interp));
+                kit::command_error(interp, "%s: Array argument '%s' is not a number", cmd, name);
                 return YAREL_ERROR;
             }
             uint64_t r = u(apply(yarel_atoi64(value.c_str())));
@@ -750,16 +748,14 @@ int yarelCommandIncr(yarelInterp* interp, int argc, char** argv, void*) {
             return YAREL_OK;
         }
         if (!is_number_chars(name) && !is_decimal_number(name)) {
-            yarelReportError(interp, "%s: '%s' is neither scalar or number at level %i in %s\r\n", cmd, name,
-                             frame_level(interp), yarelProcName(interp));
+            kit::command_error(interp, "%s: '%s' is neither scalar or number", cmd, name);
             return YAREL_ERROR;
         }
         text = name;
     }
     int64_t v = 0;
     if (!plain_integer(text, &v) && yarelReadInteger(text, &v) != 0) {
-        yarelReportError(interp, "%s: Unknown type %s at level %i in %s\r\n", cmd, text, frame_level(interp),
-                         yarelProcName(interp));
+        kit::command_error(interp, "%s: Unknown type %s", cmd, text);
         return YAREL_ERROR;
     }
     char out[32];

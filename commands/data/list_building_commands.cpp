@@ -32,29 +32,6 @@ int yarelCommandList(yarelInterp* interp, int argc, char** argv, void*) {
 
 // ---- lappend ----
 
-// Capacity for a value of length bytes that keeps growing: the next power
-// of two, so that a run of appends copies the old text only now and then.
-size_t growth_capacity(size_t length) {
-    size_t capacity = 16;
-    while (capacity < length + 1) capacity *= 2;
-    return capacity;
-}
-
-// Appends added to the value of var in place. *length is the old length on
-// entry and the new one on return. False when memory runs out (the value
-// is then unchanged).
-bool append_in_place(yarelVar* var, const std::string& added, size_t* length) {
-    const size_t new_length = *length + added.size();
-    char* grown = static_cast<char*>(realloc(var->val, growth_capacity(new_length)));
-    if (!grown) return false;
-    if (!var->val) grown[0] = '\0';
-    memcpy(grown + *length, added.data(), added.size());
-    grown[new_length] = '\0';
-    var->val = grown;
-    *length = new_length;
-    return true;
-}
-
 int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     const char* name = argv[1];
@@ -67,7 +44,7 @@ int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
     } else if (var->type != YAREL_VAR_AUTO) {
         return kit::command_error(interp, "lappend: Can't lappend to existing var type in %s", name);
     }
-    size_t length = var->val ? strlen(var->val) : 0;
+    const size_t length = yarelValueLength(var);
     std::string added;
     for (int i = 2; i < argc; i++) {
         if (length > 0 || !added.empty()) added += ' ';
@@ -81,10 +58,12 @@ int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
         kit::set_result(interp, value);
         return YAREL_OK;
     }
-    if (!append_in_place(var, added, &length)) return YAREL_ERROR;
+    // The value grows in place: only the new elements are copied.
+    const char* parts[1] = {added.c_str()};
+    if (!yarelAppendToValue(var, parts, 1)) return YAREL_ERROR;
     var->changed = 1;
     if (var->parent) yarelSyncLinks(var);
-    yarelSetResult(interp, var->val, static_cast<int>(length));
+    yarelSetResult(interp, var->val, static_cast<int>(yarelValueLength(var)));
     return YAREL_OK;
 }
 

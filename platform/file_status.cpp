@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/filesystem.h"
+#include "platform/native_copy.h"
 
 namespace {
 
@@ -57,9 +58,7 @@ bool platform_file_access(const char* path, int mode) {
     return true;
 }
 
-bool platform_copy_file(const char* source, const char* target, bool fail_if_exists) {
-    char from[4096], to[4096];
-    if (!native(source, from, sizeof from) || !native(target, to, sizeof to)) return false;
+bool native_copy_file(const char* from, const char* to, bool replace, bool keep_times) {
     struct stat st;
     if (stat(from, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     int in = open(from, O_RDONLY | O_CLOEXEC);
@@ -71,7 +70,7 @@ bool platform_copy_file(const char* source, const char* target, bool fail_if_exi
         errno = EEXIST;
         return false;
     }
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (fail_if_exists ? O_EXCL : O_TRUNC);
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
     int out = open(to, flags, st.st_mode & 0777);
     if (out < 0) {
         close(in);
@@ -94,7 +93,7 @@ bool platform_copy_file(const char* source, const char* target, bool fail_if_exi
     }
     int saved = errno;
     close(in);
-    if (ok) {
+    if (ok && keep_times) {
         struct timespec times[2] = {st.st_atim, st.st_mtim};
         futimens(out, times);
     }
@@ -105,4 +104,10 @@ bool platform_copy_file(const char* source, const char* target, bool fail_if_exi
         return false;
     }
     return true;
+}
+
+bool platform_copy_file(const char* source, const char* target, bool fail_if_exists) {
+    char from[4096], to[4096];
+    if (!native(source, from, sizeof from) || !native(target, to, sizeof to)) return false;
+    return native_copy_file(from, to, !fail_if_exists, true);
 }

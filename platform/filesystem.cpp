@@ -1,5 +1,6 @@
 // POSIX implementation of the program's file-system view (see filesystem.h).
 #include "platform/filesystem.h"
+#include "platform/native_copy.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -339,44 +340,7 @@ namespace {
 // Copies a regular file to a target that is created here (exclusively
 // unless replace is set), then removes the source.
 bool copy_then_remove(const std::string& source, const std::string& target, bool replace) {
-    struct stat st;
-    if (stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
-    int out = open(target.c_str(), flags, st.st_mode & 0777);
-    if (out < 0) {
-        close(in);
-        return false;
-    }
-    bool ok = true;
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ok = false;
-            break;
-        }
-        if (got == 0) break;
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = write(out, buffer + done, size_t(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) {
-                ok = false;
-                break;
-            }
-            done += put;
-        }
-        if (!ok) break;
-    }
-    close(in);
-    if (close(out) != 0) ok = false;
-    if (!ok) {
-        unlink(target.c_str());
-        return false;
-    }
-    return unlink(source.c_str()) == 0;
+    return native_copy_file(source.c_str(), target.c_str(), replace, false) && unlink(source.c_str()) == 0;
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // terminal's first output is read away so tests see only their own bytes.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
+#include <string>
 
 #include "platform/keyboard.h"
 #include "platform/pseudo_terminal.h"
@@ -27,6 +29,19 @@ struct TerminalSession {
         console_gotoxy(1, 1);
         pty_session_read(&pty, 20);
         return true;
+    }
+
+    // Reads the terminal's output into seen until text stands there count
+    // times, polling every poll_ms, for at most 5 s; false on time-out.
+    bool read_until(std::string& seen, const std::string& text, size_t count = 1, int poll_ms = 30) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            size_t found = 0;
+            for (size_t pos = 0; (pos = seen.find(text, pos)) != std::string::npos; pos += text.size()) ++found;
+            if (found >= count) return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
+            seen += pty_session_read(&pty, poll_ms);
+        }
     }
 
     void stop() {

@@ -145,7 +145,7 @@ void expect_counters(const hash_table& t, const Model& m, const char* where) {
 }
 
 void expect_layout(const hash_table& t, const Model& m, const char* where) {
-    expect_counters(t, m, where);
+    ASSERT_NO_FATAL_FAILURE(expect_counters(t, m, where));
     ASSERT_EQ(listing_of(t), m.listing()) << where;
     hash_table_node** buckets = t.buckets();
     for (int32_t i = 0; i < m.count(); i++) {
@@ -189,10 +189,14 @@ void run(unsigned seed, int steps, int pool, int remove_share, int walk_every) {
                 ASSERT_EQ(std::string(value), expected->value) << "get " << key << " at " << step;
             }
         }
-        if (step % 97 == 0) expect_counters(t, m, "counters");
-        if (walk_every && step % walk_every == 0) expect_layout(t, m, "walk");
+        if (step % 97 == 0) {
+            ASSERT_NO_FATAL_FAILURE(expect_counters(t, m, "counters"));
+        }
+        if (walk_every && step % walk_every == 0) {
+            ASSERT_NO_FATAL_FAILURE(expect_layout(t, m, "walk"));
+        }
     }
-    expect_layout(t, m, "end");
+    ASSERT_NO_FATAL_FAILURE(expect_layout(t, m, "end"));
 }
 
 }  // namespace
@@ -224,7 +228,7 @@ TEST(HashTableLayout, ShrinkingAfterManyRemovals) {
             m.set(k, "y");
         }
     }
-    expect_layout(t, m, "after shrinking");
+    ASSERT_NO_FATAL_FAILURE(expect_layout(t, m, "after shrinking"));
 }
 
 TEST(HashTableLayout, ClearAndReleaseWithRelinksPending) {
@@ -239,7 +243,7 @@ TEST(HashTableLayout, ClearAndReleaseWithRelinksPending) {
         t.set(k.c_str(), "w", 1);
         m.set(k, "w");
     }
-    expect_layout(t, m, "after clear");
+    ASSERT_NO_FATAL_FAILURE(expect_layout(t, m, "after clear"));
     for (int i = 0; i < 8000; i++) t.set(("e" + std::to_string(i)).c_str(), "v", 1);
     t.release();
     EXPECT_EQ(t.buckets(), nullptr);
@@ -299,7 +303,9 @@ TEST(HashTableLayout, FirstNodesRemovedAfterInsertsWhileRelinksArePending) {
         present.pop_back();
         ASSERT_EQ(t.remove(gone.c_str()), 1);
         ASSERT_TRUE(m.remove(gone));
-        if (step % 4999 == 0) expect_counters(t, m, "steady");
+        if (step % 4999 == 0) {
+            ASSERT_NO_FATAL_FAILURE(expect_counters(t, m, "steady"));
+        }
     }
-    expect_layout(t, m, "after the churn");
+    ASSERT_NO_FATAL_FAILURE(expect_layout(t, m, "after the churn"));
 }

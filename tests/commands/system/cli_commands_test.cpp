@@ -245,23 +245,9 @@ TEST_F(CliOnTerminal, EditingAndHistory) {
     };
     std::string seen;
     std::thread typist([&] {
-        auto wait_for = [&](size_t count) {
-            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            size_t found = 0, pos = 0;
-            while (std::chrono::steady_clock::now() < until) {
-                seen += pty_session_read(&terminal.pty, 30);
-                found = 0;
-                pos = 0;
-                while ((pos = seen.find("> ", pos)) != std::string::npos) {
-                    ++found;
-                    pos += 2;
-                }
-                if (found >= count) return;
-            }
-        };
         size_t prompts = 1;
         for (const std::string& keys : steps) {
-            wait_for(prompts);
+            terminal.read_until(seen, "> ", prompts);
             pty_session_send(&terminal.pty, keys.data(), keys.size());
             if (keys.back() == '\r') ++prompts;
             else std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -280,10 +266,13 @@ TEST_F(CliOnTerminal, EditingAndHistory) {
 }
 
 TEST_F(CliOnTerminal, HangingUpEndsTheLoop) {
+    std::string seen;
     std::thread typist([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The line is typed at the first prompt; the hang-up follows the
+        // prompt that comes once it has run.
+        terminal.read_until(seen, "> ");
         pty_session_send(&terminal.pty, "set e 1\r", 8);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        terminal.read_until(seen, "> ", 2);
         pty_session_hang_up(&terminal.pty);
     });
     int value = yarelRunCli(interp(), "", "$g");

@@ -90,9 +90,7 @@ protected:
     ScriptOutcome answer(const std::string& script, const std::string& prompt, const std::string& keys) {
         std::string seen;
         std::thread typist([&] {
-            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (seen.find(prompt) == std::string::npos && std::chrono::steady_clock::now() < until)
-                seen += pty_session_read(&terminal.pty, 50);
+            terminal.read_until(seen, prompt, 1, 50);
             pty_session_send(&terminal.pty, keys.data(), keys.size());
         });
         ScriptOutcome r;

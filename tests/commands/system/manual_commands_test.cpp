@@ -219,9 +219,7 @@ TEST_F(ManualOnTerminal, EscapeAtMoreEndsTheTopic) {
     write_file("yarel.man", manual + "..end\n");
     std::string seen;
     std::thread typist([&] {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (seen.find("-- more --") == std::string::npos && std::chrono::steady_clock::now() < until)
-            seen += pty_session_read(&terminal.pty, 30);
+        terminal.read_until(seen, "-- more --");
         pty_session_send(&terminal.pty, "\x1b", 1);
     });
     int status = yarelEval(interp(), "help long", 0);

@@ -177,11 +177,13 @@ bool assign_text(char** slot, const char* text) {
     return false;
 }
 
-// A variable's value replaced by a copy of text. Written in place, the text
-// leaves the old bytes after it in the block: a byte count left from longer
-// binary data shrinks to the text, so that no reader reaches them.
+// A variable's value replaced by a copy of text. A byte count left from
+// longer binary data shrinks to the text: written in place, the text leaves
+// stale bytes after it in the block, and in a new block there is nothing
+// after it at all.
 void assign_value(yarelVar* v, const char* text) {
-    if (assign_text(&v->val, text) && v->size > 0 && v->val) {
+    assign_text(&v->val, text);
+    if (v->size > 0 && v->val) {
         const size_t n = strlen(v->val);
         if (static_cast<size_t>(v->size) > n) v->size = static_cast<int32_t>(n);
     }
@@ -618,14 +620,7 @@ int set_var(yarelInterp* interp, const char* name, const char* value_in, int) {
         else write_chain(v, value_copy.c_str());
         assign_value(v, value_copy.c_str());
     } else {
-        assign_text(&v->val, value);
-        // The value is rewritten in its own block where it fits, so a byte
-        // count left from longer binary data would reach past the new text
-        // into stale bytes: such a count shrinks to the text's length.
-        if (v->size > 0 && v->val) {
-            const int32_t n = text_len(v->val);
-            if (v->size > n) v->size = n;
-        }
+        assign_value(v, value);
     }
     v->changed = 1;
     return 0;

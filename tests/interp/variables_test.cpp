@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/command_libraries.h"
+#include "interp/command_kit.h"
 #include "interp/yarel.h"
 #include "platform/capture_output.h"
 #include "support/hash_table.h"
@@ -378,4 +379,18 @@ TEST_F(VarInterp, UtilTestRunsTheRunCommandAndUnknownWordsAreReported) {
     out = capture_output_stop();
     EXPECT_NE(out.find("util: Unknown test command '-nosuch'\r\n"), std::string::npos) << out;
     yarelHooks.run = saved_run;
+}
+
+TEST_F(VarInterp, ByteCountShrinksWhenAShortValueTakesANewBlock) {
+    // 1,000 bytes of binary data, then a short text that is not written
+    // into that large block: the count must not reach past the new one.
+    ASSERT_EQ(set_var(&interp, "b", "", -1), 0);
+    yarelVar* b = yarelGetVar(&interp, "b", -1);
+    ASSERT_NE(b, nullptr);
+    std::string data(1000, 'x');
+    ASSERT_TRUE(kit::replace_value(b, data.data(), data.size()));
+    ASSERT_EQ(b->size, 1000);
+    EXPECT_EQ(yarelSetConst(&interp, "b", "abc", 0, 1), 0);
+    EXPECT_EQ(value_of("b"), "abc");
+    EXPECT_EQ(b->size, 3);
 }

@@ -794,19 +794,8 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
     }
 
     const char* const end = text + length;
-    // The parser starts on the text as yarelParserInitRange starts it.
     yarelParser parser;
-    parser.text = text;
-    parser.p = text;
-    parser.len = length;
-    parser.start = nullptr;
-    parser.end = nullptr;
-    parser.type = PT_EOL;
-    parser.inside_quotes = 0;
-    parser.has_subscript = 0;
-    parser.subscript_start = nullptr;
-    parser.subscript_end = nullptr;
-    parser.subscript_len = 0;
+    yarelParserInitRange(&parser, text, length);
     // A text evaluated before replays its recorded tokens; reading goes on
     // afresh from where a token is read differently (a structure member
     // after an array element moves the position).

@@ -25,24 +25,6 @@ void yarelParserInit(yarelParser* parser, const char* text) {
     yarelParserInitRange(parser, text, text ? (int32_t)strlen(text) : 0);
 }
 
-void yarelParserInitRange(yarelParser* parser, const char* text, int32_t len) {
-    if (!text) {
-        text = "";
-        len = 0;
-    }
-    parser->text = text;
-    parser->p = text;
-    parser->len = len < 0 ? 0 : len;
-    parser->start = nullptr;
-    parser->end = nullptr;
-    parser->type = PT_EOL;
-    parser->inside_quotes = 0;
-    parser->has_subscript = 0;
-    parser->subscript_start = nullptr;
-    parser->subscript_end = nullptr;
-    parser->subscript_len = 0;
-}
-
 int yarelScanEol(yarelParser* p) {
     p->start = p->p;
     while (p->len > 0) {

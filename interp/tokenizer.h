@@ -39,7 +39,25 @@ struct yarelParser {
 void yarelParserInit(yarelParser* parser, const char* text);
 // Starts a parser on the first len characters of text (a piece of a longer
 // text, such as the inside of a bracketed command, read in place).
-void yarelParserInitRange(yarelParser* parser, const char* text, int32_t len);
+// (Inline: every evaluation starts one.)
+inline void yarelParserInitRange(yarelParser* parser, const char* text, int32_t len) {
+    if (!text) {
+        text = "";
+        len = 0;
+    }
+    parser->text = text;
+    parser->p = text;
+    parser->len = len < 0 ? 0 : len;
+    parser->start = nullptr;
+    parser->end = nullptr;
+    parser->type = PT_EOL;
+    parser->inside_quotes = 0;
+    parser->has_subscript = 0;
+    parser->subscript_start = nullptr;
+    parser->subscript_end = nullptr;
+    parser->subscript_len = 0;
+}
+
 // Reads the next token: 0, or 1 for a malformed token ($( or $), an unclosed
 // ${, or {*} followed by a blank or tab).
 int yarelNextToken(yarelParser* parser);

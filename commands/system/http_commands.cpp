@@ -17,6 +17,7 @@
 #include "platform/sockets.h"
 #include "support/digests.h"
 #include "support/numbers.h"
+#include "support/strings.h"
 
 namespace {
 
@@ -28,11 +29,6 @@ constexpr size_t CHUNK_LINE_LIMIT = 8192;
 
 const char USER_AGENT_LINE[] =
     "User-Agent: Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:1.8.1.22) Gecko/20090605 SeaMonkey/2.0.12\r\n";
-
-bool starts_nocase(const std::string& text, const char* prefix) {
-    const size_t n = strlen(prefix);
-    return text.size() >= n && kit::equals_nocase(text.substr(0, n).c_str(), prefix);
-}
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -68,7 +64,7 @@ std::string format_text(const char* format, const char* a, const char* b = "") {
 // Host, port and path of the URL. The host ends at the first ":" or "/";
 // a ":" before the path starts the port.
 void split_url(const std::string& url, HttpRequest* rq) {
-    std::string rest = starts_nocase(url, "http://") ? url.substr(7) : url;
+    std::string rest = kit::starts_nocase(url.c_str(), "http://") ? url.substr(7) : url;
     size_t end = rest.find_first_of(":/");
     std::string host = rest.substr(0, end);
     if (host.size() > HOST_LIMIT) host.resize(HOST_LIMIT);
@@ -183,7 +179,7 @@ bool header_field(const std::string& header, const char* name, std::string* valu
         size_t end = header.find("\r\n", pos);
         if (end == std::string::npos) end = header.size();
         std::string line = header.substr(pos, end - pos);
-        if (starts_nocase(line, field.c_str())) {
+        if (kit::starts_nocase(line.c_str(), field.c_str())) {
             size_t v = field.size();
             while (v < line.size() && is_blank(line[v])) ++v;
             *value = line.substr(v);
@@ -191,13 +187,6 @@ bool header_field(const std::string& header, const char* name, std::string* valu
         }
         pos = end + 2;
     }
-    return false;
-}
-
-bool contains_nocase(const std::string& text, const char* word) {
-    const size_t n = strlen(word);
-    for (size_t i = 0; i + n <= text.size(); ++i)
-        if (kit::equals_nocase(text.substr(i, n).c_str(), word)) return true;
     return false;
 }
 
@@ -242,7 +231,7 @@ Received receive_reply(int fd, const HttpRequest& rq) {
             header_len = end + 4;
             const std::string header = r.response.substr(0, header_len);
             std::string value;
-            chunked = header_field(header, "Transfer-Encoding", &value) && contains_nocase(value, "chunked");
+            chunked = header_field(header, "Transfer-Encoding", &value) && instr_nocase(value.c_str(), "chunked") != 0;
             if (!chunked && header_field(header, "Content-Length", &value)) {
                 content_length = kit::read_atoi64(value.c_str());
                 if (content_length < 0) content_length = 0;
@@ -269,13 +258,7 @@ int store_bytes(yarelInterp* interp, const char* name, const std::string& bytes)
     if (set_var(interp, name, "", -1) != 0) return YAREL_ERROR;
     yarelVar* v = yarelGetVar(interp, name, -1);
     if (!v) return YAREL_ERROR;
-    char* copy = static_cast<char*>(malloc(bytes.size() + 1));
-    if (!copy) return YAREL_ERROR;
-    memcpy(copy, bytes.data(), bytes.size());
-    copy[bytes.size()] = 0;
-    free(v->val);
-    v->val = copy;
-    v->size = int32_t(bytes.size() > INT32_MAX ? INT32_MAX : bytes.size());
+    if (!kit::replace_value(v, bytes.data(), bytes.size())) return YAREL_ERROR;
     yarelSyncLinks(v);
     return YAREL_OK;
 }
@@ -314,8 +297,8 @@ int yarelCommandHttp(yarelInterp* interp, int argc, char** argv, void*) {
     }
     kit::set_result(interp, "");
 
-    if (starts_nocase(url, "https://")) return fail(interp, rq, format_text("%s: %s is not supported", rq.command, "https"));
-    if (starts_nocase(url, "ftp://")) return fail(interp, rq, format_text("%s: %s is not supported", rq.command, "ftp"));
+    if (kit::starts_nocase(url.c_str(), "https://")) return fail(interp, rq, format_text("%s: %s is not supported", rq.command, "https"));
+    if (kit::starts_nocase(url.c_str(), "ftp://")) return fail(interp, rq, format_text("%s: %s is not supported", rq.command, "ftp"));
     if (has_control_character(url.c_str()))
         return fail(interp, rq, format_text("%s: Invalid URL '%s'", rq.command, url.c_str()));
     split_url(url, &rq);

@@ -65,11 +65,6 @@ bool next_line(FILE* file, char (&line)[MANUAL_LINE_MAX + 1]) {
 bool is_heading(const char* line) { return line[0] == '.' && line[1] != '.'; }
 bool is_markup(const char* line) { return line[0] == '.' && line[1] == '.'; }
 
-bool starts_nocase(const char* text, const char* prefix) {
-    const size_t n = strlen(prefix);
-    return strlen(text) >= n && kit::equals_nocase(std::string(text, n).c_str(), prefix);
-}
-
 bool contains_nocase(const std::string& text, const std::string& word) {
     if (word.empty()) return true;
     auto fold = [](std::string s) {
@@ -125,12 +120,12 @@ struct Markup {
             }
             return true;
         }
-        if (starts_nocase(line, "..url")) {
+        if (kit::starts_nocase(line, "..url")) {
             colour_open = true;
             if (show) set_text_attribute(9);
             return true;
         }
-        if (starts_nocase(line, "..link") || starts_nocase(line, "..a")) ++links;
+        if (kit::starts_nocase(line, "..link") || kit::starts_nocase(line, "..a")) ++links;
         return true;
     }
 };

@@ -373,8 +373,7 @@ int yarelCommandWritefile(yarelInterp* interp, int argc, char** argv, void*) {
         }
         if (unescape) {
             yarelUnescapeString(v->val);
-            v->size = int32_t(strlen(v->val));
-            v->changed = 1;
+            kit::value_changed(v);
             yarelSyncLinks(v);
         }
         text = v->val;
@@ -395,14 +394,7 @@ bool store_bytes(yarelInterp* interp, const char* name, const char* bytes, int32
     if (!store_var(interp, name, "")) return false;
     yarelVar* v = yarelGetVar(interp, name, -1);
     if (!v || v->type != YAREL_VAR_AUTO) return store_var(interp, name, bytes);
-    char* copy = static_cast<char*>(malloc(size_t(count) + 1));
-    if (!copy) return false;
-    memcpy(copy, bytes, size_t(count));
-    copy[count] = 0;
-    free(v->val);
-    v->val = copy;
-    v->size = count;
-    v->changed = 1;
+    if (count < 0 || !kit::replace_value(v, bytes, size_t(count))) return false;
     yarelSyncLinks(v);
     return true;
 }
@@ -569,18 +561,12 @@ int yarelCommandInputCsv(yarelInterp* interp, int argc, char** argv, void*) {
 
 // ---- file ----
 
-
-
 // Runs a command handler with the words from the subcommand on, so that the
 // subcommand word stands in the command word's place; the handler's word
 // counts are checked first, as the evaluator checks a direct call.
 int forward(yarelInterp* interp, yarelCmdHandler handler, int argc, char** argv) {
-    int count = argc - 1;
-    char** words = argv + 1;
-    int16_t lo = 0, hi = -1;
-    if (kit::find_arity(handler, &lo, &hi) && (count < lo || (hi >= 0 && count > hi)))
-        return yarelArityError(interp, count, words);
-    return handler(interp, count, words, nullptr);
+    if (const int status = kit::check_arity(interp, handler, argc - 1, argv + 1); status != YAREL_OK) return status;
+    return handler(interp, argc - 1, argv + 1, nullptr);
 }
 
 int file_volumes(yarelInterp* interp, int, char**) {

@@ -115,6 +115,11 @@ TEST_F(HttpCommand, RepliesEndByLengthChunksOrClose) {
         {"a chunk larger than a receive block",
          {loopback_send(chunked + "186a0\r\n" + large_chunk + "\r\n3\r\nend\r\n0\r\n\r\n")}, "http @",
          chunked + large_chunk + "end"},
+        // Another encoding named in the field is no chunked body.
+        {"an identity encoding, ended by the close",
+         {loopback_send("HTTP/1.1 200 OK\r\nTransfer-Encoding: identity\r\n\r\nhello"), loopback_pause(30),
+          loopback_close()},
+         "http @", "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity\r\n\r\nhello"},
         {"a large body", {loopback_send("HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n" + big)}, "http @",
          "HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n" + big},
         {"a slow body",

@@ -19,6 +19,7 @@
 #include "commands/data/text_search_commands.h"
 #include "interp/array_elements.h"
 #include "interp/command_kit.h"
+#include "interp/command_util.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/variables.h"
@@ -31,9 +32,6 @@ namespace {
 // ---- Character classes of the C locale ----
 
 bool c_isspace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool c_isalpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool c_isdigit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
 
 void lower_in_place(char* s) {
     for (; *s; ++s) *s = to_lower_ascii(*s);
@@ -170,7 +168,7 @@ int sub_initcaps(yarelInterp* interp, int argc, char** argv) {
     char* s = op.text;
     lower_in_place(s);
     for (size_t i = 0; s[i]; ++i) {
-        if (i == 0 || !(c_isalpha(s[i - 1]) || c_isdigit(s[i - 1]))) s[i] = to_upper_ascii(s[i]);
+        if (i == 0 || !(command_util::is_ascii_alpha(s[i - 1]) || command_util::is_ascii_digit(s[i - 1]))) s[i] = to_upper_ascii(s[i]);
     }
     changed(op);
     kit::set_result(interp, s);
@@ -402,9 +400,9 @@ int yarelCommandUnescape(yarelInterp* interp, int, char** argv, void*) {
 // pair of braces around it.
 int yarelCommandUnwrap(yarelInterp* interp, int, char** argv, void*) {
     const char* s = argv[1];
-    while (is_blank_or_tab(*s)) ++s;
+    while (command_util::is_blank(*s)) ++s;
     size_t n = strlen(s);
-    while (n > 0 && is_blank_or_tab(s[n - 1])) --n;
+    while (n > 0 && command_util::is_blank(s[n - 1])) --n;
     if (n >= 2 && s[0] == '{' && s[n - 1] == '}') {
         ++s;
         n -= 2;
@@ -423,9 +421,9 @@ int yarelCommandConcat(yarelInterp* interp, int argc, char** argv, void*) {
     std::string out;
     for (int i = 1; i < argc; ++i) {
         const char* s = argv[i];
-        while (is_blank_or_tab(*s)) ++s;
+        while (command_util::is_blank(*s)) ++s;
         size_t n = strlen(s);
-        while (n > 0 && is_blank_or_tab(s[n - 1])) --n;
+        while (n > 0 && command_util::is_blank(s[n - 1])) --n;
         if (i > 1) out.push_back(' ');
         out.append(s, n);
     }

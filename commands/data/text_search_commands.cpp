@@ -16,6 +16,7 @@
 
 #include "interp/array_elements.h"
 #include "interp/command_kit.h"
+#include "interp/command_util.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/variables.h"
@@ -26,7 +27,6 @@
 namespace {
 
 bool is_word(const char* w, const char* option) { return w && strcmp(w, option) == 0; }
-bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
 bool is_line_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 int not_found(yarelInterp* interp, char** argv, const char* name) {
@@ -440,7 +440,7 @@ int yarelCommandSlice(yarelInterp* interp, int argc, char** argv, void*) {
             continue;
         }
         ++column;
-        const bool leading_blank = field.empty() && is_blank_or_tab(c);
+        const bool leading_blank = field.empty() && command_util::is_blank(c);
         if (c != '\r' && !leading_blank) field.push_back(c);
         if (next < stops.size() && column == stops[next] && !leading_blank) {
             add_field(true);
@@ -518,7 +518,7 @@ int yarelCommandWrap(yarelInterp* interp, int argc, char** argv, void*) {
                 out.append(line, 0, at);
                 out += eol;
                 size_t rest = at + 1;
-                while (rest < line.size() && is_blank_or_tab(line[rest])) ++rest;
+                while (rest < line.size() && command_util::is_blank(line[rest])) ++rest;
                 line.erase(0, rest);
             } else {
                 out += line;

@@ -19,9 +19,8 @@ namespace {
 constexpr int32_t STORE_DEFAULT_CHUNK = 1048576;
 constexpr int32_t STORE_SMALLEST_CHUNK = 1024;
 
-// One accumulator: a name (none for the unnamed entry) and its buffer.
+// One accumulator: a name (empty for the unnamed entry) and its buffer.
 struct StoreEntry {
-    bool named = false;
     std::string name;
     Buffer* buffer = nullptr;
 };
@@ -39,11 +38,9 @@ void destroy_entry(StoreEntry& entry) {
 
 // An absent or empty name designates the unnamed entry.
 StoreEntry* find_entry(const char* name) {
-    const bool named = name && *name;
-    for (StoreEntry& e : store_table) {
-        if (e.named != named) continue;
-        if (!named || e.name == name) return &e;
-    }
+    const char* key = name ? name : "";
+    for (StoreEntry& e : store_table)
+        if (e.name == key) return &e;
     return nullptr;
 }
 
@@ -98,8 +95,7 @@ int store_add(yarelInterp* interp, const StoreWords& w, const char* name, const 
     if (!entry) {
         try {
             StoreEntry fresh;
-            fresh.named = name && *name;
-            if (fresh.named) fresh.name = name;
+            if (name) fresh.name = name;
             store_table.push_back(std::move(fresh));
             store_table.back().buffer = new Buffer(w.chunk);
         } catch (const std::bad_alloc&) {
@@ -188,7 +184,7 @@ int store_list(yarelInterp* interp) {
     std::string out;
     for (const StoreEntry& e : store_table) {
         if (!out.empty()) out += ' ';
-        if (!e.named) out += "{}";
+        if (e.name.empty()) out += "{}";
         else if (e.name.find(' ') != std::string::npos) out += "{" + e.name + "}";
         else out += e.name;
         out += ' ';

@@ -10,3 +10,8 @@ foreach(script ${yarel_scripts})
             -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/run_script.cmake
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endforeach()
+
+# yarel-run --help prints its usage and succeeds.
+add_test(NAME yarel_run.help COMMAND $<TARGET_FILE:yarel-run> --help)
+set_tests_properties(yarel_run.help PROPERTIES
+  PASS_REGULAR_EXPRESSION "usage: yarel-run \\[-r\\] \\[-n\\] FILE \\[ARG\\.\\.\\.\\].*interactive.*tests/yarel-run -n start\\.yarel")

@@ -2,7 +2,8 @@
 // interpreter made the way the program makes one, and exits with the
 // script's status. -r prints the final result on standard output after the
 // script ends; -n turns autoexec off, so that an unknown command word fails
-// instead of running a program (script tests always pass it).
+// instead of running a program (script tests always pass it). --help (or
+// -h) prints the usage.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,19 @@
 #include "interp/number_literals.h"
 #include "interp/preprocessor.h"
 #include "interp/yarel.h"
+
+static const char usage[] =
+    "usage: yarel-run [-r] [-n] FILE [ARG...]\n"
+    "Runs the Yarel script FILE (preprocessed as a script file is) and exits\n"
+    "with its status. The script's argv holds FILE and the ARGs.\n"
+    "  -r      print the script's final result after it ends\n"
+    "  -n      autoexec off: an unknown command word fails instead of running\n"
+    "          a program\n"
+    "  --help  print this text\n"
+    "A script line cli (or interp with no code) starts the interactive\n"
+    "command line; help and find read yarel.man from the current folder.\n"
+    "Example, from the build folder:\n"
+    "  printf 'cli\\n' > start.yarel && tests/yarel-run -n start.yarel\n";
 
 static bool read_file(const char* path, std::string& text) {
     FILE* f = fopen(path, "rb");
@@ -29,7 +43,10 @@ int main(int argc, char** argv) {
     bool autoexec = true;
     int i = 1;
     for (; i < argc && argv[i][0] == '-' && argv[i][1]; ++i) {
-        if (strcmp(argv[i], "-r") == 0) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            fputs(usage, stdout);
+            return 0;
+        } else if (strcmp(argv[i], "-r") == 0) {
             print_result = true;
         } else if (strcmp(argv[i], "-n") == 0) {
             autoexec = false;
@@ -39,7 +56,7 @@ int main(int argc, char** argv) {
         }
     }
     if (i >= argc) {
-        fprintf(stderr, "usage: yarel-run [-r] [-n] FILE [ARG...]\n");
+        fputs(usage, stderr);
         return 2;
     }
     const char* path = argv[i];

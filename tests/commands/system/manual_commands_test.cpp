@@ -145,9 +145,16 @@ TEST_F(ManualTest, HelpWithoutWords) {
         " find keyword         List topics containing keyword\r\n"
         " run  ?filename?      Run a script file\r\n"
         " option               Show the current option settings\r\n"
-        " <command>            Run a Windows command if autoexec is on\r\n"
+        " <command>            Run a program if autoexec is on\r\n"
         " exit ?n?             Exit the Yarel shell with optional errorlevel\r\n"
-        " yarel.exe /?         Detailed command-line help\r\n\r\n";
+        " tests/yarel-run FILE Run a script file from the shell (build folder)\r\n\r\n"
+        " Read these first:\r\n\r\n"
+        " help script          How a script runs: preprocessor, comments, macros\r\n"
+        " help conditions      Conditions are commands: if {== $x 1}\r\n"
+        " help output          What echo, verbose and escape change\r\n"
+        " help variables       Variables, and help arrays, lists, dictionaries,\r\n"
+        "                      structures for the other kinds of value\r\n"
+        " help keys            The command line and its keys\r\n\r\n";
     EXPECT_EQ(r.output, title_bar("Yarel v1.27 - 14th May 2023") + "\r\n" + lines);
 }
 
@@ -191,7 +198,9 @@ TEST(ShippedManual, HasATopicForEveryCommand) {
         if (name == ".") name = "dot";
         EXPECT_TRUE(topics.count(name)) << "no topic for " << name;
     }
-    for (const char* t : {"faq", "tutorial", "troubleshooting"}) EXPECT_TRUE(topics.count(t)) << t;
+    for (const char* t : {"faq", "tutorial", "troubleshooting", "script", "conditions", "output", "variables", "arrays",
+                          "lists", "dictionaries", "structures", "keys"})
+        EXPECT_TRUE(topics.count(t)) << t;
 }
 
 }  // namespace

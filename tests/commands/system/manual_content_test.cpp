@@ -137,12 +137,23 @@ bool count_words(const std::string& syntax, int& least, int& most) {
             continue;
         }
         size_t end = syntax.find(' ', i);
+        if (syntax[i] == '{' || (syntax[i] == '?' && i + 1 < syntax.size() && syntax[i + 1] == '{')) {
+            // A braced word such as {label code ?label code ...?} is one word.
+            int depth = 0;
+            for (end = i; end < syntax.size(); ++end) {
+                if (syntax[end] == '{') ++depth;
+                if (syntax[end] == '}' && --depth == 0) break;
+            }
+            if (end >= syntax.size()) return false;
+            end = syntax.find(' ', end);
+        }
         std::string token = syntax.substr(i, end == std::string::npos ? std::string::npos : end - i);
         i = end == std::string::npos ? syntax.size() : end;
         size_t opens = 0, closes = 0;
         while (opens < token.size() && token[opens] == '?') ++opens;
         while (closes + opens < token.size() && token[token.size() - 1 - closes] == '?') ++closes;
         std::string word = token.substr(opens, token.size() - opens - closes);
+        if (!word.empty() && word[0] == '{') word = "{}";  // its inside is not counted
         for (size_t k = 0; k < opens; ++k) open.push_back({});
         if (word == "|") return false;  // one Syntax line per form
         if (word == "..." || word == "..") {
@@ -182,6 +193,8 @@ TEST(ManualSyntax, CountsWordsOfASyntaxForm) {
         {"bad close?", false, 0, 0},
         {"either a | b", false, 0, 0},
         {"| a b", true, 3, 3},
+        {"goto_block {label code ?label code ...?} ?arg ...?", true, 2, -1},
+        {"apply {params body} ?arg ...?", true, 2, -1},
         {"args word..", true, 2, -1},
     };
     for (const Case& c : cases) {
@@ -216,8 +229,9 @@ std::map<std::string, const yarelCommandSpec*> records() {
 std::string topic_of(const std::string& command) { return command == "." ? "dot" : command; }
 
 // Each registered command's topic has a syntax line for each form, naming
-// the command first, whose word counts are those of its registration
-// record where the record gives them (0 and -1 give none).
+// the command first, whose word counts lie within the least and most words
+// of its registration record where the record gives them (0 and -1 give
+// none).
 TEST(ManualSyntax, SyntaxLinesAgreeWithTheRegistrationRecords) {
     std::map<std::string, const Topic*> by_name;
     for (const Topic& t : manual()) by_name[t.name] = &t;
@@ -245,7 +259,12 @@ TEST(ManualSyntax, SyntaxLinesAgreeWithTheRegistrationRecords) {
             most = (most < 0 || m < 0) ? -1 : std::max(most, m);
         }
         const int16_t min_words = spec->second->min_words, max_words = spec->second->max_words;
-        if ((min_words > 0 && least != min_words) || (max_words >= 0 && most != max_words))
+        // The record's counts are what the evaluator enforces before the
+        // handler runs; a handler shared by several names (eq and eqn) may
+        // ask for more itself, so each form must lie within them.
+        const bool below = min_words > 0 && least < min_words;
+        const bool above = max_words >= 0 && (most < 0 || most > max_words);
+        if (below || above)
             ADD_FAILURE() << "COUNTS " << name << " | syntax " << least << " " << most << " | record " << min_words << " "
                           << max_words << " | " << t.syntax[0];
         checked += min_words > 0 || max_words >= 0;

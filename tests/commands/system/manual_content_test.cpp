@@ -317,6 +317,8 @@ TEST(ManualText, NamesNoInternalRoutineOrMissingProgram) {
     int number = 0;
     for (std::string l; std::getline(in, l);) {
         ++number;
+        // A text line that happens to begin with a dot would start a topic.
+        EXPECT_FALSE(l.size() > 1 && l[0] == '.' && l[1] == ' ') << "line " << number << ": " << l;
         for (const char* word : {"TclTokenised", "yarelSplit", "yarelBuild", "yarelEscape", "yarelUnescape", "yarel.exe",
                                  "SysAllocString"})
             EXPECT_EQ(l.find(word), std::string::npos) << "line " << number << ": " << l;

@@ -285,6 +285,8 @@ TEST(ManualExamples, EveryExamplePrintsWhatItsTopicShows) {
         for (const std::string& fault : t.faults) ADD_FAILURE() << "topic " << t.name << ", " << fault;
         for (const Example& e : t.examples) {
             std::string printed;
+            // An example that changes folder (cd) must not move the next one.
+            ASSERT_TRUE(platform_change_directory(folder));
             {
                 YarelScript script;
                 printed = script.run(e.script, true).output;

@@ -273,7 +273,7 @@ TEST(ManualSyntax, SyntaxLinesAgreeWithTheRegistrationRecords) {
 }
 
 // Runs every example on a fresh interpreter (autoexec off) in an empty
-// temporary folder, through the preprocessor as a script file runs, and
+// temporary folder of its own, through the preprocessor as a script file runs, and
 // compares what it prints with the output its topic shows.
 TEST(ManualExamples, EveryExamplePrintsWhatItsTopicShows) {
     char saved[4096] = "", folder[4096] = "";
@@ -285,8 +285,12 @@ TEST(ManualExamples, EveryExamplePrintsWhatItsTopicShows) {
         for (const std::string& fault : t.faults) ADD_FAILURE() << "topic " << t.name << ", " << fault;
         for (const Example& e : t.examples) {
             std::string printed;
-            // An example that changes folder (cd) must not move the next one.
+            // Each example starts in an empty folder of its own, so files
+            // of one never reach the next, and a cd in one moves no other.
+            const std::string own = std::string(folder) + "/example" + std::to_string(run);
             ASSERT_TRUE(platform_change_directory(folder));
+            ASSERT_TRUE(platform_make_directory(own.c_str())) << own;
+            ASSERT_TRUE(platform_change_directory(own.c_str()));
             {
                 YarelScript script;
                 printed = script.run(e.script, true).output;

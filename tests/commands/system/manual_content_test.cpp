@@ -228,8 +228,8 @@ std::map<std::string, const yarelCommandSpec*> records() {
 
 std::string topic_of(const std::string& command) { return command == "." ? "dot" : command; }
 
-// Each registered command's topic has a syntax line for each form, naming
-// the command first, whose word counts lie within the least and most words
+// Each registered command's topic has an example and a syntax line for each
+// form, naming the command first, whose word counts lie within the least and most words
 // of its registration record where the record gives them (0 and -1 give
 // none).
 TEST(ManualSyntax, SyntaxLinesAgreeWithTheRegistrationRecords) {
@@ -246,6 +246,7 @@ TEST(ManualSyntax, SyntaxLinesAgreeWithTheRegistrationRecords) {
         auto topic = by_name.find(topic_of(name));
         ASSERT_NE(topic, by_name.end()) << "no topic for " << name;
         const Topic& t = *topic->second;
+        EXPECT_FALSE(t.examples.empty()) << "no example in topic " << t.name;
         if (t.syntax.empty()) {
             ADD_FAILURE() << "no Syntax line in topic " << t.name;
             continue;

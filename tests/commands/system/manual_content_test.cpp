@@ -235,14 +235,14 @@ std::string topic_of(const std::string& command) { return command == "." ? "dot"
 TEST(ManualSyntax, SyntaxLinesAgreeWithTheRegistrationRecords) {
     std::map<std::string, const Topic*> by_name;
     for (const Topic& t : manual()) by_name[t.name] = &t;
-    const auto specs = records();
+    const auto known = records();
     YarelScript script;
     yarelInterp* interp = script.interp();
     int checked = 0;
     for (int i = 0; i < interp->command_count; ++i) {
         const std::string name = interp->commands[i].name;
-        auto spec = specs.find(name);
-        ASSERT_NE(spec, specs.end()) << "no registration record found for " << name;
+        auto record = known.find(name);
+        ASSERT_NE(record, known.end()) << "no registration record found for " << name;
         auto topic = by_name.find(topic_of(name));
         ASSERT_NE(topic, by_name.end()) << "no topic for " << name;
         const Topic& t = *topic->second;
@@ -259,7 +259,7 @@ TEST(ManualSyntax, SyntaxLinesAgreeWithTheRegistrationRecords) {
             least = std::min(least, l);
             most = (most < 0 || m < 0) ? -1 : std::max(most, m);
         }
-        const int16_t min_words = spec->second->min_words, max_words = spec->second->max_words;
+        const int16_t min_words = record->second->min_words, max_words = record->second->max_words;
         // The record's counts are what the evaluator enforces before the
         // handler runs; a handler shared by several names (eq and eqn) may
         // ask for more itself, so each form must lie within them.

@@ -7,11 +7,12 @@
 //   ..code
 //   script lines
 //   ..end
+//   prints:
 //   ..white
 //   the lines the script prints
 //   ..end
-// (help ignores "..example" and shows the script as code and the output in
-// white). A syntax line is a text line "Syntax: name words...", where ?x? is
+// (help ignores "..example" and shows the script as code, the label
+// "prints:", which may be left out, and the output in white). A syntax line is a text line "Syntax: name words...", where ?x? is
 // an optional part (nested as ?a ?b??) and a word holding ".." or "..."
 // repeats.
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ std::vector<Topic> read_manual(const std::string& path) {
         Topic& t = topics.back();
         if (l.rfind("Syntax: ", 0) == 0) t.syntax.push_back(l.substr(8));
         if (!equals_nocase(l, "..example")) continue;
-        // ..example ..code <script> ..end ..white <output> ..end
+        // ..example ..code <script> ..end ?prints:? ..white <output> ..end
         Example e;
         e.line = (int)i + 1;
         auto block = [&](const char* opener, std::string& text) {
@@ -105,8 +106,10 @@ std::vector<Topic> read_manual(const std::string& path) {
             }
             return i < lines.size();
         };
-        if (!block("..code", e.script) || !block("..white", e.output) || e.script.empty())
-            t.faults.push_back("line " + std::to_string(e.line) + ": an example is ..code <script> ..end ..white <output> ..end");
+        const bool script_ok = block("..code", e.script);
+        if (script_ok && i + 1 < lines.size() && lines[i + 1] == "prints:") ++i;  // a label help shows
+        if (!script_ok || !block("..white", e.output) || e.script.empty())
+            t.faults.push_back("line " + std::to_string(e.line) + ": an example is ..code <script> ..end ?prints:? ..white <output> ..end");
         else
             t.examples.push_back(e);
     }

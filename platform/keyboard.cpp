@@ -68,6 +68,8 @@ bool enter_raw() {
     // and Ctrl-\ are keys, not signals.
     mode.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);
     if (kb.editing) mode.c_lflag &= ~tcflag_t(ISIG);
+    else mode.c_lflag |= ISIG;
+    if (mode.c_cc[VINTR] == _POSIX_VDISABLE) mode.c_cc[VINTR] = 3;
     mode.c_cc[VSUSP] = _POSIX_VDISABLE;
     mode.c_cc[VQUIT] = _POSIX_VDISABLE;
     mode.c_iflag &= ~tcflag_t(ICRNL | INLCR | IGNCR | IXON);

@@ -551,6 +551,39 @@ TEST_F(Simulation, WithNoexitEscapeIsNotRead) {
     EXPECT_TRUE(rang) << "the run went on into a movement";
 }
 
+TEST_F(Simulation, TheConsoleShowsOnlyTheSystemsOwnTexts) {
+    add_sounds();
+    // No sound device (ALSA without a card, where it has none): the bells
+    // and a lever are tried, and no library writes its complaints.
+    Outcome quiet = run_script("ring 1 Dunmarrow\nlever_reverse 4\n", {}, {"SDL_AUDIODRIVER=alsa", "YAREL_WIN_FAST=1"});
+    EXPECT_EQ(quiet.exit_code, 0);
+    EXPECT_EQ(quiet.text, "* Exited *\r\n");
+    // A message box without a title: its text alone.
+    Outcome rejected = run_script("exec ls\n");
+    EXPECT_EQ(rejected.text, "'exec' is not a valid command in user script user.txt\r\n");
+    // With /noexit nothing reads the keyboard: a typed Escape is not echoed.
+    Outcome typed = run({"/silent", "/noexit"}, {"YAREL_WIN_INACTIVE_AFTER=40000"}, escape_key, "circa 1986");
+    EXPECT_EQ(typed.exit_code, 0);
+    EXPECT_EQ(typed.text.find("^["), std::string::npos) << typed.text;
+    EXPECT_EQ(typed.text, "") << "the window's end prints nothing";
+}
+
+TEST_F(Simulation, CtrlCEndsTheRunAtAnyTime) {
+    // In the endless main loop, with and without the Escape check.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"/silent"}, std::vector<std::string>{"/silent", "/noexit"}}) {
+        const std::string what = args.size() > 1 ? "with /noexit" : "reading Escape";
+        std::vector<std::string> words = {build_folder + "wystane"};
+        words.insert(words.end(), args.begin(), args.end());
+        platform_terminal_child child;
+        ASSERT_TRUE(platform_terminal_child_start(&child, words[0].c_str(), words, base_env({}), dir.c_str(), 80, 25));
+        ASSERT_TRUE(platform_terminal_child_wait_for(&child, "Gongcall", 60000)) << what << ": " << child.output;
+        platform_terminal_child_send(&child, "\x03");
+        platform_terminal_child_finish(&child, 15000);
+        EXPECT_FALSE(child.timed_out) << what;
+        EXPECT_NE(child.exit_code, 0) << what << ": ended by the interrupt";
+    }
+}
+
 // The samples that SDL's disk audio driver recorded (16-bit, interleaved).
 std::vector<int16_t> recording(const std::string& path) {
     std::vector<int16_t> s;
@@ -851,6 +884,9 @@ TEST_F(Simulation, StartUpFailuresWaitForAKeyAndEnd) {
          "Minium required screen resolution is 1024 x 720\r\n(Currently 1024 x 719)\r\n"},
         // Without the headless surface and without a video service no window opens.
         {"no window", build_folder + "wystane", {"YAREL_WIN_HEADLESS", "SDL_VIDEODRIVER=no-such-driver"},
+         "Failed to open console output window at line "},
+        // Nor without a display: no library's warnings come first.
+        {"no display", build_folder + "wystane", {"YAREL_WIN_HEADLESS", "SDL_VIDEODRIVER"},
          "Failed to open console output window at line "},
     };
     for (const auto& c : cases) {

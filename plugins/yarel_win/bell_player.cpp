@@ -124,8 +124,7 @@ bool open_device() {
     want.freq = kRate;
     want.format = AUDIO_S16SYS;
     want.channels = kChannels;
-    // About a tenth of a second a buffer: few wake-ups while the bell rings.
-    want.samples = 4096;
+    want.samples = 1024;
     want.callback = mix;
     SDL_AudioSpec have;
     player.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);

@@ -565,7 +565,8 @@ int yarelCommandInputCsv(yarelInterp* interp, int argc, char** argv, void*) {
 // subcommand word stands in the command word's place; the handler's word
 // counts are checked first, as the evaluator checks a direct call.
 int forward(yarelInterp* interp, yarelCmdHandler handler, int argc, char** argv) {
-    if (const int status = kit::check_arity(interp, handler, argc - 1, argv + 1); status != YAREL_OK) return status;
+    int status = YAREL_OK;
+    if (!kit::handler_words_fit(interp, handler, argc - 1, argv + 1, &status)) return status;
     return handler(interp, argc - 1, argv + 1, nullptr);
 }
 

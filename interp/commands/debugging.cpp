@@ -82,7 +82,7 @@ bool run_registered(yarelInterp* interp, const char* name, std::vector<const cha
     std::vector<std::string> copies(words.begin(), words.end());
     for (std::string& w : copies) argv.push_back(w.data());
     argv.push_back(nullptr);
-    *status = cmd->handler(interp, static_cast<int>(copies.size()), argv.data(), cmd->privdata);
+    *status = kit::call_command(interp, *cmd, static_cast<int>(copies.size()), argv.data());
     return true;
 }
 

@@ -46,7 +46,7 @@ int forward_to(yarelInterp* interp, const char* name, int argc, char** argv, boo
     yarelCmd* cmd = yarelGetCommand(interp, name);
     *found = cmd && cmd->handler;
     if (!*found) return YAREL_OK;
-    return cmd->handler(interp, argc, argv, cmd->privdata);
+    return kit::call_command(interp, *cmd, argc, argv);
 }
 
 const char* exe_name_value(yarelInterp* interp) {

@@ -110,9 +110,6 @@ inline void guard_counted_commands(yarelInterp* interp) {
             if (std::strcmp(cmd.name, counted_commands[k]) != 0) continue;
             counted_handlers[k] = cmd.handler;
             cmd.handler = counted_wrappers[k];
-            // The dispatcher finds a command's word counts by its handler.
-            int16_t least = 0, most = -1;
-            if (kit::find_arity(counted_handlers[k], &least, &most)) kit::set_arity(cmd.handler, least, most);
         }
     }
 }

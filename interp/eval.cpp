@@ -1456,6 +1456,6 @@ void yarelTraceLogWrite(const char* path, char** words, int count) {
 }
 
 const yarelCommandSpec yarelEvalCommands[] = {
-    {"subst", yarelCommandSubst},
+    {"subst", yarelCommandSubst, 2, -1},
     {nullptr, nullptr},
 };

@@ -664,13 +664,13 @@ int yarelCommandIsActive(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 const yarelCommandSpec yarelProcCommands[] = {
-    {"global", yarelCommandGlobal},
-    {"is_active", yarelCommandIsActive},
-    {"level", yarelCommandLevel},
-    {"proc", yarelCommandProc},
-    {"return", yarelCommandReturn},
-    {"static", yarelCommandStatic},
-    {"uplevel", yarelCommandUplevel},
-    {"upvar", yarelCommandUpvar},
+    {"global", yarelCommandGlobal, 2, -1},
+    {"is_active", yarelCommandIsActive, 1, -1},
+    {"level", yarelCommandLevel, 1, -1},
+    {"proc", yarelCommandProc, 4, -1},
+    {"return", yarelCommandReturn, 1, 4},
+    {"static", yarelCommandStatic, 2, -1},
+    {"uplevel", yarelCommandUplevel, 2, 3},
+    {"upvar", yarelCommandUpvar, 2, -1},
     {nullptr, nullptr},
 };

@@ -376,8 +376,8 @@ int yarelCommandAlias(yarelInterp* interp, int argc, char** argv, void*) {
 
 const yarelCommandSpec yarelRegistryCommands[] = {
     {"alias", yarelCommandAlias, 3, -1},
-    {"commands", yarelCommandCommands},
+    {"commands", yarelCommandCommands, 1, -1},
     {"is_command", yarelCommandIsCommand, 2, 2},
-    {"procs", yarelCommandProcs},
+    {"procs", yarelCommandProcs, 1, -1},
     {nullptr, nullptr},
 };

@@ -1078,9 +1078,9 @@ int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 const yarelCommandSpec yarelVariableCommands[] = {
-    {"=", yarelCommandSet},
-    {"set", yarelCommandSet},
-    {"util", yarelCommandUtil},
-    {"variable", yarelCommandSet},
+    {"=", yarelCommandSet, 2, 3},
+    {"set", yarelCommandSet, 2, 3},
+    {"util", yarelCommandUtil, 2, -1},
+    {"variable", yarelCommandSet, 2, 3},
     {nullptr, nullptr},
 };

@@ -307,7 +307,7 @@ const yarelCommandSpec yarelFunctionalCommands[] = {
     {"after", yarelCommandAfter, 3, -1},
     {"apply", yarelCommandApply, 3, -1},
     {"let", yarelCommandLet, 3, -1},
-    {"pipe", yarelCommandPipe},
+    {"pipe", yarelCommandPipe, 1, -1},
     {"vwait", yarelCommandVwait, 2, -1},
     {nullptr, nullptr},
 };

@@ -525,7 +525,7 @@ int yarelCommandFunctions(yarelInterp* interp, int argc, char** argv, void*) {
 }  // namespace
 
 const yarelCommandSpec yarelInfoCommands[] = {
-    {"functions", yarelCommandFunctions},
-    {"info", yarelCommandInfo},
+    {"functions", yarelCommandFunctions, 1, -1},
+    {"info", yarelCommandInfo, 1, -1},
     {nullptr, nullptr},
 };

@@ -520,6 +520,10 @@ int yarelCommandUpvar(yarelInterp* interp, int argc, char** argv, void*) {
         t->changed = 1;
         yarelAddVarToFrame(frame, t);
     }
+    // The variable of this very frame and name (`upvar b` or `global b` at
+    // the top level): it is the variable itself, and a link beside it would
+    // make a second variable of that name.
+    if (frame == interp->callframe && strcmp(bare, local) == 0) return YAREL_OK;
     return add_link(interp, local, t) ? YAREL_OK : YAREL_ERROR;
 }
 

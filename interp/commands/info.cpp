@@ -163,9 +163,9 @@ int procedure_args(yarelInterp* interp, const char* name) {
     if (!data) return YAREL_ERROR;
     std::string out;
     for (int i = 0; i < data->param_count && data->params; i++) {
+        // Every parameter is listed, an empty item (no words) as "{}".
         const yarelProcParam& param = data->params[i];
-        if (param.words == 0) continue;
-        append_name(out, param.name, false);
+        append_name(out, param.words == 0 ? "" : param.name, false);
     }
     set_result_text(interp, out);
     return YAREL_OK;

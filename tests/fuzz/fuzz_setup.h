@@ -42,12 +42,12 @@ inline const char* const left_out_commands[] = {
 // Commands that are right to run for minutes or to build a text of
 // gigabytes when a word asks for it: array's and newline's counted loops,
 // which the step limit does not reach, and the texts of tab, makestr,
-// string repeat, format and printf (widths), built in a std::string whose
+// string repeat, format, printf and scan (widths), built in a std::string whose
 // failed allocation the sanitizer reports as a fault instead of throwing.
 // They stay in, but a call in which any word holds a number beyond
 // max_count is refused before it runs.
 inline const char* const counted_commands[] = {
-    "array", "newline", "tab", "makestr", "string", "format", "printf",
+    "array", "newline", "tab", "makestr", "string", "format", "printf", "scan",
     nullptr,
 };
 constexpr long long max_count = 10000;

@@ -241,7 +241,13 @@ Received receive_reply(int fd, const HttpRequest& rq) {
             const size_t before = r.response.size();
             r.response.append(block.data(), size_t(got));
             size_t end = r.response.find("\r\n\r\n", before >= 3 ? before - 3 : 0);
-            if (end == std::string::npos) continue;
+            if (end == std::string::npos) {
+                if (r.response.size() <= limit) continue;
+                // A header block that never ends.
+                r.response.resize(limit);
+                over_limit = true;
+                break;
+            }
             header_done = true;
             header_len = end + 4;
             const std::string header = r.response.substr(0, header_len);

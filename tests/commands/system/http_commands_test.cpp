@@ -217,16 +217,16 @@ TEST_F(HttpCommand, AReplyStopsAtTheByteLimit) {
     // Each server keeps the connection open long after its data: the reply
     // must end at the limit, not wait for the close.
     const std::vector<Row> rows = {
-        {"a body", {loopback_send(header + body), loopback_pause(4000)}, (header + body).substr(0, 1000)},
-        {"a header never ended", {loopback_send("HTTP/1.1 200 OK\r\nX: " + body), loopback_pause(4000)},
+        {"a body", {loopback_send(header + body), loopback_pause(1500)}, (header + body).substr(0, 1000)},
+        {"a header never ended", {loopback_send("HTTP/1.1 200 OK\r\nX: " + body), loopback_pause(1500)},
          ("HTTP/1.1 200 OK\r\nX: " + body).substr(0, 1000)},
-        {"chunks never ended", {loopback_send(chunked + "1388\r\n" + body + "\r\n"), loopback_pause(4000)},
+        {"chunks never ended", {loopback_send(chunked + "1388\r\n" + body + "\r\n"), loopback_pause(1500)},
          (chunked + body).substr(0, 1000)},
-        {"HTTP/1.0", {loopback_send(header + body), loopback_pause(4000)}, (header + body).substr(0, 1000)},
+        {"HTTP/1.0", {loopback_send(header + body), loopback_pause(1500)}, (header + body).substr(0, 1000)},
     };
     for (const Row& r : rows) {
         const bool old = std::string(r.what) == "HTTP/1.0";
-        ScriptOutcome out = fetch(r.steps, old ? "http @ - -1 -t 2" : "http @ - -t 2");
+        ScriptOutcome out = fetch(r.steps, old ? "http @ - -1 -t 1" : "http @ - -t 1");
         EXPECT_EQ(out.status, 1) << r.what;
         EXPECT_EQ(out.result, r.kept) << r.what;
         EXPECT_EQ(var("::errorMsg"), incomplete) << r.what;

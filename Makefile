@@ -50,12 +50,13 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 # (malloc returns null): the 32-bit program could never hold a few such
 # blocks, and a script that asks for one must fail cleanly, not fill the run.
 fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_eval fuzz_preprocessor fuzz_tokenizer
-	@set -e; for t in fuzz_tokenizer fuzz_preprocessor fuzz_eval; do \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_eval fuzz_preprocessor fuzz_tokenizer fuzz_data_commands
+	@set -e; for t in fuzz_tokenizer fuzz_preprocessor fuzz_eval fuzz_data_commands; do \
 	  work=$$(mktemp -d); cp tests/fuzz/corpus/* $$work/; \
+	  dict=; [ -f tests/fuzz/$${t#fuzz_}.dict ] && dict=-dict=$(CURDIR)/tests/fuzz/$${t#fuzz_}.dict; \
 	  echo "== $$t for $(FUZZ_SECONDS) s"; \
 	  ( cd $$work && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=256 \
-	    $(CURDIR)/$(FUZZ_BUILD)/tests/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	    $(CURDIR)/$(FUZZ_BUILD)/tests/$$t $$dict -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	      -rss_limit_mb=4096 -max_len=2048 -print_final_stats=1 -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $$work ) 2>&1 | tail -n 25; \
 	  status=$${PIPESTATUS[0]}; rm -rf $$work; [ "$$status" -eq 0 ] || exit 1; \
 	done

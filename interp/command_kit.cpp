@@ -414,71 +414,23 @@ int dispatch(yarelInterp* interp, int argc, char** argv, const Subcommand* table
     return sub->handler(interp, argc, argv);
 }
 
-// ---- Arity of registered commands ----
+// ---- Word counts of registered commands ----
 
-namespace {
-
-// Open addressing on the handler's address; built-in handlers are few (a
-// few hundred) and registered once per process, so the table never shrinks.
-struct ArityEntry {
-    yarelCmdHandler handler;
-    int16_t min_words;
-    int16_t max_words;
-};
-
-constexpr size_t ARITY_SLOTS = 2048;
-ArityEntry arity_table[ARITY_SLOTS];
-size_t arity_used = 0;
-
-size_t slot_of(yarelCmdHandler handler) {
-    uintptr_t v = reinterpret_cast<uintptr_t>(handler);
-    v ^= v >> 17;
-    v *= 0x9E3779B97F4A7C15ull;
-    return size_t(v >> 40) & (ARITY_SLOTS - 1);
-}
-
-}  // namespace
-
-void set_arity(yarelCmdHandler handler, int16_t min_words, int16_t max_words) {
-    if (!handler) return;
-    size_t i = slot_of(handler);
-    for (size_t probe = 0; probe < ARITY_SLOTS; ++probe, i = (i + 1) & (ARITY_SLOTS - 1)) {
-        ArityEntry& e = arity_table[i];
-        if (e.handler == handler) {
-            // One handler under several names with other counts: the check
-            // takes the widest range, and the handler tells the names apart.
-            if (min_words < e.min_words) e.min_words = min_words;
-            if (e.max_words >= 0 && (max_words < 0 || max_words > e.max_words)) e.max_words = max_words;
-            return;
-        }
-        if (!e.handler) {
-            if (arity_used * 4 >= ARITY_SLOTS * 3) return;  // full: such a handler keeps no check
-            ++arity_used;
-            e = {handler, min_words, max_words};
-            return;
-        }
+bool handler_words_fit(yarelInterp* interp, yarelCmdHandler handler, int argc, char** argv, int* status) {
+    if (!interp || !interp->commands || !handler) return true;
+    for (int i = 0; i < interp->command_count; ++i) {
+        const yarelCmd& cmd = interp->commands[i];
+        if (cmd.handler != handler) continue;
+        if (words_fit(cmd, argc)) return true;
+        *status = yarelArityError(interp, argc, argv);
+        return false;
     }
+    return true;
 }
 
-bool find_arity(yarelCmdHandler handler, int16_t* min_words, int16_t* max_words) {
-    if (!handler || arity_used == 0) return false;
-    size_t i = slot_of(handler);
-    for (size_t probe = 0; probe < ARITY_SLOTS; ++probe, i = (i + 1) & (ARITY_SLOTS - 1)) {
-        if (!arity_table[i].handler) return false;
-        if (arity_table[i].handler == handler) {
-            *min_words = arity_table[i].min_words;
-            *max_words = arity_table[i].max_words;
-            return true;
-        }
-    }
-    return false;
-}
-
-int check_arity(yarelInterp* interp, yarelCmdHandler handler, int argc, char** argv) {
-    int16_t lo, hi;
-    if (!find_arity(handler, &lo, &hi)) return YAREL_OK;
-    if (argc < lo || (hi >= 0 && argc > hi)) return yarelArityError(interp, argc, argv);
-    return YAREL_OK;
+int call_command(yarelInterp* interp, const yarelCmd& cmd, int argc, char** argv) {
+    if (!words_fit(cmd, argc)) return yarelArityError(interp, argc, argv);
+    return cmd.handler(interp, argc, argv, cmd.privdata);
 }
 
 }  // namespace kit

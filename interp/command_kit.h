@@ -203,17 +203,20 @@ inline int dispatch(yarelInterp* interp, int argc, char** argv, const Subcommand
     return dispatch(interp, argc, argv, table, N, on_invalid, exact, sub_index);
 }
 
-// ---- Arity of registered commands ----
+// ---- Word counts of registered commands ----
 
-// Records the least and most word counts of a built-in handler (most -1: no
-// limit); the registration of a command table calls it for every entry that
-// gives counts. A handler registered under several names with other counts
-// is checked against the widest range, and must tell the names apart itself.
-void set_arity(yarelCmdHandler handler, int16_t min_words, int16_t max_words);
-// True when the handler has recorded counts; *min and *max receive them.
-bool find_arity(yarelCmdHandler handler, int16_t* min_words, int16_t* max_words);
-// Checks argc against the handler's recorded counts: YAREL_OK when it fits
-// (or none are recorded), else the status of yarelArityError.
-int check_arity(yarelInterp* interp, yarelCmdHandler handler, int argc, char** argv);
+// True when argc words fit the counts on the command's record.
+inline bool words_fit(const yarelCmd& cmd, int argc) {
+    return argc >= cmd.min_words && (cmd.max_words < 0 || argc <= cmd.max_words);
+}
+// For a handler that runs another command's handler with its own words:
+// true when argc fits the counts of the first record bound to handler (or
+// none is); else false, *status holding the arity report's status (the
+// status of the help after a last word "/?" or "--help"), and the handler
+// must not run.
+bool handler_words_fit(yarelInterp* interp, yarelCmdHandler handler, int argc, char** argv, int* status);
+// Runs a registered command's handler with the words, as the evaluator
+// would: words that do not fit its counts get the arity report instead.
+int call_command(yarelInterp* interp, const yarelCmd& cmd, int argc, char** argv);
 
 }  // namespace kit

@@ -1,7 +1,6 @@
 // Registration of the built-in commands, the predefined variables and the
 // teardown of an interpreter.
 #include "interp/command_table.h"
-#include "interp/command_kit.h"
 #include "interp/process_state.h"
 
 #include <cstdio>
@@ -83,9 +82,8 @@ static void register_table(yarelInterp* interp, const yarelCommandSpec* table, c
             continue;
         }
         // A name that is already present is refused without a message.
-        yarelRegisterCommand(interp, table->name, table->handler, nullptr, 0);
-        if (table->min_words > 0 || table->max_words >= 0)
-            kit::set_arity(table->handler, table->min_words, table->max_words);
+        yarelRegisterCommandWords(interp, table->name, table->handler, nullptr, 0, table->min_words,
+                                  table->max_words);
     }
 }
 
@@ -97,7 +95,9 @@ void yarelRegisterCoreCommands(yarelInterp* interp, int16_t) {
     if (yarelHooks.commandTables)
         for (const yarelCommandSpec* const* t = yarelHooks.commandTables; *t; ++t)
             register_table(interp, *t, &exit_spec);
-    if (exit_spec) yarelRegisterCommand(interp, exit_spec->name, exit_spec->handler, nullptr, 0);
+    if (exit_spec)
+        yarelRegisterCommandWords(interp, exit_spec->name, exit_spec->handler, nullptr, 0, exit_spec->min_words,
+                                  exit_spec->max_words);
 }
 
 static void make_const(yarelInterp* interp, const char* name, const char* value, int overwrite = 0) {

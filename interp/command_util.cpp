@@ -38,7 +38,7 @@ int run_command(yarelInterp* interp, std::vector<std::string> words) {
     for (auto& w : words) argv.push_back(kit::dup_text(w.c_str()));
     const int argc = static_cast<int>(argv.size());
     argv.push_back(nullptr);  // handlers may look at argv[argc]
-    int status = cmd->handler(interp, argc, argv.data(), cmd->privdata);
+    int status = kit::call_command(interp, *cmd, argc, argv.data());
     for (char* w : argv) free(w);
     return status;
 }

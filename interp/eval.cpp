@@ -333,7 +333,8 @@ bool yarel_take_step(yarelInterp* interp) {
 // Calls a handler with the words, keeping a procedure's data alive for the
 // call (the command may be removed or renamed while it runs) and the frame's
 // record of the running command right.
-int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata, int16_t flags, Words& w) {
+int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata, int16_t flags, Words& w,
+                 int16_t min_words = 0, int16_t max_words = -1) {
     yarelCallFrame* frame = interp->callframe;
     const int32_t saved_argc = frame ? frame->argc : 0;
     char** const saved_argv = frame ? frame->argv : nullptr;
@@ -348,17 +349,17 @@ int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata, i
         }
         return YAREL_ERROR;
     }
-    if (!(flags & 1)) {
-        // Word counts given in a command's registration are checked here, so
-        // the handler runs only with a count it takes.
-        int arity = kit::check_arity(interp, handler, w.count, w.v);
-        if (arity != YAREL_OK) {
-            if (frame) {
-                frame->argc = saved_argc;
-                frame->argv = saved_argv;
-            }
-            return arity;
+    if (w.count < min_words || (max_words >= 0 && w.count > max_words)) {
+        // The word counts on the command's record are checked here, so the
+        // handler runs only with a count it takes. The report may be the help
+        // of the command (a last word "/?" or "--help"), whose status is
+        // returned; the handler does not run either way.
+        const int status = yarelArityError(interp, w.count, w.v);
+        if (frame) {
+            frame->argc = saved_argc;
+            frame->argv = saved_argv;
         }
+        return status;
     }
     yarelProcData* data = (flags & 1) && privdata ? static_cast<yarelProcData*>(privdata) : nullptr;
     if (data) yarelRetainProcData(data);
@@ -420,6 +421,7 @@ __attribute__((noinline)) int dispatch_watched(yarelInterp* interp, yarelCmd* cm
     const yarelCmdHandler handler = cmd->handler;
     void* const privdata = cmd->privdata;
     const int16_t flags = cmd->flags;
+    const int16_t min_words = cmd->min_words, max_words = cmd->max_words;
     const char* const word = w.v[0];
 
     const bool traced = is_traced(interp, word);
@@ -460,7 +462,7 @@ __attribute__((noinline)) int dispatch_watched(yarelInterp* interp, yarelCmd* cm
         if (!(word[0] == 's' && word[1] == 'e' && word[2] == 't' && word[3] == '\0')) interp->result_type = 0;
         if (handler) {
             try {
-                status = call_handler(interp, handler, privdata, flags, w);
+                status = call_handler(interp, handler, privdata, flags, w, min_words, max_words);
             } catch (...) {
                 if (restore_frame) interp->callframe = restore_frame;
                 if (pushed) yarelTraceStackPop();
@@ -497,7 +499,7 @@ inline int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame
     int status;
     if (handler) {
         try {
-            status = call_handler(interp, handler, cmd->privdata, cmd->flags, w);
+            status = call_handler(interp, handler, cmd->privdata, cmd->flags, w, cmd->min_words, cmd->max_words);
         } catch (...) {
             if (restore_frame) interp->callframe = restore_frame;
             throw;
@@ -1454,6 +1456,6 @@ void yarelTraceLogWrite(const char* path, char** words, int count) {
 }
 
 const yarelCommandSpec yarelEvalCommands[] = {
-    {"subst", yarelCommandSubst},
+    {"subst", yarelCommandSubst, 2, -1},
     {nullptr, nullptr},
 };

@@ -988,7 +988,7 @@ int yarelCommandCalc(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 const yarelCommandSpec yarelExprCommands[] = {
-    {"calc", yarelCommandCalc},
-    {"expr", yarelCommandExpr},
+    {"calc", yarelCommandCalc, 1, -1},
+    {"expr", yarelCommandExpr, 2, -1},
     {nullptr, nullptr},
 };

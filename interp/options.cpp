@@ -311,8 +311,8 @@ int yarelCommandOn(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 const yarelCommandSpec yarelOptionCommands[] = {
-    {"autoexec", yarelCommandAutoexec},
+    {"autoexec", yarelCommandAutoexec, 1, -1},
     {"on", yarelCommandOn, 3, -1},
-    {"option", yarelCommandOption},
+    {"option", yarelCommandOption, 1, -1},
     {nullptr, nullptr},
 };

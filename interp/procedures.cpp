@@ -520,6 +520,10 @@ int yarelCommandUpvar(yarelInterp* interp, int argc, char** argv, void*) {
         t->changed = 1;
         yarelAddVarToFrame(frame, t);
     }
+    // The variable of this very frame and name (`upvar b` or `global b` at
+    // the top level): it is the variable itself, and a link beside it would
+    // make a second variable of that name.
+    if (frame == interp->callframe && strcmp(bare, local) == 0) return YAREL_OK;
     return add_link(interp, local, t) ? YAREL_OK : YAREL_ERROR;
 }
 
@@ -664,13 +668,13 @@ int yarelCommandIsActive(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 const yarelCommandSpec yarelProcCommands[] = {
-    {"global", yarelCommandGlobal},
-    {"is_active", yarelCommandIsActive},
-    {"level", yarelCommandLevel},
-    {"proc", yarelCommandProc},
-    {"return", yarelCommandReturn},
-    {"static", yarelCommandStatic},
-    {"uplevel", yarelCommandUplevel},
-    {"upvar", yarelCommandUpvar},
+    {"global", yarelCommandGlobal, 2, -1},
+    {"is_active", yarelCommandIsActive, 1, -1},
+    {"level", yarelCommandLevel, 1, -1},
+    {"proc", yarelCommandProc, 4, -1},
+    {"return", yarelCommandReturn, 1, 4},
+    {"static", yarelCommandStatic, 2, -1},
+    {"uplevel", yarelCommandUplevel, 2, 3},
+    {"upvar", yarelCommandUpvar, 2, -1},
     {nullptr, nullptr},
 };

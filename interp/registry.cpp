@@ -178,6 +178,11 @@ yarelCmd* yarelGetCommand(yarelInterp* interp, const char* name) {
 
 int yarelRegisterCommand(yarelInterp* interp, const char* name, yarelCmdHandler handler, void* privdata,
                          int16_t flags) {
+    return yarelRegisterCommandWords(interp, name, handler, privdata, flags, 0, -1);
+}
+
+int yarelRegisterCommandWords(yarelInterp* interp, const char* name, yarelCmdHandler handler, void* privdata,
+                              int16_t flags, int16_t min_words, int16_t max_words) {
     YAREL_MARK_POSITION();
     if (!interp || !name) return 1;
     // The binary search, as yarelGetCommand would answer (registrations come
@@ -211,6 +216,8 @@ int yarelRegisterCommand(yarelInterp* interp, const char* name, yarelCmdHandler 
     interp->commands[lo].handler = handler;
     interp->commands[lo].privdata = privdata;
     interp->commands[lo].flags = flags;
+    interp->commands[lo].min_words = min_words;
+    interp->commands[lo].max_words = max_words;
     interp->command_count = count + 1;
     interp->commands_sorted = 1;
     table_changed();
@@ -358,7 +365,9 @@ int yarelCommandAlias(yarelInterp* interp, int argc, char** argv, void*) {
     yarelCmdHandler handler = cmd->handler;
     void* privdata = cmd->privdata;
     int16_t flags = cmd->flags;
-    if (yarelRegisterCommand(interp, alias, handler, privdata, flags) != 0) {
+    // The second name takes the word counts of the first: the handler is the same.
+    const int16_t min_words = cmd->min_words, max_words = cmd->max_words;
+    if (yarelRegisterCommandWords(interp, alias, handler, privdata, flags, min_words, max_words) != 0) {
         return kit::command_error(interp, "alias: Failed to register '%s' as alias for '%s'", alias, existing);
     }
     yarelSetResult(interp, "1", 0);
@@ -367,8 +376,8 @@ int yarelCommandAlias(yarelInterp* interp, int argc, char** argv, void*) {
 
 const yarelCommandSpec yarelRegistryCommands[] = {
     {"alias", yarelCommandAlias, 3, -1},
-    {"commands", yarelCommandCommands},
+    {"commands", yarelCommandCommands, 1, -1},
     {"is_command", yarelCommandIsCommand, 2, 2},
-    {"procs", yarelCommandProcs},
+    {"procs", yarelCommandProcs, 1, -1},
     {nullptr, nullptr},
 };

@@ -44,6 +44,10 @@ yarelCmd* yarelGetCommand(yarelInterp* interp, const char* name);
 // 0 registered, 1 null name or no memory, 8 (YAREL_DEFINED) already there.
 int yarelRegisterCommand(yarelInterp* interp, const char* name, yarelCmdHandler handler,
                          void* privdata, int16_t flags);
+// The same, with the least and most word counts (most -1: no limit) that the
+// evaluator checks before the handler runs; yarelRegisterCommand gives 0, -1.
+int yarelRegisterCommandWords(yarelInterp* interp, const char* name, yarelCmdHandler handler, void* privdata,
+                              int16_t flags, int16_t min_words, int16_t max_words);
 // Order of two records (const yarelCmd*) by name, bytes unsigned.
 int yarelCompareCommands(const void* a, const void* b);
 // 1 removed, 0 not found.

@@ -63,6 +63,8 @@ void unregister_link(yarelVar* link) {
     if (v.empty()) reg.erase(it);
 }
 
+void assign_value(yarelVar* v, const char* text);
+
 // Makes every link that reaches var (directly or through a chain of links)
 // forget the table, stack and member list it shares with var.
 void forget_shared(const yarelVar* var, hash_table* table, Stack* stack, KeyList* list, int depth = 0) {
@@ -82,7 +84,9 @@ void forget_shared(const yarelVar* var, hash_table* table, Stack* stack, KeyList
             shared = true;
         }
         if (list && link->list == list) {
+            // A link to a structure held its address: that goes too.
             link->list = nullptr;
+            assign_value(link, "");
             shared = true;
         }
         if (shared) {
@@ -829,30 +833,76 @@ int16_t yarelUnsetVar(yarelInterp* interp, const char* name) {
     return 1;
 }
 
+void* yarelStructBlock(const yarelVar* var) {
+    if (!var || var->type != YAREL_VAR_STRUCT || var->parent) return nullptr;
+    void* block = nullptr;
+    memcpy(&block, var->variant, sizeof block);
+    return block;
+}
+
+void yarelSetStructBlock(yarelVar* var, void* block) {
+    if (var) memcpy(var->variant, &block, sizeof block);
+}
+
+namespace {
+
+// The frame of interp (the current one or one of its callers) that holds
+// var, or null.
+yarelCallFrame* frame_holding(yarelInterp* interp, const yarelVar* var) {
+    int frames = 0;
+    for (yarelCallFrame* f = interp ? interp->callframe : nullptr; f && frames < 100000; f = f->parent, ++frames)
+        for (const yarelVar* v = f->vars; v; v = v->next)
+            if (v == var) return f;
+    return nullptr;
+}
+
+// Takes var out of frame (or, when it is not there, out of the frame that
+// holds it) and frees it.
+void remove_record(yarelInterp* interp, yarelCallFrame* frame, yarelVar* var) {
+    if (!yarelRemoveVarFromFrame(frame, var)) yarelRemoveVarFromFrame(frame_holding(interp, var), var);
+    yarelFreeVar(var);
+}
+
+}  // namespace
+
 int16_t yarelUnsetStructVar(yarelInterp* interp, yarelCallFrame* frame, yarelVar* s, int16_t report) {
     YAREL_MARK_POSITION();
     const std::string name = s && s->name ? s->name : "";
+    if (s && s->parent && s->type == YAREL_VAR_STRUCT) {
+        // A link (upvar, global, static): the structure it names goes, from
+        // the frame that holds it, and the link with it.
+        yarelVar* owner = s;
+        for (int steps = 0; owner->parent && steps < kChainLimit; ++steps) owner = owner->parent;
+        yarelCallFrame* owner_frame = frame_holding(interp, owner);
+        if (owner->parent || !owner_frame || owner->type != YAREL_VAR_STRUCT || !owner->list) {
+            if (!report) return 0;
+            kit::command_error(interp, "%s: '%s' not found", "struct unset", name.c_str());
+            return 1;
+        }
+        remove_record(interp, frame, s);
+        return yarelUnsetStructVar(interp, owner_frame, owner, report);
+    }
     if (!s || s->type != YAREL_VAR_STRUCT || !s->list) {
         if (!report) return 0;
         kit::command_error(interp, "%s: '%s' not found", "struct unset", name.c_str());
         return 1;
     }
-    // Collect the member names first: removing a member frees its record.
-    std::vector<std::string> members;
+    // The members live beside the structure; the member list holds their
+    // records. Collected first: removing a member frees its record.
+    std::vector<yarelVar*> members;
     for (KeyListNode* n = s->list->head; n; n = n->next) {
         if ((n->key_tag & 63) != KEYLIST_TAG_WORD || !n->key) continue;
-        yarelVar* m = reinterpret_cast<yarelVar*>(n->key);
-        if (m->name) members.emplace_back(m->name);
+        members.push_back(reinterpret_cast<yarelVar*>(n->key));
     }
-    for (auto& m : members) {
-        if (!yarelUnsetVar(interp, m.c_str())) {
-            if (report)
-                kit::command_error(interp, "Failed to release struct member '%s'", m.c_str());
-            return 1;
-        }
+    for (yarelVar* m : members) {
+        // Only a record still held by a frame is touched.
+        yarelCallFrame* holder = yarelRemoveVarFromFrame(frame, m) ? frame : frame_holding(interp, m);
+        if (holder != frame) yarelRemoveVarFromFrame(holder, m);
+        if (holder) yarelFreeVar(m);
     }
-    unsigned long long block = strtoull(s->val ? s->val : "0", nullptr, 10);
-    if (block) free(reinterpret_cast<void*>(static_cast<uintptr_t>(block)));
+    // The block the record owns: the value text may have been rewritten.
+    free(yarelStructBlock(s));
+    yarelSetStructBlock(s, nullptr);
     free(s->val);
     s->val = nullptr;
     yarelReleaseSharedData(s);
@@ -958,43 +1008,43 @@ int16_t yarelValueKind(const char* text, char* out, int size) {
 
 namespace {
 
+// Makes the variable v names an empty dictionary: the variable at the end
+// of its links when v is one, so that the target and every link on the way
+// share the one table.
+void empty_dictionary(yarelVar* v) {
+    yarelVar* t = v;
+    for (int steps = 0; t->parent && !t->subscript && steps < kChainLimit; ++steps) t = t->parent;
+    if (t->type == YAREL_VAR_DICT && t->table && !t->parent) {
+        t->table->clear();
+    } else {
+        yarelReleaseSharedData(t);
+        if (t->table && !t->parent) delete t->table;
+        if (t->parent) yarelLinkVar(t, nullptr);
+        t->table = new hash_table(50, 0);
+    }
+    for (yarelVar* p = v;; p = p->parent) {
+        p->table = t->table;
+        p->type = YAREL_VAR_DICT;
+        assign_value(p, "<dict>");
+        p->changed = 1;
+        if (p == t) break;
+    }
+}
+
 // `set` with a pending dictionary result: makes name a dictionary.
 int set_dictionary(yarelInterp* interp, const char* cmd, const char* name, const char* value) {
-    auto clear_existing = [&]() -> bool {
-        yarelVar* v = yarelGetVar(interp, name, -1);
-        if (v && v->type == YAREL_VAR_DICT) {
-            if (v->table) {
-                if (v->parent) v->table = nullptr;
-                else v->table->clear();
-            }
-        }
-        return true;
-    };
     if (!*value || strcmp(value, "{}") == 0) {
+        if (!yarelGetVar(interp, name, -1)) set_var(interp, name, "<dict>", -1);
         yarelVar* v = yarelGetVar(interp, name, -1);
-        if (!v) {
-            set_var(interp, name, "<dict>", -1);
-        } else if (v->type == YAREL_VAR_DICT) {
-            if (!clear_existing()) {
-                kit::command_error(interp, "%s: Failed to clear dictionary '%s'", cmd, name);
-                return 1;
-            }
-        }
-        v = yarelGetVar(interp, name, -1);
         if (!v) {
             kit::command_error(interp, "%s: Failed to create dictionary '%s'", cmd, name);
             return 1;
         }
-        yarelReleaseSharedData(v);
-        if (v->table && !v->parent) delete v->table;
-        if (v->parent) yarelLinkVar(v, nullptr);
-        v->table = new hash_table(50, 0);
-        v->type = YAREL_VAR_DICT;
-        assign_value(v, "<dict>");
-        v->changed = 1;
+        empty_dictionary(v);
         return 0;
     }
-    clear_existing();
+    // A dictionary (or a link to one) starts again from an empty table.
+    if (yarelVar* v = yarelGetVar(interp, name, -1); v && v->type == YAREL_VAR_DICT) empty_dictionary(v);
     char** items = nullptr;
     int count = TclTokenised3(value, &items, 0);
     int status = 0;
@@ -1078,9 +1128,9 @@ int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 const yarelCommandSpec yarelVariableCommands[] = {
-    {"=", yarelCommandSet},
-    {"set", yarelCommandSet},
-    {"util", yarelCommandUtil},
-    {"variable", yarelCommandSet},
+    {"=", yarelCommandSet, 2, 3},
+    {"set", yarelCommandSet, 2, 3},
+    {"util", yarelCommandUtil, 2, -1},
+    {"variable", yarelCommandSet, 2, 3},
     {nullptr, nullptr},
 };

@@ -29,8 +29,15 @@ int yarelSetVarPointerFlag(yarelInterp* interp, const char* name, int16_t flag);
 int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, int16_t report);
 int16_t yarelUnsetVar(yarelInterp* interp, const char* name);
 int16_t yarelUnsetStruct(yarelInterp* interp, const char* name, int16_t report);
-// yarelUnsetStruct for a structure record of the given frame.
+// yarelUnsetStruct for a structure record of the given frame. Given a link
+// to a structure, the structure it names goes (from its own frame) with the
+// link; links elsewhere keep neither its members nor its address.
 int16_t yarelUnsetStructVar(yarelInterp* interp, yarelCallFrame* frame, yarelVar* var, int16_t report);
+// The block a structure variable owns, kept in its record (never read back
+// from its value text, which scripts may change); null for any other
+// variable and for links.
+void* yarelStructBlock(const yarelVar* var);
+void yarelSetStructBlock(yarelVar* var, void* block);
 int yarelForceUnsetVar(yarelInterp* interp, const char* name);
 void yarelSyncLinks(yarelVar* var);
 int16_t yarelValueKind(const char* text, char* out, int size);

@@ -48,6 +48,10 @@ struct yarelCmd {
     yarelCmdHandler handler;
     void* privdata;           // a procedure's yarelProcData, else null
     int16_t flags;            // 1 for a procedure
+    // Word counts the evaluator checks before the handler runs: fewer than
+    // min_words or more than max_words (when not -1) get the arity report.
+    int16_t min_words;
+    int16_t max_words;
 };
 
 struct yarelCallFrame {

@@ -1,4 +1,5 @@
-# libFuzzer targets over the preprocessor, the tokenizer and the evaluator,
+# libFuzzer targets over the preprocessor, the tokenizer, the evaluator and
+# the data command families,
 # built only in a clang build configured with -DYAREL_FUZZ=ON (make fuzz).
 if(YAREL_FUZZ)
   file(GLOB fuzz_targets CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/fuzz_*.cpp)

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 
+#include "interp/variables.h"
 #include "platform/heap_blocks.h"
 
 namespace {
@@ -46,11 +47,12 @@ size_t readable_value_bytes(const yarelVar* v) {
     return n < cap ? n : cap;
 }
 
-// The structure block a structure variable holds, when it is a block the
-// structure family made and recorded with at least that size.
+// The structure block a structure variable owns (its record's, never its
+// value text's), when it is a block the structure family made and recorded
+// with at least that size.
 bool struct_block_of(const yarelVar* v, uintptr_t* base, size_t* length) {
-    if (v->type != YAREL_VAR_STRUCT || !v->list || v->parent || v->size <= 0 || !v->val) return false;
-    unsigned long long address = strtoull(v->val, nullptr, 10);
+    if (v->type != YAREL_VAR_STRUCT || !v->list || v->parent || v->size <= 0) return false;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(yarelStructBlock(v));
     if (address == 0) return false;
     auto it = struct_blocks().find(static_cast<uintptr_t>(address));
     if (it == struct_blocks().end() || it->second < static_cast<size_t>(v->size)) return false;

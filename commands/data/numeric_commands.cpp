@@ -276,9 +276,17 @@ int yarelCommandInrange(yarelInterp* interp, int argc, char** argv, void*) {
     int32_t target = kit::read_atol(argv[2]);
     double percent = argc > 3 ? kit::read_atof(argv[3]) : 10.0;
     if (percent < 0) percent = 0;
-    int64_t d = trunc_to_int64(percent * 0.01 * target);
-    int64_t lo = target >= 0 ? target - d : target + d;
-    int64_t hi = target >= 0 ? target + d : target - d;
+    // d is truncated to 64 bits, a product beyond them held at the nearest
+    // end (not turned into the most negative number, which would turn the
+    // range inside out), and the ends are worked out in 128 bits, so that
+    // target +- d never wraps round.
+    const double product = percent * 0.01 * target;
+    const __int128 d = product != product              ? 0
+                       : product >= 9223372036854775807.0 ? INT64_MAX
+                       : product <= -9223372036854775808.0 ? INT64_MIN
+                                                           : trunc_to_int64(product);
+    const __int128 lo = target >= 0 ? target - d : target + d;
+    const __int128 hi = target >= 0 ? target + d : target - d;
     kit::set_result_bool(interp, value >= lo && value <= hi);
     return YAREL_OK;
 }

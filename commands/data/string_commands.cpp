@@ -231,8 +231,8 @@ int sub_equal(yarelInterp* interp, int argc, char** argv) {
 // Runs a handler of another command with the words from the subcommand on,
 // checking the word counts of that command's registration first.
 int forward(yarelInterp* interp, int argc, char** argv, yarelCmdHandler handler) {
-    int arity = kit::check_arity(interp, handler, argc - 1, argv + 1);
-    if (arity != YAREL_OK) return arity;
+    int status = YAREL_OK;
+    if (!kit::handler_words_fit(interp, handler, argc - 1, argv + 1, &status)) return status;
     return handler(interp, argc - 1, argv + 1, nullptr);
 }
 

@@ -114,6 +114,7 @@ uint64_t create_structure(yarelInterp* interp, const char* name, int32_t size, c
         return 0;
     }
     s->type = YAREL_VAR_STRUCT;
+    yarelSetStructBlock(s, block);
     s->size = size;
     s->list = new KeyList();
     yarelRecordStructBlock(block, static_cast<size_t>(size));

@@ -141,10 +141,10 @@ int yarelCommandGetFile(yarelInterp* interp, int argc, char** argv, void*) {
 }  // namespace
 
 const yarelCommandSpec yarelDialogCommands[] = {
-    {"get_fileopen", yarelCommandGetFile},
-    {"get_filesave", yarelCommandGetFile},
-    {"get_folder", yarelCommandGetFolder},
-    {"inputbox", kit::guarded<yarelCommandInputbox>},
+    {"get_fileopen", yarelCommandGetFile, 1, -1},
+    {"get_filesave", yarelCommandGetFile, 1, -1},
+    {"get_folder", yarelCommandGetFolder, 1, -1},
+    {"inputbox", kit::guarded<yarelCommandInputbox>, 1, -1},
     {"msgbox", yarelCommandMsgbox, 2, -1},
     {nullptr, nullptr},
 };

@@ -27,6 +27,19 @@ constexpr int32_t DEFAULT_TIMEOUT_SECS = 30;
 // Longest size or trailer line of a chunked body that is accepted.
 constexpr size_t CHUNK_LINE_LIMIT = 8192;
 
+// Most bytes of a reply kept (header and body): YAREL_HTTP_MAX_BYTES, else
+// 256 MB. A longer reply ends as an incomplete one.
+constexpr size_t DEFAULT_REPLY_LIMIT = size_t(256) << 20;
+
+size_t reply_limit() {
+    const char* text = std::getenv("YAREL_HTTP_MAX_BYTES");
+    if (!text || !*text) return DEFAULT_REPLY_LIMIT;
+    char* end = nullptr;
+    const unsigned long long n = strtoull(text, &end, 10);
+    if (*end || n == 0) return DEFAULT_REPLY_LIMIT;
+    return n > SIZE_MAX ? SIZE_MAX : size_t(n);
+}
+
 const char USER_AGENT_LINE[] =
     "User-Agent: Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:1.8.1.22) Gecko/20090605 SeaMonkey/2.0.12\r\n";
 
@@ -199,6 +212,8 @@ struct Received {
 // a longer silence ends the reply as a failure would.
 Received receive_reply(int fd, const HttpRequest& rq) {
     Received r;
+    const size_t limit = reply_limit();
+    bool over_limit = false;
     std::vector<char> block(RECEIVE_BLOCK);
     const int32_t secs = rq.timeout_secs > 0 ? rq.timeout_secs : DEFAULT_TIMEOUT_SECS;
     const int wait_ms = secs > INT_MAX / 1000 ? INT_MAX : secs * 1000;
@@ -226,7 +241,13 @@ Received receive_reply(int fd, const HttpRequest& rq) {
             const size_t before = r.response.size();
             r.response.append(block.data(), size_t(got));
             size_t end = r.response.find("\r\n\r\n", before >= 3 ? before - 3 : 0);
-            if (end == std::string::npos) continue;
+            if (end == std::string::npos) {
+                if (r.response.size() <= limit) continue;
+                // A header block that never ends.
+                r.response.resize(limit);
+                over_limit = true;
+                break;
+            }
             header_done = true;
             header_len = end + 4;
             const std::string header = r.response.substr(0, header_len);
@@ -242,7 +263,14 @@ Received receive_reply(int fd, const HttpRequest& rq) {
                 decoder.feed(body.data(), body.size(), r.response);
             }
         }
+        if (r.response.size() > limit) {
+            // A server that never ends its header, its chunks or its body.
+            r.response.resize(limit);
+            over_limit = true;
+            break;
+        }
     }
+    if (over_limit) return r;
     if (rq.http10) r.complete = closed;
     else if (!header_done) r.complete = false;
     else if (rq.head) r.complete = true;

@@ -187,12 +187,15 @@ struct Displaced {
     yarelCmdHandler handler;
     void* privdata;
     int16_t flags;
+    int16_t min_words;
+    int16_t max_words;
 };
 
 void displace(yarelInterp* interp, const char* name, std::vector<Displaced>& displaced) {
     yarelCmd* existing = yarelGetCommand(interp, name);
     if (!existing) return;
-    Displaced d{existing->name, existing->handler, existing->privdata, existing->flags};
+    Displaced d{existing->name,  existing->handler,   existing->privdata,
+                existing->flags, existing->min_words, existing->max_words};
     if (d.privdata) yarelRetainProcData(static_cast<yarelProcData*>(d.privdata));
     if (yarelUnregisterCommand(interp, d.name.c_str())) {
         displaced.push_back(d);
@@ -213,7 +216,8 @@ void settle_displaced(std::vector<Displaced>& displaced) {
 void restore_displaced(yarelInterp* interp, void* library, std::vector<Displaced>& displaced) {
     for (Displaced& d : displaced) {
         bool of_library = platform_library_contains(library, reinterpret_cast<const void*>(d.handler));
-        if (!of_library && yarelRegisterCommand(interp, d.name.c_str(), d.handler, d.privdata, d.flags) == 0 &&
+        if (!of_library && yarelRegisterCommandWords(interp, d.name.c_str(), d.handler, d.privdata, d.flags, d.min_words,
+                                                 d.max_words) == 0 &&
             d.privdata) {
             static_cast<yarelProcData*>(d.privdata)->orphaned = 0;  // registered again
         }

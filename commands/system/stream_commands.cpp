@@ -565,7 +565,8 @@ int yarelCommandInputCsv(yarelInterp* interp, int argc, char** argv, void*) {
 // subcommand word stands in the command word's place; the handler's word
 // counts are checked first, as the evaluator checks a direct call.
 int forward(yarelInterp* interp, yarelCmdHandler handler, int argc, char** argv) {
-    if (const int status = kit::check_arity(interp, handler, argc - 1, argv + 1); status != YAREL_OK) return status;
+    int status = YAREL_OK;
+    if (!kit::handler_words_fit(interp, handler, argc - 1, argv + 1, &status)) return status;
     return handler(interp, argc - 1, argv + 1, nullptr);
 }
 
@@ -972,8 +973,8 @@ const yarelCommandSpec yarelStreamCommands[] = {
     {"eof", kit::guarded<yarelCommandEof>, 2, 2},
     {"file", kit::guarded<yarelCommandFile>, 2, -1},
     {"filesize", kit::guarded<yarelCommandFilesize>, 2, 2},
-    {"flush", kit::guarded<yarelCommandFlush>},
-    {"gets", kit::guarded<yarelCommandGets>, 0, 5},
+    {"flush", kit::guarded<yarelCommandFlush>, 1, -1},
+    {"gets", kit::guarded<yarelCommandGets>, 1, 5},
     {"input_csv", kit::guarded<yarelCommandInputCsv>, 2, -1},
     {"open", kit::guarded<yarelCommandOpen>, 2, -1},
     {"read", kit::guarded<yarelCommandRead>, 2, -1},

@@ -76,6 +76,8 @@ struct yarelCmd {
     yarelCmdHandler handler;
     void* privdata;
     int16_t flags;
+    int16_t min_words; /* least words the evaluator lets through */
+    int16_t max_words; /* most words, -1 for no limit */
 };
 
 struct yarelCallFrame {

@@ -351,7 +351,7 @@ int yarelCommandSwitch(yarelInterp* interp, int argc, char** argv, void*) {
 }  // namespace
 
 const yarelCommandSpec yarelConditionCommands[] = {
-    {"if", yarelCommandIf},
+    {"if", yarelCommandIf, 3, -1},
     {"switch", yarelCommandSwitch, 3, -1},
     {nullptr, nullptr},
 };

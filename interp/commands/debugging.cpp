@@ -82,7 +82,7 @@ bool run_registered(yarelInterp* interp, const char* name, std::vector<const cha
     std::vector<std::string> copies(words.begin(), words.end());
     for (std::string& w : copies) argv.push_back(w.data());
     argv.push_back(nullptr);
-    *status = cmd->handler(interp, static_cast<int>(copies.size()), argv.data(), cmd->privdata);
+    *status = kit::call_command(interp, *cmd, static_cast<int>(copies.size()), argv.data());
     return true;
 }
 
@@ -775,16 +775,16 @@ int yarelCommandCmdcount(yarelInterp* interp, int argc, char** argv, void*) {
 const yarelCommandSpec yarelDebugCommands[] = {
     {"@>", yarelCommandSubstEval, 2, -1},
     {"assert", yarelCommandAssert, 2, -1},
-    {"checkheap", yarelCommandCheckheap},
-    {"cmdcount", yarelCommandCmdcount},
-    {"debug", yarelCommandDebug},
+    {"checkheap", yarelCommandCheckheap, 1, -1},
+    {"cmdcount", yarelCommandCmdcount, 1, -1},
+    {"debug", yarelCommandDebug, 1, -1},
     {"defined", yarelCommandDefined, 2, -1},
-    {"dummy", yarelCommandDummy},
-    {"dump", yarelCommandDump},
+    {"dummy", yarelCommandDummy, 1, -1},
+    {"dump", yarelCommandDump, 1, -1},
     {"dumpmem", yarelCommandDumpmem, 2, -1},
     {"expand", yarelCommandExpand, 2, -1},
     {"explain", yarelCommandExplain, 2, -1},
-    {"trace", yarelCommandTrace},
+    {"trace", yarelCommandTrace, 1, -1},
     {"watch", yarelCommandWatch, 2, -1},
     {nullptr, nullptr},
 };

@@ -599,8 +599,8 @@ int yarelCommandClearprocs(yarelInterp* interp, int argc, char** argv, void*) {
 
 const yarelCommandSpec yarelDefineCommands[] = {
     {"append", yarelCommandAppend, 3, -1},
-    {"clear", yarelCommandClear},
-    {"clearprocs", yarelCommandClearprocs},
+    {"clear", yarelCommandClear, 1, -1},
+    {"clearprocs", yarelCommandClearprocs, 1, -1},
     {"const", yarelCommandConst, 3, -1},
     {"enum", yarelCommandEnum, 2, -1},
     {"rename", yarelCommandRename, 3, -1},

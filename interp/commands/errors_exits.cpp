@@ -118,10 +118,10 @@ int yarelCommandStop(yarelInterp*, int, char**, void*) { return 6; }
 
 const yarelCommandSpec yarelErrorCommands[] = {
     {"catch", yarelCommandCatch, 2, -1},
-    {"die", yarelCommandDie},
+    {"die", yarelCommandDie, 1, -1},
     {"error", yarelCommandError, 2, -1},
-    {"exit", yarelCommandExit},
-    {"stop", yarelCommandStop},
+    {"exit", yarelCommandExit, 1, -1},
+    {"stop", yarelCommandStop, 1, -1},
     {"try", yarelCommandTry, 4, -1},
     {nullptr, nullptr},
 };

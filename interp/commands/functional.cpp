@@ -276,6 +276,11 @@ int yarelCommandAfter(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandVwait(yarelInterp* interp, int argc, char** argv, void*) {
+    // A last word "/?" or "--help" asks for the help, as it would with too
+    // few words: no wait (for a variable of that name, for ever).
+    const char* last = argv[argc - 1];
+    if (argc >= 2 && (strcmp(last, "/?") == 0 || kit::equals_nocase(last, "--help")))
+        return yarelArityError(interp, argc, argv);
     std::string name = argv[1];
     int32_t timeout = argc >= 3 ? kit::read_atoi(argv[2]) : 0;
     auto written = [&]() {
@@ -302,7 +307,7 @@ const yarelCommandSpec yarelFunctionalCommands[] = {
     {"after", yarelCommandAfter, 3, -1},
     {"apply", yarelCommandApply, 3, -1},
     {"let", yarelCommandLet, 3, -1},
-    {"pipe", yarelCommandPipe},
+    {"pipe", yarelCommandPipe, 1, -1},
     {"vwait", yarelCommandVwait, 2, -1},
     {nullptr, nullptr},
 };

@@ -46,7 +46,7 @@ int forward_to(yarelInterp* interp, const char* name, int argc, char** argv, boo
     yarelCmd* cmd = yarelGetCommand(interp, name);
     *found = cmd && cmd->handler;
     if (!*found) return YAREL_OK;
-    return cmd->handler(interp, argc, argv, cmd->privdata);
+    return kit::call_command(interp, *cmd, argc, argv);
 }
 
 const char* exe_name_value(yarelInterp* interp) {
@@ -163,9 +163,9 @@ int procedure_args(yarelInterp* interp, const char* name) {
     if (!data) return YAREL_ERROR;
     std::string out;
     for (int i = 0; i < data->param_count && data->params; i++) {
+        // Every parameter is listed, an empty item (no words) as "{}".
         const yarelProcParam& param = data->params[i];
-        if (param.words == 0) continue;
-        append_name(out, param.name, false);
+        append_name(out, param.words == 0 ? "" : param.name, false);
     }
     set_result_text(interp, out);
     return YAREL_OK;
@@ -525,7 +525,7 @@ int yarelCommandFunctions(yarelInterp* interp, int argc, char** argv, void*) {
 }  // namespace
 
 const yarelCommandSpec yarelInfoCommands[] = {
-    {"functions", yarelCommandFunctions},
-    {"info", yarelCommandInfo},
+    {"functions", yarelCommandFunctions, 1, -1},
+    {"info", yarelCommandInfo, 1, -1},
     {nullptr, nullptr},
 };

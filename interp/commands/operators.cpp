@@ -840,9 +840,9 @@ const yarelCommandSpec yarelOperatorCommands[] = {
     {"+++", yarelCommandTriplePlus, 2, -1},
     {"~", yarelCommandNot, 2, -1},
     {"!", yarelCommandNot, 2, -1},
-    {"++", yarelCommandIncr},
-    {"--", yarelCommandIncr},
-    {"incr", yarelCommandIncr},
-    {"decr", yarelCommandIncr},
+    {"++", yarelCommandIncr, 2, -1},
+    {"--", yarelCommandIncr, 2, -1},
+    {"incr", yarelCommandIncr, 2, -1},
+    {"decr", yarelCommandIncr, 2, -1},
     {nullptr, nullptr},
 };

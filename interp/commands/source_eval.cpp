@@ -208,7 +208,7 @@ int yarelCommandInterp(yarelInterp* interp, int argc, char** argv, void*) {
 
 const yarelCommandSpec yarelSourceCommands[] = {
     {"eval", yarelCommandEval, 2, -1},
-    {"interp", yarelCommandInterp},
+    {"interp", yarelCommandInterp, 1, -1},
     {"source", yarelCommandSource, 2, -1},
     {nullptr, nullptr},
 };

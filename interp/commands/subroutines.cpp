@@ -204,8 +204,8 @@ const yarelCommandSpec yarelSubroutineCommands[] = {
     {"gosub", yarelCommandGosub, 2, -1},
     {"goto", yarelCommandGoto, 2, -1},
     {"goto_block", yarelCommandGotoBlock, 2, -1},
-    {"halt", yarelCommandHalt},
-    {"resume", yarelCommandHalt},
+    {"halt", yarelCommandHalt, 1, -1},
+    {"resume", yarelCommandHalt, 1, -1},
     {"sub", yarelCommandSub, 3, -1},
     {nullptr, nullptr},
 };

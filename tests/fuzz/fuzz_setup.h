@@ -42,12 +42,12 @@ inline const char* const left_out_commands[] = {
 // Commands that are right to run for minutes or to build a text of
 // gigabytes when a word asks for it: array's and newline's counted loops,
 // which the step limit does not reach, and the texts of tab, makestr,
-// string repeat, format and printf (widths), built in a std::string whose
+// string repeat, format, printf and scan (widths), built in a std::string whose
 // failed allocation the sanitizer reports as a fault instead of throwing.
 // They stay in, but a call in which any word holds a number beyond
 // max_count is refused before it runs.
 inline const char* const counted_commands[] = {
-    "array", "newline", "tab", "makestr", "string", "format", "printf",
+    "array", "newline", "tab", "makestr", "string", "format", "printf", "scan",
     nullptr,
 };
 constexpr long long max_count = 10000;
@@ -110,9 +110,6 @@ inline void guard_counted_commands(yarelInterp* interp) {
             if (std::strcmp(cmd.name, counted_commands[k]) != 0) continue;
             counted_handlers[k] = cmd.handler;
             cmd.handler = counted_wrappers[k];
-            // The dispatcher finds a command's word counts by its handler.
-            int16_t least = 0, most = -1;
-            if (kit::find_arity(counted_handlers[k], &least, &most)) kit::set_arity(cmd.handler, least, most);
         }
     }
 }

@@ -186,8 +186,7 @@ TEST(CommandKitDispatch, PrefixEntriesTakeEveryWordThatBeginsWithTheirName) {
 TEST(CommandKitDispatch, SubcommandsAndWordCountsFromTheTables) {
     YarelScript script;
     for (const yarelCommandSpec* s = kitDemoCommands; s->name; ++s) {
-        yarelRegisterCommand(script.interp(), s->name, s->handler, nullptr, 0);
-        kit::set_arity(s->handler, s->min_words, s->max_words);
+        yarelRegisterCommandWords(script.interp(), s->name, s->handler, nullptr, 0, s->min_words, s->max_words);
     }
     EXPECT_EQ(script.run("kitdemo TWICE ab").result, "abab");
     EXPECT_EQ(script.run("kitdemo sum 1 2 3").result, "6");

@@ -12,6 +12,7 @@
 #include "interp/interp_state.h"
 #include "interp/variables.h"
 #include "platform/loopback_server.h"
+#include "tests/platform/saved_variable.h"
 #include "tests/kit/script_fixture.h"
 
 namespace {
@@ -199,6 +200,42 @@ TEST_F(HttpCommand, RepliesCutShortAreGivenWithStatusOne) {
     ScriptOutcome empty = fetch({loopback_close()}, "http @");
     EXPECT_EQ(empty.status, 1);
     EXPECT_EQ(var("::errorMsg"), "http: Unknown Error at level 0 in root\r\n");
+}
+
+TEST_F(HttpCommand, AReplyStopsAtTheByteLimit) {
+    SavedVariable saved("YAREL_HTTP_MAX_BYTES");
+    setenv("YAREL_HTTP_MAX_BYTES", "1000", 1);
+    const std::string incomplete = "http: Incomplete response from server '127.0.0.1' at level 0 in root\r\n";
+    const std::string body(5000, 'b');
+    const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n";
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    struct Row {
+        const char* what;
+        std::vector<loopback_step> steps;
+        std::string kept;  // the first 1000 bytes of the reply
+    };
+    // Each server keeps the connection open long after its data: the reply
+    // must end at the limit, not wait for the close.
+    const std::vector<Row> rows = {
+        {"a body", {loopback_send(header + body), loopback_pause(1500)}, (header + body).substr(0, 1000)},
+        {"a header never ended", {loopback_send("HTTP/1.1 200 OK\r\nX: " + body), loopback_pause(1500)},
+         ("HTTP/1.1 200 OK\r\nX: " + body).substr(0, 1000)},
+        {"chunks never ended", {loopback_send(chunked + "1388\r\n" + body + "\r\n"), loopback_pause(1500)},
+         (chunked + body).substr(0, 1000)},
+        {"HTTP/1.0", {loopback_send(header + body), loopback_pause(1500)}, (header + body).substr(0, 1000)},
+    };
+    for (const Row& r : rows) {
+        const bool old = std::string(r.what) == "HTTP/1.0";
+        ScriptOutcome out = fetch(r.steps, old ? "http @ - -1 -t 1" : "http @ - -t 1");
+        EXPECT_EQ(out.status, 1) << r.what;
+        EXPECT_EQ(out.result, r.kept) << r.what;
+        EXPECT_EQ(var("::errorMsg"), incomplete) << r.what;
+    }
+    // A reply within the limit is whole.
+    setenv("YAREL_HTTP_MAX_BYTES", "6000", 1);
+    ScriptOutcome whole = fetch({loopback_send(header + body)}, "http @");
+    EXPECT_EQ(whole.status, 0) << whole.output;
+    EXPECT_EQ(whole.result, header + body);
 }
 
 TEST_F(HttpCommand, Failures) {

@@ -79,6 +79,7 @@ void yarelInstallCommandLibraries() {
     yarelHooks.exec = yarelCommandExec;
     yarelHooks.pumpMessages = pump_messages;
     yarelHooks.dictToList = yarelDictToList;
+    yarelMarkListReaders();
     yarelHooks.stackCommand = yarelCommandStack;
     yarelHooks.streamWrite = yarelStreamWrite;
     yarelHooks.structItem = yarelCommandStructItem;

@@ -1,0 +1,170 @@
+// Borrowed words and the element index of list values (interp/value_cache.h).
+#include "interp/value_cache.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "interp/list_text.h"
+#include "platform/heap_blocks.h"
+#include "support/heap_strings.h"
+
+namespace {
+
+// One remembered list value: the block, its length, its two ends (so a
+// block written behind the variable routines' back is not taken for the
+// value it held) and its elements.
+struct IndexedValue {
+    const char* val = nullptr;
+    size_t len = 0;
+    char head[8] = {};
+    char tail[8] = {};
+    std::unique_ptr<yarelListIndex> index;
+};
+
+constexpr int kIndexedValues = 4;
+constexpr int kBorrowedMax = 8;
+
+struct ReadOnlyCommand {
+    yarelCmdHandler handler;
+    yarelReadOnlyTest test;
+};
+
+struct ValueCacheState {
+    bool on = true;
+    bool env_read = false;
+    // The borrowed words of the running read-only command.
+    const char* borrowed[kBorrowedMax] = {};
+    size_t borrowed_len[kBorrowedMax] = {};
+    int borrowed_count = 0;
+    IndexedValue values[kIndexedValues];
+    int next_slot = 0;
+    int used = 0;  // slots that hold a value
+    std::vector<ReadOnlyCommand> read_only;
+};
+
+ValueCacheState state;
+
+void forget(IndexedValue& v) {
+    if (!v.val) return;
+    v.val = nullptr;
+    v.index.reset();
+    state.used--;
+}
+
+bool same_value(const IndexedValue& v, const char* val, size_t len) {
+    if (v.val != val || v.len != len) return false;
+    if (len >= platform_heap_block_size(val) || val[len] != '\0') return false;
+    size_t a = len < 8 ? len : 8;
+    return memcmp(v.head, val, a) == 0 && memcmp(v.tail, val + len - a, a) == 0;
+}
+
+std::unique_ptr<yarelListIndex> build_index(const char* text) {
+    auto index = std::make_unique<yarelListIndex>();
+    char** items = nullptr;
+    int quote_line_end = 0;
+    int n = yarelSplitList(text, &items, &quote_line_end, 0, 1);
+    if (n < 0) n = 0;
+    index->count = n;
+    index->quote_line_end = quote_line_end;
+    size_t total = 0;
+    for (int i = 0; i < n; ++i) total += (items[i] ? strlen(items[i]) : 0) + 1;
+    index->pool.reserve(total);
+    index->offsets.reserve((size_t)n + 1);
+    index->null_slot.reserve((size_t)n);
+    for (int i = 0; i < n; ++i) {
+        index->offsets.push_back((uint32_t)index->pool.size());
+        index->null_slot.push_back(items[i] ? 0 : 1);
+        if (items[i]) index->pool += items[i];
+        index->pool += '\0';
+    }
+    index->offsets.push_back((uint32_t)index->pool.size());
+    argv_free(&items, n);
+    return index;
+}
+
+}  // namespace
+
+void yarelMarkReadOnlyCommand(yarelCmdHandler handler, yarelReadOnlyTest test) {
+    for (ReadOnlyCommand& c : state.read_only)
+        if (c.handler == handler) {
+            c.test = test;
+            return;
+        }
+    state.read_only.push_back({handler, test});
+}
+
+bool yarelCommandReadsOnly(yarelCmdHandler handler, int argc, char** argv) {
+    for (const ReadOnlyCommand& c : state.read_only)
+        if (c.handler == handler) return !c.test || c.test(argc, argv);
+    return false;
+}
+
+bool yarelValueCachesOn() {
+    if (!state.env_read) {
+        state.env_read = true;
+        const char* off = getenv("YAREL_NO_CACHE");
+        if (off && *off && strcmp(off, "0") != 0) state.on = false;
+    }
+    return state.on;
+}
+
+void yarelSetValueCaches(bool on) {
+    state.env_read = true;
+    state.on = on;
+    if (!on) yarelResetValueCaches();
+}
+
+void yarelBorrowedWordsBegin(const char* const* texts, const size_t* lengths, int n) {
+    if (n > kBorrowedMax) n = kBorrowedMax;
+    for (int i = 0; i < n; ++i) {
+        state.borrowed[i] = texts[i];
+        state.borrowed_len[i] = lengths[i];
+    }
+    state.borrowed_count = n;
+}
+
+void yarelBorrowedWordsEnd() { state.borrowed_count = 0; }
+
+bool yarelBorrowedLength(const char* text, size_t* len) {
+    for (int i = 0; i < state.borrowed_count; ++i)
+        if (state.borrowed[i] == text) {
+            *len = state.borrowed_len[i];
+            return true;
+        }
+    return false;
+}
+
+const yarelListIndex* yarelCachedListIndex(const char* text) {
+    size_t len;
+    if (!text || !state.on || !yarelBorrowedLength(text, &len)) return nullptr;
+    for (IndexedValue& v : state.values) {
+        if (v.val != text) continue;
+        if (same_value(v, text, len)) return v.index.get();
+        forget(v);
+    }
+    IndexedValue& slot = state.values[state.next_slot];
+    state.next_slot = (state.next_slot + 1) % kIndexedValues;
+    forget(slot);
+    slot.index = build_index(text);
+    slot.val = text;
+    slot.len = len;
+    size_t a = len < 8 ? len : 8;
+    memcpy(slot.head, text, a);
+    memcpy(slot.tail, text + len - a, a);
+    state.used++;
+    return slot.index.get();
+}
+
+void yarelDropValueCache(const char* val) {
+    if (!val || state.used == 0) return;
+    for (IndexedValue& v : state.values)
+        if (v.val == val) forget(v);
+}
+
+void yarelResetValueCaches() {
+    for (IndexedValue& v : state.values) forget(v);
+    state.used = 0;
+    state.next_slot = 0;
+    state.borrowed_count = 0;
+}

@@ -1,0 +1,148 @@
+// The evaluator's value caches (borrowed words, the element index kept with
+// a list value) change nothing a script can see: every script here runs
+// twice, with the caches on and off, and must give the same status, result
+// and output. A table of hand-made cases aims at the places where a
+// borrowed word or a kept index could go stale; a few thousand random list
+// and dictionary scripts cover the rest.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "interp/value_cache.h"
+#include "tests/kit/script_fixture.h"
+
+namespace {
+
+ScriptOutcome run_with_caches(const std::string& text, bool on) {
+    yarelSetValueCaches(on);
+    ScriptOutcome r;
+    {
+        YarelScript script;
+        r = script.run(text);
+    }
+    yarelSetValueCaches(true);
+    return r;
+}
+
+void expect_same_both_ways(const std::string& text) {
+    ScriptOutcome on = run_with_caches(text, true);
+    ScriptOutcome off = run_with_caches(text, false);
+    EXPECT_EQ(on.status, off.status) << text;
+    EXPECT_EQ(on.result, off.result) << text;
+    EXPECT_EQ(on.output, off.output) << text;
+}
+
+TEST(ValueCaches, HandMadeCasesGiveTheSameBothWays) {
+    const char* const cases[] = {
+        // A variable changed by a bracketed command in a later word.
+        "set l {a b c}; puts [lindex $l [set l {x y z}; list 1]]; puts $l",
+        "set l {a b c}; puts [llength $l[set l {}]]",
+        // Pieces appended to a borrowed word.
+        "set l {a b c}; set m {d e}; puts [lindex $l$m 2]; puts [lindex \"$l $m\" 3]",
+        // Changes between reads: lappend, lset, append, set, overwrite.
+        "set l {a b c}; puts [lindex $l 1]; lappend l {d e}; puts [lindex $l 3]; puts [llength $l]",
+        "set l {0 0 0 0}; puts [lindex $l 2]; lset l 2 9; puts [lindex $l 2]; puts [llength $l]",
+        "set l {a b}; puts [llength $l]; append l { c}; puts [llength $l]; puts [lindex $l end]",
+        "set l {aaaa bbbb cccc}; puts [lindex $l 1]; setl l {xx}; puts [lindex $l 0]; puts $l",
+        "set l {a b c d e f g h}; puts [lindex $l 7]; set l {p q}; puts [lindex $l 1]; puts [lindex $l 7]",
+        // Quotes, braces, tabs and empty elements.
+        "set l {a {b c} \"d e\" {} x\ty}; for {set i 0} {< $i 6} {incr i} {puts <[lindex $l $i]>}; puts [llength $l]",
+        "set l \"a \\\"b c\\\"\\r\\nd\"; catch {lindex $l 1} r; puts <$r>; puts [llength $l]",
+        "set l {{a b} {c {d e}}}; puts [lindex $l 1 1]; puts [lindex $l {1 1}]; puts [lindex $l end]; puts [lindex $l end-1]",
+        "set l {one}; puts [lindex $l 5]; puts [lindex $l 0]; set l {{x y}}; puts [lindex $l 0]",
+        "set l {}; puts [llength $l]; puts <[lindex $l 0]>; set l {a b}; puts [lindex $l -1]; puts [lindex $l 1.5]",
+        // The error report writes ::errorMsg while a command reads it.
+        "catch {lindex} r; puts [llength $::errorMsg]; puts [lindex $::errorMsg 0]",
+        "proc on_error {args} {global l; set l {changed now}}; set l {a b c}; catch {lindex $l}; puts $l; puts [lindex $l 1]",
+        // A procedure of the same name gets its own copy.
+        "proc lindex {v i} {upvar 1 l l; set l {p q r}; return $v}; set l {a b c}; puts [lindex $l 1]; puts $l",
+        // Links and global variables.
+        "set l {a b c}; proc p {} {global l; puts [lindex $l 2]; lappend l d; puts [llength $l]}; p; puts [lindex $l 3]",
+        "proc p {name} {upvar 1 $name v; puts [lindex $v 1]; lset v 1 z; puts [lindex $v 1]}; set l {a b c}; p l; puts $l",
+        // Elements read many times while the list grows.
+        "set l {}; for {set i 0} {< $i 50} {incr i} {lappend l $i; incr s [lindex $l $i]}; puts $s; puts [llength $l]",
+        "set l {}; for {set i 0} {< $i 40} {incr i} {lappend l 0}; for {set i 0} {< $i 40} {incr i} {lset l $i $i; incr s [lindex $l $i]}; puts $s",
+    };
+    for (const char* text : cases) expect_same_both_ways(text);
+}
+
+// A random element: plain words, numbers, and the characters that change how
+// list text splits.
+std::string random_element(std::mt19937& rng) {
+    static const char* const pieces[] = {"a", "bc", "0", "17", "-3", "x y", "{p q}", "{}", "\\{", "\\}", "\"",
+                                         "\\\"", "z\tw", "end", "1.5", "{a {b c}}", "[x]", "$", ";"};
+    std::string e = pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+    if (rng() % 4 == 0) e += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+    return e;
+}
+
+std::string braced(const std::string& s) {
+    int depth = 0;
+    for (char c : s) {
+        if (c == '{') depth++;
+        if (c == '}' && --depth < 0) return "\"" + s + "\"";
+    }
+    return depth == 0 ? "{" + s + "}" : "\"" + s + "\"";
+}
+
+std::string random_index(std::mt19937& rng) {
+    switch (rng() % 6) {
+        case 0: return "end";
+        case 1: return "end-" + std::to_string(rng() % 4);
+        case 2: return "-1";
+        default: return std::to_string(rng() % 8);
+    }
+}
+
+// One random script of list and dictionary commands, each inside catch so
+// that a failing step lets the rest run; every result is printed.
+std::string random_script(std::mt19937& rng) {
+    std::string s;
+    for (int n = 0; n < 25; ++n) {
+        std::string cmd;
+        const char* var = rng() % 3 == 0 ? "m" : "l";
+        switch (rng() % 14) {
+            case 0: {
+                std::string text;
+                for (unsigned k = rng() % 6; k > 0; --k) text += random_element(rng) + " ";
+                cmd = std::string("set ") + var + " " + braced(text);
+                break;
+            }
+            case 1: cmd = std::string("lappend ") + var + " " + braced(random_element(rng)); break;
+            case 2: cmd = std::string("lindex $") + var + " " + random_index(rng); break;
+            case 3: cmd = std::string("llength $") + var; break;
+            case 4: cmd = std::string("lset ") + var + " " + std::to_string(rng() % 6) + " " + braced(random_element(rng)); break;
+            case 5: cmd = std::string("lindex $") + var + " " + std::to_string(rng() % 4) + " " + std::to_string(rng() % 3); break;
+            case 6: cmd = std::string("append ") + var + " " + braced(random_element(rng)); break;
+            case 7: cmd = std::string("set ") + var + " [lrange $" + var + " 1 end]"; break;
+            case 8: cmd = std::string("dict set d ") + braced(random_element(rng)) + " " + braced(random_element(rng)); break;
+            case 9: cmd = "dict get $d " + braced(random_element(rng)); break;
+            case 10: cmd = std::string("lindex $") + var + " [llength $" + var + "]"; break;
+            case 11: cmd = std::string("set ") + (var[0] == 'l' ? "m" : "l") + " $" + var; break;
+            case 12: cmd = std::string("lindex $") + var + "$" + (var[0] == 'l' ? "m" : "l") + " " + random_index(rng); break;
+            default: cmd = std::string("lreplace $") + var + " 0 0 " + braced(random_element(rng)); break;
+        }
+        s += "puts [list " + std::to_string(n) + " [catch {" + cmd + "} r] $r]\n";
+    }
+    s += "puts [list $l $m]\n";
+    return s;
+}
+
+TEST(ValueCaches, RandomListAndDictionaryScriptsGiveTheSameBothWays) {
+    std::mt19937 rng(20261217);
+    for (int i = 0; i < 2000; ++i) {
+        // Three passes: texts evaluated again take the evaluator's quick
+        // paths, where words are borrowed.
+        const std::string text = "set l {}; set m {}\nfor {set pass 0} {< $pass 3} {incr pass} {\n" +
+                                 random_script(rng) + "}\n";
+        ScriptOutcome on = run_with_caches(text, true);
+        ScriptOutcome off = run_with_caches(text, false);
+        ASSERT_EQ(on.status, off.status) << text;
+        ASSERT_EQ(on.result, off.result) << text;
+        ASSERT_EQ(on.output, off.output) << text;
+    }
+}
+
+}  // namespace

@@ -721,6 +721,8 @@ struct Value {
 // True when a word made of one reference to var may be var's value itself
 // (for a command that only reads its words): a plain variable that is no
 // link and not one the error report writes.
+constexpr size_t kLendFrom = 256;
+
 bool may_borrow(const yarelVar* var) {
     if (var->type != YAREL_VAR_AUTO || var->parent || var->is_pointer || !yarelValueCachesOn()) return false;
     const char* n = var->name;
@@ -996,8 +998,10 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                         yarelVar* var = yarelGetVar(interp, tok, -1);
                         if (var && (!var->val || !*var->val || (var->type != YAREL_VAR_FIELD &&
                                                                   var->type != YAREL_VAR_DICT))) {
+                            // Only a long value is worth lending: a short
+                            // one is copied as quickly as it is checked.
                             if (new_word && !expand && words.count > 0 && var->val && var->val[0] &&
-                                may_borrow(var)) {
+                                !memchr(var->val, 0, kLendFrom) && may_borrow(var)) {
                                 // The word may be the value itself (copied
                                 // later unless the command only reads it).
                                 value.borrow(var->val, yarelValueLength(var));

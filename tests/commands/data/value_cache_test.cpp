@@ -65,7 +65,21 @@ TEST(ValueCaches, HandMadeCasesGiveTheSameBothWays) {
         "set l {}; for {set i 0} {< $i 50} {incr i} {lappend l $i; incr s [lindex $l $i]}; puts $s; puts [llength $l]",
         "set l {}; for {set i 0} {< $i 40} {incr i} {lappend l 0}; for {set i 0} {< $i 40} {incr i} {lset l $i $i; incr s [lindex $l $i]}; puts $s",
     };
-    for (const char* text : cases) expect_same_both_ways(text);
+    // Every case again with lists long enough to be lent: each list the case
+    // sets gets 150 more elements in front (loops make the texts replayed).
+    const std::string grow =
+        "proc grow {name} {upvar 1 $name v; set p {}; for {set k 0} {< $k 150} {incr k} {lappend p w$k}; "
+        "set v \"$p $v\"}\n";
+    for (const char* text : cases) {
+        expect_same_both_ways(text);
+        std::string long_form = text;
+        for (size_t at = 0; (at = long_form.find("set l {", at)) != std::string::npos; at += 7) {
+            size_t end = long_form.find(';', at);
+            if (end == std::string::npos) break;
+            long_form.insert(end, "; grow l");
+        }
+        expect_same_both_ways(grow + "for {set pass 0} {< $pass 2} {incr pass} {\n" + long_form + "\n}");
+    }
 }
 
 // A random element: plain words, numbers, and the characters that change how
@@ -135,7 +149,10 @@ TEST(ValueCaches, RandomListAndDictionaryScriptsGiveTheSameBothWays) {
     for (int i = 0; i < 2000; ++i) {
         // Three passes: texts evaluated again take the evaluator's quick
         // paths, where words are borrowed.
-        const std::string text = "set l {}; set m {}\nfor {set pass 0} {< $pass 3} {incr pass} {\n" +
+        // Lists long enough to be lent to the commands that read them.
+        const std::string text =
+            "set l {}; set m {}; for {set k 0} {< $k 60} {incr k} {lappend l e$k; lappend m {f g}}\n"
+            "for {set pass 0} {< $pass 3} {incr pass} {\n" +
                                  random_script(rng) + "}\n";
         ScriptOutcome on = run_with_caches(text, true);
         ScriptOutcome off = run_with_caches(text, false);

@@ -424,6 +424,7 @@ int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata, i
     }
     yarelProcData* data = (flags & 1) && privdata ? static_cast<yarelProcData*>(privdata) : nullptr;
     if (data) yarelRetainProcData(data);
+    yarelKeepLentResult();
     ++handler_depth;
     int status;
     const bool lent = w.borrowed > 0;

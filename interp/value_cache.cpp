@@ -41,7 +41,13 @@ struct ValueCacheState {
     int next_slot = 0;
     int used = 0;  // slots that hold a value
     std::vector<ReadOnlyCommand> read_only;
+    // The result lent from a value block, if any.
+    yarelInterp* lent_interp = nullptr;
+    const char* lent_block = nullptr;
 };
+
+// Results below this size are copied: lending saves nothing there.
+constexpr size_t kLendResultFrom = 4096;
 
 ValueCacheState state;
 
@@ -156,13 +162,60 @@ const yarelListIndex* yarelCachedListIndex(const char* text) {
     return slot.index.get();
 }
 
+// The lent result becomes a copy of its own (the value block is about to
+// change or go).
+void copy_lent_result() {
+    yarelInterp* interp = state.lent_interp;
+    state.lent_interp = nullptr;
+    state.lent_block = nullptr;
+    if (!interp) return;
+    const size_t n = interp->result_len > 0 ? (size_t)interp->result_len : 0;
+    char* copy = static_cast<char*>(malloc(n + 1));
+    if (copy) {
+        memcpy(copy, interp->result, n);
+        copy[n] = '\0';
+    } else {
+        interp->result_len = 0;
+    }
+    interp->result = copy;
+}
+
+void yarelKeepLentResult() {
+    if (state.lent_interp) copy_lent_result();
+}
+
+bool yarelLendResult(yarelInterp* interp, char* val, size_t len) {
+    if (!interp || !val || len < kLendResultFrom || len > (size_t)INT32_MAX || !yarelValueCachesOn()) return false;
+    if (state.lent_interp && state.lent_interp != interp) copy_lent_result();
+    yarelReturnLentResult(interp);
+    free(interp->result);
+    interp->result = val;
+    interp->result_len = (int32_t)len;
+    state.lent_interp = interp;
+    state.lent_block = val;
+    return true;
+}
+
+void yarelReturnLentResult(yarelInterp* interp) {
+    if (state.lent_interp != interp || !interp) return;
+    if (interp->result == state.lent_block) {
+        interp->result = nullptr;
+        interp->result_len = 0;
+    }
+    state.lent_interp = nullptr;
+    state.lent_block = nullptr;
+}
+
 void yarelDropValueCache(const char* val) {
-    if (!val || state.used == 0) return;
+    if (!val) return;
+    if (val == state.lent_block) copy_lent_result();
+    if (state.used == 0) return;
     for (IndexedValue& v : state.values)
         if (v.val == val) forget(v);
 }
 
 void yarelResetValueCaches() {
+    if (state.lent_interp) copy_lent_result();
     for (IndexedValue& v : state.values) forget(v);
     state.used = 0;
     state.next_slot = 0;

@@ -63,6 +63,21 @@ bool yarelBorrowedLength(const char* text, size_t* len);
 // caller splits the text itself.
 const yarelListIndex* yarelCachedListIndex(const char* text);
 
+// Lent results: a command whose result is the whole value of a variable
+// (lappend) may make the interpreter's result that value block itself
+// instead of a copy. The result stays lent until the next result is set
+// (yarelSetResult gives the block back without freeing it) or the value is
+// about to change (yarelDropValueCache, which then copies the result out
+// first). False when the result was not lent; the caller sets it as usual.
+bool yarelLendResult(yarelInterp* interp, char* val, size_t len);
+// Gives a lent result back before interp's result is replaced or freed: the
+// result becomes null (read as empty) without freeing the block.
+void yarelReturnLentResult(yarelInterp* interp);
+// Makes a lent result a copy of its own: before any command runs, so that
+// nothing a command writes into a value in place can show in the result it
+// leaves standing.
+void yarelKeepLentResult();
+
 // Drops whatever is remembered about the value block at val (called before
 // a value is written in place, moved or freed).
 void yarelDropValueCache(const char* val);

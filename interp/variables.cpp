@@ -461,6 +461,8 @@ bool yarelAppendToValue(yarelVar* var, const char* const* parts, int n) {
     for (int i = 0; i < n; ++i) add += parts[i] ? strlen(parts[i]) : 0;
     const size_t need = len + add + 1;
     char* val = var->val;
+    // The value changes even where it grows in place.
+    yarelDropValueCache(val);
     if (!val || need > platform_heap_block_size(val)) {
         // Room for half as much again, so a run of appends moves the text
         // only now and then.

@@ -82,6 +82,37 @@ TEST(ValueCaches, HandMadeCasesGiveTheSameBothWays) {
     }
 }
 
+TEST(ValueCaches, LentResultsOfLongListsGiveTheSameBothWays) {
+    // A list of 2,000 elements: lappend's result is the list itself.
+    const std::string big = "set l {}; for {set i 0} {< $i 2000} {incr i} {lappend l item$i}\n";
+    const char* const cases[] = {
+        // The result read at once, kept as a procedure's or script's result.
+        "set r [lappend l x]; puts [string length $r]; puts [lindex $r end]",
+        "proc p {} {global l; lappend l y}; set r [p]; puts [string length $r]; puts [lindex $r end]",
+        "proc q {} {set m {}; for {set i 0} {< $i 900} {incr i} {lappend m $i}; lappend m end}; puts [string length [q]]",
+        // Changes to the value while its result still stands.
+        "lappend l x; lappend l y; puts [llength $l]",
+        "set r [eval {lappend l x; setl l ABCD}]; puts $r; puts [string range $l 0 9]",
+        "set r [eval {lappend l x; trimsuffix l x}]; puts [string length $r]; puts [string length $l]",
+        "set r [eval {lappend l x; replacechar l i I}]; puts [string range $r 0 20]; puts [string range $l 0 20]",
+        "set r [eval {lappend l x}]; set l {}; puts [string length $r]",
+        "set r [eval {lappend l x; unset l}]; puts <$r>",
+        "catch {eval {lappend l x; lindex}} r; puts [string length $r]",
+        "set r [eval {lappend l x; lappend l}]; puts [string length $r]",
+    };
+    for (const char* text : cases) {
+        expect_same_both_ways(big + text);
+        ScriptOutcome on = run_with_caches(big + text, true);
+        ScriptOutcome direct = run_with_caches(big + text + "\nset done 1", true);
+        EXPECT_EQ(on.output, direct.output) << text;
+    }
+    // The result of the script itself is the last lappend's.
+    ScriptOutcome on = run_with_caches(big + "lappend l last", true);
+    ScriptOutcome off = run_with_caches(big + "lappend l last", false);
+    EXPECT_EQ(on.result, off.result);
+    EXPECT_EQ(on.result.substr(on.result.size() - 4), "last");
+}
+
 // A random element: plain words, numbers, and the characters that change how
 // list text splits.
 std::string random_element(std::mt19937& rng) {

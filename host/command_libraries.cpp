@@ -80,6 +80,7 @@ void yarelInstallCommandLibraries() {
     yarelHooks.pumpMessages = pump_messages;
     yarelHooks.dictToList = yarelDictToList;
     yarelMarkListReaders();
+    yarelMarkDictReaders();
     yarelHooks.stackCommand = yarelCommandStack;
     yarelHooks.streamWrite = yarelStreamWrite;
     yarelHooks.structItem = yarelCommandStructItem;

@@ -23,6 +23,7 @@
 #include "platform/stack_limit.h"
 #include "support/console.h"
 #include "support/date_format.h"
+#include "support/hash_table.h"
 #include "support/stack.h"
 
 namespace {
@@ -1011,6 +1012,22 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                                 value.borrow(var->val ? var->val : "");
                             }
                             break;
+                        }
+                        if (var && var->type == YAREL_VAR_DICT && var->val && var->val[0] && var->table &&
+                            yarelValueCachesOn() && yarelHooks.dictToList) {
+                            // A dictionary's text is written once while its
+                            // table stays as it is.
+                            const std::string* kept = yarelKeptText(var->val, var->table->version);
+                            if (!kept) {
+                                char* list = yarelHooks.dictToList(interp, var);
+                                kept = yarelKeepText(var->val, var->table->version, list ? list : "");
+                                free(list);
+                            }
+                            if (kept) {
+                                value.borrow(kept->data(), kept->size());
+                                borrowable = new_word && !expand && words.count > 0 && kept->size() >= kLendFrom;
+                                break;
+                            }
                         }
                     }
                     // Reading the variable may run a command.

@@ -22,6 +22,13 @@ struct IndexedValue {
     std::unique_ptr<yarelListIndex> index;
 };
 
+// A text kept for a value block, with its key index once asked for.
+struct KeptText {
+    uint64_t stamp = 0;
+    std::string text;
+    std::unique_ptr<yarelDictIndex> index;
+};
+
 constexpr int kIndexedValues = 4;
 constexpr int kBorrowedMax = 8;
 
@@ -41,6 +48,8 @@ struct ValueCacheState {
     int next_slot = 0;
     int used = 0;  // slots that hold a value
     std::vector<ReadOnlyCommand> read_only;
+    // Texts kept for value blocks.
+    std::unordered_map<const char*, KeptText> kept;
     // The result lent from a value block, if any.
     yarelInterp* lent_interp = nullptr;
     const char* lent_block = nullptr;
@@ -65,14 +74,23 @@ bool same_value(const IndexedValue& v, const char* val, size_t len) {
     return memcmp(v.head, val, a) == 0 && memcmp(v.tail, val + len - a, a) == 0;
 }
 
+// Fills index with the n elements of items (a split result, freed here).
+void pack_elements(yarelListIndex* index, char** items, int n);
+
 std::unique_ptr<yarelListIndex> build_index(const char* text) {
     auto index = std::make_unique<yarelListIndex>();
     char** items = nullptr;
     int quote_line_end = 0;
     int n = yarelSplitList(text, &items, &quote_line_end, 0, 1);
     if (n < 0) n = 0;
-    index->count = n;
     index->quote_line_end = quote_line_end;
+    pack_elements(index.get(), items, n);
+    return index;
+}
+
+void pack_elements(yarelListIndex* index, char** items, int n) {
+    if (n < 0) n = 0;
+    index->count = n;
     size_t total = 0;
     for (int i = 0; i < n; ++i) total += (items[i] ? strlen(items[i]) : 0) + 1;
     index->pool.reserve(total);
@@ -86,7 +104,6 @@ std::unique_ptr<yarelListIndex> build_index(const char* text) {
     }
     index->offsets.push_back((uint32_t)index->pool.size());
     argv_free(&items, n);
-    return index;
 }
 
 }  // namespace
@@ -206,9 +223,44 @@ void yarelReturnLentResult(yarelInterp* interp) {
     state.lent_block = nullptr;
 }
 
+const std::string* yarelKeptText(const char* block, uint64_t stamp) {
+    if (!block || !state.on || state.kept.empty()) return nullptr;
+    auto it = state.kept.find(block);
+    return it != state.kept.end() && it->second.stamp == stamp ? &it->second.text : nullptr;
+}
+
+const std::string* yarelKeepText(const char* block, uint64_t stamp, std::string text) {
+    if (!block || !state.on) return nullptr;
+    KeptText& k = state.kept[block];
+    k.stamp = stamp;
+    k.text = std::move(text);
+    k.index.reset();
+    return &k.text;
+}
+
+const yarelDictIndex* yarelKeptDictIndex(const char* text) {
+    size_t len;
+    if (!text || !state.on || state.kept.empty() || !yarelBorrowedLength(text, &len)) return nullptr;
+    for (auto& [block, k] : state.kept) {
+        if (k.text.data() != text || k.text.size() != len) continue;
+        if (!k.index) {
+            auto index = std::make_unique<yarelDictIndex>();
+            char** items = nullptr;
+            int n = TclTokenised3(text, &items, 0);
+            pack_elements(&index->elements, items, n);
+            for (int32_t i = 0; i + 1 < index->elements.count; i += 2)
+                index->first.emplace(std::string_view(index->elements.at(i), index->elements.length(i)), i);
+            k.index = std::move(index);
+        }
+        return k.index.get();
+    }
+    return nullptr;
+}
+
 void yarelDropValueCache(const char* val) {
     if (!val) return;
     if (val == state.lent_block) copy_lent_result();
+    if (!state.kept.empty()) state.kept.erase(val);
     if (state.used == 0) return;
     for (IndexedValue& v : state.values)
         if (v.val == val) forget(v);
@@ -216,6 +268,7 @@ void yarelDropValueCache(const char* val) {
 
 void yarelResetValueCaches() {
     if (state.lent_interp) copy_lent_result();
+    state.kept.clear();
     for (IndexedValue& v : state.values) forget(v);
     state.used = 0;
     state.next_slot = 0;

@@ -24,6 +24,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "interp/yarel_records.h"
@@ -39,6 +41,25 @@ struct yarelListIndex {
     const char* at(int32_t i) const { return pool.data() + offsets[(size_t)i]; }
     size_t length(int32_t i) const { return offsets[(size_t)i + 1] - offsets[(size_t)i] - 1; }
 };
+
+// The key index of a dictionary text: its elements as TclTokenised3 gives
+// them and, for each key (an element at an even place), the place of its
+// first occurrence.
+struct yarelDictIndex {
+    yarelListIndex elements;
+    std::unordered_map<std::string_view, int32_t> first;
+};
+
+// Texts written from a value block's data (a dictionary variable's table,
+// whose value block holds only "<dict>"), kept with a stamp (the table's
+// version) until the block changes or goes: the text of block with stamp,
+// or null.
+const std::string* yarelKeptText(const char* block, uint64_t stamp);
+// Keeps text for block and stamp (replacing what was kept for it).
+const std::string* yarelKeepText(const char* block, uint64_t stamp, std::string text);
+// The key index of text when text is a kept text lent to the running
+// command as a word (built on first use), else null.
+const yarelDictIndex* yarelKeptDictIndex(const char* text);
 
 // A command handler that may be given borrowed words, with a test of its
 // words (null: always) that says whether this call only reads them.

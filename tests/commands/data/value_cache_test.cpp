@@ -113,6 +113,22 @@ TEST(ValueCaches, LentResultsOfLongListsGiveTheSameBothWays) {
     EXPECT_EQ(on.result.substr(on.result.size() - 4), "last");
 }
 
+TEST(ValueCaches, DictionaryTextKeptWhileTheTableStaysGivesTheSameBothWays) {
+    // A dictionary of 300 keys: its text is long enough to be lent.
+    const std::string big = "for {set i 0} {< $i 300} {incr i} {dict set d k$i v$i}\n";
+    const char* const cases[] = {
+        "for {set i 0} {< $i 300} {incr i 7} {puts [dict get $d k$i]}",
+        "for {set p 0} {< $p 3} {incr p} {puts [dict get $d k5]; dict set d k5 new$p; puts [dict get $d k5]}",
+        "for {set p 0} {< $p 3} {incr p} {catch {dict get $d nokey} r; puts $r; dict unset d k$p; puts [string length $d]}",
+        "for {set p 0} {< $p 2} {incr p} {puts [dict get $d k1 x]; dict set d k1 {x 1 y 2}; puts [dict get $d k1 y]}",
+        "for {set p 0} {< $p 2} {incr p} {puts [dict get $d [dict set d k9 z$p; list k9]]}",
+        "for {set p 0} {< $p 2} {incr p} {set e $d; puts [dict get $e k3]; set d {a 1}; puts [dict get $d a]}",
+        "proc p {} {for {set i 0} {< $i 2} {incr i} {dict set x k$i $i}; return [dict get $x k1]}; puts [p]; puts [p]",
+        "for {set p 0} {< $p 2} {incr p} {puts [DICT GET $d k2]; puts [dict Get $d k2]; puts [string length $d]}",
+    };
+    for (const char* text : cases) expect_same_both_ways(big + text);
+}
+
 // A random element: plain words, numbers, and the characters that change how
 // list text splits.
 std::string random_element(std::mt19937& rng) {

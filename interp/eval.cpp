@@ -996,7 +996,11 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                     }
                     // A plain name of a plain variable needs nothing else
                     // from the tokenizer.
-                    if (replayed && !replayed->has_subscript && tok[0] != '$' && tok[0] != '{') {
+                    // (Read afresh, the token's subscript flag is in the
+                    // parser: a text the token cache does not hold takes
+                    // the same path.)
+                    if ((replayed ? !replayed->has_subscript : !parser.has_subscript) && tok[0] != '$' &&
+                        tok[0] != '{') {
                         yarelVar* var = yarelGetVar(interp, tok, -1);
                         if (var && (!var->val || !*var->val || (var->type != YAREL_VAR_FIELD &&
                                                                   var->type != YAREL_VAR_DICT))) {

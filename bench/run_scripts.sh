@@ -60,6 +60,12 @@ table=(
     "lappend   100000  lappend to a list"
     "string    100000  text built from string results"
     "dict      100000  dict set + exists"
+    "lindex    100000  for loop reading a list with lindex"
+    "lset      100000  for loop replacing list elements with lset"
+    "dictget   100000  dict set, then dict get on the text"
+    "splitjoin 50000   split + join of a text, 20 rounds"
+    "lsortint  100000  list built with lappend, lsort -integer"
+    "exprloop  200000  expr over one braced text"
     "startup   0       start-up, empty script"
 )
 # Runs one script reps times: sets elapsed (CPU seconds of one run, user and

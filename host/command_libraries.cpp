@@ -79,6 +79,8 @@ void yarelInstallCommandLibraries() {
     yarelHooks.exec = yarelCommandExec;
     yarelHooks.pumpMessages = pump_messages;
     yarelHooks.dictToList = yarelDictToList;
+    yarelMarkListReaders();
+    yarelMarkDictReaders();
     yarelHooks.stackCommand = yarelCommandStack;
     yarelHooks.streamWrite = yarelStreamWrite;
     yarelHooks.structItem = yarelCommandStructItem;

@@ -1,5 +1,6 @@
 // Registration of the built-in commands, the predefined variables and the
 // teardown of an interpreter.
+#include "interp/value_cache.h"
 #include "interp/command_table.h"
 #include "interp/process_state.h"
 
@@ -193,6 +194,7 @@ int yarelFreeInterp(yarelInterp* interp) {
     while (interp->callframe) yarelDropCallFrame(interp);
     if (yarelHooks.releaseInterp) yarelHooks.releaseInterp(interp);
     if (interp->commands) yarelFreeCommandTable(interp);
+    yarelReturnLentResult(interp);
     free(interp->result);
     free(interp->trace_text);
     if (interp->trace_names) {

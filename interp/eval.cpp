@@ -14,6 +14,7 @@
 #include "interp/hooks.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
+#include "interp/value_cache.h"
 #include "interp/options.h"
 #include "interp/registry.h"
 #include "interp/short_text.h"
@@ -22,6 +23,7 @@
 #include "platform/stack_limit.h"
 #include "support/console.h"
 #include "support/date_format.h"
+#include "support/hash_table.h"
 #include "support/stack.h"
 
 namespace {
@@ -45,6 +47,13 @@ struct Words {
     char** store = nullptr;
     int store_cap = 0;
     char** v = nullptr;        // the argument vector made by seal()
+    // Borrowed words: a word whose start is kBorrowed points at a
+    // variable's value instead of bytes in buf (up to kBorrowMax of them).
+    static constexpr size_t kBorrowed = ~size_t(0);
+    static constexpr int kBorrowMax = 8;
+    int borrowed = 0;
+    int borrowed_word[kBorrowMax] = {};
+    size_t borrowed_len[kBorrowMax] = {};
 
     Words() = default;
     Words(const Words&) = delete;
@@ -61,7 +70,8 @@ struct Words {
         void* grown = realloc(buf, c);
         if (!grown) return false;
         if (grown != buf)
-            for (int i = 0; i < count; ++i) store[i + 1] = static_cast<char*>(grown) + starts[i];
+            for (int i = 0; i < count; ++i)
+                if (starts[i] != kBorrowed) store[i + 1] = static_cast<char*>(grown) + starts[i];
         buf = static_cast<char*>(grown);
         cap = c;
         return true;
@@ -89,9 +99,55 @@ struct Words {
         buf[len++] = '\0';
         return true;
     }
+    // A new word that is the n bytes of a variable's value at data, not
+    // copied (a copy when no slot is left). The value must stay as it is
+    // until the command has run or the word is copied (materialize).
+    bool push_borrowed(const char* data, size_t n) {
+        if (borrowed == kBorrowMax) return push(data, n);
+        if (count == starts_cap && !more_words()) return false;
+        store[count + 1] = const_cast<char*>(data);
+        starts[count] = kBorrowed;
+        borrowed_word[borrowed] = count;
+        borrowed_len[borrowed++] = n;
+        count++;
+        return true;
+    }
+    // Copies every borrowed word into buf: before anything could change a
+    // value it points at, or when the command is not one that only reads.
+    bool materialize() {
+        if (borrowed == 0) return true;
+        // The last word stays at the end of buf (append grows it there).
+        const bool last_lent = borrowed_word[borrowed - 1] == count - 1;
+        const size_t old_len = len;
+        for (int k = 0; k < borrowed; ++k) {
+            const int i = borrowed_word[k];
+            const size_t n = borrowed_len[k];
+            const char* data = store[i + 1];
+            if (!room(n + 1)) return false;
+            starts[i] = len;
+            store[i + 1] = buf + len;
+            yarelCopyBytes(buf + len, data, n);
+            len += n;
+            buf[len++] = '\0';
+        }
+        borrowed = 0;
+        if (!last_lent && count > 0) {
+            const size_t at = starts[count - 1];
+            const size_t n = old_len - 1 - at;
+            if (!room(n + 1)) return false;
+            memmove(buf + len, buf + at, n + 1);
+            starts[count - 1] = len;
+            store[count] = buf + len;
+            len += n + 1;
+        }
+        return true;
+    }
     // Appends n bytes of data to the last word (a first word when none).
     bool append(const char* data, size_t n) {
         if (count == 0) return push(data, n);
+        // A borrowed word is copied first; materialize puts the last word
+        // at the end of buf, where it can grow.
+        if (starts[count - 1] == kBorrowed && !materialize()) return false;
         if (!room(n)) return false;
         yarelCopyBytes(buf + len - 1, data, n);
         len += n;
@@ -102,10 +158,16 @@ struct Words {
     const char* last() const { return buf + starts[count - 1]; }
     size_t last_len() const { return len - 1 - starts[count - 1]; }
     void drop_last() {
+        if (starts[count - 1] == kBorrowed) {
+            --count;
+            --borrowed;
+            return;
+        }
         len = starts[--count];
     }
     // Builds v; with front, word `front` (the last word pushed) is put first.
     bool seal(bool front = false) {
+        if (front && borrowed && !materialize()) return false;
         if (count + 2 > store_cap) {
             // No word yet: the vector is only its end.
             if (count == 0 && more_words()) {
@@ -129,6 +191,7 @@ struct Words {
     void clear() {
         len = 0;
         count = 0;
+        borrowed = 0;
         v = nullptr;
     }
     // Gives back a buffer grown far beyond what commands usually need.
@@ -363,11 +426,19 @@ int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata, i
     }
     yarelProcData* data = (flags & 1) && privdata ? static_cast<yarelProcData*>(privdata) : nullptr;
     if (data) yarelRetainProcData(data);
+    yarelKeepLentResult();
     ++handler_depth;
     int status;
+    const bool lent = w.borrowed > 0;
+    if (lent) {
+        const char* texts[Words::kBorrowMax];
+        for (int k = 0; k < w.borrowed; ++k) texts[k] = w.store[w.borrowed_word[k] + 1];
+        yarelBorrowedWordsBegin(texts, w.borrowed_len, w.borrowed);
+    }
     try {
         status = handler(interp, w.count, w.v, privdata);
     } catch (...) {
+        if (lent) yarelBorrowedWordsEnd();
         --handler_depth;
         if (data) yarelReleaseProcData(data);
         if (frame) {
@@ -377,6 +448,7 @@ int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata, i
         yarelReportException("yarelEval", nullptr);
         throw;
     }
+    if (lent) yarelBorrowedWordsEnd();
     --handler_depth;
     if (data) yarelReleaseProcData(data);
     // The words are freed after the command: the frame goes back to the
@@ -554,6 +626,14 @@ int run_command(yarelInterp* interp, Words& w, bool* stop, const yarelCachedToke
     }
     yarelCmd* cmd = find_command(interp, name, word_token);
     int status;
+    if (w.borrowed && !(cmd && cmd->handler && yarelCommandReadsOnly(cmd->handler, w.count, w.v) &&
+                        !yarelGetCommand(interp, "on_error"))) {
+        // Only a command that reads its words alone gets variable values.
+        if (!w.materialize() || !w.seal()) {
+            if (saved) interp->callframe = saved;
+            return YAREL_ERROR;
+        }
+    }
     if (cmd) {
         status = dispatch(interp, cmd, w, saved);
         if (status == YAREL_OK) return YAREL_OK;
@@ -641,6 +721,17 @@ struct Value {
         return true;
     }
 };
+
+// True when a word made of one reference to var may be var's value itself
+// (for a command that only reads its words): a plain variable that is no
+// link and not one the error report writes.
+constexpr size_t kLendFrom = 256;
+
+bool may_borrow(const yarelVar* var) {
+    if (var->type != YAREL_VAR_AUTO || var->parent || var->is_pointer || !yarelValueCachesOn()) return false;
+    const char* n = var->name;
+    return !(n && n[0] == 'e' && (strcmp(n, "errorMsg") == 0 || strcmp(n, "errorCode") == 0));
+}
 
 // The value of a variable token: YAREL_OK with *value set, else the status
 // that ends the evaluation.
@@ -865,6 +956,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
             if (words.count == 0) continue;
             if (!words.seal()) return YAREL_ERROR;
             if (words_only) {
+                if (words.borrowed && !words.materialize()) return YAREL_ERROR;
                 for (int i = 1; i < words.count; ++i) yarelUnescapeString(words.v[i]);
                 char* list = nullptr;
                 yarelArgvToList(&list, words.count, words.v);
@@ -881,6 +973,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
         }
 
         Value value;
+        bool borrowable = false;
         if (type == PT_EXPAND) {
             if (replayed) yarelLoadCachedToken(&parser, *replayed);
             if (!(parser.len > 0 && *parser.p == '"')) {
@@ -905,14 +998,46 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                     }
                     // A plain name of a plain variable needs nothing else
                     // from the tokenizer.
-                    if (replayed && !replayed->has_subscript && tok[0] != '$' && tok[0] != '{') {
+                    // (Read afresh, the token's subscript flag is in the
+                    // parser: a text the token cache does not hold takes
+                    // the same path.)
+                    if ((replayed ? !replayed->has_subscript : !parser.has_subscript) && tok[0] != '$' &&
+                        tok[0] != '{') {
                         yarelVar* var = yarelGetVar(interp, tok, -1);
                         if (var && (!var->val || !*var->val || (var->type != YAREL_VAR_FIELD &&
                                                                   var->type != YAREL_VAR_DICT))) {
-                            value.borrow(var->val ? var->val : "");
+                            // Only a long value is worth lending: a short
+                            // one is copied as quickly as it is checked.
+                            if (new_word && !expand && words.count > 0 && var->val && var->val[0] &&
+                                !memchr(var->val, 0, kLendFrom) && may_borrow(var)) {
+                                // The word may be the value itself (copied
+                                // later unless the command only reads it).
+                                value.borrow(var->val, yarelValueLength(var));
+                                borrowable = true;
+                            } else {
+                                value.borrow(var->val ? var->val : "");
+                            }
                             break;
                         }
+                        if (var && var->type == YAREL_VAR_DICT && var->val && var->val[0] && var->table &&
+                            yarelValueCachesOn() && yarelHooks.dictToList) {
+                            // A dictionary's text is written once while its
+                            // table stays as it is.
+                            const std::string* kept = yarelKeptText(var->val, var->table->version);
+                            if (!kept) {
+                                char* list = yarelHooks.dictToList(interp, var);
+                                kept = yarelKeepText(var->val, var->table->version, list ? list : "");
+                                free(list);
+                            }
+                            if (kept) {
+                                value.borrow(kept->data(), kept->size());
+                                borrowable = new_word && !expand && words.count > 0 && kept->size() >= kLendFrom;
+                                break;
+                            }
+                        }
                     }
+                    // Reading the variable may run a command.
+                    if (words.borrowed && !words.materialize()) return YAREL_ERROR;
                     if (replayed) yarelLoadCachedToken(&parser, *replayed);
                     rc = variable_value(interp, &parser, text, end, tok, &value);
                     // A structure member read after the token moved the
@@ -921,6 +1046,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                     break;
                 }
                 case PT_CMD:
+                    if (words.borrowed && !words.materialize()) return YAREL_ERROR;
                     rc = command_value(interp, tok_start, n, &value);
                     break;
                 default:
@@ -953,7 +1079,11 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                 continue;
             }
             if (words.count == 0) word_token = replayed;
-            if (!words.push(value.data, value.n)) return YAREL_ERROR;
+            if (borrowable) {
+                if (!words.push_borrowed(value.data, value.n)) return YAREL_ERROR;
+            } else if (!words.push(value.data, value.n)) {
+                return YAREL_ERROR;
+            }
             new_word = false;
         } else {
             if (!words.append(value.data, value.n)) return YAREL_ERROR;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "interp/hooks.h"
+#include "interp/value_cache.h"
 #include "interp/options.h"
 #include "interp/registry.h"
 #include "interp/variables.h"
@@ -125,6 +126,9 @@ yarelCallFrame* yarelGetCallFrame(yarelInterp* interp, int level) {
 
 int yarelSetResult(yarelInterp* interp, const char* text, int len) {
     if (!interp) return 0;
+    // A result lent from a variable's value goes back to it unfreed; text
+    // may be a piece of it (the block lives on with the variable).
+    yarelReturnLentResult(interp);
     if (text && !*text && len < 1 && interp->result &&
         (interp->result_len <= 64 || result_block_size(interp->result) <= 256)) {
         // The empty result, set at the start of every evaluation: one byte

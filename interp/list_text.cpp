@@ -79,9 +79,11 @@ void braced_char(char c, int& depth, std::string& pending, Flush flush) {
 
 }  // namespace
 
-int TclTokenised3(const char* text, char*** holder, int16_t count_only) {
-    if (!text || !*text || holder_busy(holder, count_only)) return 0;
-    ElementSink sink(count_only != 0);
+namespace {
+
+// The elements of TclTokenised3, each handed to sink.add(text, null_when_empty).
+template <class Sink>
+void tokenise3(const char* text, Sink& sink) {
     size_t n = strlen(text);
     size_t pos = 0;
     while (pos < n && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n')) pos++;
@@ -151,19 +153,24 @@ int TclTokenised3(const char* text, char*** holder, int16_t count_only) {
                 continue;
             }
         }
-        // A plain element up to the next blank, tab, CR or LF.
+        // A plain element up to the next blank, tab, CR or LF: runs without
+        // a backslash are taken whole.
         while (pos < n) {
-            char d = text[pos];
-            if (d == ' ' || d == '\t' || d == '\r' || d == '\n') break;
-            if (d == '\\') {
-                if (pos + 1 >= n) break;  // left for the end-of-scan rule
-                pending += d;
-                pending += text[pos + 1];
-                pos += 2;
-                continue;
+            size_t run = pos;
+            while (run < n) {
+                const char d = text[run];
+                if (d == ' ' || d == '\t' || d == '\r' || d == '\n' || d == '\\') break;
+                run++;
             }
-            pending += d;
-            pos++;
+            if (run > pos) {
+                pending.append(text + pos, run - pos);
+                pos = run;
+            }
+            if (pos >= n || text[pos] != '\\') break;
+            if (pos + 1 >= n) break;  // left for the end-of-scan rule
+            pending += '\\';
+            pending += text[pos + 1];
+            pos += 2;
         }
         if (!pending.empty()) sink.add(pending, false);
         pending.clear();
@@ -174,7 +181,29 @@ int TclTokenised3(const char* text, char*** holder, int16_t count_only) {
                                 pending.back() == '\n'))
         pending.pop_back();
     if (!pending.empty()) sink.add(pending, false);
+}
+
+// Hands each element to a routine instead of storing it.
+struct CallbackSink {
+    void (*each)(void* context, const char* element, size_t length);
+    void* context;
+    void add(const std::string& text, bool) { each(context, text.c_str(), text.size()); }
+};
+
+}  // namespace
+
+int TclTokenised3(const char* text, char*** holder, int16_t count_only) {
+    if (!text || !*text || holder_busy(holder, count_only)) return 0;
+    ElementSink sink(count_only != 0);
+    tokenise3(text, sink);
     return sink.finish(holder);
+}
+
+void yarelEachTclElement(const char* text, void (*each)(void* context, const char* element, size_t length),
+                         void* context) {
+    if (!text || !*text || !each) return;
+    CallbackSink sink{each, context};
+    tokenise3(text, sink);
 }
 
 int yarelSplitList(const char* text, char*** holder, int* newline_after_quote, int16_t count_only,

@@ -3,6 +3,7 @@
 // the joiners turn words back into list text (heap strings owned by the
 // caller). The splitters differ on purpose: each rule belongs to its routine.
 #pragma once
+#include <cstddef>
 #include <stdint.h>
 
 // The general splitter (also handed to plug-ins). *holder must be null on
@@ -13,6 +14,10 @@ int TclTokenised3(const char* text, char*** holder, int16_t count_only);
 // closing quote is followed by a line end.
 int yarelSplitList(const char* text, char*** holder, int* newline_after_quote,
                    int16_t count_only, int16_t keep_empty);
+// The elements TclTokenised3 would store, each handed to each in turn (a
+// null slot as the empty text) without storing any.
+void yarelEachTclElement(const char* text, void (*each)(void* context, const char* element, size_t length),
+                         void* context);
 // Element count as yarelSplitList counts it with empty elements kept.
 int yarelListLength(const char* text);
 // Words separated by blanks, tabs and line ends; quotes and braces group;

@@ -22,6 +22,7 @@
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/registry.h"
+#include "interp/value_cache.h"
 #include "platform/heap_blocks.h"
 #include "interp/short_text.h"
 #include "interp/commands/source_eval.h"
@@ -153,6 +154,7 @@ bool known_length(const char* val, size_t* len) {
 
 void forget_length(const char* val) {
     if (!val) return;
+    yarelDropValueCache(val);
     KnownLength& k = known_slot(val);
     if (k.val == val) k.val = nullptr;
 }
@@ -441,7 +443,10 @@ size_t yarelValueLength(const yarelVar* var) {
     if (!var || !var->val) return 0;
     size_t len;
     if (known_length(var->val, &len)) return len;
-    return strlen(var->val);
+    len = strlen(var->val);
+    // Remembered for the next read of the same unchanged value.
+    if (len >= 64) snapshot(known_slot(var->val), var->val, len);
+    return len;
 }
 
 bool yarelAppendToValue(yarelVar* var, const char* const* parts, int n) {
@@ -460,6 +465,8 @@ bool yarelAppendToValue(yarelVar* var, const char* const* parts, int n) {
     for (int i = 0; i < n; ++i) add += parts[i] ? strlen(parts[i]) : 0;
     const size_t need = len + add + 1;
     char* val = var->val;
+    // The value changes even where it grows in place.
+    yarelDropValueCache(val);
     if (!val || need > platform_heap_block_size(val)) {
         // Room for half as much again, so a run of appends moves the text
         // only now and then.

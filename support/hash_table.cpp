@@ -192,8 +192,14 @@ uint32_t hash_table::index_of(uint32_t fold) const
     return bucket_count > 0 ? fold % static_cast<uint32_t>(bucket_count) : 0;
 }
 
+namespace {
+// The next table version (see hash_table::version).
+uint64_t next_table_version = 0;
+}  // namespace
+
 void hash_table::init_fields()
 {
+    version = ++next_table_version;
     buckets_ = nullptr;
     used_buckets = 0;
     entries = 0;
@@ -224,6 +230,7 @@ hash_table::~hash_table()
 
 void hash_table::release()
 {
+    version = ++next_table_version;
     int16_t binary = is_binary;
     if (buckets_) free_chains(buckets(), chains_count_);
     forget_nodes();
@@ -470,6 +477,7 @@ hash_table_node* hash_table::find_exact(const char* key, uint32_t hash) const
 
 int16_t hash_table::free_chains(hash_table_node** array, int32_t count)
 {
+    version = ++next_table_version;
     if (!array) return 0;
     if (array == buckets_) settle();
     for (int32_t i = 0; i < count; i++) {
@@ -776,6 +784,7 @@ void hash_table::drop_pending_nodes()
 
 int16_t hash_table::set(const char* key, const char* value, int16_t autoresize)
 {
+    version = ++next_table_version;
     if (!buckets_ || !key) return 0;
     if (autoresize) resize(needs_resize(), 0);
     const uint32_t hash = key_hash(key);
@@ -837,6 +846,7 @@ int32_t hash_table::get(const char* key, char** value) const
 
 int16_t hash_table::remove(const char* key)
 {
+    version = ++next_table_version;
     if (!buckets_ || !key) return 0;
     hash_table_node* found[2];
     int count;
@@ -892,6 +902,7 @@ int16_t hash_table::needs_resize() const
 
 int16_t hash_table::resize(int16_t direction, int32_t size)
 {
+    version = ++next_table_version;
     if (direction == 0) return 0;
     int64_t wanted;
     if (direction < 0) {
@@ -1064,6 +1075,7 @@ char* hash_table::find_key_by_value(const char* value, int16_t nocase, int32_t p
 
 int32_t hash_table::trim_values(const char* chars, int32_t mode)
 {
+    version = ++next_table_version;
     if (!chars || !*chars) chars = "\t ";
     if (mode < 0 || mode > 2) return 0;
     walk_in_order(buckets(), bucket_count, [&](hash_table_node* node) {
@@ -1078,6 +1090,7 @@ int32_t hash_table::trim_values(const char* chars, int32_t mode)
 
 int16_t hash_table::clear()
 {
+    version = ++next_table_version;
     if (buckets_) {
         settle();
         for (int32_t i = 0; i < bucket_count; i++) {

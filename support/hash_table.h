@@ -68,6 +68,10 @@ public:
     double load_limit;           // mean chain length that triggers growth: 2.5
     int16_t ignore_case;         // remove() compares keys without ASCII case
     int16_t is_binary;           // reserved mode flag, always 0 in practice
+    // Changes with every change of the entries or of their listing order,
+    // and no two tables (nor two states of one table) share a value, so a
+    // text written from the table is known to be current by it.
+    uint64_t version = 0;
 
     // size buckets, or 250 when size is below 1.
     hash_table(int32_t size, int16_t is_binary);

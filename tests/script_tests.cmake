@@ -9,7 +9,15 @@ foreach(script ${yarel_scripts})
     COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:yarel-run> -DSCRIPT=${script}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/run_script.cmake
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # The same script with every value cache of the evaluator off must print
+  # the same and end the same way.
+  add_test(NAME script_nocache.${name}
+    COMMAND ${CMAKE_COMMAND} -E env YAREL_NO_CACHE=1
+            ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:yarel-run> -DSCRIPT=${script}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/run_script.cmake
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/nocache)
 endforeach()
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/nocache)
 
 # yarel-run --help prints its usage and succeeds.
 add_test(NAME yarel_run.help COMMAND $<TARGET_FILE:yarel-run> --help)

@@ -22,6 +22,7 @@
 #include "interp/eval.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
+#include "interp/value_cache.h"
 #include "interp/variables.h"
 #include "support/console.h"
 #include "support/hash_table.h"
@@ -181,8 +182,22 @@ std::string set_in_text(const char* text, char** keys, int nkeys, const char* va
 // search ended without success. Returns 0 found, 1 not found, 2 an odd
 // element count.
 int lookup_path(const char* text, char** keys, int nkeys, std::string* value, const char** stopped) {
-    std::string current = text ? text : "";
-    for (int k = 0; k < nkeys; ++k) {
+    int k = 0;
+    std::string current;
+    if (const yarelDictIndex* index = nkeys > 0 ? yarelKeptDictIndex(text) : nullptr) {
+        // The first key through the key index kept with the text.
+        *stopped = keys[0];
+        const int32_t count = index->elements.count;
+        if (count == 1) return 1;
+        if (count % 2 != 0) return 2;
+        auto it = index->first.find(std::string_view(keys[0]));
+        if (it == index->first.end()) return 1;
+        current.assign(index->elements.at(it->second + 1), index->elements.length(it->second + 1));
+        k = 1;
+    } else {
+        current = text ? text : "";
+    }
+    for (; k < nkeys; ++k) {
         *stopped = keys[k];
         Elements e(current.c_str());
         if (e.count == 1) return 1;
@@ -701,6 +716,13 @@ int yarelDictClear(yarelInterp* interp, const char* name) {
     v->changed = 1;
     return 1;
 }
+
+namespace {
+// dict get only reads its words: the evaluator may lend it variable values.
+bool dict_reads_only(int argc, char** argv) { return argc > 1 && kit::equals_nocase(argv[1], "get"); }
+}  // namespace
+
+void yarelMarkDictReaders() { yarelMarkReadOnlyCommand(yarelCommandDict, dict_reads_only); }
 
 const yarelCommandSpec yarelDictCommands[] = {
     {"dict", yarelCommandDict, 2, -1},

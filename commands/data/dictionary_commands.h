@@ -17,3 +17,7 @@ char* yarelDictToList(yarelInterp* interp, yarelVar* var);
 int yarelDictClear(yarelInterp* interp, const char* name);
 
 extern const yarelCommandSpec yarelDictCommands[];
+
+// Marks dict get as a command that only reads its words (the evaluator may
+// hand it variable values without copying them).
+void yarelMarkDictReaders();

@@ -16,6 +16,7 @@
 #include "interp/command_util.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
+#include "interp/value_cache.h"
 #include "interp/variables.h"
 #include "support/heap_strings.h"
 #include "support/random.h"
@@ -75,7 +76,8 @@ void yarelStripOuterBraces(char* text) {
 }
 
 int yarelCommandLLength(yarelInterp* interp, int, char** argv, void*) {
-    kit::set_result_int(interp, yarelListLength(argv[1]));
+    const yarelListIndex* index = yarelCachedListIndex(argv[1]);
+    kit::set_result_int(interp, index ? index->count : yarelListLength(argv[1]));
     return YAREL_OK;
 }
 
@@ -86,6 +88,7 @@ int yarelCommandLCount(yarelInterp* interp, int argc, char** argv, void*) {
         yarelVar* var = yarelGetVar(interp, argv[1], -1);
         if (!var || !var->val) return kit::command_error(interp, "%s: Value not found", argv[0]);
         text = var->val;
+        yarelValueChanged(text);
     }
     rtrim_set(text, " \t\r\n");
     kit::set_result_int(interp, TclTokenised3(text, nullptr, 1));
@@ -103,7 +106,13 @@ int yarelCommandIsList(yarelInterp* interp, int argc, char** argv, void* privdat
 int lindex_end(yarelInterp* interp, char** argv) {
     Elements list;
     int quote_line_end = 0;
-    list.count = yarelSplitList(argv[1], &list.items, &quote_line_end, 0, 1);
+    const yarelListIndex* cached = yarelCachedListIndex(argv[1]);
+    if (cached) {
+        quote_line_end = cached->quote_line_end;
+        list.count = cached->count;
+    } else {
+        list.count = yarelSplitList(argv[1], &list.items, &quote_line_end, 0, 1);
+    }
     if (quote_line_end) return quote_line_end_error(interp, argv[0]);
     if (list.count <= 0) {
         kit::set_result(interp, "");
@@ -120,11 +129,31 @@ int lindex_end(yarelInterp* interp, char** argv) {
             index -= back;
         }
     }
-    kit::set_result(interp, list.at(index));
+    if (cached) yarelSetResult(interp, cached->at(index), static_cast<int>(cached->length(index)));
+    else kit::set_result(interp, list.at(index));
     return YAREL_OK;
 }
 
 int lindex_path(yarelInterp* interp, int argc, char** argv) {
+    // While the path has not left the list itself, its elements may come
+    // from the index kept with the value.
+    const yarelListIndex* top = yarelCachedListIndex(argv[1]);
+    if (top) {
+        Elements indexes;
+        indexes.count = yarelSplitList(argv[2], &indexes.items, nullptr, 0, 1);
+        if (indexes.count > 0 && is_index_text(indexes.at(0)) && top->count > 1) {
+            if (top->quote_line_end) return quote_line_end_error(interp, argv[0]);
+            int32_t index = kit::read_atol(indexes.at(0));
+            if (index < 0 || index >= top->count) {
+                kit::set_result(interp, "");
+                return YAREL_OK;
+            }
+            if (argc == 3 && indexes.count == 1) {
+                yarelSetResult(interp, top->at(index), static_cast<int>(top->length(index)));
+                return YAREL_OK;
+            }
+        }
+    }
     std::string current = argv[1];
     for (int w = 2; w < argc; w++) {
         Elements indexes;
@@ -393,6 +422,11 @@ int yarelCommandAny(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 }  // namespace
+
+void yarelMarkListReaders() {
+    yarelMarkReadOnlyCommand(yarelCommandLLength, nullptr);
+    yarelMarkReadOnlyCommand(yarelCommandLIndex, nullptr);
+}
 
 const yarelCommandSpec yarelListAccessCommands[] = {
     {"llength", yarelCommandLLength, 2, 2},

@@ -5,3 +5,7 @@
 #include "interp/yarel_records.h"
 
 extern const yarelCommandSpec yarelListAccessCommands[];
+
+// Marks the commands of the family that only read their words, so the
+// evaluator may hand them variable values without copying them.
+void yarelMarkListReaders();

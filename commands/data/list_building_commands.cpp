@@ -17,6 +17,7 @@
 #include "interp/command_kit.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
+#include "interp/value_cache.h"
 #include "interp/variables.h"
 #include "support/heap_strings.h"
 
@@ -63,7 +64,9 @@ int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
     if (!yarelAppendToValue(var, parts, 1)) return YAREL_ERROR;
     var->changed = 1;
     if (var->parent) yarelSyncLinks(var);
-    yarelSetResult(interp, var->val, static_cast<int>(yarelValueLength(var)));
+    // A long list is lent as the result rather than copied.
+    const size_t n = yarelValueLength(var);
+    if (!yarelLendResult(interp, var->val, n)) yarelSetResult(interp, var->val, static_cast<int>(n));
     return YAREL_OK;
 }
 

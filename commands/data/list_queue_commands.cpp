@@ -113,26 +113,30 @@ void join_piece(std::string& out, const char* piece) {
 
 int yarelCommandJoin(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    const char* separator = argc > 2 && argv[2][0] ? argv[2] : " ";
-    Elements list;
-    list.count = TclTokenised3(argv[1], &list.items, 0);
-    std::string out;
-    for (int i = 0; i < list.count; i++) {
-        if (i > 0) out += separator;
-        const char* e = list.at(i);
+    struct Joined {
+        std::string out;
+        const char* separator;
+        int count = 0;
+    } joined;
+    joined.separator = argc > 2 && argv[2][0] ? argv[2] : " ";
+    joined.out.reserve(strlen(argv[1]) + 16);
+    // Each element is written as the splitter hands it over.
+    yarelEachTclElement(argv[1], [](void* context, const char* e, size_t) {
+        Joined& j = *static_cast<Joined*>(context);
+        if (j.count++ > 0) j.out += j.separator;
         if (e[0] != '{' || !strcmp(e, "{}")) {
-            join_piece(out, e);
-            continue;
+            join_piece(j.out, e);
+            return;
         }
         // An element that begins with a brace is split once more.
         Elements parts;
         parts.count = TclTokenised3(e, &parts.items, 0);
         for (int k = 0; k < parts.count; k++) {
-            if (k > 0) out += separator;
-            join_piece(out, parts.at(k));
+            if (k > 0) j.out += j.separator;
+            join_piece(j.out, parts.at(k));
         }
-    }
-    kit::set_result(interp, out);
+    }, &joined);
+    kit::set_result(interp, joined.out);
     return YAREL_OK;
 }
 
@@ -179,6 +183,36 @@ int split_characters(yarelInterp* interp, const char* text, const char* array) {
     return YAREL_OK;
 }
 
+// split of a text that is not empty at any of chars, written straight into
+// the result's list text: the pieces split_by_chars_keep_empty gives, an
+// empty one as {} and one with a blank or a tab in braces; a text without
+// any of chars is the result itself.
+int split_into_list(yarelInterp* interp, const char* text, const char* chars) {
+    std::string out;
+    out.reserve(strlen(text) + 16);
+    int count = 0;
+    const char* start = text;
+    for (const char* p = text;; ++p) {
+        if (*p != 0 && !char_in_set(*p, chars)) continue;
+        if (count++ > 0) out += ' ';
+        const size_t n = static_cast<size_t>(p - start);
+        if (n == 0) {
+            out += "{}";
+        } else if (memchr(start, ' ', n) || memchr(start, '\t', n)) {
+            out += '{';
+            out.append(start, n);
+            out += '}';
+        } else {
+            out.append(start, n);
+        }
+        if (*p == 0) break;
+        start = p + 1;
+    }
+    if (count == 1) kit::set_result(interp, text);
+    else yarelSetResult(interp, out.data(), static_cast<int>(out.size()));
+    return YAREL_OK;
+}
+
 int yarelCommandSplit(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     const char* text = argv[1];
@@ -201,6 +235,7 @@ int yarelCommandSplit(yarelInterp* interp, int argc, char** argv, void*) {
         return kit::command_error(interp, "%s: Array variable '%s' exists", "split", array);
     if (!*chars) return split_characters(interp, text, array);
 
+    if (!literal && !array && *text) return split_into_list(interp, text, chars);
     Elements pieces;
     if (*text) {
         pieces.count = literal ? split_by_string(text, &pieces.items, chars, 1)

@@ -183,6 +183,7 @@ int memoryMemset(yarelInterp* interp, int, char** argv) {
         const size_t cap = yarelValueCapacity(v);
         if (cap && n >= cap) n = cap - 1;
         if (static_cast<size_t>(count) < n) n = static_cast<size_t>(count);
+        yarelValueChanged(v->val);
         memset(v->val, fill, n);
         v->val[n] = '\0';
         yarelSyncLinks(v);

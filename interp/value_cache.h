@@ -1,0 +1,107 @@
+// What the interpreter remembers about variable values between commands, so
+// that a script reading the same unchanged list again and again does not pay
+// for the whole text on every read:
+//
+// - borrowed words: a word made of one $name reference to a plain variable
+//   is handed to a command that only reads its words (lindex, llength,
+//   dict get ...) as the variable's own value text instead of a copy. Every
+//   other command gets its copy as before; a word is copied as soon as
+//   anything else could run before the command (a bracketed command, a
+//   structure member read) or a piece is appended to it.
+// - the element index of a list value: the elements of a variable's value
+//   as yarelSplitList gives them, kept until the value changes. A value is
+//   known by its block's address, its length and its first and last bytes;
+//   every routine that writes a value in place or frees it drops the record
+//   (yarelValueChanged, which the variable routines call).
+//
+// The commands see exactly the texts they saw before: a borrowed word is a
+// terminated text with the value's characters, and a cached element is the
+// element the splitter would give. YAREL_NO_CACHE=1 in the environment at
+// start turns every cache of the evaluator off (the differential test runs
+// each script both ways and compares).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "interp/yarel_records.h"
+
+// The elements of a list text as yarelSplitList gives them with empty
+// elements kept: count, the newline-after-quote flag and each element.
+struct yarelListIndex {
+    int32_t count = 0;
+    int quote_line_end = 0;
+    std::vector<uint32_t> offsets;  // start of element i in pool; count + 1 entries
+    std::vector<uint8_t> null_slot; // 1 where the splitter gave a null slot
+    std::string pool;               // the elements, each terminated
+    const char* at(int32_t i) const { return pool.data() + offsets[(size_t)i]; }
+    size_t length(int32_t i) const { return offsets[(size_t)i + 1] - offsets[(size_t)i] - 1; }
+};
+
+// The key index of a dictionary text: its elements as TclTokenised3 gives
+// them and, for each key (an element at an even place), the place of its
+// first occurrence.
+struct yarelDictIndex {
+    yarelListIndex elements;
+    std::unordered_map<std::string_view, int32_t> first;
+};
+
+// Texts written from a value block's data (a dictionary variable's table,
+// whose value block holds only "<dict>"), kept with a stamp (the table's
+// version) until the block changes or goes: the text of block with stamp,
+// or null.
+const std::string* yarelKeptText(const char* block, uint64_t stamp);
+// Keeps text for block and stamp (replacing what was kept for it).
+const std::string* yarelKeepText(const char* block, uint64_t stamp, std::string text);
+// The key index of text when text is a kept text lent to the running
+// command as a word (built on first use), else null.
+const yarelDictIndex* yarelKeptDictIndex(const char* text);
+
+// A command handler that may be given borrowed words, with a test of its
+// words (null: always) that says whether this call only reads them.
+typedef bool (*yarelReadOnlyTest)(int argc, char** argv);
+void yarelMarkReadOnlyCommand(yarelCmdHandler handler, yarelReadOnlyTest test);
+// True when a call of handler with these words may be given borrowed words.
+bool yarelCommandReadsOnly(yarelCmdHandler handler, int argc, char** argv);
+
+// False when YAREL_NO_CACHE was set at start (or yarelSetValueCaches off).
+bool yarelValueCachesOn();
+void yarelSetValueCaches(bool on);
+
+// The words of the running command that are variable values: set by the
+// evaluator around a read-only handler's call.
+void yarelBorrowedWordsBegin(const char* const* texts, const size_t* lengths, int n);
+void yarelBorrowedWordsEnd();
+// The length of text when it is a borrowed word of the running command.
+bool yarelBorrowedLength(const char* text, size_t* len);
+
+// The element index of text when text is a borrowed word of the running
+// command (built on first use and kept with the value), else null: the
+// caller splits the text itself.
+const yarelListIndex* yarelCachedListIndex(const char* text);
+
+// Lent results: a command whose result is the whole value of a variable
+// (lappend) may make the interpreter's result that value block itself
+// instead of a copy. The result stays lent until the next result is set
+// (yarelSetResult gives the block back without freeing it) or the value is
+// about to change (yarelDropValueCache, which then copies the result out
+// first). False when the result was not lent; the caller sets it as usual.
+bool yarelLendResult(yarelInterp* interp, char* val, size_t len);
+// Gives a lent result back before interp's result is replaced or freed: the
+// result becomes null (read as empty) without freeing the block.
+void yarelReturnLentResult(yarelInterp* interp);
+// Makes a lent result a copy of its own: before any command runs, so that
+// nothing a command writes into a value in place can show in the result it
+// leaves standing.
+void yarelKeepLentResult();
+
+// Drops whatever is remembered about the value block at val (called before
+// a value is written in place, moved or freed).
+void yarelDropValueCache(const char* val);
+
+// Empties every cache (interpreter teardown, tests).
+void yarelResetValueCaches();

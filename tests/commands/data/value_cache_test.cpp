@@ -1,0 +1,212 @@
+// The evaluator's value caches (borrowed words, the element index kept with
+// a list value) change nothing a script can see: every script here runs
+// twice, with the caches on and off, and must give the same status, result
+// and output. A table of hand-made cases aims at the places where a
+// borrowed word or a kept index could go stale; a few thousand random list
+// and dictionary scripts cover the rest.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "interp/value_cache.h"
+#include "tests/kit/script_fixture.h"
+
+namespace {
+
+ScriptOutcome run_with_caches(const std::string& text, bool on) {
+    yarelSetValueCaches(on);
+    ScriptOutcome r;
+    {
+        YarelScript script;
+        r = script.run(text);
+    }
+    yarelSetValueCaches(true);
+    return r;
+}
+
+void expect_same_both_ways(const std::string& text) {
+    ScriptOutcome on = run_with_caches(text, true);
+    ScriptOutcome off = run_with_caches(text, false);
+    EXPECT_EQ(on.status, off.status) << text;
+    EXPECT_EQ(on.result, off.result) << text;
+    EXPECT_EQ(on.output, off.output) << text;
+}
+
+TEST(ValueCaches, HandMadeCasesGiveTheSameBothWays) {
+    const char* const cases[] = {
+        // A variable changed by a bracketed command in a later word.
+        "set l {a b c}; puts [lindex $l [set l {x y z}; list 1]]; puts $l",
+        "set l {a b c}; puts [llength $l[set l {}]]",
+        // Pieces appended to a borrowed word.
+        "set l {a b c}; set m {d e}; puts [lindex $l$m 2]; puts [lindex \"$l $m\" 3]",
+        // Changes between reads: lappend, lset, append, set, overwrite.
+        "set l {a b c}; puts [lindex $l 1]; lappend l {d e}; puts [lindex $l 3]; puts [llength $l]",
+        "set l {0 0 0 0}; puts [lindex $l 2]; lset l 2 9; puts [lindex $l 2]; puts [llength $l]",
+        "set l {a b}; puts [llength $l]; append l { c}; puts [llength $l]; puts [lindex $l end]",
+        "set l {aaaa bbbb cccc}; puts [lindex $l 1]; setl l {xx}; puts [lindex $l 0]; puts $l",
+        "set l {a b c d e f g h}; puts [lindex $l 7]; set l {p q}; puts [lindex $l 1]; puts [lindex $l 7]",
+        // Quotes, braces, tabs and empty elements.
+        "set l {a {b c} \"d e\" {} x\ty}; for {set i 0} {< $i 6} {incr i} {puts <[lindex $l $i]>}; puts [llength $l]",
+        "set l \"a \\\"b c\\\"\\r\\nd\"; catch {lindex $l 1} r; puts <$r>; puts [llength $l]",
+        "set l {{a b} {c {d e}}}; puts [lindex $l 1 1]; puts [lindex $l {1 1}]; puts [lindex $l end]; puts [lindex $l end-1]",
+        "set l {one}; puts [lindex $l 5]; puts [lindex $l 0]; set l {{x y}}; puts [lindex $l 0]",
+        "set l {}; puts [llength $l]; puts <[lindex $l 0]>; set l {a b}; puts [lindex $l -1]; puts [lindex $l 1.5]",
+        // The error report writes ::errorMsg while a command reads it.
+        "catch {lindex} r; puts [llength $::errorMsg]; puts [lindex $::errorMsg 0]",
+        "proc on_error {args} {global l; set l {changed now}}; set l {a b c}; catch {lindex $l}; puts $l; puts [lindex $l 1]",
+        // A procedure of the same name gets its own copy.
+        "proc lindex {v i} {upvar 1 l l; set l {p q r}; return $v}; set l {a b c}; puts [lindex $l 1]; puts $l",
+        // Links and global variables.
+        "set l {a b c}; proc p {} {global l; puts [lindex $l 2]; lappend l d; puts [llength $l]}; p; puts [lindex $l 3]",
+        "proc p {name} {upvar 1 $name v; puts [lindex $v 1]; lset v 1 z; puts [lindex $v 1]}; set l {a b c}; p l; puts $l",
+        // Elements read many times while the list grows.
+        "set l {}; for {set i 0} {< $i 50} {incr i} {lappend l $i; incr s [lindex $l $i]}; puts $s; puts [llength $l]",
+        "set l {}; for {set i 0} {< $i 40} {incr i} {lappend l 0}; for {set i 0} {< $i 40} {incr i} {lset l $i $i; incr s [lindex $l $i]}; puts $s",
+    };
+    // Every case again with lists long enough to be lent: each list the case
+    // sets gets 150 more elements in front (loops make the texts replayed).
+    const std::string grow =
+        "proc grow {name} {upvar 1 $name v; set p {}; for {set k 0} {< $k 150} {incr k} {lappend p w$k}; "
+        "set v \"$p $v\"}\n";
+    for (const char* text : cases) {
+        expect_same_both_ways(text);
+        std::string long_form = text;
+        for (size_t at = 0; (at = long_form.find("set l {", at)) != std::string::npos; at += 7) {
+            size_t end = long_form.find(';', at);
+            if (end == std::string::npos) break;
+            long_form.insert(end, "; grow l");
+        }
+        expect_same_both_ways(grow + "for {set pass 0} {< $pass 2} {incr pass} {\n" + long_form + "\n}");
+    }
+}
+
+TEST(ValueCaches, LentResultsOfLongListsGiveTheSameBothWays) {
+    // A list of 2,000 elements: lappend's result is the list itself.
+    const std::string big = "set l {}; for {set i 0} {< $i 2000} {incr i} {lappend l item$i}\n";
+    const char* const cases[] = {
+        // The result read at once, kept as a procedure's or script's result.
+        "set r [lappend l x]; puts [string length $r]; puts [lindex $r end]",
+        "proc p {} {global l; lappend l y}; set r [p]; puts [string length $r]; puts [lindex $r end]",
+        "proc q {} {set m {}; for {set i 0} {< $i 900} {incr i} {lappend m $i}; lappend m end}; puts [string length [q]]",
+        // Changes to the value while its result still stands.
+        "lappend l x; lappend l y; puts [llength $l]",
+        "set r [eval {lappend l x; setl l ABCD}]; puts $r; puts [string range $l 0 9]",
+        "set r [eval {lappend l x; trimsuffix l x}]; puts [string length $r]; puts [string length $l]",
+        "set r [eval {lappend l x; replacechar l i I}]; puts [string range $r 0 20]; puts [string range $l 0 20]",
+        "set r [eval {lappend l x}]; set l {}; puts [string length $r]",
+        "set r [eval {lappend l x; unset l}]; puts <$r>",
+        "catch {eval {lappend l x; lindex}} r; puts [string length $r]",
+        "set r [eval {lappend l x; lappend l}]; puts [string length $r]",
+    };
+    for (const char* text : cases) {
+        expect_same_both_ways(big + text);
+        ScriptOutcome on = run_with_caches(big + text, true);
+        ScriptOutcome direct = run_with_caches(big + text + "\nset done 1", true);
+        EXPECT_EQ(on.output, direct.output) << text;
+    }
+    // The result of the script itself is the last lappend's.
+    ScriptOutcome on = run_with_caches(big + "lappend l last", true);
+    ScriptOutcome off = run_with_caches(big + "lappend l last", false);
+    EXPECT_EQ(on.result, off.result);
+    EXPECT_EQ(on.result.substr(on.result.size() - 4), "last");
+}
+
+TEST(ValueCaches, DictionaryTextKeptWhileTheTableStaysGivesTheSameBothWays) {
+    // A dictionary of 300 keys: its text is long enough to be lent.
+    const std::string big = "for {set i 0} {< $i 300} {incr i} {dict set d k$i v$i}\n";
+    const char* const cases[] = {
+        "for {set i 0} {< $i 300} {incr i 7} {puts [dict get $d k$i]}",
+        "for {set p 0} {< $p 3} {incr p} {puts [dict get $d k5]; dict set d k5 new$p; puts [dict get $d k5]}",
+        "for {set p 0} {< $p 3} {incr p} {catch {dict get $d nokey} r; puts $r; dict unset d k$p; puts [string length $d]}",
+        "for {set p 0} {< $p 2} {incr p} {puts [dict get $d k1 x]; dict set d k1 {x 1 y 2}; puts [dict get $d k1 y]}",
+        "for {set p 0} {< $p 2} {incr p} {puts [dict get $d [dict set d k9 z$p; list k9]]}",
+        "for {set p 0} {< $p 2} {incr p} {set e $d; puts [dict get $e k3]; set d {a 1}; puts [dict get $d a]}",
+        "proc p {} {for {set i 0} {< $i 2} {incr i} {dict set x k$i $i}; return [dict get $x k1]}; puts [p]; puts [p]",
+        "for {set p 0} {< $p 2} {incr p} {puts [DICT GET $d k2]; puts [dict Get $d k2]; puts [string length $d]}",
+    };
+    for (const char* text : cases) expect_same_both_ways(big + text);
+}
+
+// A random element: plain words, numbers, and the characters that change how
+// list text splits.
+std::string random_element(std::mt19937& rng) {
+    static const char* const pieces[] = {"a", "bc", "0", "17", "-3", "x y", "{p q}", "{}", "\\{", "\\}", "\"",
+                                         "\\\"", "z\tw", "end", "1.5", "{a {b c}}", "[x]", "$", ";"};
+    std::string e = pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+    if (rng() % 4 == 0) e += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+    return e;
+}
+
+std::string braced(const std::string& s) {
+    int depth = 0;
+    for (char c : s) {
+        if (c == '{') depth++;
+        if (c == '}' && --depth < 0) return "\"" + s + "\"";
+    }
+    return depth == 0 ? "{" + s + "}" : "\"" + s + "\"";
+}
+
+std::string random_index(std::mt19937& rng) {
+    switch (rng() % 6) {
+        case 0: return "end";
+        case 1: return "end-" + std::to_string(rng() % 4);
+        case 2: return "-1";
+        default: return std::to_string(rng() % 8);
+    }
+}
+
+// One random script of list and dictionary commands, each inside catch so
+// that a failing step lets the rest run; every result is printed.
+std::string random_script(std::mt19937& rng) {
+    std::string s;
+    for (int n = 0; n < 25; ++n) {
+        std::string cmd;
+        const char* var = rng() % 3 == 0 ? "m" : "l";
+        switch (rng() % 14) {
+            case 0: {
+                std::string text;
+                for (unsigned k = rng() % 6; k > 0; --k) text += random_element(rng) + " ";
+                cmd = std::string("set ") + var + " " + braced(text);
+                break;
+            }
+            case 1: cmd = std::string("lappend ") + var + " " + braced(random_element(rng)); break;
+            case 2: cmd = std::string("lindex $") + var + " " + random_index(rng); break;
+            case 3: cmd = std::string("llength $") + var; break;
+            case 4: cmd = std::string("lset ") + var + " " + std::to_string(rng() % 6) + " " + braced(random_element(rng)); break;
+            case 5: cmd = std::string("lindex $") + var + " " + std::to_string(rng() % 4) + " " + std::to_string(rng() % 3); break;
+            case 6: cmd = std::string("append ") + var + " " + braced(random_element(rng)); break;
+            case 7: cmd = std::string("set ") + var + " [lrange $" + var + " 1 end]"; break;
+            case 8: cmd = std::string("dict set d ") + braced(random_element(rng)) + " " + braced(random_element(rng)); break;
+            case 9: cmd = "dict get $d " + braced(random_element(rng)); break;
+            case 10: cmd = std::string("lindex $") + var + " [llength $" + var + "]"; break;
+            case 11: cmd = std::string("set ") + (var[0] == 'l' ? "m" : "l") + " $" + var; break;
+            case 12: cmd = std::string("lindex $") + var + "$" + (var[0] == 'l' ? "m" : "l") + " " + random_index(rng); break;
+            default: cmd = std::string("lreplace $") + var + " 0 0 " + braced(random_element(rng)); break;
+        }
+        s += "puts [list " + std::to_string(n) + " [catch {" + cmd + "} r] $r]\n";
+    }
+    s += "puts [list $l $m]\n";
+    return s;
+}
+
+TEST(ValueCaches, RandomListAndDictionaryScriptsGiveTheSameBothWays) {
+    std::mt19937 rng(20261217);
+    for (int i = 0; i < 2000; ++i) {
+        // Three passes: texts evaluated again take the evaluator's quick
+        // paths, where words are borrowed.
+        // Lists long enough to be lent to the commands that read them.
+        const std::string text =
+            "set l {}; set m {}; for {set k 0} {< $k 60} {incr k} {lappend l e$k; lappend m {f g}}\n"
+            "for {set pass 0} {< $pass 3} {incr pass} {\n" +
+                                 random_script(rng) + "}\n";
+        ScriptOutcome on = run_with_caches(text, true);
+        ScriptOutcome off = run_with_caches(text, false);
+        ASSERT_EQ(on.status, off.status) << text;
+        ASSERT_EQ(on.result, off.result) << text;
+        ASSERT_EQ(on.output, off.output) << text;
+    }
+}
+
+}  // namespace

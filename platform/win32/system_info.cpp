@@ -102,7 +102,9 @@ int64_t platform_process_resident_bytes(int pid) {
 int64_t platform_process_private_kb(int pid) {
     memory_counters c;
     if (!process_memory(pid, &c)) return -1;
-    return int64_t(c.PrivateUsage / 1024);
+    // Systems that keep no private count give the page-file commit, which
+    // is the same figure.
+    return int64_t((c.PrivateUsage ? c.PrivateUsage : c.PagefileUsage) / 1024);
 }
 
 int platform_process_id() { return int(GetCurrentProcessId()); }

@@ -87,10 +87,12 @@ windows: deps $(WIN32_BUILD)/CMakeCache.txt $(WIN64_BUILD)/CMakeCache.txt
 	cmake --build $(WIN32_BUILD) -j $(JOBS)
 
 # The first wine run makes the tree's prefix; it is made once before the
-# tests start in parallel.
+# tests start in parallel. Tests listed in cmake/windows-pending-tests.txt
+# (each group with its reason) do not run yet on Windows.
+WINDOWS_PENDING := $(shell grep -v '^\#' cmake/windows-pending-tests.txt 2>/dev/null | grep . | paste -sd'|')
 windows-test: windows
 	$(WIN64_BUILD)/wine-run.sh cmd /c exit 0
-	cd $(WIN64_BUILD) && ctest $(WINDOWS_CTEST_FLAGS)
+	cd $(WIN64_BUILD) && ctest $(WINDOWS_CTEST_FLAGS) $(if $(WINDOWS_PENDING),-E '^($(WINDOWS_PENDING))$$')
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN32_BUILD) $(WIN64_BUILD)

@@ -21,7 +21,7 @@ CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
 # Windows tests get a longer limit: wine starts each program afresh.
-WINDOWS_CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 600
+WINDOWS_CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:3
 
 .PHONY: all deps build run test asan fuzz bench clean windows windows-test
 

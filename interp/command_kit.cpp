@@ -431,7 +431,8 @@ ArityEntry arity_table[ARITY_SLOTS];
 size_t arity_used = 0;
 
 size_t slot_of(yarelCmdHandler handler) {
-    uintptr_t v = reinterpret_cast<uintptr_t>(handler);
+    // 64-bit arithmetic also where addresses are 32 bits wide.
+    uint64_t v = reinterpret_cast<uintptr_t>(handler);
     v ^= v >> 17;
     v *= 0x9E3779B97F4A7C15ull;
     return size_t(v >> 40) & (ARITY_SLOTS - 1);

@@ -59,10 +59,11 @@ inline bool same_bytes(const char* a, const char* b, size_t n) {
 }
 
 size_t slot_of(const char* text, int32_t len) {
-    uintptr_t h = reinterpret_cast<uintptr_t>(text);
+    // 64-bit arithmetic also where addresses are 32 bits wide.
+    uint64_t h = reinterpret_cast<uintptr_t>(text);
     h ^= h >> 17;
     h *= 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<uintptr_t>(len) * 0xC2B2AE3D27D4EB4Full;
+    h ^= static_cast<uint64_t>(len) * 0xC2B2AE3D27D4EB4Full;
     return static_cast<size_t>(h >> 40) & (kSlots - 1);
 }
 

@@ -145,7 +145,12 @@ struct FastModulo {
     explicit FastModulo(uint32_t divisor) : m(UINT64_C(0xFFFFFFFFFFFFFFFF) / divisor + 1), d(divisor) {}
     uint32_t operator()(uint32_t a) const
     {
-        return static_cast<uint32_t>((static_cast<unsigned __int128>(m * a) * d) >> 64);
+        // The top 64 bits of the 96-bit product (m * a) * d, in two 32-bit
+        // halves so that 32-bit compilers (no 128-bit type) give the same.
+        const uint64_t x = m * a;
+        const uint64_t high = (x >> 32) * d;
+        const uint64_t low = (x & 0xFFFFFFFFu) * d;
+        return static_cast<uint32_t>((high + (low >> 32)) >> 32);
     }
 };
 

@@ -1,0 +1,11 @@
+// There is no shared clipboard here; the caller keeps a text of its own.
+#include "platform/clipboard.h"
+
+bool platform_clipboard_shared() { return false; }
+char* platform_clipboard_text(size_t* length) {
+    if (length) *length = 0;
+    return nullptr;
+}
+bool platform_clipboard_put(const char*, size_t, bool) { return false; }
+bool platform_clipboard_empty() { return false; }
+bool platform_clipboard_is_empty() { return true; }

@@ -1,0 +1,11 @@
+// No monitor count, no speaker and no Print Screen key here: a beep is a
+// silent wait of its length.
+#include "platform/desktop.h"
+
+#include <chrono>
+#include <thread>
+
+int platform_monitor_count() { return 0; }
+bool platform_has_speaker() { return false; }
+void platform_beep(uint32_t, uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void platform_press_print_screen(bool) {}

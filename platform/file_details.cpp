@@ -1,0 +1,9 @@
+// This file system keeps no short names and no program kinds.
+#include "platform/file_details.h"
+
+bool platform_short_path_name(const char*, char* out, size_t outsize) {
+    if (out && outsize) out[0] = 0;
+    return false;
+}
+bool platform_binary_type_available() { return false; }
+int platform_binary_type(const char*) { return -1; }

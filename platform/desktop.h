@@ -7,8 +7,6 @@
 // The number of monitors of the desktop; 0 when the system cannot tell.
 int platform_monitor_count();
 
-// True when the speaker sounds a tone.
-bool platform_has_speaker();
 // Sounds frequency Hz for ms milliseconds and returns after it; without a
 // speaker it only waits the time.
 void platform_beep(uint32_t frequency, uint32_t ms);

@@ -1,5 +1,6 @@
 // There are no windows here: the dialogs are missing, and the caller asks
 // on the console instead.
+#ifndef _WIN32  // the Win32 layer is platform/win32/dialogs.cpp
 #include "platform/dialogs.h"
 
 bool platform_dialogs_available() { return false; }
@@ -12,3 +13,4 @@ bool platform_folder_dialog(void*, uint32_t, const char*, const char*, char* out
     if (out && outsize) out[0] = 0;
     return false;
 }
+#endif  // _WIN32

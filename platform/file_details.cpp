@@ -1,4 +1,5 @@
 // This file system keeps no short names and no program kinds.
+#ifndef _WIN32  // the Win32 layer is platform/win32/file_details.cpp
 #include "platform/file_details.h"
 
 bool platform_short_path_name(const char*, char* out, size_t outsize) {
@@ -7,3 +8,4 @@ bool platform_short_path_name(const char*, char* out, size_t outsize) {
 }
 bool platform_binary_type_available() { return false; }
 int platform_binary_type(const char*) { return -1; }
+#endif  // _WIN32

@@ -1,13 +1,6 @@
-// There are no window messages here: the pump has nothing to do and a wait
-// for a message is a plain sleep.
+// There are no window messages here: the pump has nothing to do.
+#ifndef _WIN32  // the Win32 layer is platform/win32/window_messages.cpp
 #include "platform/window_messages.h"
 
-#include <chrono>
-#include <thread>
-
 void platform_pump_messages() {}
-
-bool platform_wait_for_message(uint32_t ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    return false;
-}
+#endif  // _WIN32

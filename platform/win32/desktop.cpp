@@ -6,8 +6,6 @@
 
 int platform_monitor_count() { return GetSystemMetrics(SM_CMONITORS); }
 
-bool platform_has_speaker() { return true; }
-
 void platform_beep(uint32_t frequency, uint32_t ms) { Beep(frequency, ms); }
 
 void platform_press_print_screen(bool whole_screen) {

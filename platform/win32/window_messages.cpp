@@ -18,7 +18,3 @@ void platform_pump_messages() {
         DispatchMessageA(&message);
     }
 }
-
-bool platform_wait_for_message(uint32_t ms) {
-    return MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT) == WAIT_OBJECT_0;
-}

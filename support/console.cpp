@@ -391,12 +391,9 @@ void console_scroll_region(int left, int top, int width, int height, int lines) 
     platform_console_set_colours(saved & 0xFF);
     platform_console_move_cursor(cursor_x, cursor_y);
 }
-char* read_console_text(int16_t wrap) {
-    constexpr int SCREEN_TEXT_MAX = 4000;
-    char screen[SCREEN_TEXT_MAX];
-    const int n = platform_console_read_text(screen, SCREEN_TEXT_MAX);
-    if (n <= 0) return nullptr;
-    std::string text(screen, size_t(n));
+char* wrap_screen_text(const char* screen, int length, int16_t wrap) {
+    if (!screen || length < 0) return nullptr;
+    std::string text(screen, size_t(length));
     if (wrap) {
         while (!text.empty() && text.back() == ' ') text.pop_back();
         std::string lines;
@@ -409,6 +406,13 @@ char* read_console_text(int16_t wrap) {
     char* out = static_cast<char*>(std::malloc(text.size() + 1));
     if (out) std::memcpy(out, text.c_str(), text.size() + 1);
     return out;
+}
+
+char* read_console_text(int16_t wrap) {
+    constexpr int SCREEN_TEXT_MAX = 4000;
+    char screen[SCREEN_TEXT_MAX];
+    const int n = platform_console_read_text(screen, SCREEN_TEXT_MAX);
+    return n > 0 ? wrap_screen_text(screen, n, wrap) : nullptr;
 }
 
 void* read_console_attributes(int* count) {

@@ -154,6 +154,9 @@ void console_scroll_region(int left, int top, int width, int height, int lines);
 // window's cell attributes (16 bits each) and their count; writing them
 // back from the buffer's start. Null / 0 on a terminal.
 char* read_console_text(int16_t wrap);
+// The text of read_console_text from length bytes of screen: a new heap
+// string, with wrap as above; null for a null screen.
+char* wrap_screen_text(const char* screen, int length, int16_t wrap);
 void* read_console_attributes(int* count);
 int write_console_attributes(const void* block, int count);
 

@@ -27,11 +27,9 @@ HANDLE output_handle() {
 
 HWND console_hwnd() { return static_cast<HWND>(platform_console_window()); }
 
-// kernel32 stays loaded for the life of the process; the object only
-// counts a reference.
-Win32Library& kernel32() {
-    static Win32Library library("kernel32.dll");
-    return library;
+template <class F>
+F kernel32_entry(const char* name) {
+    return win32_system_entry<F>("kernel32.dll", name);
 }
 
 }  // namespace
@@ -50,7 +48,7 @@ void* platform_console_window_by_title() {
 
 void* platform_console_window() {
     using GetConsoleWindowFn = HWND(WINAPI*)();
-    if (auto get = kernel32().entry<GetConsoleWindowFn>("GetConsoleWindow")) return get();
+    if (auto get = kernel32_entry<GetConsoleWindowFn>("GetConsoleWindow")) return get();
     return platform_console_window_by_title();
 }
 
@@ -92,7 +90,7 @@ int platform_console_visible() {
 
 int platform_console_fullscreen() {
     using SetDisplayModeFn = BOOL(WINAPI*)(HANDLE, DWORD, PCOORD);
-    auto set_mode = kernel32().entry<SetDisplayModeFn>("SetConsoleDisplayMode");
+    auto set_mode = kernel32_entry<SetDisplayModeFn>("SetConsoleDisplayMode");
     platform_console_show(ConsoleShow::maximise);
     if (!set_mode) return 0;
     COORD size = {0, 0};
@@ -169,7 +167,7 @@ bool platform_console_scroll_rect(int left, int top, int right, int bottom, int 
 
 int platform_console_buffer_size(int cols, int rows) {
     using SetSizeFn = BOOL(WINAPI*)(HANDLE, COORD);
-    auto set_size = kernel32().entry<SetSizeFn>("SetConsoleScreenBufferSize");
+    auto set_size = kernel32_entry<SetSizeFn>("SetConsoleScreenBufferSize");
     if (!set_size) return 0;
     if (cols < 1) cols = 1;
     if (rows < 1) rows = 1;
@@ -181,7 +179,7 @@ int platform_console_buffer_size(int cols, int rows) {
 
 int platform_console_read_text(char* out, int max) {
     using ReadTextFn = BOOL(WINAPI*)(HANDLE, LPSTR, DWORD, COORD, LPDWORD);
-    auto read = kernel32().entry<ReadTextFn>("ReadConsoleOutputCharacterA");
+    auto read = kernel32_entry<ReadTextFn>("ReadConsoleOutputCharacterA");
     if (!read || !out || max <= 0) return 0;
     DWORD got = 0;
     COORD start = {0, 0};
@@ -200,7 +198,7 @@ bool platform_console_window_cells(int* width, int* height) {
 
 int platform_console_read_attributes(uint16_t* out, int count) {
     using ReadAttrFn = BOOL(WINAPI*)(HANDLE, LPWORD, DWORD, COORD, LPDWORD);
-    auto read = kernel32().entry<ReadAttrFn>("ReadConsoleOutputAttribute");
+    auto read = kernel32_entry<ReadAttrFn>("ReadConsoleOutputAttribute");
     if (!read || !out || count <= 0) return 0;
     DWORD got = 0;
     COORD start = {0, 0};
@@ -210,7 +208,7 @@ int platform_console_read_attributes(uint16_t* out, int count) {
 
 int platform_console_write_attributes(const uint16_t* attributes, int count) {
     using WriteAttrFn = BOOL(WINAPI*)(HANDLE, const WORD*, DWORD, COORD, LPDWORD);
-    auto write = kernel32().entry<WriteAttrFn>("WriteConsoleOutputAttribute");
+    auto write = kernel32_entry<WriteAttrFn>("WriteConsoleOutputAttribute");
     if (!write || !attributes || count <= 0) return 0;
     DWORD done = 0;
     COORD start = {0, 0};

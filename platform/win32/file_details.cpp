@@ -9,10 +9,7 @@
 namespace {
 using GetBinaryTypeFn = BOOL(WINAPI*)(LPCSTR, LPDWORD);
 
-GetBinaryTypeFn binary_type_entry() {
-    Win32Library kernel("kernel32.dll");  // always loaded: only a reference
-    return kernel.entry<GetBinaryTypeFn>("GetBinaryTypeA");
-}
+GetBinaryTypeFn binary_type_entry() { return win32_system_entry<GetBinaryTypeFn>("kernel32.dll", "GetBinaryTypeA"); }
 }  // namespace
 
 bool platform_short_path_name(const char* path, char* out, size_t outsize) {

@@ -6,6 +6,16 @@
 
 #include <windows.h>
 
+#include "platform/win32/win32_util.h"
+
+// The entry point name of a system library that stays loaded (kernel32,
+// user32), as a function of type F; null when missing.
+template <class F>
+F win32_system_entry(const char* library, const char* name) {
+    // Through the generic function type, which converts to any other.
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(platform_win32_entry(library, name)));
+}
+
 class Win32Library {
 public:
     explicit Win32Library(const char* name) : module_(LoadLibraryA(name)) {}

@@ -91,8 +91,8 @@ int platform_console_visible() {
 int platform_console_fullscreen() {
     using SetDisplayModeFn = BOOL(WINAPI*)(HANDLE, DWORD, PCOORD);
     auto set_mode = kernel32_entry<SetDisplayModeFn>("SetConsoleDisplayMode");
-    platform_console_show(ConsoleShow::maximise);
-    if (!set_mode) return 0;
+    // Without a console window there is nothing to show full screen.
+    if (!platform_console_show(ConsoleShow::maximise) || !set_mode) return 0;
     COORD size = {0, 0};
     HANDLE out = output_handle();
     if (set_mode(out, 1, &size)) return 1;

@@ -217,6 +217,9 @@ TEST_F(ConsoleToFile, KeyWaitsEndAtOnceWithoutAKeyboard) {
 }
 
 TEST_F(ConsoleToFile, DialogsAreCancelledWithoutAKeyboard) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the dialogs are windows on Windows, not console prompts: they wait for a user";
+#endif
     EXPECT_EQ(input_box(nullptr, "Enter input:", "abc", "Input", -1, -1, 0, 0, 0, -1, 0), nullptr);
     EXPECT_EQ(open_file_dialog(nullptr, "*.txt", "Select File", nullptr, 0), nullptr);
     char* saved = save_file_dialog(nullptr, "*.*", nullptr, nullptr, "out.txt", 0);

@@ -55,31 +55,23 @@ void* platform_console_window() {
 int platform_console_show(ConsoleShow how) {
     HWND w = console_hwnd();
     if (!w) return 0;
-    switch (how) {
-    case ConsoleShow::maximise:
-        ShowWindow(w, SW_SHOW);
-        ShowWindow(w, SW_RESTORE);
-        ShowWindow(w, SW_MAXIMIZE);
-        SetForegroundWindow(w);
-        break;
-    case ConsoleShow::minimise:
-        ShowWindow(w, SW_SHOW);
-        ShowWindow(w, SW_MINIMIZE);
-        SetForegroundWindow(w);
-        break;
-    case ConsoleShow::restore:
-        ShowWindow(w, SW_SHOW);
-        ShowWindow(w, SW_RESTORE);
-        break;
-    case ConsoleShow::restore_focus:
-        ShowWindow(w, SW_SHOW);
-        ShowWindow(w, SW_RESTORE);
-        SetForegroundWindow(w);
-        break;
-    case ConsoleShow::hide:
-        ShowWindow(w, SW_HIDE);
-        break;
-    }
+    // The ShowWindow steps of each way, ending at the first 0; then whether
+    // the window takes the focus.
+    struct Steps {
+        int show[3];
+        bool focus;
+    };
+    static const Steps ways[] = {
+        {{SW_SHOW, SW_RESTORE, SW_MAXIMIZE}, true},  // maximise
+        {{SW_SHOW, SW_MINIMIZE, 0}, true},           // minimise
+        {{SW_SHOW, SW_RESTORE, 0}, false},           // restore
+        {{SW_SHOW, SW_RESTORE, 0}, true},            // restore_focus
+        {{SW_HIDE, 0, 0}, false},                    // hide
+    };
+    const Steps& steps = ways[int(how)];
+    for (int command : steps.show)
+        if (command) ShowWindow(w, command);
+    if (steps.focus) SetForegroundWindow(w);
     return 1;
 }
 

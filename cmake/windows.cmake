@@ -14,6 +14,9 @@ set_source_files_properties(${yarel_win32_platform_srcs} ${CMAKE_SOURCE_DIR}/tes
 # Services the Parts look up by name (winmm, psapi, shell32's folder query,
 # the version services) are not linked; these are called directly.
 target_link_libraries(yarel_platform PUBLIC ws2_32 advapi32 user32)
+# Shortcuts (COM: ole32, uuid), the elevated restart (shell32), the file
+# dialogs (comdlg32) and the input box's brush (gdi32).
+target_link_libraries(yarel_platform PUBLIC ole32 uuid shell32 comdlg32 gdi32)
 
 # GoogleTest from /usr/src/googletest (libgtest-dev), built with the cross
 # compiler into this tree. tests/CMakeLists.txt uses GTest::gtest when it

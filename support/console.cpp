@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/console_io.h"
+#include "platform/console_window.h"
 #include "support/strings.h"
 #include "platform/keyboard.h"
 #include "platform/last_error.h"
@@ -322,22 +323,39 @@ int console_get_title(char* out, int size) {
     return n;
 }
 
-void set_console_banner_title() { console_set_title("Yarel"); }
+void set_console_banner_title() {
+    console_set_title("Yarel");
+    platform_console_clear_icons("Yarel");
+}
 
 // ---- The console window ----
 
-void* console_window_handle() { return nullptr; }
-void* find_console_window_by_title() { return nullptr; }
-int console_maximise() { console_open(0); return 0; }
-int console_minimise() { console_open(0); return 0; }
-int console_restore() { console_open(0); return 0; }
-int console_restore_focus() { console_open(0); return 0; }
-int console_hide() { return 0; }
-int console_is_visible() { return 0; }
-int console_fullscreen() { console_open(0); return 0; }
-void console_set_frame(int) {}
-void console_center_window() {}
-int set_screen_buffer_size(int, int) { return 0; }
+void* console_window_handle() { return platform_console_window(); }
+void* find_console_window_by_title() { return platform_console_window_by_title(); }
+
+namespace {
+int show_console(ConsoleShow how) {
+    console_open(0);
+    return platform_console_show(how);
+}
+}  // namespace
+
+int console_maximise() { return show_console(ConsoleShow::maximise); }
+int console_minimise() { return show_console(ConsoleShow::minimise); }
+int console_restore() { return show_console(ConsoleShow::restore); }
+int console_restore_focus() { return show_console(ConsoleShow::restore_focus); }
+int console_hide() { return platform_console_show(ConsoleShow::hide); }
+int console_is_visible() { return platform_console_visible(); }
+int console_fullscreen() {
+    console_open(0);
+    return platform_console_fullscreen();
+}
+void console_set_frame(int mode) { platform_console_frame(mode == 1); }
+int console_move_window(int x, int y, int width, int height) { return platform_console_move(x, y, width, height); }
+void console_center_window() { platform_console_center(); }
+int set_screen_buffer_size(int cols, int rows) {
+    return platform_console_buffer_size(cols < 1 ? 1 : cols, rows < 1 ? 1 : rows);
+}
 
 int set_console_size(int cols, int rows) {
     if (cols < 1) cols = 1;
@@ -347,12 +365,16 @@ int set_console_size(int cols, int rows) {
 }
 
 void console_scroll_region(int left, int top, int width, int height, int lines) {
-    if (!platform_console_is_terminal() || lines == 0) return;
-    int w = console_width(), h = console_height();
-    // The 1-based rectangle, clipped to the window. Script values may be
-    // anywhere in the 32-bit range, so the corners are worked out in 64 bits.
+    // The 1-based rectangle. Script values may be anywhere in the 32-bit
+    // range, so the corners are worked out in 64 bits.
     int64_t x0 = left < 1 ? 0 : int64_t(left) - 1, y0 = top < 1 ? 0 : int64_t(top) - 1;
     int64_t x1 = x0 + width - 1, y1 = y0 + height - 1;
+    // A console with a screen buffer of its own scrolls any rectangle.
+    auto corner = [](int64_t v) { return int(v < -1 ? -1 : v > INT32_MAX ? INT32_MAX : v); };
+    if (platform_console_scroll_rect(corner(x0), corner(y0), corner(x1), corner(y1), lines, 8)) return;
+    if (!platform_console_is_terminal() || lines == 0) return;
+    int w = console_width(), h = console_height();
+    // Clipped to the window.
     if (x1 >= w) x1 = w - 1;
     if (y1 >= h) y1 = h - 1;
     if (x0 > x1 || y0 > y1) return;
@@ -369,12 +391,49 @@ void console_scroll_region(int left, int top, int width, int height, int lines) 
     platform_console_set_colours(saved & 0xFF);
     platform_console_move_cursor(cursor_x, cursor_y);
 }
-char* read_console_text(int16_t) { return nullptr; }
+char* wrap_screen_text(const char* screen, int length, int16_t wrap) {
+    if (!screen || length < 0) return nullptr;
+    std::string text(screen, size_t(length));
+    if (wrap) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        std::string lines;
+        for (size_t i = 0; i < text.size(); i += 80) {
+            lines.append(text, i, 80);
+            if (i + 80 <= text.size()) lines += "\r\n";
+        }
+        text.swap(lines);
+    }
+    char* out = static_cast<char*>(std::malloc(text.size() + 1));
+    if (out) std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
+char* read_console_text(int16_t wrap) {
+    constexpr int SCREEN_TEXT_MAX = 4000;
+    char screen[SCREEN_TEXT_MAX];
+    const int n = platform_console_read_text(screen, SCREEN_TEXT_MAX);
+    return n > 0 ? wrap_screen_text(screen, n, wrap) : nullptr;
+}
+
 void* read_console_attributes(int* count) {
     if (count) *count = 0;
-    return nullptr;
+    int width = 0, height = 0;
+    if (!platform_console_window_cells(&width, &height) || width <= 0 || height <= 0) return nullptr;
+    const int cells = width * height;
+    uint16_t* block = static_cast<uint16_t*>(std::malloc(size_t(cells) * sizeof(uint16_t)));
+    if (!block) return nullptr;
+    const int got = platform_console_read_attributes(block, cells);
+    if (got <= 0) {
+        std::free(block);
+        return nullptr;
+    }
+    if (count) *count = got;
+    return block;
 }
-int write_console_attributes(const void*, int) { return 0; }
+
+int write_console_attributes(const void* block, int count) {
+    return platform_console_write_attributes(static_cast<const uint16_t*>(block), count);
+}
 
 char* wide_to_ansi_dup(const wchar_t* wide, int max) {
     if (!wide) return nullptr;

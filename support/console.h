@@ -123,7 +123,7 @@ int console_get_title(char* out, int size);
 // Title "Yarel".
 void set_console_banner_title();
 
-// ---- The console window (this system has none: each answers 0) ----
+// ---- The console window (a terminal has none: each answers 0) ----
 
 void* console_window_handle();
 void* find_console_window_by_title();
@@ -135,8 +135,11 @@ int console_hide();
 int console_is_visible();
 int console_fullscreen();
 void console_set_frame(int mode);
+// Moves the window (MoveWindow); 1 when it moved.
+int console_move_window(int x, int y, int width, int height);
 void console_center_window();
-// The screen buffer: no such service here, 0.
+// The screen buffer to cols by rows (sizes below 1 become 1); 1 when set,
+// 0 without a screen buffer of its own.
 int set_screen_buffer_size(int cols, int rows);
 // Window size (sizes below 1 become 1): asks the terminal to resize; 1 when
 // the request went out, 0 when the output is no terminal.
@@ -146,8 +149,14 @@ int set_console_size(int cols, int rows);
 // only, so only a rectangle as wide as the window moves; on a pipe or a
 // file nothing happens.
 void console_scroll_region(int left, int top, int width, int height, int lines);
-// Reading the screen back: no such service; null / 0.
+// Reading the screen back: up to 4000 characters from the buffer's start
+// (with wrap: trailing blanks removed and CR LF after every 80); the
+// window's cell attributes (16 bits each) and their count; writing them
+// back from the buffer's start. Null / 0 on a terminal.
 char* read_console_text(int16_t wrap);
+// The text of read_console_text from length bytes of screen: a new heap
+// string, with wrap as above; null for a null screen.
+char* wrap_screen_text(const char* screen, int length, int16_t wrap);
 void* read_console_attributes(int* count);
 int write_console_attributes(const void* block, int count);
 

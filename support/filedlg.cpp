@@ -1,4 +1,5 @@
-// The open and save file dialogs as console prompts.
+// The open and save file dialogs: the system's, or console prompts where
+// there are no windows.
 #include "support/filedlg.h"
 
 #include <cstdlib>
@@ -6,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/dialogs.h"
 #include "support/console.h"
 #include "support/system_strings.h"
 
@@ -44,6 +46,24 @@ std::string ask_path(const char* filter, const char* title, const char* initial_
         path = folder + path;
     }
     return path;
+}
+
+// The system's dialog: the built filter with every "|" turned into the
+// NUL the dialog expects (the text ends in two NULs), the title and folder
+// given or their defaults, the explorer style added; the chosen path, or
+// "" when cancelled or empty.
+std::string system_dialog(bool save, void* owner, const char* filter, const char* title, const char* initial_folder,
+                          int16_t flags) {
+    char built[FILE_DIALOG_FILTER_MAX + 2];
+    const int n = build_dialog_filter(filter, built);
+    built[n + 1] = 0;
+    for (int i = 0; i < n; ++i)
+        if (built[i] == '|') built[i] = 0;
+    std::string folder = initial_folder && *initial_folder ? initial_folder : current_folder();
+    char name[261] = "";
+    const uint32_t all_flags = OFN_EXPLORER | uint32_t(uint16_t(flags));
+    if (!platform_file_dialog(save, owner, built, title, folder.c_str(), all_flags, name, sizeof name)) return "";
+    return name;
 }
 
 }  // namespace
@@ -99,14 +119,18 @@ int file_dialog_filter_entries(const char* built, char** storage, const char** n
     return count;
 }
 
-char* open_file_dialog(void*, const char* filter, const char* title, const char* initial_folder, int16_t) {
-    std::string path = ask_path(filter, title && *title ? title : "Open File", initial_folder, "");
+char* open_file_dialog(void* owner, const char* filter, const char* title, const char* initial_folder, int16_t flags) {
+    title = title && *title ? title : "Open File";
+    std::string path = platform_dialogs_available() ? system_dialog(false, owner, filter, title, initial_folder, flags)
+                                                    : ask_path(filter, title, initial_folder, "");
     return path.empty() ? nullptr : system_copy(path);
 }
 
-char* save_file_dialog(void*, const char* filter, const char* title, const char* initial_folder,
-                       const char* default_name, int16_t) {
-    std::string path = ask_path(filter, title && *title ? title : "Save File", initial_folder, default_name);
+char* save_file_dialog(void* owner, const char* filter, const char* title, const char* initial_folder,
+                       const char* default_name, int16_t flags) {
+    title = title && *title ? title : "Save File";
+    std::string path = platform_dialogs_available() ? system_dialog(true, owner, filter, title, initial_folder, flags)
+                                                    : ask_path(filter, title, initial_folder, default_name);
     if (!path.empty()) return system_copy(path);
     if (default_name && *default_name) return system_copy(default_name);
     return nullptr;

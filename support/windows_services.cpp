@@ -1,6 +1,7 @@
 // Wrappers over the system services: error texts, rights, the clipboard
-// (plain text held by this process), the network, sound, process memory,
-// the folder prompt and GUID texts.
+// (the system's, or a plain text held by this process where there is no
+// shared one), the network, sound, process memory, shortcuts, the folder
+// dialog (a console prompt where there are no windows) and GUID texts.
 #include "support/windows_services.h"
 
 #include <cstdio>
@@ -8,16 +9,26 @@
 #include <cstring>
 #include <string>
 
+#include "platform/accounts.h"
+#include "platform/clipboard.h"
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
 #include "platform/last_error.h"
+#include "platform/shell_links.h"
 #include "platform/sound.h"
 #include "platform/system_errors.h"
 #include "platform/system_info.h"
+#include "platform/window_messages.h"
 #include "support/console.h"
+#include "support/paths_files.h"
+#include "support/strings.h"
 #include "support/system_strings.h"
+#include "support/windows_version.h"
 
 namespace {
 
-// The clipboard: one plain text, or nothing at all.
+// The clipboard where the system has no shared one: one plain text, or
+// nothing at all.
 std::string clipboard_text;
 bool clipboard_holds_text = false;
 
@@ -67,9 +78,12 @@ void report_last_error(const char* message, int16_t show) {
 }
 
 int message_box(const char* text, const char* caption, uint32_t flags) {
+    if (platform_dialogs_available()) return platform_message_box(nullptr, text, caption, flags);
     // A box without a title shows its text alone.
-    if (caption && *caption) std::printf("%s: %s\r\n", caption, text ? text : "");
-    else std::printf("%s\r\n", text ? text : "");
+    if (caption && *caption) std::printf("%s: %s
+", caption, text ? text : "");
+    else std::printf("%s
+", text ? text : "");
     std::fflush(stdout);
     switch (flags & 0x0F) {
     case 0: return 1;  // OK
@@ -81,13 +95,19 @@ int message_box(const char* text, const char* caption, uint32_t flags) {
 
 // ---- Messages and keys ----
 
-void pump_messages() {}
+void pump_messages() { platform_pump_messages(); }
 
-void press_print_screen() {}
+// Systems from version 5 on copy the whole screen for the key alone; older
+// ones are asked for the active window with Alt.
+void press_print_screen() { platform_press_print_screen(os_major_version() >= 5); }
 
 // ---- Accounts and rights ----
 
-char* account_sid_string(const char*) { return nullptr; }
+char* account_sid_string(const char* account) {
+    char sid[1024];
+    if (!account || !platform_account_sid(account, sid, sizeof sid)) return nullptr;
+    return heap_copy(sid);
+}
 
 int16_t token_is_elevated() { return platform_is_elevated() ? 1 : 0; }
 
@@ -114,25 +134,31 @@ int elevation_parameters(int count, char** words, char* out) {
     return int(n);
 }
 
-int16_t elevate_self(void*, int count, char** words) {
+int16_t elevate_self(void* owner, int count, char** words) {
     reset_text_colour();
     if (token_is_elevated()) return 1;
-    // The restart with raised rights has no counterpart here; the parameters
-    // are still built as the request would carry them.
     char params[2049];
     elevation_parameters(count, words, params);
-    return 0;
+    return platform_run_elevated(owner, count > 0 && words ? params : nullptr) ? 1 : 0;
 }
 
 // ---- Clipboard ----
 
 char* clipboard_get_text() {
+    if (platform_clipboard_shared()) {
+        size_t length = 0;
+        char* text = platform_clipboard_text(&length);
+        char* copy = text ? SysAllocStringByteLen(text, uint32_t(length)) : nullptr;
+        std::free(text);
+        return copy;
+    }
     if (!clipboard_holds_text || clipboard_text.empty()) return nullptr;
     return SysAllocStringByteLen(clipboard_text.data(), uint32_t(clipboard_text.size()));
 }
 
 int16_t clipboard_set_text(const char* text, int16_t append) {
     if (!text || !*text) return 0;
+    if (platform_clipboard_shared()) return platform_clipboard_put(text, std::strlen(text), append != 0) ? 1 : 0;
     if (append && clipboard_holds_text && !clipboard_text.empty()) {
         clipboard_text += text;
     } else {
@@ -143,12 +169,16 @@ int16_t clipboard_set_text(const char* text, int16_t append) {
 }
 
 int16_t clipboard_clear() {
+    if (platform_clipboard_shared()) return platform_clipboard_empty() ? 1 : 0;
     clipboard_text.clear();
     clipboard_holds_text = false;
     return 1;
 }
 
-int16_t clipboard_is_empty() { return clipboard_holds_text ? 0 : 1; }
+int16_t clipboard_is_empty() {
+    if (platform_clipboard_shared()) return platform_clipboard_is_empty() ? 1 : 0;
+    return clipboard_holds_text ? 0 : 1;
+}
 
 // ---- Network ----
 
@@ -283,14 +313,38 @@ int64_t private_working_set_kb(int32_t pid) {
 
 // ---- Shortcuts, folders, GUIDs ----
 
-char* resolve_shortcut(const char*) { return nullptr; }
-
-int16_t shortcut_target(const char*, char* out, int size) {
-    if (out && size > 0) out[0] = 0;
-    return 0;
+char* resolve_shortcut(const char* path) {
+    if (!path || !*path || !file_exists(path)) return nullptr;
+    char target[PATH_BUFFER_SIZE];
+    if (!platform_shortcut_target(path, target, sizeof target)) return nullptr;
+    return SysAllocStringByteLen(target, uint32_t(std::strlen(target)));
 }
 
-char* browse_for_folder(void*, uint32_t, const char* start_folder, const char* title) {
+int16_t shortcut_target(const char* path, char* out, int size) {
+    if (!out || size <= 0) return 0;
+    out[0] = 0;
+    if (!path || !*path) return 0;
+    char extension[PATH_BUFFER_SIZE];
+    path_extension(path, extension);
+    if (!equals_nocase_ascii(extension, ".lnk")) return 0;
+    char* target = resolve_shortcut(path);
+    if (!target) return 0;
+    // Copied only when it fits with its terminator.
+    const size_t n = std::strlen(target);
+    const bool fits = n < size_t(size);
+    if (fits) std::memcpy(out, target, n + 1);
+    SysFreeString(target);
+    return fits ? 1 : 0;
+}
+
+char* browse_for_folder(void* owner, uint32_t flags, const char* start_folder, const char* title) {
+    if (platform_dialogs_available()) {
+        char folder[PATH_BUFFER_SIZE];
+        if (!platform_folder_dialog(owner, flags, start_folder, title && *title ? title : "Select a folder", folder,
+                                    sizeof folder))
+            return nullptr;
+        return SysAllocStringByteLen(folder, uint32_t(std::strlen(folder)));
+    }
     std::string label = std::string(title && *title ? title : "Select a folder") + ": ";
     char folder[256];
     if (!console_prompt_line(label.c_str(), start_folder, folder, 255, 0) || !*folder) return nullptr;

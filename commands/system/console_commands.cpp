@@ -458,9 +458,12 @@ int console_buffer(yarelInterp* interp, int, char** argv) {
 
 int console_move(yarelInterp* interp, int argc, char** argv) {
     if (argc < 3) return kit::command_error(interp, "%s %s: Invalid command", argv[0], argv[1]);
-    // Moving the window needs the console window, which a terminal does
-    // not give this program: the move fails.
-    kit::set_result_int(interp, console_window_handle() ? 1 : 0);
+    // A terminal gives this program no console window: there the move fails.
+    const int x = kit::read_atol(argv[2]);
+    const int y = argc > 3 ? kit::read_atol(argv[3]) : 1;
+    const int width = argc > 4 ? kit::read_atol(argv[4]) : 0;
+    const int height = argc > 5 ? kit::read_atol(argv[5]) : 0;
+    kit::set_result_int(interp, console_move_window(x, y, width, height));
     return YAREL_OK;
 }
 

@@ -21,6 +21,7 @@
 #include "interp/variables.h"
 #include "platform/file_status.h"
 #include "platform/filesystem.h"
+#include "platform/network_drives.h"
 #include "platform/last_error.h"
 #include "platform/system_errors.h"
 #include "support/heap_strings.h"
@@ -553,11 +554,28 @@ int yarelCommandDisktype(yarelInterp* interp, int, char** argv, void*) {
     return YAREL_OK;
 }
 
-int yarelCommandDiskstat(yarelInterp* interp, int, char** argv, void*) {
+int yarelCommandDiskstat(yarelInterp* interp, int argc, char** argv, void*) {
     char drive[3] = {to_upper_ascii(argv[1][0]), ':', 0};
     if (drive[0] < 'A' || drive[0] > 'Z') return kit::command_error(interp, "%s: Invalid drive %s", argv[0], drive);
-    // The network-drive services do not exist on this system.
-    return kit::command_error(interp, "%s: Can't link mpr.dll", argv[0]);
+    platform_remote_name remote;
+    if (!platform_drive_remote_name(drive, &remote))
+        return kit::command_error(interp, "%s: Can't link mpr.dll", argv[0]);
+    if (kit::has_word(argc, argv, 2, "-name")) {
+        kit::set_result(interp, remote.name[0] ? remote.name : drive);
+        return YAREL_OK;
+    }
+    const char* state = "1";
+    const int type = drive_type(drive);
+    if (type == 0 || type == 1 || type == 4) {
+        const int32_t status = platform_drive_use_status(drive);
+        if (status == 0) state = "1";
+        else if (status == 2) state = "2";
+        else if (remote.status == 0) state = "1";
+        else if (remote.status == 1201) state = "3";
+        else state = "0";
+    }
+    kit::set_result(interp, state);
+    return YAREL_OK;
 }
 
 int yarelCommandLinkToPath(yarelInterp* interp, int, char** argv, void*) {

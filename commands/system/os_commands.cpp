@@ -17,6 +17,7 @@
 #include "interp/options.h"
 #include "interp/variables.h"
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/last_error.h"
 #include "platform/process_control.h"
 #include "platform/process_paths.h"
@@ -362,15 +363,14 @@ int yarelCommandStopWav(yarelInterp* interp, int, char**, void*) {
     return YAREL_OK;
 }
 
-// There is no speaker: the beep lasts its time in silence.
+// Without a speaker the beep lasts its time in silence.
 int yarelCommandBeep(yarelInterp* interp, int argc, char** argv, void*) {
     int32_t frequency = 700, duration = 200;
     if (argc > 1 && strcmp(argv[1], "-") != 0) frequency = kit::read_atol(argv[1]);
     if (argc > 2 && strcmp(argv[2], "-") != 0) duration = kit::read_atol(argv[2]);
     if (frequency < 0) frequency = 0;
     if (duration < 0) duration = 0;
-    (void)frequency;
-    sleep_ms(uint32_t(duration));
+    platform_beep(uint32_t(frequency), uint32_t(duration));
     kit::set_result(interp, "");
     return YAREL_OK;
 }

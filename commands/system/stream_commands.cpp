@@ -30,6 +30,7 @@
 #include "interp/registry.h"
 #include "interp/variables.h"
 #include "platform/clock.h"
+#include "platform/file_details.h"
 #include "platform/file_status.h"
 #include "platform/filesystem.h"
 #include "platform/last_error.h"
@@ -615,8 +616,16 @@ int file_attributes(yarelInterp* interp, int, char** argv) {
         text += entry.name;
         text += ' ';
     }
-    // There are no short names on this system.
-    text += "-shortname {}";
+    // The short form of the found name, or {} where the file system keeps
+    // none.
+    text += "-shortname ";
+    char short_path[PATH_BUFFER_SIZE];
+    if (platform_short_path_name(path.c_str(), short_path, sizeof short_path)) {
+        char short_name[PATH_BUFFER_SIZE];
+        text += path_filename(short_path, short_name);
+    } else {
+        text += "{}";
+    }
     kit::set_result(interp, text);
     return YAREL_OK;
 }
@@ -839,9 +848,17 @@ int file_crc(yarelInterp* interp, int, char** argv) {
     return cmd->handler(interp, words.count(), words.data(), nullptr);
 }
 
-int file_runtype(yarelInterp* interp, int, char** argv) {
-    // There is no binary-type service on this system.
-    return kit::command_error(interp, "%s %s: Error checking file", "file", argv[1]);
+int file_runtype(yarelInterp* interp, int argc, char** argv) {
+    if (!file_exists(argv[2]) || !platform_binary_type_available())
+        return kit::command_error(interp, "%s %s: Error checking file", "file", argv[1]);
+    const int type = platform_binary_type(argv[2]);
+    if (kit::has_word(argc, argv, 3, "-v")) {
+        static const char* const kinds[] = {"32bit", "dos", "wow", "pif", "posix", "os216", "64bit"};
+        kit::set_result(interp, type >= 0 && type <= 6 ? kinds[type] : "unknown");
+    } else {
+        kit::set_result_int(interp, type);
+    }
+    return YAREL_OK;
 }
 
 int file_pathstrip(yarelInterp* interp, int argc, char** argv) {

@@ -15,6 +15,7 @@
 #include "interp/registry.h"
 #include "interp/commands/source_eval.h"
 #include "interp/variables.h"
+#include "platform/desktop.h"
 #include "platform/memory_map.h"
 #include "platform/system_info.h"
 #include "support/hash_table.h"
@@ -399,8 +400,12 @@ const kit::Subcommand two_word_subcommands[] = {
          return YAREL_OK;
      }},
     {"level", frame_level_result},
-    // No display is known to this system: the metric reads 0.
-    {"monitorcount", [](yarelInterp* interp, int, char**) -> int { return yarelSetResult(interp, "0", 0); }},
+    // The desktop's monitor count; 0 where the system cannot tell.
+    {"monitorcount",
+     [](yarelInterp* interp, int, char**) -> int {
+         kit::set_result_int(interp, platform_monitor_count());
+         return YAREL_OK;
+     }},
     {"functions", [](yarelInterp* interp, int, char** argv) -> int { return yarelCommandFunctions(interp, 1, argv + 1, nullptr); }},
     {"procname",
      [](yarelInterp* interp, int, char**) -> int {

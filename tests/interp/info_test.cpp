@@ -114,7 +114,11 @@ TEST_F(InfoTest, FixedAnswersOfTheTwoWordTable) {
         {"info procname", 0, ""},
         {"info script", 0, ""},
         {"info scriptpath", 0, "{}"},
+#ifdef _WIN32
+        {"info monitorcount", 0, "1"},
+#else
         {"info monitorcount", 0, "0"},
+#endif
         {"info args", 6, nullptr},
         {"info frame anything", 0, "0"},
     };

@@ -76,6 +76,34 @@ TEST(ConsoleColours, NamesAndNumbers) {
     EXPECT_EQ(background_from_name("darkred"), 0x40);
 }
 
+// The screen text as the console gives it back: raw, or with its trailing
+// blanks dropped and a line end after every 80 characters.
+TEST(ScreenText, WrapsEveryEightyCharactersAfterDroppingTrailingBlanks) {
+    const std::string a80(80, 'a'), b80(80, 'b');
+    const struct {
+        const char* name;
+        std::string screen;
+        int16_t wrap;
+        std::string text;
+    } cases[] = {
+        {"raw text stays as read", a80 + "  ", 0, a80 + "  "},
+        {"two full rows and a part", a80 + b80 + "cc", 1, a80 + "\r\n" + b80 + "\r\ncc"},
+        {"a full last row ends its line", a80 + std::string(80, ' '), 1, a80 + "\r\n"},
+        {"blank screen", std::string(160, ' '), 1, ""},
+        {"short row", "ab ", 1, "ab"},
+    };
+    for (const auto& c : cases) {
+        char* text = wrap_screen_text(c.screen.data(), int(c.screen.size()), c.wrap);
+        ASSERT_NE(text, nullptr) << c.name;
+        EXPECT_EQ(std::string(text), c.text) << c.name;
+        std::free(text);
+    }
+    EXPECT_EQ(wrap_screen_text(nullptr, 3, 1), nullptr);
+#ifndef _WIN32
+    EXPECT_EQ(read_console_text(1), nullptr) << "a terminal cannot be read back";
+#endif
+}
+
 TEST_F(ConsoleToFile, LargeTextIsWrittenWholeInBoundedPieces) {
     std::string text(104449, 'x');
     for (size_t i = 0; i < text.size(); i += 997) text[i] = char('a' + i % 26);
@@ -189,6 +217,9 @@ TEST_F(ConsoleToFile, KeyWaitsEndAtOnceWithoutAKeyboard) {
 }
 
 TEST_F(ConsoleToFile, DialogsAreCancelledWithoutAKeyboard) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the dialogs are windows on Windows, not console prompts: they wait for a user";
+#endif
     EXPECT_EQ(input_box(nullptr, "Enter input:", "abc", "Input", -1, -1, 0, 0, 0, -1, 0), nullptr);
     EXPECT_EQ(open_file_dialog(nullptr, "*.txt", "Select File", nullptr, 0), nullptr);
     char* saved = save_file_dialog(nullptr, "*.*", nullptr, nullptr, "out.txt", 0);

@@ -186,7 +186,11 @@ TEST(Guid, ThirtySixUpperCaseCharactersAndNewEachTime) {
 }
 
 TEST(Services, MissingServicesAnswerTheirFailureValues) {
+#ifdef _WIN32
+    EXPECT_EQ(account_sid_string("no-such-account-of-yarel"), nullptr);
+#else
     EXPECT_EQ(account_sid_string("root"), nullptr);
+#endif
     EXPECT_EQ(resolve_shortcut("/tmp/x.lnk"), nullptr);
     char out[16] = "x";
     EXPECT_EQ(shortcut_target("/tmp/x.lnk", out, sizeof out), 0);

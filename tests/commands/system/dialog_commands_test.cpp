@@ -19,11 +19,15 @@ namespace {
 class DialogsWithoutTerminal : public ScriptTest {
 protected:
     void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "the dialogs are windows on Windows, not console prompts: they wait for a user";
+#endif
         saved_ = fd_redirect_start(0, "/dev/null");
         ASSERT_GE(saved_, 0);
         platform_keyboard_reset();
     }
     void TearDown() override {
+        if (saved_ < 0) return;
         fd_redirect_stop(0, saved_);
         platform_keyboard_reset();
     }

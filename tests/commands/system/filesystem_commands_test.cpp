@@ -321,10 +321,20 @@ TEST_F(FilesystemCommands, Drives) {
         {"disktype d", "1"},
         {"disktype {}", "0"},
     });
+#ifdef _WIN32
+    // A local drive has no remote name (the drive text stands for it) and
+    // counts as connected.
+    expect_results({
+        {"diskstat c -name", "C:"},
+        {"diskstat c", "1"},
+    });
+    ScriptOutcome r = run("diskstat 1");
+#else
     ScriptOutcome r = run("diskstat c -name");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(error_msg(), "diskstat: Can't link mpr.dll at level 0 in root\r\n");
     r = run("diskstat 1");
+#endif
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(error_msg(), "diskstat: Invalid drive 1: at level 0 in root\r\n");
 }

@@ -299,11 +299,26 @@ TEST_F(OsCommands, RightsAndAccounts) {
     EXPECT_EQ(run("is_elevated").result, elevated);
     EXPECT_EQ(run("is_admin").result, token_is_admin() ? "1" : "0");
     EXPECT_EQ(run("is_admin x").status, YAREL_STOP);
-    EXPECT_EQ(run("elevate").result, elevated);
-    EXPECT_EQ(run("elevate a {b c}").result, elevated);
+#ifdef _WIN32
+    // Unelevated, the restart with raised rights would start this test
+    // program again: asked only when it answers at once.
+    if (elevated == "1")
+#endif
+    {
+        EXPECT_EQ(run("elevate").result, elevated);
+        EXPECT_EQ(run("elevate a {b c}").result, elevated);
+    }
     char name[25];
     if (platform_user_name(name, sizeof name)) { EXPECT_EQ(run("username").result, name); }
+#ifdef _WIN32
+    // The user's own account has a security identifier; a made-up one has none.
+    if (platform_user_name(name, sizeof name)) {
+        EXPECT_EQ(run(std::string("getsid {") + name + "}").result.rfind("S-1-5-", 0), 0u);
+    }
+    ScriptOutcome sid = run("getsid no-such-account-of-yarel");
+#else
     ScriptOutcome sid = run("getsid root");
+#endif
     EXPECT_EQ(sid.status, 1);
     EXPECT_EQ(var("::errorMsg"), "getsid: Failed at level 0 in root\r\n");
     EXPECT_EQ(run("getsid").status, YAREL_STOP);

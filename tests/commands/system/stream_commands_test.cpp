@@ -434,9 +434,16 @@ TEST_F(StreamCommands, FileQueries) {
         {"file writeable plain.txt", 0, "1"},
         {"file writeable locked.txt", 0, "0"},
         {"file writeable sub", 0, "1"},
+#ifdef _WIN32
+        // Names that are short already are their own short names.
+        {"file attributes plain.txt", 0, "-archive 1 -hidden 0 -system 0 -readonly 0 -longname plain.txt -shortname plain.txt"},
+        {"file attributes locked.txt", 0, "-archive 1 -hidden 0 -system 0 -readonly 1 -longname locked.txt -shortname locked.txt"},
+        {"file attributes sub", 0, "-archive 0 -hidden 0 -system 0 -readonly 0 -longname sub -shortname sub"},
+#else
         {"file attributes plain.txt", 0, "-archive 1 -hidden 0 -system 0 -readonly 0 -longname plain.txt -shortname {}"},
         {"file attributes locked.txt", 0, "-archive 1 -hidden 0 -system 0 -readonly 1 -longname locked.txt -shortname {}"},
         {"file attributes sub", 0, "-archive 0 -hidden 0 -system 0 -readonly 0 -longname sub -shortname {}"},
+#endif
         {"set r keep; file attributes *.txt", 0, "keep"},
         {"set r keep; file attributes none", 0, "keep"},
         {"file volumes", 0, "C:/ "},
@@ -491,6 +498,18 @@ TEST_F(StreamCommands, FileSubcommandWordCountsAndUnknownWords) {
     r = run("file runtype plain.txt -v");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(error_msg(), "file runtype: Error checking file at level 0 in root\r\n");
+#ifdef _WIN32
+    // A file that is there but no program is of no known kind.
+    write_file("plain.txt", "no program");
+    r = run("file runtype plain.txt -v");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.result, "unknown");
+    EXPECT_EQ(run("file runtype plain.txt").result, "-1");
+#else
+    // Where there are no program kinds, an existing file fails the same way.
+    write_file("plain.txt", "no program");
+    EXPECT_EQ(run("file runtype plain.txt").status, 1);
+#endif
 }
 
 // A forwarded subcommand runs its handler with the subcommand word first.

@@ -186,9 +186,7 @@ GlyphFont& cell_font() {
 GlyphFont& label_font(int points) {
     auto it = state.label_fonts.find(points);
     if (it != state.label_fonts.end()) return it->second;
-    // Label sizes are points on a 96-dpi screen.
-    const int pixels = std::max(1, (points * 96 + 36) / 72);
-    return state.label_fonts.emplace(points, GlyphFont::of_pixel_size(pixels)).first->second;
+    return state.label_fonts.emplace(points, GlyphFont::of_pixel_size(label_font_pixels(points))).first->second;
 }
 
 // A setting of whole milliseconds, -1 when it is absent or no number.
@@ -334,9 +332,7 @@ int command_preview(yarelInterp* interp, int argc, char** argv) {
     if (argc != 3 || !parse_number(argv[2], handle)) return fail(interp, "win preview: expected a window handle");
     close_window();
     if (handle <= 0) return set_result(interp, "0");
-    // No other program's window is drawn into: the preview gets a small
-    // window of its own.
-    if (!env_on("YAREL_WIN_HEADLESS") && !screen_open("Wystane preview", kPreviewWidth, kPreviewHeight, false))
+    if (!env_on("YAREL_WIN_HEADLESS") && !screen_open_preview(handle, kPreviewWidth, kPreviewHeight))
         return set_result(interp, "0");
     start_surface(kPreviewWidth, kPreviewHeight);
     return set_result(interp, "1");

@@ -20,6 +20,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,7 +51,8 @@ constexpr int kDefaultWidth = 1024;
 constexpr int kDefaultHeight = 720;
 constexpr int kPreviewWidth = 200;
 constexpr int kPreviewHeight = 160;
-constexpr long kLimit = 1000000;  // coordinates and sizes are clamped to +-this
+constexpr long kLimit = 1000000;
+constexpr int64_t kYearMs = 86400000LL * 366;  // coordinates and sizes are clamped to +-this
 
 // Bell timing: beats of one group follow each other quickly, groups are
 // parted by a longer pause, and the last beat is left to ring out.
@@ -78,9 +80,10 @@ struct WinState {
     std::chrono::steady_clock::time_point last_show;
     // The waits asked for since the window opened, and the times at which
     // the window goes inactive or asks to be repainted (-1: never).
-    long waited_ms = 0;
-    long inactive_after_ms = -1;
-    long repaint_after_ms = -1;
+    // 64 bits: a year of milliseconds does not fit a 32-bit long (Windows).
+    int64_t waited_ms = 0;
+    int64_t inactive_after_ms = -1;
+    int64_t repaint_after_ms = -1;
 };
 
 WinState state;
@@ -190,13 +193,13 @@ GlyphFont& label_font(int points) {
 }
 
 // A setting of whole milliseconds, -1 when it is absent or no number.
-long env_milliseconds(const char* name) {
+int64_t env_milliseconds(const char* name) {
     const char* v = getenv(name);
     if (!v || !*v) return -1;
     char* end = nullptr;
-    const long n = strtol(v, &end, 10);
+    const long long n = strtoll(v, &end, 10);
     if (*end || n < 0) return -1;
-    return std::min(n, 86400000L * 366);
+    return std::min<int64_t>(n, kYearMs);
 }
 
 // The stand-ins for the user, once the script's waits reach their times.
@@ -245,7 +248,7 @@ long fast_scaled(long ms) { return env_on("YAREL_WIN_FAST") ? ms / 100 : ms; }
 void wait_serving(long ms, bool stop_when_inactive) {
     ms = std::clamp(ms, 0L, 86400000L);
     if (state.open) {
-        state.waited_ms = std::min(state.waited_ms + ms, 86400000L * 366);
+        state.waited_ms = std::min<int64_t>(state.waited_ms + ms, kYearMs);
         check_wait_settings();
     }
     ms = fast_scaled(ms);

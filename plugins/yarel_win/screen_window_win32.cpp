@@ -266,6 +266,12 @@ void screen_show(const Canvas& canvas, int cursor_x, int cursor_y, int cursor_w,
             for (int x = std::max(0, cursor_x); x < std::min(screen.frame_w, cursor_x + cursor_w); ++x)
                 screen.frame[static_cast<size_t>(y) * screen.frame_w + x] = cursor_colour & 0xFFFFFF;
     }
+    if (screen.parent) {
+        // A child of another program's window paints in its own turn.
+        InvalidateRect(screen.window, nullptr, FALSE);
+        UpdateWindow(screen.window);
+        return;
+    }
     HDC dc = GetDC(screen.window);
     if (!dc) return;
     paint_frame(dc);

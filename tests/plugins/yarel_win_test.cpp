@@ -36,6 +36,12 @@ std::string temp_path(const std::string& name) {
     return (dir / name).string();
 }
 
+#ifdef _WIN32
+// The Windows runtime sets and removes variables through _putenv_s.
+int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
+int unsetenv(const char* name) { return _putenv_s(name, ""); }
+#endif
+
 // Sets environment variables for one test and puts the old values back.
 class EnvGuard {
 public:
@@ -423,6 +429,9 @@ void write_click_wav(const std::string& path) {
 }
 
 TEST(YarelWinBell, BeatsInGroupsReachTheAudioDevice) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the beats are read back through SDL's disk audio driver; winmm has none";
+#endif
     const std::string wav = temp_path("click.wav"), raw = temp_path("bell.raw");
     write_click_wav(wav);
     fs::remove(raw);
@@ -468,6 +477,9 @@ bool have_program(const char* name) {
 }
 
 TEST(YarelWinScreen, FullScreenWindowUnderXvfb) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows window is tested from the Linux tree under wine64 and Xvfb (YarelWinWine)";
+#endif
     if (!have_program("xvfb-run") || !have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(have_program("xwd")) << "xwd (x11-apps) is needed";
     ASSERT_TRUE(have_program("xdotool")) << "xdotool is needed";

@@ -6,6 +6,7 @@
 // child of another program's window and ends when that window goes.
 // Each test is skipped, with the reason, when wine64, Xvfb, xwd, xdotool or
 // the Windows tree is missing.
+#ifndef _WIN32  // these tests start the Windows tree from Linux
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -296,3 +297,4 @@ TEST(YarelWinWine, PreviewEndsWhenItsHostWindowGoes) {
 }
 
 }  // namespace
+#endif  // _WIN32

@@ -123,11 +123,12 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
         if (wparam == SIZE_MINIMIZED) {
             screen.minimised = true;
         } else {
+            // The frame is kept, so a new size only shows it again; coming
+            // back from the taskbar asks the script to draw afresh, as the
+            // SDL window does.
             const int w = LOWORD(lparam), h = HIWORD(lparam);
-            if (screen.minimised || w != screen.client_w || h != screen.client_h) {
-                screen.pending.repaint_requested = true;
-                screen.pending.exposed = true;
-            }
+            if (screen.minimised) screen.pending.repaint_requested = true;
+            if (screen.minimised || w != screen.client_w || h != screen.client_h) screen.pending.exposed = true;
             screen.minimised = false;
             screen.client_w = w;
             screen.client_h = h;

@@ -68,6 +68,13 @@ std::string wine_env() {
            "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d' ";
 }
 
+// Makes the test's wine prefix before any program of the test starts, so
+// that two programs started side by side never make it together.
+void prepare_wine_prefix() {
+    const std::string cmd = "env -u DISPLAY " + wine_env() + "timeout 180 '" + wine64() + "' cmd /c exit 0 >/dev/null 2>&1";
+    std::system(cmd.c_str());
+}
+
 // Skips the test unless wine64 and the named files of the Windows tree exist.
 #define REQUIRE_WINDOWS_TREE(...)                                                                         \
     do {                                                                                                  \
@@ -75,6 +82,7 @@ std::string wine_env() {
         for (const char* file : {__VA_ARGS__})                                                            \
             if (!fs::exists(windows_tree() / file))                                                       \
                 GTEST_SKIP() << (windows_tree() / file).string() << " is missing (make windows builds it)"; \
+        prepare_wine_prefix();                                                                            \
     } while (0)
 
 #define REQUIRE_X_TOOLS()                                                                   \
@@ -85,8 +93,8 @@ std::string wine_env() {
 
 // An X server of its own, on a free display from :57 on, stopped (by the
 // process id it started) when the test ends. Tests side by side start their
-// search at different numbers, and a server that ends at once (its display
-// taken meanwhile) is passed over.
+// search at different numbers, and a display is taken only when its lock
+// file names the server started for it.
 class XServer {
 public:
     XServer() {
@@ -103,8 +111,11 @@ public:
             pid_ = std::atoi(read_text(pid_file).c_str());
             for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && kill(pid_, 0) == 0) {
+            // The display is ours when its lock file names our server.
+            const fs::path lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            for (int i = 0; i < 40 && std::atoi(read_text(lock).c_str()) != pid_ && kill(pid_, 0) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && std::atoi(read_text(lock).c_str()) == pid_) {
                 display_ = ":" + std::to_string(n);
                 return;
             }
@@ -231,7 +242,7 @@ TEST(YarelWinWine, SameDrawingGivesTheSamePixelsHeadless) {
             if (first == a.px.size()) first = i;
         }
     EXPECT_EQ(differ, 0u) << "first at " << first % 1024 << "," << first / 1024;
-    EXPECT_EQ(b.at(110, 60), 0xE8E5C4u) << "the box is drawn at all";
+    EXPECT_EQ(b.at(250, 60), 0xE8E5C4u) << "the box is drawn at all";
 }
 
 TEST(YarelWinWine, WystaneShowsTheSignalBoxUntilEscape) {

@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
         // An exception no command caught (memory running out in a command
         // that builds a huge text) is reported, never left to end the
         // process without a word.
+        // Keys typed during the run (Escape with /noexit) are not echoed.
+        console_claim_keyboard();
         try {
             yarelEval(&interp, script, 0);
         } catch (...) {

@@ -12,27 +12,25 @@ bool display_named() {
     return (x && *x) || (w && *w);
 }
 
-// The primary display's desktop mode through SDL2's video subsystem. The
-// subsystem is started only for the question and stopped again, unless
-// someone else (the drawing plug-in) already runs it.
+// The primary display's desktop mode through SDL2's video subsystem. Once
+// started for the question the subsystem stays up for the rest of the run:
+// starting it costs a good part of a second on a remote display, and a
+// script asks for the width and the height one after the other (and the
+// drawing plug-in starts the same subsystem next).
 bool query_sdl(int* width, int* height) {
 #ifdef YAREL_HAVE_SDL2
     const SdlEntryPoints* sdl = platform_sdl();
     if (!sdl) return false;
-    bool started_here = false;
     if (sdl->WasInit(SDL_INIT_VIDEO) == 0) {
+        // SIGINT and SIGTERM keep ending the process.
+        sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-        started_here = true;
     }
     SDL_DisplayMode mode;
     bool ok = sdl->GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
     if (ok) {
         *width = mode.w;
         *height = mode.h;
-    }
-    if (started_here) {
-        sdl->QuitSubSystem(SDL_INIT_VIDEO);
-        if (sdl->WasInit(SDL_INIT_EVERYTHING) == 0) sdl->Quit();
     }
     return ok;
 #else

@@ -1,7 +1,7 @@
 // WAV playback through SDL2's audio subsystem: SDL is loaded and the
 // subsystem started on first use, one device opened in the format of the
-// sound it plays, fed by a callback that loops when asked. Without SDL2
-// every play fails.
+// sound it plays (by a helper thread, so that no caller waits for it), fed
+// by a callback that loops when asked. Without SDL2 every play fails.
 #include "platform/sound.h"
 
 #include "platform/filesystem.h"
@@ -10,8 +10,14 @@
 
 #ifdef YAREL_HAVE_SDL2
 
+#include <dlfcn.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -21,16 +27,54 @@ struct playing_sound {
     Uint32 position = 0;
     bool loop = false;
     bool done = true;
+    SDL_AudioSpec spec{};
 };
 
-bool audio_started = false;
-bool audio_failed = false;
-bool exit_hook_set = false;
-SDL_AudioDeviceID device = 0;
-playing_sound sound;
+// Opening and closing an audio device can take a good part of a second
+// (a sound server's connection is made and torn down), so a helper thread
+// does both while the caller goes on: a play or a stop is a request handed
+// over, and the device is closed as soon as its sound has ended, so that
+// nothing runs while no sound plays.
+struct sound_state {
+    bool audio_started = false;
+    bool audio_failed = false;
+    bool exit_hook_set = false;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::thread worker;
+    bool worker_running = false;
+    bool quit = false;
+    // The request the worker has not taken yet: a sound to start (new_sound
+    // with data) or a stop.
+    bool stop_asked = false;
+    playing_sound new_sound;
+    bool playing = false;  // from the play request until the sound ends or is stopped
+    // Owned by the worker; the device's callback reads and moves `sound`.
+    SDL_AudioDeviceID device = 0;
+    playing_sound sound;
+};
+
+sound_state& state() {
+    static sound_state s;
+    return s;
+}
+
+// ALSA writes its own diagnostics to standard error when it finds no sound
+// card; the console shows only the program's own texts.
+extern "C" void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL | RTLD_NOLOAD);
+    if (!alsa) alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    using handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto set = reinterpret_cast<int (*)(handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(quiet_alsa);
+    // The library stays loaded: the handler is kept there.
+}
 
 void audio_callback(void*, Uint8* stream, int len) {
-    Uint8 silence = 0;
+    playing_sound& sound = state().sound;
     int filled = 0;
     while (filled < len && !sound.done && sound.length > 0) {
         Uint32 left = sound.length - sound.position;
@@ -46,40 +90,108 @@ void audio_callback(void*, Uint8* stream, int len) {
             }
         }
     }
-    if (filled < len) std::memset(stream + filled, silence, size_t(len - filled));
+    if (filled < len) std::memset(stream + filled, 0, size_t(len - filled));
 }
 
-void close_device() {
+// Worker only: closes the device and frees its sound.
+void close_device(sound_state& s) {
     const SdlEntryPoints* sdl = platform_sdl();
-    if (!sdl) return;
-    if (device) {
-        sdl->CloseAudioDevice(device);
-        device = 0;
+    if (s.device) {
+        sdl->CloseAudioDevice(s.device);
+        s.device = 0;
     }
-    if (sound.data) sdl->FreeWAV(sound.data);
-    sound = playing_sound();
+    if (s.sound.data) sdl->FreeWAV(s.sound.data);
+    s.sound = playing_sound();
+}
+
+// Worker only: opens a device in the sound's own format and starts it.
+void open_device(sound_state& s, playing_sound next) {
+    const SdlEntryPoints* sdl = platform_sdl();
+    close_device(s);
+    silence_alsa();
+    next.spec.callback = audio_callback;
+    next.spec.userdata = nullptr;
+    SDL_AudioSpec have;
+    SDL_AudioDeviceID id = sdl->OpenAudioDevice(nullptr, 0, &next.spec, &have, 0);
+    if (id == 0) {
+        sdl->FreeWAV(next.data);
+        return;
+    }
+    s.sound = next;
+    s.sound.position = 0;
+    s.sound.done = next.length == 0;
+    s.device = id;
+    sdl->PauseAudioDevice(id, 0);
+}
+
+bool sound_ended(sound_state& s) {
+    if (!s.device) return true;
+    const SdlEntryPoints* sdl = platform_sdl();
+    sdl->LockAudioDevice(s.device);
+    const bool done = s.sound.done;
+    sdl->UnlockAudioDevice(s.device);
+    return done;
+}
+
+void work() {
+    sound_state& s = state();
+    std::unique_lock<std::mutex> held(s.lock);
+    for (;;) {
+        // While a sound plays its end is looked for now and then.
+        if (s.device) s.wake.wait_for(held, std::chrono::milliseconds(50));
+        else s.wake.wait(held, [&] { return s.quit || s.stop_asked || s.new_sound.data; });
+        if (s.quit) break;
+        const bool stop = s.stop_asked;
+        playing_sound next = s.new_sound;
+        s.stop_asked = false;
+        s.new_sound = playing_sound();
+        held.unlock();
+        if (next.data) open_device(s, next);
+        else if (stop) close_device(s);
+        else if (s.device && sound_ended(s)) close_device(s);
+        held.lock();
+        if (!s.device && !s.new_sound.data) s.playing = false;
+    }
+    held.unlock();
+    close_device(s);
 }
 
 void shut_down() {
-    close_device();
-    if (audio_started) platform_sdl()->QuitSubSystem(SDL_INIT_AUDIO);
-    audio_started = false;
+    sound_state& s = state();
+    if (s.worker_running) {
+        {
+            std::lock_guard<std::mutex> hold(s.lock);
+            s.quit = true;
+            if (s.new_sound.data) platform_sdl()->FreeWAV(s.new_sound.data);
+            s.new_sound = playing_sound();
+        }
+        s.wake.notify_one();
+        s.worker.join();
+        s.worker_running = false;
+    }
+    if (s.audio_started) platform_sdl()->QuitSubSystem(SDL_INIT_AUDIO);
+    s.audio_started = false;
 }
 
 bool start_audio() {
-    if (audio_started) return true;
-    if (audio_failed) return false;
+    sound_state& s = state();
+    if (s.audio_started) return true;
+    if (s.audio_failed) return false;
     const SdlEntryPoints* sdl = platform_sdl();
     // SIGINT and SIGTERM keep ending the process: SDL would otherwise turn
     // them into quit events that nothing here waits for.
     if (sdl) sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    silence_alsa();
     if (!sdl || sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        audio_failed = true;
+        s.audio_failed = true;
         return false;
     }
-    audio_started = true;
-    if (!exit_hook_set) {
-        exit_hook_set = true;
+    s.audio_started = true;
+    s.quit = false;
+    s.worker = std::thread(work);
+    s.worker_running = true;
+    if (!s.exit_hook_set) {
+        s.exit_hook_set = true;
         std::atexit(shut_down);
     }
     return true;
@@ -92,26 +204,18 @@ bool play(SDL_RWops* source, bool loop) {
         sdl->RWclose(source);
         return false;
     }
-    SDL_AudioSpec spec;
-    Uint8* data = nullptr;
-    Uint32 length = 0;
-    if (!sdl->LoadWAV_RW(source, 1, &spec, &data, &length)) return false;
-    close_device();
-    spec.callback = audio_callback;
-    spec.userdata = nullptr;
-    SDL_AudioSpec have;
-    SDL_AudioDeviceID id = sdl->OpenAudioDevice(nullptr, 0, &spec, &have, 0);
-    if (id == 0) {
-        sdl->FreeWAV(data);
-        return false;
+    playing_sound next;
+    if (!sdl->LoadWAV_RW(source, 1, &next.spec, &next.data, &next.length)) return false;
+    next.loop = loop;
+    sound_state& s = state();
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (s.new_sound.data) sdl->FreeWAV(s.new_sound.data);
+        s.new_sound = next;
+        s.stop_asked = false;
+        s.playing = next.length > 0;
     }
-    device = id;
-    sound.data = data;
-    sound.length = length;
-    sound.position = 0;
-    sound.loop = loop;
-    sound.done = length == 0;
-    sdl->PauseAudioDevice(device, 0);
+    s.wake.notify_one();
     return true;
 }
 
@@ -136,16 +240,22 @@ bool platform_sound_play_memory(const void* data, size_t size, bool loop) {
 }
 
 void platform_sound_stop() {
-    if (audio_started) close_device();
+    sound_state& s = state();
+    if (!s.worker_running) return;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (s.new_sound.data) platform_sdl()->FreeWAV(s.new_sound.data);
+        s.new_sound = playing_sound();
+        s.stop_asked = true;
+        s.playing = false;
+    }
+    s.wake.notify_one();
 }
 
 bool platform_sound_playing() {
-    if (!device) return false;
-    const SdlEntryPoints* sdl = platform_sdl();
-    sdl->LockAudioDevice(device);
-    bool playing = !sound.done;
-    sdl->UnlockAudioDevice(device);
-    return playing;
+    sound_state& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return s.playing;
 }
 
 #else

@@ -406,6 +406,8 @@ void console_flush_keys() { platform_key_flush(); }
 
 void console_release_keyboard() { platform_keyboard_release(); }
 
+void console_claim_keyboard() { platform_keyboard_claim(); }
+
 int wait_key_prompt(const char* prompt, int16_t newline) {
     console_flush_keys();
     if (prompt) prompt_out(prompt);
@@ -458,7 +460,20 @@ void ConsolePos::move(int flags) {
 
 // ---- Line input ----
 
+namespace {
+int edit_line(char* buffer, int max, int16_t masked, char mask);
+}
+
 int console_getstr(char* buffer, int max, int16_t masked, char mask) {
+    // Ctrl-C ends the edit (a key), not the program, while the editor runs.
+    platform_key_editing(true);
+    const int key = edit_line(buffer, max, masked, mask);
+    platform_key_editing(false);
+    return key;
+}
+
+namespace {
+int edit_line(char* buffer, int max, int16_t masked, char mask) {
     if (!buffer) return 27;
     if (max > 254) max = 255;
     if (max < 1) max = 1;
@@ -525,6 +540,7 @@ int console_getstr(char* buffer, int max, int16_t masked, char mask) {
     std::memcpy(buffer, line, size_t(len) + 1);
     return key;
 }
+}  // namespace
 
 int console_prompt_line(const char* label, const char* initial, char* out, int max, int16_t masked) {
     if (!out) return 0;

@@ -172,6 +172,9 @@ void console_flush_keys();
 // Puts the terminal back into line mode before reading lines from standard
 // input (the next key call switches back).
 void console_release_keyboard();
+// Takes the keyboard for the program at once, so that keys typed while it
+// runs are not echoed to the console (only a reader shows what it reads).
+void console_claim_keyboard();
 
 // Drains pending keys, prints the prompt, waits for a key (polling every
 // 50 ms), prints CR LF when newline is set and returns the key read (27

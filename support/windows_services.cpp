@@ -67,7 +67,9 @@ void report_last_error(const char* message, int16_t show) {
 }
 
 int message_box(const char* text, const char* caption, uint32_t flags) {
-    std::printf("%s: %s\r\n", caption ? caption : "", text ? text : "");
+    // A box without a title shows its text alone.
+    if (caption && *caption) std::printf("%s: %s\r\n", caption, text ? text : "");
+    else std::printf("%s\r\n", text ? text : "");
     std::fflush(stdout);
     switch (flags & 0x0F) {
     case 0: return 1;  // OK

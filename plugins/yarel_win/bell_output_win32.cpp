@@ -2,8 +2,10 @@
 // bits, mono or stereo, any rate) is read once, and each strike plays it on
 // one of a few waveOut streams of winmm, so a beat rings out while the next
 // begins; the system mixes the streams. A strike when every stream still
-// rings restarts the one that began first. Without an audio device the
-// strikes are silent and the caller keeps its timing.
+// rings restarts the one that began first. The streams are open only while
+// the bell rings (the first load opens them once to learn whether there is
+// a device). Without an audio device the strikes are silent and the caller
+// keeps its timing.
 #include "bell_player.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -34,6 +36,7 @@ struct WaveBell {
     int rate = 0;
     int channels = 0;
     bool device_failed = false;  // not tried again until the player is shut down
+    bool has_device = false;     // a device could be opened for the loaded sound
     bool device_open = false;
     int device_rate = 0, device_channels = 0;
     Voice voices[kVoices];
@@ -43,7 +46,7 @@ struct WaveBell {
         samples.clear();
         samples.shrink_to_fit();
         rate = channels = 0;
-        device_failed = device_open = false;
+        device_failed = has_device = device_open = false;
         device_rate = device_channels = 0;
         for (Voice& v : voices) v = Voice();
     }
@@ -159,25 +162,23 @@ bool bell_load(const std::string& path) {
     std::vector<int16_t> samples;
     int rate = 0, channels = 0;
     if (!read_file(path, data) || !parse_wav(data, samples, rate, channels)) return false;
-    // The streams stop before the sound they play is replaced.
-    for (Voice& v : bell.voices)
-        if (v.out) {
-            waveOutReset(v.out);
-            if (v.prepared) waveOutUnprepareHeader(v.out, &v.header, sizeof v.header);
-            v.prepared = false;
-        }
+    // A bell still ringing with the old sound stops.
+    close_device();
     bell.samples.swap(samples);
     bell.rate = rate;
     bell.channels = channels;
     bell.loaded_path = path;
-    open_device();
+    if (!bell.has_device) {
+        bell.has_device = open_device();
+        close_device();
+    }
     return true;
 }
 
-bool bell_audible() { return bell.device_open && !bell.samples.empty(); }
+bool bell_audible() { return bell.has_device && !bell.samples.empty(); }
 
 void bell_strike() {
-    if (!bell_audible()) return;
+    if (!bell_audible() || !open_device()) return;
     Voice* slot = nullptr;
     for (Voice& v : bell.voices)
         if (!v.prepared || (v.header.dwFlags & WHDR_DONE)) {
@@ -202,6 +203,13 @@ void bell_strike() {
     v.prepared = true;
     v.started = GetTickCount();
     waveOutWrite(v.out, &v.header, sizeof v.header);
+}
+
+void bell_idle() {
+    if (!bell.device_open) return;
+    for (const Voice& v : bell.voices)
+        if (v.prepared && !(v.header.dwFlags & WHDR_DONE)) return;
+    close_device();
 }
 
 void bell_shutdown() {

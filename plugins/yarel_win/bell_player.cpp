@@ -3,13 +3,40 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
+
 namespace yarel_win {
 
 namespace {
+
+#ifndef _WIN32
+// ALSA writes its own diagnostics to standard error when it finds no sound
+// card; the console shows only the program's own texts. The handler lives
+// in this library, so it is taken back before the library is unloaded.
+extern "C" void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+using AlsaHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+
+void set_alsa_handler(AlsaHandler handler) {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL | (handler ? 0 : RTLD_NOLOAD));
+    if (!alsa) return;
+    auto set = reinterpret_cast<int (*)(AlsaHandler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(handler);
+    // The library stays loaded while the handler is set (it must not be
+    // dropped and loaded afresh, forgetting it); taking it back lets it go.
+    if (!handler) dlclose(alsa);
+}
+#else
+using AlsaHandler = void*;
+void set_alsa_handler(AlsaHandler) {}
+void* const quiet_alsa = nullptr;
+#endif
 
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
@@ -18,6 +45,8 @@ constexpr int kVoices = 8;
 bool audio_started = false;
 bool device_failed = false;  // not tried again until the player is shut down
 SDL_AudioDeviceID device = 0;
+bool playing = false;     // the device is open and unpaused
+bool has_device = false;  // a device could be opened for the loaded sound
 std::string loaded_path;
 std::vector<int16_t> samples;  // interleaved stereo at kRate
 size_t voice_pos[kVoices];
@@ -35,9 +64,23 @@ struct DeviceGuard {
     }
 } device_guard;
 
+// Strikes overlap and add up: a limiter keeps the sum inside the sample
+// range without clipping. The gain drops at once to what the loudest
+// sample needs and comes back to 1 over about a fifth of a second, so a
+// strike alone (whose peak stays below the threshold) is played unchanged.
+constexpr int32_t kLimit = 30000;
+constexpr float kRelease = 1.0f / (kRate * kChannels / 5);
+float gain = 1.0f;
+bool ringing = false;  // some voice had samples left at the last mix
+// The device stays open this long after the bell fell silent, so that the
+// beats of one code (groups part by less than a second) share one opening.
+constexpr Uint32 kLingerMs = 2500;
+Uint32 silent_since = 0;  // SDL ticks when the bell was first found silent, 0: ringing
+
 void mix(void*, Uint8* stream, int len) {
     int16_t* out = (int16_t*)stream;
     const size_t n = (size_t)len / sizeof(int16_t);
+    bool any = false;
     for (size_t i = 0; i < n; ++i) {
         int32_t sum = 0;
         for (int v = 0; v < kVoices; ++v) {
@@ -47,14 +90,20 @@ void mix(void*, Uint8* stream, int len) {
                 continue;
             }
             sum += samples[voice_pos[v]++];
+            any = true;
         }
-        out[i] = (int16_t)std::clamp(sum, (int32_t)INT16_MIN, (int32_t)INT16_MAX);
+        const int32_t magnitude = sum < 0 ? -sum : sum;
+        if (magnitude * gain > kLimit) gain = (float)kLimit / (float)magnitude;
+        out[i] = (int16_t)std::clamp((int32_t)std::lround(sum * gain), -kLimit, kLimit);
+        gain = std::min(1.0f, gain + kRelease);
     }
+    ringing = any;
 }
 
 bool open_device() {
     if (device) return true;
     if (device_failed) return false;
+    set_alsa_handler(quiet_alsa);
     if (!audio_started) {
         // SIGINT and SIGTERM keep ending the process: SDL would otherwise turn
         // them into quit events that nothing here waits for.
@@ -78,8 +127,20 @@ bool open_device() {
         device_failed = true;
         return false;
     }
-    SDL_PauseAudioDevice(device, 0);
+    gain = 1.0f;
+    ringing = false;
+    // The device starts playing at the first strike.
     return true;
+}
+
+void close_device() {
+    if (device) {
+        SDL_CloseAudioDevice(device);
+        device = 0;
+    }
+    for (bool& on : voice_on) on = false;
+    playing = false;
+    silent_since = 0;
 }
 
 }  // namespace
@@ -92,7 +153,12 @@ bool bell_load(const std::string& path) {
     Uint8* buffer = nullptr;
     Uint32 length = 0;
     if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) return false;
-    open_device();
+    // The first time, the device is opened to learn whether there is one,
+    // and closed again until a strike needs it.
+    if (!has_device) {
+        has_device = open_device();
+        close_device();
+    }
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels, kRate) < 0) {
         SDL_FreeWAV(buffer);
@@ -105,18 +171,19 @@ bool bell_load(const std::string& path) {
     cvt.len = (int)length;
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return false;
     const size_t bytes = cvt.needed ? (size_t)cvt.len_cvt : (size_t)length;
+    // A bell still ringing with the old sound stops.
     if (device) SDL_LockAudioDevice(device);
-    samples.assign((const int16_t*)work.data(), (const int16_t*)work.data() + bytes / sizeof(int16_t));
     for (bool& on : voice_on) on = false;
+    samples.assign((const int16_t*)work.data(), (const int16_t*)work.data() + bytes / sizeof(int16_t));
     if (device) SDL_UnlockAudioDevice(device);
     loaded_path = path;
     return true;
 }
 
-bool bell_audible() { return device != 0 && !samples.empty(); }
+bool bell_audible() { return has_device && !samples.empty(); }
 
 void bell_strike() {
-    if (!bell_audible()) return;
+    if (!bell_audible() || !open_device()) return;
     SDL_LockAudioDevice(device);
     int slot = 0;
     size_t furthest = 0;
@@ -133,15 +200,32 @@ void bell_strike() {
     }
     voice_on[slot] = true;
     voice_pos[slot] = 0;
+    ringing = true;
+    silent_since = 0;
     SDL_UnlockAudioDevice(device);
+    if (!playing) {
+        SDL_PauseAudioDevice(device, 0);
+        playing = true;
+    }
+}
+
+void bell_idle() {
+    if (!device) return;
+    SDL_LockAudioDevice(device);
+    const bool done = !ringing;
+    SDL_UnlockAudioDevice(device);
+    if (!done) {
+        silent_since = 0;
+        return;
+    }
+    const Uint32 now = std::max<Uint32>(1, SDL_GetTicks());
+    if (!silent_since) silent_since = now;
+    else if (now - silent_since >= kLingerMs) close_device();
 }
 
 void bell_shutdown() {
-    if (device) {
-        SDL_CloseAudioDevice(device);
-        device = 0;
-    }
-    for (bool& on : voice_on) on = false;
+    close_device();
+    has_device = false;
     device_failed = false;
     samples.clear();
     samples.shrink_to_fit();
@@ -150,6 +234,7 @@ void bell_shutdown() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audio_started = false;
     }
+    set_alsa_handler(nullptr);
 }
 
 }  // namespace yarel_win

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace yarel_win {
 
@@ -12,12 +14,36 @@ bool video_started = false;
 SDL_Window* window = nullptr;
 bool was_hidden = false;
 
+bool explicitly_asked(const char* driver) {
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    return asked && strstr(asked, driver) != nullptr;
+}
+
 bool start_video() {
     if (video_started) return true;
     // SIGINT and SIGTERM keep ending the process: SDL would otherwise turn
     // them into quit events that nothing here waits for.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's surface is plain memory copied to the window: no
+    // accelerated renderer behind it, so no shaders to build at start.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Only the display the environment names is tried, so that a machine
+    // without one gets no window (and no library's complaints about it).
+    if (!getenv("SDL_VIDEODRIVER")) {
+        const char* x11 = getenv("DISPLAY");
+        const char* wayland = getenv("WAYLAND_DISPLAY");
+        if (x11 && *x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        else if (wayland && *wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        else SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // A driver that shows nothing is no display unless asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || ((strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0 || strcmp(driver, "evdev") == 0) &&
+                    !explicitly_asked(driver))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     video_started = true;
     return true;
 }
@@ -26,20 +52,6 @@ void stop_video() {
     if (video_started) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         video_started = false;
-    }
-}
-
-// Gives a new window a moment to be mapped (its first exposure), so that
-// the first drawing shown lands in a visible window. The events stay queued.
-void settle() {
-    const Uint32 until = SDL_GetTicks() + 300;
-    while (!SDL_TICKS_PASSED(SDL_GetTicks(), until)) {
-        SDL_PumpEvents();
-        SDL_Event events[64];
-        const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
-        for (int i = 0; i < n; ++i)
-            if (events[i].window.event == SDL_WINDOWEVENT_EXPOSED) return;
-        SDL_Delay(5);
     }
 }
 
@@ -93,7 +105,9 @@ bool screen_open(const std::string& title, int width, int height, bool fullscree
     }
     SDL_RaiseWindow(window);
     was_hidden = false;
-    settle();
+    // The window's own events of its opening (mapping, the move to full
+    // screen) are taken in now, without waiting for any of them.
+    SDL_PumpEvents();
     return true;
 }
 
@@ -108,7 +122,8 @@ void screen_size(int& width, int& height) {
     if (window) SDL_GetWindowSize(window, &width, &height);
 }
 
-void screen_show(const Canvas& canvas, int cursor_x, int cursor_y, int cursor_w, Colour cursor_colour) {
+void screen_show(const Canvas& canvas, const Area& changed, int cursor_x, int cursor_y, int cursor_w,
+                 Colour cursor_colour) {
     if (!window || canvas.empty()) return;
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (!target) return;
@@ -123,11 +138,30 @@ void screen_show(const Canvas& canvas, int cursor_x, int cursor_y, int cursor_w,
     dest.h = std::max(1, (int)(canvas.height() * scale));
     dest.x = (target->w - dest.w) / 2;
     dest.y = (target->h - dest.h) / 2;
-    if (dest.w != target->w || dest.h != target->h) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-    if (dest.w == canvas.width() && dest.h == canvas.height()) {
-        SDL_BlitSurface(source, nullptr, target, &dest);
+    // Only the changed area is copied where the surface is shown at a whole
+    // factor (the usual case: the surface is the window's size divided by
+    // one); at any other scale the whole picture is.
+    const int factor = (int)scale;
+    const bool whole_factor = factor >= 1 && dest.w == canvas.width() * factor && dest.h == canvas.height() * factor;
+    SDL_Rect area = {std::max(0, changed.x), std::max(0, changed.y), 0, 0};
+    area.w = std::min(canvas.width(), changed.x + changed.w) - area.x;
+    area.h = std::min(canvas.height(), changed.y + changed.h) - area.y;
+    const bool everything =
+        !whole_factor || (area.x == 0 && area.y == 0 && area.w >= canvas.width() && area.h >= canvas.height());
+    SDL_Rect shown = dest;
+    if (everything) {
+        if (dest.w != target->w || dest.h != target->h)
+            SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        if (factor == 1 && whole_factor) SDL_BlitSurface(source, nullptr, target, &shown);
+        else SDL_BlitScaled(source, nullptr, target, &shown);
+        shown = {0, 0, target->w, target->h};
+    } else if (area.w > 0 && area.h > 0) {
+        shown = {dest.x + area.x * factor, dest.y + area.y * factor, area.w * factor, area.h * factor};
+        SDL_Rect to = shown;
+        if (factor == 1) SDL_BlitSurface(source, &area, target, &to);
+        else SDL_BlitScaled(source, &area, target, &to);
     } else {
-        SDL_BlitScaled(source, nullptr, target, &dest);
+        shown.w = shown.h = 0;
     }
     SDL_FreeSurface(source);
     if (cursor_w > 0) {
@@ -139,7 +173,15 @@ void screen_show(const Canvas& canvas, int cursor_x, int cursor_y, int cursor_w,
         SDL_FillRect(target, &c,
                      SDL_MapRGB(target->format, (cursor_colour >> 16) & 0xFF, (cursor_colour >> 8) & 0xFF, cursor_colour & 0xFF));
     }
-    SDL_UpdateWindowSurface(window);
+    if (everything) SDL_UpdateWindowSurface(window);
+    else if (shown.w > 0 && shown.h > 0) SDL_UpdateWindowSurfaceRects(window, &shown, 1);
+}
+
+bool screen_wait(int ms) {
+    if (!window) return false;
+    // Returns at once for an event already queued, which stays queued for
+    // screen_poll to read.
+    return SDL_WaitEventTimeout(nullptr, std::max(0, ms)) == 1;
 }
 
 WindowEvents screen_poll() {

@@ -32,11 +32,22 @@ bool screen_open_preview(long handle, int width, int height);
 bool screen_is_open();
 // Size of the window's drawing area in pixels.
 void screen_size(int& width, int& height);
-// Copies the canvas to the window, with a text cursor (an underline of
-// cursor_w x 2 pixels at cursor_x, cursor_y) when cursor_w is above 0.
-void screen_show(const Canvas& canvas, int cursor_x, int cursor_y, int cursor_w, Colour cursor_colour);
+// A rectangle of canvas pixels.
+struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Copies the changed area of the canvas to the window (the whole canvas
+// when the area covers it or the window must be shown again), with a text
+// cursor (an underline of cursor_w x 2 pixels at cursor_x, cursor_y) when
+// cursor_w is above 0. The area must hold the cursor's old and new places.
+void screen_show(const Canvas& canvas, const Area& changed, int cursor_x, int cursor_y, int cursor_w,
+                 Colour cursor_colour);
 // Handles the window's pending events.
 WindowEvents screen_poll();
+// Sleeps until the window has an event or ms milliseconds have passed;
+// true when an event waits to be read by screen_poll.
+bool screen_wait(int ms);
 // Closes the window and stops the video service.
 void screen_close();
 

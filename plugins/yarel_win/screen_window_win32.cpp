@@ -92,6 +92,53 @@ void paint_frame(HDC dc) {
                   SRCCOPY);
 }
 
+Area clip_area(const Area& a, int w, int h) {
+    const int x0 = std::max(0, a.x), y0 = std::max(0, a.y);
+    const int x1 = std::min(w, a.x + a.w), y1 = std::min(h, a.y + a.h);
+    if (x1 <= x0 || y1 <= y0) return Area{};
+    return Area{x0, y0, x1 - x0, y1 - y0};
+}
+
+Area unite(const Area& a, const Area& b) {
+    if (a.w <= 0 || a.h <= 0) return b;
+    if (b.w <= 0 || b.h <= 0) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return Area{x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+
+// Paints one area of the stored frame. Where the frame is shown at a whole
+// factor, only that area is copied; at any other scale, the whole frame.
+void paint_area(HDC dc, const Area& a) {
+    RECT client;
+    if (!GetClientRect(screen.window, &client) || screen.frame.empty()) return;
+    const int cw = client.right - client.left, ch = client.bottom - client.top;
+    const double scale = std::min(static_cast<double>(cw) / screen.frame_w, static_cast<double>(ch) / screen.frame_h);
+    const int factor = static_cast<int>(scale);
+    const bool at_factor = factor >= 1 && static_cast<int>(screen.frame_w * scale) == screen.frame_w * factor &&
+                           static_cast<int>(screen.frame_h * scale) == screen.frame_h * factor;
+    const bool whole = a.x == 0 && a.y == 0 && a.w >= screen.frame_w && a.h >= screen.frame_h;
+    if (!at_factor || whole) {
+        paint_frame(dc);
+        return;
+    }
+    const int dx = (cw - screen.frame_w * factor) / 2, dy = (ch - screen.frame_h * factor) / 2;
+    std::vector<uint32_t> part(static_cast<size_t>(a.w) * a.h);
+    for (int y = 0; y < a.h; ++y)
+        std::copy(screen.frame.begin() + static_cast<long>(static_cast<size_t>(a.y + y) * screen.frame_w + a.x),
+                  screen.frame.begin() + static_cast<long>(static_cast<size_t>(a.y + y) * screen.frame_w + a.x + a.w),
+                  part.begin() + static_cast<long>(static_cast<size_t>(y) * a.w));
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = a.w;
+    info.bmiHeader.biHeight = -a.h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, dx + a.x * factor, dy + a.y * factor, a.w * factor, a.h * factor, 0, 0, a.w, a.h, part.data(), &info,
+                  DIB_RGB_COLORS, SRCCOPY);
+}
+
 LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     const bool ours = hwnd == screen.window;
     switch (message) {
@@ -257,16 +304,31 @@ void screen_size(int& width, int& height) {
     }
 }
 
-void screen_show(const Canvas& canvas, int cursor_x, int cursor_y, int cursor_w, Colour cursor_colour) {
+void screen_show(const Canvas& canvas, const Area& changed, int cursor_x, int cursor_y, int cursor_w,
+                 Colour cursor_colour) {
     if (!screen.window || canvas.empty()) return;
-    screen.frame_w = canvas.width();
-    screen.frame_h = canvas.height();
-    screen.frame.assign(canvas.pixels(), canvas.pixels() + static_cast<size_t>(canvas.width()) * canvas.height());
-    if (cursor_w > 0) {
-        for (int y = std::max(0, cursor_y); y < std::min(screen.frame_h, cursor_y + 2); ++y)
-            for (int x = std::max(0, cursor_x); x < std::min(screen.frame_w, cursor_x + cursor_w); ++x)
-                screen.frame[static_cast<size_t>(y) * screen.frame_w + x] = cursor_colour & 0xFFFFFF;
+    const int w = canvas.width(), h = canvas.height();
+    // The area taken from the canvas: all of it for a new surface.
+    Area a = changed;
+    const bool fresh = screen.frame.empty() || screen.frame_w != w || screen.frame_h != h;
+    if (fresh) {
+        screen.frame_w = w;
+        screen.frame_h = h;
+        screen.frame.assign(canvas.pixels(), canvas.pixels() + static_cast<size_t>(w) * h);
+        a = Area{0, 0, w, h};
+    } else {
+        a = clip_area(a, w, h);
+        for (int y = a.y; y < a.y + a.h; ++y)
+            std::copy(canvas.pixels() + static_cast<size_t>(y) * w + a.x, canvas.pixels() + static_cast<size_t>(y) * w + a.x + a.w,
+                      screen.frame.begin() + static_cast<long>(static_cast<size_t>(y) * w + a.x));
     }
+    if (cursor_w > 0) {
+        const Area c = clip_area(Area{cursor_x, cursor_y, cursor_w, 2}, w, h);
+        for (int y = c.y; y < c.y + c.h; ++y)
+            for (int x = c.x; x < c.x + c.w; ++x) screen.frame[static_cast<size_t>(y) * w + x] = cursor_colour & 0xFFFFFF;
+        a = unite(a, c);
+    }
+    if (a.w <= 0 || a.h <= 0) return;
     if (screen.parent) {
         // A child of another program's window paints in its own turn.
         InvalidateRect(screen.window, nullptr, FALSE);
@@ -275,9 +337,21 @@ void screen_show(const Canvas& canvas, int cursor_x, int cursor_y, int cursor_w,
     }
     HDC dc = GetDC(screen.window);
     if (!dc) return;
-    paint_frame(dc);
+    paint_area(dc, a);
     ReleaseDC(screen.window, dc);
     GdiFlush();
+}
+
+bool screen_wait(int ms) {
+    if (!screen.window) return false;
+    auto waiting = [] {
+        const WindowEvents& p = screen.pending;
+        return p.deactivated || p.repaint_requested || p.exposed || (screen.parent && !IsWindow(screen.parent));
+    };
+    if (waiting()) return true;
+    // Wakes for messages that came since the queue was last looked at.
+    const DWORD r = MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::max(0, ms)), QS_ALLINPUT, 0);
+    return r == WAIT_OBJECT_0 || waiting();
 }
 
 WindowEvents screen_poll() {

@@ -74,10 +74,20 @@ struct WinState {
     GlyphFont cell_font;
     bool cell_font_ready = false;
     std::map<int, GlyphFont> label_fonts;
+    // What changed since the window last showed the surface, and whether
+    // the window must be shown again whole (it was uncovered or resized).
     bool dirty = false;
+    Area damage;
+    bool expose_pending = false;
+    Area shown_cursor;  // the cursor as last shown (w 0: none)
     bool frame_pending = false;
     std::string frame_path;
-    std::chrono::steady_clock::time_point last_show;
+    // With YAREL_WIN_PRESENTED=folder every picture shown is also written
+    // there as shown-NNNN.png, so that a run can be checked frame by frame.
+    std::string presented_folder;
+    int presented_count = 0;
+    std::chrono::steady_clock::time_point last_poll;
+    bool fast = false;  // YAREL_WIN_FAST: every wait a hundredth as long
     // The waits asked for since the window opened, and the times at which
     // the window goes inactive or asks to be repainted (-1: never).
     // 64 bits: a year of milliseconds does not fit a 32-bit long (Windows).
@@ -215,33 +225,71 @@ void check_wait_settings() {
     }
 }
 
-void show_now() {
-    if (!screen_is_open()) return;
-    const bool cursor = state.cursor_visible && state.active;
-    screen_show(state.canvas, state.pen_x, state.pen_y + kCellHeight - 2, cursor ? state.cursor_w : 0, state.fg);
-    state.dirty = false;
-    state.last_show = Clock::now();
+void add_damage(Area& to, const Area& a) {
+    if (a.w <= 0 || a.h <= 0) return;
+    if (to.w <= 0 || to.h <= 0) {
+        to = a;
+        return;
+    }
+    const int x1 = std::max(to.x + to.w, a.x + a.w), y1 = std::max(to.y + to.h, a.y + a.h);
+    to.x = std::min(to.x, a.x);
+    to.y = std::min(to.y, a.y);
+    to.w = x1 - to.x;
+    to.h = y1 - to.y;
 }
 
-// Serves the window: takes its events and shows the surface when it changed
-// or the window asks for it.
+Area cursor_area() {
+    if (!state.cursor_visible || !state.active) return Area{};
+    return Area{state.pen_x, state.pen_y + kCellHeight - 2, state.cursor_w, 2};
+}
+
+// Shows the finished drawing: only what changed since the last time, and
+// nothing at all when nothing did. Called where the script waits, so that
+// the window never shows a drawing half done (a clear without its redraw).
+void present() {
+    if (!state.open || (!state.dirty && !state.expose_pending)) return;
+    Area changed = state.damage;
+    const Area cursor = cursor_area();
+    add_damage(changed, state.shown_cursor);
+    add_damage(changed, cursor);
+    if (state.expose_pending) changed = Area{0, 0, state.canvas.width(), state.canvas.height()};
+    if (screen_is_open())
+        screen_show(state.canvas, changed, cursor.x, cursor.y, cursor.w, state.fg);
+    if (!state.presented_folder.empty()) {
+        char name[32];
+        snprintf(name, sizeof name, "/shown-%04d.png", ++state.presented_count);
+        write_png(state.presented_folder + name, state.canvas);
+    }
+    state.shown_cursor = cursor;
+    state.dirty = false;
+    state.expose_pending = false;
+    state.damage = Area{};
+}
+
+// Takes the window's events; an uncovered window is shown again at the next
+// wait.
 void serve_window() {
     if (!screen_is_open()) return;
+    // The script asks about the window many times a second, right after
+    // each short wait: the events read at the end of a wait are still new.
+    const Clock::time_point now = Clock::now();
+    if (now - state.last_poll < std::chrono::milliseconds(5)) return;
+    state.last_poll = now;
     const WindowEvents e = screen_poll();
     if (e.deactivated) state.active = false;
     if (e.repaint_requested) state.repaint = true;
-    if (e.exposed || state.dirty) show_now();
+    if (e.exposed) state.expose_pending = true;
 }
 
-// After a drawing command: the window shows the change within a few
-// hundredths of a second, even in the middle of a long drawing.
-void drawn() {
+// After a drawing command: the area it painted (clipped by the surface).
+void drawn(int x, int y, int w, int h) {
     state.dirty = true;
     state.frame_pending = true;
-    if (screen_is_open() && Clock::now() - state.last_show > std::chrono::milliseconds(40)) serve_window();
+    add_damage(state.damage, Area{x, y, w, h});
 }
 
-long fast_scaled(long ms) { return env_on("YAREL_WIN_FAST") ? ms / 100 : ms; }
+// The setting is read once a window opens; without one, at each wait.
+long fast_scaled(long ms) { return (state.open ? state.fast : env_on("YAREL_WIN_FAST")) ? ms / 100 : ms; }
 
 // Waits ms milliseconds while serving the window; with stop_when_inactive,
 // returns early once the window has gone inactive.
@@ -253,15 +301,29 @@ void wait_serving(long ms, bool stop_when_inactive) {
     }
     ms = fast_scaled(ms);
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    // The finished drawing is shown first; then the wait sleeps until its
+    // end or the window's next event (without a window, one sleep).
+    present();
+    bell_idle();
     for (;;) {
-        serve_window();
         if (stop_when_inactive && state.open && !state.active) return;
         const Clock::time_point now = Clock::now();
-        if (now >= end) return;
-        // A window is served every 10 ms; without one the wait is one sleep.
-        const Clock::time_point until = screen_is_open() ? std::min(end, now + std::chrono::milliseconds(10)) : end;
-        std::this_thread::sleep_until(until);
+        if (now >= end) break;
+        if (screen_is_open()) {
+            const long left = (long)std::chrono::duration_cast<std::chrono::microseconds>(end - now).count();
+            if (screen_wait((int)std::clamp((left + 999) / 1000, 1L, 1000L))) {
+                state.last_poll = Clock::time_point();
+                serve_window();
+                present();
+            } else {
+                // The wait itself took every event there was.
+                state.last_poll = Clock::now();
+            }
+        } else {
+            std::this_thread::sleep_until(end);
+        }
     }
+    bell_idle();
 }
 
 void save_frame() {
@@ -290,21 +352,27 @@ void start_surface(int width, int height) {
     state.fg = kDefaultFg;
     state.bg = kDefaultBg;
     state.dirty = true;
+    state.damage = Area{0, 0, width, height};
+    state.expose_pending = true;
+    state.shown_cursor = Area{};
     state.frame_pending = true;
     const char* frame = getenv("YAREL_WIN_FRAME");
     state.frame_path = frame ? frame : "";
-    state.last_show = Clock::now();
+    const char* presented = getenv("YAREL_WIN_PRESENTED");
+    state.presented_folder = presented ? presented : "";
+    state.presented_count = 0;
     state.waited_ms = 0;
     state.inactive_after_ms = env_milliseconds("YAREL_WIN_INACTIVE_AFTER");
     state.repaint_after_ms = env_milliseconds("YAREL_WIN_REPAINT_AFTER");
-    show_now();
-    // The window's own settling (its move to full screen) is no request to paint.
+    // The window's own settling (its move to full screen) is no request to
+    // paint; the first drawing is shown once it is done, at the first wait.
     serve_window();
     state.repaint = false;
     check_wait_settings();
 }
 
 int command_create(yarelInterp* interp, int argc, char** argv) {
+    state.fast = env_on("YAREL_WIN_FAST");
     bool fullscreen = false;
     for (int i = 2; i < argc; ++i) {
         if (strcmp(argv[i], "-fullscreen") == 0) fullscreen = true;
@@ -331,6 +399,7 @@ int command_create(yarelInterp* interp, int argc, char** argv) {
 }
 
 int command_preview(yarelInterp* interp, int argc, char** argv) {
+    state.fast = env_on("YAREL_WIN_FAST");
     long handle = 0;
     if (argc != 3 || !parse_number(argv[2], handle)) return fail(interp, "win preview: expected a window handle");
     close_window();
@@ -393,6 +462,8 @@ int command_puts(yarelInterp* interp, int argc, char** argv) {
             x = 0;
         } else {
             font.draw(state.canvas, x, y, *p, state.fg, state.bg);
+            state.dirty = true;
+            add_damage(state.damage, Area{x, y, font.cell_width(), font.cell_height()});
             x += font.cell_width();
         }
     }
@@ -403,7 +474,7 @@ int command_puts(yarelInterp* interp, int argc, char** argv) {
         state.pen_x = x;
         state.pen_y = y;
     }
-    drawn();
+    state.frame_pending = true;
     return set_result(interp, "");
 }
 
@@ -451,7 +522,8 @@ int command_box(yarelInterp* interp, int argc, char** argv) {
             else if (fill) state.canvas.fill_rect(x, y, cw, ch, bg);
         }
     }
-    drawn();
+    drawn((int)((col + first_c) * cw), (int)((row + first_r) * ch), (int)((last_c - first_c) * cw),
+          (int)((last_r - first_r) * ch));
     return set_result(interp, "");
 }
 
@@ -472,14 +544,14 @@ int command_win(yarelInterp* interp, int argc, char** argv) {
         if (compare_nocase(argv[2], "hide") == 0) state.cursor_visible = false;
         else if (compare_nocase(argv[2], "show") == 0) state.cursor_visible = true;
         else return fail(interp, std::string("win cursor: expected hide or show but got '") + argv[2] + "'");
-        if (state.open) drawn();
+        if (state.open) drawn(0, 0, 0, 0);
         return set_result(interp, "");
     }
     if (is("cls")) {
         if (!need_window(interp, "cls")) return YAREL_ERROR;
         state.canvas.clear(kDefaultBg);
         state.pen_x = state.pen_y = 0;
-        drawn();
+        drawn(0, 0, state.canvas.width(), state.canvas.height());
         return set_result(interp, "");
     }
     if (is("gotoxy") || is("setpos")) {
@@ -489,7 +561,7 @@ int command_win(yarelInterp* interp, int argc, char** argv) {
         if (!numbers(interp, sub, argv, 2, 2, v)) return YAREL_ERROR;
         state.pen_x = (int)(cells ? v[0] * kCellWidth : v[0]);
         state.pen_y = (int)(cells ? v[1] * kCellHeight : v[1]);
-        if (state.open && state.cursor_visible) drawn();
+        if (state.open && state.cursor_visible) drawn(0, 0, 0, 0);
         return set_result(interp, "");
     }
     if (is("xpos")) {
@@ -528,7 +600,7 @@ int command_win(yarelInterp* interp, int argc, char** argv) {
         size = std::min(size, 8192L);
         if (filled) state.canvas.disc((int)xy[0], (int)xy[1], (int)size, c);
         else state.canvas.ring((int)xy[0], (int)xy[1], (int)size, c);
-        drawn();
+        if (size > 0) drawn((int)xy[0] - (int)size, (int)xy[1] - (int)size, 2 * (int)size + 2, 2 * (int)size + 2);
         return set_result(interp, "");
     }
     if (is("line")) {
@@ -541,7 +613,9 @@ int command_win(yarelInterp* interp, int argc, char** argv) {
         if (argc == 8 && !parse_number(argv[7], width)) return bad_number(interp, "line", argv[7]);
         width = std::clamp(width, 1L, 1000L);
         state.canvas.line((int)v[0], (int)v[1], (int)v[2], (int)v[3], (int)width, c);
-        drawn();
+        const int reach = (int)width + 2;
+        drawn((int)std::min(v[0], v[2]) - reach, (int)std::min(v[1], v[3]) - reach,
+              (int)std::labs(v[2] - v[0]) + 2 * reach + 1, (int)std::labs(v[3] - v[1]) + 2 * reach + 1);
         return set_result(interp, "");
     }
     if (is("box")) return command_box(interp, argc, argv);
@@ -562,7 +636,8 @@ int command_win(yarelInterp* interp, int argc, char** argv) {
         state.canvas.line(x, top, x, foot, (int)width, c);
         state.canvas.line(x, top, x + arm + 2, top, (int)width, c);
         state.canvas.line(x - rise / 3, foot, x + rise / 3, foot, (int)width, c);
-        drawn();
+        const int reach = (int)width + 2;
+        drawn(x - rise / 3 - reach, top - reach, arm + 2 + rise / 3 + 2 * reach + 1, foot - top + 2 * reach + 1);
         return set_result(interp, "");
     }
     if (is("active")) {

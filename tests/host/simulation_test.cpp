@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -311,6 +312,80 @@ TEST_F(Simulation, ARepaintInAWaitRedrawsTheStartingState) {
     expect_pixels(r, starting_state, "after the repaint");
 }
 
+TEST_F(Simulation, TheWindowShowsOnlyFinishedDrawings) {
+    // Every picture the window is given is written out; a repaint clears
+    // the window and draws it again, and no picture may fall in between.
+    const std::string shown = dir + "/shown";
+    fs::create_directories(shown);
+    Outcome r = run_script("lever_reverse 7\nindicator_1_off\nsnooze 5000\n", {},
+                           {"YAREL_WIN_REPAINT_AFTER=13000", "YAREL_WIN_PRESENTED=" + shown});
+    EXPECT_EQ(r.exit_code, 0);
+    std::vector<std::string> frames;
+    for (const auto& e : fs::directory_iterator(shown)) frames.push_back(e.path().string());
+    std::sort(frames.begin(), frames.end());
+    // The first drawing, the notices, the pull, the signal and the repaint.
+    ASSERT_GE(frames.size(), 5u);
+    const std::vector<Pixel> whole = {
+        {"diagram background", X(L + 79), Y(Yo + 1) + 8, diagram_back},
+        {"down running line", X(L + 69) + 5, Y(D - 1) + 8, black},
+        {"signal box", X(L + 26) + 1, Y(U + 1) + 2, signal_red},
+        {"dial 13, needle on", X(ir + 13) - 1, Y(Yo + 26) + 5, 0x969802},
+        {"lever 13, normal", lever_x(13), Y(lever_y + 1) + 6, yellow},
+    };
+    bool lever_back = false;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        Outcome f;
+        f.have_frame = frames::decode_png(frames[i], f.frame, f.why);
+        expect_pixels(f, whole, frames[i]);
+        // After the repaint the box stands in its starting state again.
+        if (i > 0 && f.have_frame && f.frame.at(lever_x(7), Y(lever_y + 1) + 6) == lever_white) lever_back = true;
+    }
+    EXPECT_TRUE(lever_back) << "a picture of the redrawn box was shown";
+}
+
+TEST_F(Simulation, LeversPutBackLeaveNoTrace) {
+    // Every lever but 14 (pulled at the start) is pulled and put back: the
+    // frame must equal one whose levers never moved.
+    std::string lines;
+    for (int n = 1; n <= 16; ++n) {
+        if (n == 14) continue;
+        lines += "lever_reverse " + std::to_string(n) + "\nlever_normal " + std::to_string(n) + "\n";
+    }
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"/modern", "/status"}}) {
+        const std::string view = args.empty() ? "dial view" : "modern view with tags";
+        Outcome still = run_script("\n", args);
+        Outcome moved = run_script(lines, args);
+        ASSERT_TRUE(still.have_frame && moved.have_frame) << view << ": " << still.why << moved.why;
+        ASSERT_EQ(still.frame.width, moved.frame.width);
+        ASSERT_EQ(still.frame.height, moved.frame.height);
+        int differ = 0, first_x = -1, first_y = -1;
+        for (int y = 0; y < still.frame.height; ++y)
+            for (int x = 0; x < still.frame.width; ++x)
+                if (still.frame.at(x, y) != moved.frame.at(x, y)) {
+                    if (!differ++) first_x = x, first_y = y;
+                }
+        EXPECT_EQ(differ, 0) << view << ": first at (" << first_x << ", " << first_y << ")";
+    }
+}
+
+TEST_F(Simulation, ModernRepeatersStandAgainAfterTheNotices) {
+    // The notices under the diagram cross the lamps of signals 11 to 13;
+    // once they are blanked the repeaters are whole again.
+    Outcome r = run_script("", {"/modern"});
+    ASSERT_TRUE(r.have_frame) << r.why;
+    for (int col : {ir + 5, ir + 9, ir + 13}) {
+        const std::string at = "repeater at column " + std::to_string(col);
+        EXPECT_EQ(r.frame.at(X(col) + 5, Y(Yo + 24) + 7), red) << at << ": lamp on";
+        // Each side of the box is the same line in the rows of the notice
+        // as in the row above them.
+        for (int side : {col, col + 2}) {
+            const int above = count_colour(r.frame, side * 10, (Yo + 24) * 16, 10, 16, darkgrey);
+            EXPECT_GT(above, 0) << at;
+            EXPECT_EQ(count_colour(r.frame, side * 10, (Yo + 25) * 16, 10, 16, darkgrey), above) << at << ", side " << side;
+        }
+    }
+}
+
 TEST_F(Simulation, RejectedUserScriptLinesEndTheRunBeforeAnyLineRuns) {
     const struct {
         const char* lines;
@@ -476,6 +551,39 @@ TEST_F(Simulation, WithNoexitEscapeIsNotRead) {
     EXPECT_TRUE(rang) << "the run went on into a movement";
 }
 
+TEST_F(Simulation, TheConsoleShowsOnlyTheSystemsOwnTexts) {
+    add_sounds();
+    // No sound device (ALSA without a card, where it has none): the bells
+    // and a lever are tried, and no library writes its complaints.
+    Outcome quiet = run_script("ring 1 Dunmarrow\nlever_reverse 4\n", {}, {"SDL_AUDIODRIVER=alsa", "YAREL_WIN_FAST=1"});
+    EXPECT_EQ(quiet.exit_code, 0);
+    EXPECT_EQ(quiet.text, "* Exited *\r\n");
+    // A message box without a title: its text alone.
+    Outcome rejected = run_script("exec ls\n");
+    EXPECT_EQ(rejected.text, "'exec' is not a valid command in user script user.txt\r\n");
+    // With /noexit nothing reads the keyboard: a typed Escape is not echoed.
+    Outcome typed = run({"/silent", "/noexit"}, {"YAREL_WIN_INACTIVE_AFTER=40000"}, escape_key, "circa 1986");
+    EXPECT_EQ(typed.exit_code, 0);
+    EXPECT_EQ(typed.text.find("^["), std::string::npos) << typed.text;
+    EXPECT_EQ(typed.text, "") << "the window's end prints nothing";
+}
+
+TEST_F(Simulation, CtrlCEndsTheRunAtAnyTime) {
+    // In the endless main loop, with and without the Escape check.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"/silent"}, std::vector<std::string>{"/silent", "/noexit"}}) {
+        const std::string what = args.size() > 1 ? "with /noexit" : "reading Escape";
+        std::vector<std::string> words = {build_folder + "wystane"};
+        words.insert(words.end(), args.begin(), args.end());
+        platform_terminal_child child;
+        ASSERT_TRUE(platform_terminal_child_start(&child, words[0].c_str(), words, base_env({}), dir.c_str(), 80, 25));
+        ASSERT_TRUE(platform_terminal_child_wait_for(&child, "Gongcall", 60000)) << what << ": " << child.output;
+        platform_terminal_child_send(&child, "\x03");
+        platform_terminal_child_finish(&child, 15000);
+        EXPECT_FALSE(child.timed_out) << what;
+        EXPECT_NE(child.exit_code, 0) << what << ": ended by the interrupt";
+    }
+}
+
 // The samples that SDL's disk audio driver recorded (16-bit, interleaved).
 std::vector<int16_t> recording(const std::string& path) {
     std::vector<int16_t> s;
@@ -562,6 +670,27 @@ TEST_F(Simulation, BellsAndLeversReachTheAudioDevice) {
         if (std::string(c.what) == "the Dunmarrow bell") right_rate = crossing_rate(s);
     }
     EXPECT_GT(right_rate, left_rate * 1.2) << "ting.wav rings higher than ding.wav";
+}
+
+TEST_F(Simulation, LeverWaitsKeepTheirTimeWithSound) {
+    // Three pulls (1700 ms) and three returns (2000 ms), each with its sound
+    // on a device, in real time: starting and stopping a sound must not
+    // lengthen the waits. The bound leaves room for a busy machine.
+    add_sounds();
+    write("user.txt", "puts start\nlever_reverse 4\nlever_normal 4\nlever_reverse 5\nlever_normal 5\n"
+                      "lever_reverse 7\nlever_normal 7\nputs end\n");
+    const std::vector<std::string> words = {build_folder + "wystane", "/script", "user.txt"};
+    platform_terminal_child child;
+    ASSERT_TRUE(platform_terminal_child_start(&child, words[0].c_str(), words, base_env({"YAREL_WIN_FAST=0"}),
+                                              dir.c_str(), 80, 25));
+    ASSERT_TRUE(platform_terminal_child_wait_for(&child, "start\r\n", 60000)) << child.output;
+    const auto from = std::chrono::steady_clock::now();
+    ASSERT_TRUE(platform_terminal_child_wait_for(&child, "end\r\n", 60000)) << child.output;
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from);
+    platform_terminal_child_finish(&child, 60000);
+    EXPECT_EQ(child.exit_code, 0);
+    EXPECT_GE(took.count(), 3 * (1700 + 2000));
+    EXPECT_LT(took.count(), 3 * (1700 + 2000) + 500) << "the levers' sounds delayed their waits";
 }
 
 TEST_F(Simulation, TheOpeningRingsFiveFiveFiveToDunmarrow) {
@@ -755,6 +884,9 @@ TEST_F(Simulation, StartUpFailuresWaitForAKeyAndEnd) {
          "Minium required screen resolution is 1024 x 720\r\n(Currently 1024 x 719)\r\n"},
         // Without the headless surface and without a video service no window opens.
         {"no window", build_folder + "wystane", {"YAREL_WIN_HEADLESS", "SDL_VIDEODRIVER=no-such-driver"},
+         "Failed to open console output window at line "},
+        // Nor without a display: no library's warnings come first.
+        {"no display", build_folder + "wystane", {"YAREL_WIN_HEADLESS", "SDL_VIDEODRIVER"},
          "Failed to open console output window at line "},
     };
     for (const auto& c : cases) {

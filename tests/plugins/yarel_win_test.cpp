@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -470,6 +471,62 @@ TEST(YarelWinBell, BeatsInGroupsReachTheAudioDevice) {
     }
     ASSERT_EQ(starts.size(), 3u);
     EXPECT_GT(starts[2] - starts[1], starts[1] - starts[0]);
+}
+
+// The loudest sample of a 16-bit PCM WAV file's data.
+int wav_peak(const std::string& path) {
+    const std::vector<uint8_t> d = read_bytes(path);
+    for (size_t at = 12; at + 8 <= d.size();) {
+        const uint32_t size = d[at + 4] | d[at + 5] << 8 | d[at + 6] << 16 | (uint32_t)d[at + 7] << 24;
+        if (memcmp(&d[at], "data", 4) == 0) {
+            int peak = 0;
+            for (size_t i = at + 8; i + 1 < std::min(d.size(), at + 8 + size); i += 2)
+                peak = std::max(peak, std::abs((int)(int16_t)(d[i] | d[i + 1] << 8)));
+            return peak;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return -1;
+}
+
+TEST(YarelWinBell, OverlappingStrikesNeverClipAndOneAloneKeepsItsLoudness) {
+    // The bell of the program rings out longer than the beats of a group
+    // are apart, so the strikes of "5" overlap; the device's own output
+    // (SDL's disk driver writes what the player hands it) is measured.
+    const std::string wav = (fs::path(YAREL_BINARY_DIR) / "ting.wav").string();
+    const int alone = wav_peak(wav);
+    ASSERT_GT(alone, 10000) << wav;
+    struct Case {
+        const char* code;
+        int peak = 0;
+        int full_scale = 0;
+    } cases[] = {{"5"}, {"1"}};
+    for (Case& c : cases) {
+        const std::string raw = temp_path(std::string("mix-") + c.code + ".raw");
+        fs::remove(raw);
+        {
+            EnvGuard env;
+            env.set("YAREL_WIN_HEADLESS", "1");
+            env.set("SDL_AUDIODRIVER", "disk");
+            env.set("SDL_DISKAUDIOFILE", raw);
+            YarelScript script;
+            ASSERT_EQ(script.run("lib yarel_win").status, 0);
+            EXPECT_EQ(script.run(std::string("gongcall ") + c.code + " " + wav + " -nocomplain").status, 0);
+            script.run("lib yarel_win -unload");
+        }
+        const std::vector<uint8_t> bytes = read_bytes(raw);
+        ASSERT_GT(bytes.size(), 44100u) << c.code;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const int v = std::abs((int)(int16_t)(bytes[i] | bytes[i + 1] << 8));
+            c.peak = std::max(c.peak, v);
+            if (v >= 32767) ++c.full_scale;
+        }
+    }
+    EXPECT_EQ(cases[0].full_scale, 0) << "samples at full scale in the overlapping strikes";
+    EXPECT_GE(cases[0].peak, alone * 98 / 100) << "the strikes together are at least as loud as one";
+    // One strike alone is played at the file's own loudness (its rate is
+    // doubled on the way, which moves its peak by a little at most).
+    EXPECT_NEAR(cases[1].peak, alone, alone / 50);
 }
 
 bool have_program(const char* name) {

@@ -34,9 +34,9 @@ private:
 
 TEST_F(DialogsWithoutTerminal, MessageBoxPrintsAndAnswersItsDefaultButton) {
     expectScriptCases({
-        {"msgbox Hello", 0, "1", ": Hello\r\n"},
+        {"msgbox Hello", 0, "1", "Hello\r\n"},  // no title: the text alone
         {"msgbox Hello Title", 0, "1", "Title: Hello\r\n"},
-        {"msgbox Hi - 4", 0, "7", ": Hi\r\n"},       // Yes and No, no title: No
+        {"msgbox Hi - 4", 0, "7", "Hi\r\n"},         // Yes and No, no title: No
         {"msgbox Hi Ask 0x21", 0, "1", "Ask: Hi\r\n"},  // not a decimal number: flags 0, OK
         {"msgbox Hi Ask 33", 0, "2", "Ask: Hi\r\n"},    // OK and Cancel: Cancel
         {"msgbox {}", 0, "0", ""},                      // no box for an empty text

@@ -490,6 +490,9 @@ int wav_peak(const std::string& path) {
 }
 
 TEST(YarelWinBell, OverlappingStrikesNeverClipAndOneAloneKeepsItsLoudness) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the mix is read back through SDL's disk audio driver; winmm has none";
+#endif
     // The bell of the program rings out longer than the beats of a group
     // are apart, so the strikes of "5" overlap; the device's own output
     // (SDL's disk driver writes what the player hands it) is measured.

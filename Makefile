@@ -4,6 +4,9 @@
 # make asan  the same tests built with AddressSanitizer and UBSan
 # make fuzz  the libFuzzer targets, each for FUZZ_SECONDS (clang)
 # make bench the benchmarks (see the bench target)
+# make windows       cross-build the Windows program: build-win32/ (i686) and
+#                    build-win64/ (x86_64), MinGW-w64, runtimes linked in
+# make windows-test  build both, then run the 64-bit tests under wine64
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
@@ -15,7 +18,12 @@ FUZZ_SECONDS ?= 180
 # fails the run: the window tests under Xvfb depend on timing on a busy machine.
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:3
 
-.PHONY: all deps build run test asan fuzz bench clean
+WIN32_BUILD ?= build-win32
+WIN64_BUILD ?= build-win64
+# Windows tests get a longer limit: wine starts each program afresh.
+WINDOWS_CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 600
+
+.PHONY: all deps build run test asan fuzz bench clean windows windows-test
 
 all: build
 
@@ -68,5 +76,21 @@ bench: build
 	@bash bench/run_scripts.sh --tool $(BUILD)/tests/yarel-run $(BENCH_ARGS)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
+$(WIN32_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WIN32_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
+
+$(WIN64_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WIN64_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake
+
+windows: deps $(WIN32_BUILD)/CMakeCache.txt $(WIN64_BUILD)/CMakeCache.txt
+	cmake --build $(WIN64_BUILD) -j $(JOBS)
+	cmake --build $(WIN32_BUILD) -j $(JOBS)
+
+# The first wine run makes the tree's prefix; it is made once before the
+# tests start in parallel.
+windows-test: windows
+	$(WIN64_BUILD)/wine-run.sh cmd /c exit 0
+	cd $(WIN64_BUILD) && ctest $(WINDOWS_CTEST_FLAGS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN32_BUILD) $(WIN64_BUILD)

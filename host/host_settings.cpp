@@ -8,6 +8,7 @@
 
 #include "interp/number_literals.h"
 #include "interp/preprocessor.h"
+#include "platform/filesystem.h"
 #include "platform/process_paths.h"
 #include "support/console.h"
 #include "support/heap_strings.h"
@@ -106,8 +107,9 @@ void host_locate_ini(HostSettings* settings) {
     if (char* appdata = shell_folder_path(FOLDER_LOCAL_APPDATA)) {
         std::string folder = appdata;
         SysFreeString(appdata);
-        if (folder.back() != '/' && folder.back() != '\\') folder += '/';
-        folder += "wystane/";
+        if (folder.back() != '/' && folder.back() != '\\') folder += PLATFORM_PATH_SEPARATOR;
+        folder += "wystane";
+        folder += PLATFORM_PATH_SEPARATOR;
         if (folder.size() <= size_t(PATH_MAX_CHARS)) {
             copy_path(settings->user_folder, folder.c_str());
             // Made whether or not the INI file is later taken from it; a
@@ -120,7 +122,7 @@ void host_locate_ini(HostSettings* settings) {
     if (char* module = get_module_directory(nullptr)) {
         full_path(module, settings->program_folder);
         free_dynamic(&module);
-        append_separator(settings->program_folder, '/');
+        append_separator(settings->program_folder, PLATFORM_PATH_SEPARATOR);
     }
 
     std::string beside_program = std::string(settings->program_folder) + HOST_INI_NAME;
@@ -146,7 +148,7 @@ void host_read_ini(HostSettings* settings) {
         expand_env_vars(&text);
         if (!text) continue;
         for (char* p = text; *p; ++p)
-            if (*p == '\\') *p = '/';
+            if (*p == '\\' || *p == '/') *p = PLATFORM_PATH_SEPARATOR;
         copy_path(settings->paths[slot], text);
         free_dynamic(&text);
     }

@@ -1,3 +1,4 @@
+#ifndef _WIN32  // the Win32 layer is platform/win32/child_process.cpp
 #include "platform/child_process.h"
 
 #include <fcntl.h>
@@ -118,3 +119,4 @@ bool platform_run_program(const char* program, const std::vector<std::string>& a
                            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return true;
 }
+#endif  // _WIN32

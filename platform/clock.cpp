@@ -1,4 +1,5 @@
 // Time services on POSIX clocks.
+#ifndef _WIN32  // the Win32 layer is platform/win32/clock.cpp
 #include "platform/clock.h"
 
 #include <cerrno>
@@ -61,3 +62,4 @@ void get_utc_time(system_time* out)
 {
     now_broken_down(out, false);
 }
+#endif  // _WIN32

@@ -4,10 +4,6 @@
 
 #include "platform/system_errors.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -15,6 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#ifndef _WIN32  // the Win32 console is platform/win32/console_io.cpp; the text forms below are shared
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -31,6 +34,8 @@ const uint16_t cp437_high[128] = {
     0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
     0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+#ifndef _WIN32
 
 bool write_all(const char* data, size_t n) {
     std::fflush(stdout);
@@ -73,8 +78,10 @@ bool write_sequence(const std::string& seq) {
     return write_all(seq.data(), seq.size());
 }
 
+#endif  // _WIN32
 }  // namespace
 
+#ifndef _WIN32
 bool platform_console_available() { return ::fcntl(1, F_GETFD) != -1; }
 
 bool platform_console_is_terminal() { return ::isatty(1) == 1; }
@@ -93,6 +100,8 @@ bool platform_console_utf8() {
     return true;
 }
 
+#endif  // _WIN32
+
 int platform_cp437_to_utf8(unsigned char byte, char* out) {
     if (byte < 128) {
         out[0] = char(byte);
@@ -110,6 +119,7 @@ int platform_cp437_to_utf8(unsigned char byte, char* out) {
     return 3;
 }
 
+#ifndef _WIN32
 bool platform_console_write_raw(const char* data, size_t n) { return write_all(data, n); }
 
 bool platform_console_write(const char* data, size_t n) {
@@ -135,6 +145,8 @@ bool platform_console_size(int* columns, int* rows) {
     return true;
 }
 
+#endif  // _WIN32
+
 int platform_console_colour_sequence(int attribute, char* out) {
     // The console's bit 0 is blue and bit 2 red; ANSI has them the other way.
     auto ansi = [](int c) { return ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2); };
@@ -144,6 +156,7 @@ int platform_console_colour_sequence(int attribute, char* out) {
     return std::snprintf(out, 16, "\x1b[%d;%dm", f, b);
 }
 
+#ifndef _WIN32
 bool platform_console_set_colours(int attribute) {
     char seq[16];
     platform_console_colour_sequence(attribute, seq);
@@ -182,3 +195,4 @@ bool platform_console_scroll_rows(int top, int bottom, int lines) {
     return write_sequence("\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r\x1b[" +
                           std::to_string(n) + (lines < 0 ? "S" : "T") + "\x1b[r");
 }
+#endif  // _WIN32

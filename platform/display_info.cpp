@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 #include "platform/sdl_library.h"
+#ifdef _WIN32
+#include "platform/win32/win32_util.h"
+#endif
 
 namespace {
 
@@ -69,6 +72,14 @@ bool platform_parse_display_size(const char* text, int* width, int* height) {
 
 void platform_primary_display_size(int* width, int* height) {
     int w = 1024, h = 768;
+#ifdef _WIN32
+    // Windows always has the screen: its size from the system metrics.
+    if (platform_win32_screen_size(&w, &h)) {
+        if (width) *width = w;
+        if (height) *height = h;
+        return;
+    }
+#endif
     if (!(display_named() && query_sdl(&w, &h))) {
         if (!platform_parse_display_size(std::getenv("YAREL_SCREEN_SIZE"), &w, &h)) {
             w = 1024;

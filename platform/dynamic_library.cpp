@@ -1,4 +1,5 @@
 // Shared libraries over dlopen, dlsym and dlclose.
+#ifndef _WIN32  // the Win32 layer is platform/win32/dynamic_library.cpp
 #include "platform/dynamic_library.h"
 
 #include <dlfcn.h>
@@ -81,3 +82,6 @@ bool platform_library_close(void* library) {
     if (!library) return false;
     return dlclose(library) == 0;
 }
+const char* platform_library_extension() { return ".so"; }
+
+#endif  // _WIN32

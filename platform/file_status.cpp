@@ -1,4 +1,5 @@
 // POSIX implementation of single-file status, access tests and copies.
+#ifndef _WIN32  // the Win32 layer is platform/win32/file_status.cpp
 #include "platform/file_status.h"
 
 #include <fcntl.h>
@@ -111,3 +112,4 @@ bool platform_copy_file(const char* source, const char* target, bool fail_if_exi
     if (!native(source, from, sizeof from) || !native(target, to, sizeof to)) return false;
     return native_copy_file(from, to, !fail_if_exists, true);
 }
+#endif  // _WIN32

@@ -1,5 +1,7 @@
 // POSIX implementation of the program's file-system view (see filesystem.h).
 #include "platform/filesystem.h"
+
+#ifndef _WIN32  // the Win32 layer is platform/win32/filesystem.cpp; the name patterns below are shared
 #include "platform/native_copy.h"
 
 #include <dirent.h>
@@ -9,6 +11,7 @@
 #include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -20,13 +23,18 @@
 
 namespace {
 
+#ifndef _WIN32
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool is_root_drive_letter(char c) { return c == 'c' || c == 'C'; }
 
+#endif  // _WIN32
+
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+#ifndef _WIN32
 
 bool copy_text(const std::string& text, char* out, size_t outsize) {
     if (!out || outsize == 0) return false;
@@ -106,6 +114,8 @@ int compare_names(const platform_find_data& a, const platform_find_data& b) {
     return std::strcmp(a.name, b.name);
 }
 
+#endif  // _WIN32
+
 enum class Token { Literal, Star, DosStar, Question, DosDot };
 
 struct PatternToken {
@@ -176,6 +186,7 @@ bool platform_wildcard_name_match(const char* name, const char* pattern) {
     return at(0, 0) != 0;
 }
 
+#ifndef _WIN32
 struct platform_find_handle {
     std::vector<platform_find_data> entries;
     size_t next = 0;
@@ -418,3 +429,4 @@ bool platform_remove_tree(const char* path) {
     if (lstat(native.c_str(), &st) != 0) return errno == ENOENT;
     return nftw(native.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS) == 0;
 }
+#endif  // _WIN32

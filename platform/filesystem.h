@@ -22,6 +22,14 @@ constexpr uint32_t PLATFORM_ATTR_DIRECTORY = 0x10;
 constexpr uint32_t PLATFORM_ATTR_ARCHIVE = 0x20;  // every regular file
 constexpr uint32_t PLATFORM_ATTR_REPARSE_POINT = 0x400;  // a symbolic link
 
+// The separator the system itself writes into paths: "/" on POSIX, "\\" on
+// Windows (both are read as separators everywhere).
+#ifdef _WIN32
+constexpr char PLATFORM_PATH_SEPARATOR = '\\';
+#else
+constexpr char PLATFORM_PATH_SEPARATOR = '/';
+#endif
+
 // Longest path text the program handles, without the terminator.
 constexpr int PLATFORM_MAX_PATH = 260;
 

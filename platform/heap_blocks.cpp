@@ -1,3 +1,4 @@
+#ifndef _WIN32  // the Win32 layer is platform/win32/heap_blocks.cpp
 #include "platform/heap_blocks.h"
 
 #include <malloc.h>
@@ -6,3 +7,4 @@ size_t platform_heap_block_size(const void* block) {
     if (!block) return 0;
     return malloc_usable_size(const_cast<void*>(block));
 }
+#endif  // _WIN32

@@ -3,9 +3,7 @@
 // into the console runtime's key codes.
 #include "platform/keyboard.h"
 
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
+
 
 #include <cerrno>
 #include <csignal>
@@ -16,6 +14,13 @@
 
 #include "platform/console_io.h"
 
+#ifndef _WIN32  // the Win32 keyboard is platform/win32/keyboard.cpp; the decoder below is shared
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+#ifndef _WIN32
 namespace {
 
 struct keyboard_state {
@@ -133,6 +138,11 @@ void fill(int timeout_ms) {
         decode_pending(false);
     }
 }
+
+}  // namespace
+#endif  // _WIN32
+
+namespace {
 
 // Key codes of the console runtime.
 constexpr int EXT = 224;
@@ -294,6 +304,7 @@ size_t platform_decode_keys(const unsigned char* in, size_t n, bool at_end, int*
     return i;
 }
 
+#ifndef _WIN32
 int platform_key_poll() {
     if (!kb.codes.empty()) return 1;
     if (!have_keyboard()) return -1;
@@ -346,3 +357,4 @@ void platform_keyboard_reset() {
     kb.codes.clear();
     kb.bytes.clear();
 }
+#endif  // _WIN32

@@ -1,3 +1,4 @@
+#ifndef _WIN32  // the Win32 layer is platform/win32/loopback_server.cpp
 #include "platform/loopback_server.h"
 
 #include <arpa/inet.h>
@@ -131,3 +132,4 @@ int loopback_unused_port() {
     close(fd);
     return port;
 }
+#endif  // _WIN32

@@ -1,3 +1,4 @@
+#ifndef _WIN32  // the Win32 layer is platform/win32/memory_map.cpp
 #include "platform/memory_map.h"
 
 #include <sys/uio.h>
@@ -96,3 +97,4 @@ bool platform_memory_status(platform_memory_figures* figures) {
     figures->available_virtual = mapped < user_address_space ? user_address_space - mapped : 0;
     return mem_total > 0;
 }
+#endif  // _WIN32

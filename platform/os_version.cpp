@@ -1,4 +1,5 @@
 // The version services: none exist on this system.
+#ifndef _WIN32  // the Win32 layer is platform/win32/os_version.cpp
 #include "platform/os_version.h"
 
 namespace {
@@ -11,3 +12,4 @@ const platform_version_services* platform_version_services_current() { return cu
 void platform_set_version_services(const platform_version_services* services) {
     current = services ? services : &none;
 }
+#endif  // _WIN32

@@ -1,3 +1,4 @@
+#ifndef _WIN32  // the Win32 layer is platform/win32/process_control.cpp
 #include "platform/process_control.h"
 
 #include <fcntl.h>
@@ -150,3 +151,4 @@ bool platform_set_environment(const char* name, const char* value) {
     if (!value || !*value) return unsetenv(name) == 0;
     return setenv(name, value, 1) == 0;
 }
+#endif  // _WIN32

@@ -1,3 +1,4 @@
+#ifndef _WIN32  // the Win32 layer is platform/win32/process_environment.cpp
 #include "platform/process_environment.h"
 
 extern char** environ;
@@ -13,3 +14,4 @@ const char* platform_environment_entry(int i) {
     if (i < 0 || i >= platform_environment_count()) return nullptr;
     return environ[i];
 }
+#endif  // _WIN32

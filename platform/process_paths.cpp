@@ -1,5 +1,6 @@
 // The program's own file and the per-user folders, from /proc and the
 // environment.
+#ifndef _WIN32  // the Win32 layer is platform/win32/process_paths.cpp
 #include "platform/process_paths.h"
 
 #include <dlfcn.h>
@@ -73,3 +74,4 @@ const char* platform_getenv_nocase(const char* name) {
     }
     return nullptr;
 }
+#endif  // _WIN32

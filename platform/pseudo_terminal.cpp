@@ -1,4 +1,5 @@
 // Pseudo-terminal and redirection fixtures for console tests.
+#ifndef _WIN32  // the Win32 layer is platform/win32/pseudo_terminal.cpp
 #include "platform/pseudo_terminal.h"
 
 #include <fcntl.h>
@@ -147,3 +148,4 @@ std::string read_whole_file(const char* path) {
     std::fclose(f);
     return out;
 }
+#endif  // _WIN32

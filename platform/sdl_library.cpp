@@ -1,3 +1,4 @@
+#ifndef _WIN32  // the Win32 layer is platform/win32/sdl_library.cpp
 #include "platform/sdl_library.h"
 
 #ifdef YAREL_HAVE_SDL2
@@ -47,3 +48,4 @@ const SdlEntryPoints* platform_sdl() {
     return loaded ? &entry_points : nullptr;
 }
 #endif
+#endif  // _WIN32

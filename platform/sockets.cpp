@@ -1,3 +1,4 @@
+#ifndef _WIN32  // the Win32 layer is platform/win32/sockets.cpp
 #include "platform/sockets.h"
 
 #include <fcntl.h>
@@ -187,3 +188,4 @@ long platform_socket_receive(int fd, char* buffer, size_t n, int* error) {
 void platform_socket_close(int fd) {
     if (fd >= 0) close(fd);
 }
+#endif  // _WIN32

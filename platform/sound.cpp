@@ -2,6 +2,7 @@
 // subsystem started on first use, one device opened in the format of the
 // sound it plays (by a helper thread, so that no caller waits for it), fed
 // by a callback that loops when asked. Without SDL2 every play fails.
+#ifndef _WIN32  // the Win32 layer is platform/win32/sound.cpp
 #include "platform/sound.h"
 
 #include "platform/filesystem.h"
@@ -266,3 +267,4 @@ void platform_sound_stop() {}
 bool platform_sound_playing() { return false; }
 
 #endif
+#endif  // _WIN32

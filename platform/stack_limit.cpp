@@ -1,3 +1,4 @@
+#ifndef _WIN32  // the Win32 layer is platform/win32/stack_limit.cpp
 #include "platform/stack_limit.h"
 
 #include <sys/resource.h>
@@ -12,3 +13,4 @@ size_t platform_stack_limit_bytes() {
     cached = bytes;
     return cached;
 }
+#endif  // _WIN32

@@ -1,3 +1,4 @@
+#ifndef _WIN32  // the Win32 layer is platform/win32/standard_input.cpp
 #include "platform/standard_input.h"
 
 #include <cerrno>
@@ -21,3 +22,4 @@ long platform_stdin_read_line(char* out, size_t size) {
     if (len > 0 && out[len - 1] == '\r') out[--len] = '\0';
     return (long)len;
 }
+#endif  // _WIN32

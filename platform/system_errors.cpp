@@ -5,6 +5,11 @@
 #include <cerrno>
 
 #include "platform/last_error.h"
+#ifdef _WIN32
+#include <string>
+
+#include "platform/win32/win32_util.h"
+#endif
 
 namespace {
 
@@ -96,5 +101,11 @@ void platform_set_last_error_from_errno() { set_last_error(platform_error_from_e
 const char* platform_error_text(uint32_t code) {
     for (const error_text& e : error_texts)
         if (e.code == code) return e.text;
+#ifdef _WIN32
+    // Codes beyond the table: the system's own text, kept for the process.
+    static std::string system_text;
+    system_text = platform_win32_message_text(code);
+    if (!system_text.empty()) return system_text.c_str();
+#endif
     return nullptr;
 }

@@ -1,6 +1,7 @@
 // Facts about the process and the machine: rights from the user and group
 // ids, memory from /proc, names from the system and the resolver's
 // configuration, adapters from the interface list.
+#ifndef _WIN32  // the Win32 layer is platform/win32/system_info.cpp
 #include "platform/system_info.h"
 
 #include <arpa/inet.h>
@@ -243,3 +244,4 @@ bool platform_random_bytes(void* out, size_t n) {
     }
     return true;
 }
+#endif  // _WIN32

@@ -1,3 +1,4 @@
+#ifndef _WIN32  // the Win32 layer is platform/win32/terminal_child.cpp
 #include "platform/terminal_child.h"
 
 #include <fcntl.h>
@@ -168,3 +169,4 @@ void platform_terminal_child_finish(platform_terminal_child* child, int timeout_
     child->master = -1;
     child->pid = -1;
 }
+#endif  // _WIN32

@@ -1,5 +1,6 @@
 // The real-time clock, the process clock and the daylight zone name on
 // POSIX clocks and the C library's zone data.
+#ifndef _WIN32  // the Win32 layer is platform/win32/time_services.cpp
 #include "platform/time_services.h"
 
 #include <ctime>
@@ -30,3 +31,4 @@ const char* platform_daylight_zone_name() {
     const char* name = tzname[1];
     return name ? name : "";
 }
+#endif  // _WIN32

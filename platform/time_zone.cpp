@@ -1,4 +1,5 @@
 // Local time and zone facts from the C library's zone data.
+#ifndef _WIN32  // the Win32 layer is platform/win32/time_zone.cpp
 #include "platform/time_zone.h"
 
 #include <cstdlib>
@@ -68,3 +69,4 @@ platform_daylight_info platform_daylight_now() {
     }
     return info;
 }
+#endif  // _WIN32

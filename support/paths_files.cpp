@@ -18,6 +18,14 @@ namespace {
 
 bool is_sep(char c) { return c == '\\' || c == '/'; }
 
+// The last separator of either kind: a path may mix them ("C:\\Temp\\x/a.txt"
+// on Windows, where the system writes backslashes and callers append "/").
+const char* last_separator(const char* path) {
+    const char* back = std::strrchr(path, '\\');
+    const char* slash = std::strrchr(path, '/');
+    return back > slash ? back : slash;
+}
+
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // A letter and a colon, nothing more.
@@ -77,8 +85,7 @@ char* path_directory(const char* path, char* out, int outlen) {
         std::strcpy(out, path);
         return out;
     }
-    const char* cut = std::strrchr(path, '\\');
-    if (!cut) cut = std::strrchr(path, '/');
+    const char* cut = last_separator(path);
     if (cut) {
         std::memcpy(out, path, size_t(cut - path) + 1);
     } else if (std::strchr(path, ':')) {
@@ -104,8 +111,7 @@ char* path_filename(const char* path, char* out) {
     if (!out) return out;
     out[0] = 0;
     if (!path || !*path || std::strcmp(path, ".") == 0 || std::strcmp(path, "..") == 0) return out;
-    const char* cut = std::strrchr(path, '\\');
-    if (!cut) cut = std::strrchr(path, '/');
+    const char* cut = last_separator(path);
     strcpy_max(out, cut ? cut + 1 : path, PATH_MAX_CHARS);
     return out;
 }

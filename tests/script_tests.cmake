@@ -6,7 +6,7 @@ file(GLOB yarel_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scripts/*.
 foreach(script ${yarel_scripts})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME script.${name}
-    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:yarel-run> -DSCRIPT=${script}
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:yarel-run> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DSCRIPT=${script}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/run_script.cmake
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endforeach()

@@ -103,6 +103,9 @@ class Simulation : public ::testing::Test {
 protected:
     std::string dir;  // the program's current folder, HOME and the frame's place
     void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "the simulation runs on a pseudo-terminal of its own, which Windows cannot give a child";
+#endif
         char buf[512];
         ASSERT_TRUE(platform_make_unique_directory("wystane-sim-", buf, sizeof buf));
         dir = buf;

@@ -91,6 +91,9 @@ TEST_F(WystaneProgram, ArgumentsDecideInTheirOrder) {
 std::string table_line(const std::string& label, const std::string& value) { return label + value + "\r\n"; }
 
 TEST_F(WystaneProgram, ConfigurationWithoutAnIniShowsTheUserFolderPath) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the user folder is redirected through XDG_CONFIG_HOME, and Windows takes it from the shell";
+#endif
     platform_child_outcome r = run({"/config"});
     EXPECT_EQ(r.exit_code, 0);
     const std::string dashes(79, '-');
@@ -117,6 +120,9 @@ TEST_F(WystaneProgram, ConfigurationWithoutAnIniShowsTheUserFolderPath) {
 }
 
 TEST_F(WystaneProgram, ConfigurationFromTheUserIni) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the user folder is redirected through XDG_CONFIG_HOME, and Windows takes it from the shell";
+#endif
     write(user_ini(),
           "[Config]\r\nSilent=yes\r\nStatus=maybe\r\nShowDemo=true\r\n"
           "Script=%WYSTANE_RUN_DIR%\\trains.txt\r\nSoundLeft=" + home + "/ding.wav\r\n");
@@ -134,6 +140,9 @@ TEST_F(WystaneProgram, ConfigurationFromTheUserIni) {
 }
 
 TEST_F(WystaneProgram, AnIniBesideTheProgramWinsOverTheUserOne) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the user folder is redirected through XDG_CONFIG_HOME, and Windows takes it from the shell";
+#endif
     const std::string folder = home + "/bin/";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(program_folder + "wystane", folder + "wystane");

@@ -155,8 +155,8 @@ TEST(TraceLog, OneQuotedLinePerCommand) {
     std::filesystem::remove(path);
     char w1[] = "puts {a b}";
     char* words[] = {w1, nullptr};
-    yarelTraceLogWrite(path.c_str(), words, 1);
-    yarelTraceLogWrite(path.c_str(), words, 2);
+    yarelTraceLogWrite(path.string().c_str(), words, 1);
+    yarelTraceLogWrite(path.string().c_str(), words, 2);
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -185,7 +185,7 @@ TEST(TraceLog, StampIsTheLocalTimeOnATwelveHourClock) {
     platform_tzset();
     // The hours before and after the write: the stamp holds one of them.
     const time_t before = time(nullptr);
-    yarelTraceLogWrite(path.c_str(), words, 1);
+    yarelTraceLogWrite(path.string().c_str(), words, 1);
     const time_t after = time(nullptr);
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;

@@ -50,6 +50,9 @@ TEST(MemoryMap, RefusesAddressesOutsideTheMappings) {
         EXPECT_FALSE(platform_memory_is_mapped(address, sizeof out)) << address;
     }
     EXPECT_FALSE(platform_read_own_memory(address_of(out), nullptr, 4));
+#ifdef _WIN32
+    GTEST_SKIP() << "the end of a mapping is read from /proc/self/maps, which Windows does not have";
+#endif
     // a range that starts inside a mapping but runs past its end
     const uint64_t end = stack_mapping_end();
     ASSERT_NE(end, 0u);

@@ -15,7 +15,11 @@ TEST(ProcessPaths, ExecutableIsThisTestProgram) {
     char path[4096];
     ASSERT_TRUE(platform_executable_path(path, sizeof path));
     std::string text = path;
+#ifdef _WIN32
+    EXPECT_EQ(text[1], ':') << text;  // a drive letter starts the full path
+#else
     EXPECT_EQ(text[0], '/');
+#endif
     EXPECT_NE(text.find("platform_tests"), std::string::npos) << text;
     char module[4096];
     ASSERT_TRUE(platform_module_path(nullptr, module, sizeof module));
@@ -26,6 +30,9 @@ TEST(ProcessPaths, ExecutableIsThisTestProgram) {
 }
 
 TEST(ProcessPaths, ConfigFolderPrefersXdgThenHome) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names the folder through the shell (SHGetFolderPathA), not XDG_CONFIG_HOME or HOME";
+#endif
     SavedVariable xdg("XDG_CONFIG_HOME"), home("HOME");
     char out[512];
     setenv("XDG_CONFIG_HOME", "/cfg/here", 1);

@@ -42,6 +42,9 @@ TEST(TimeZone, ThirtyTwoBitRange) {
 }
 
 TEST(TimeZone, ZoneFactsFollowTz) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX zone rules in TZ are a C library service of Linux: msvcrt reads only a name, an offset and the US daylight rules";
+#endif
     struct Case {
         const char* tz;
         const char* name;
@@ -65,6 +68,9 @@ TEST(TimeZone, ZoneFactsFollowTz) {
 }
 
 TEST(TimeZone, LocalTimeUsesDaylightSaving) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX zone rules in TZ are a C library service of Linux: msvcrt reads only a name, an offset and the US daylight rules";
+#endif
     Zone zone("GMT0BST,M3.5.0/1,M10.5.0/2");
     std::tm tm;
     ASSERT_TRUE(platform_localtime32(1719835200, &tm));  // 2024-07-01 12:00 UTC

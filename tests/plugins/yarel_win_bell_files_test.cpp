@@ -74,11 +74,7 @@ std::string write_file(const std::string& name, const std::string& bytes) {
 }
 
 TEST(YarelWinBellFiles, PcmFilesAreTakenAndOthersRefused) {
-#ifdef _WIN32
-    _putenv_s("YAREL_WIN_FAST", "1");
-#else
     setenv("YAREL_WIN_FAST", "1", 1);
-#endif
     YarelScript script;
     ASSERT_EQ(script.run("lib yarel_win").status, 0);
     const WavShape shapes[] = {
@@ -113,11 +109,7 @@ TEST(YarelWinBellFiles, PcmFilesAreTakenAndOthersRefused) {
         EXPECT_EQ(r.result, "2") << b.name;
     }
     script.run("lib yarel_win -unload");
-#ifdef _WIN32
-    _putenv_s("YAREL_WIN_FAST", "");
-#else
     unsetenv("YAREL_WIN_FAST");
-#endif
 }
 
 }  // namespace

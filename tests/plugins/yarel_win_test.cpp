@@ -37,12 +37,6 @@ std::string temp_path(const std::string& name) {
     return (dir / name).string();
 }
 
-#ifdef _WIN32
-// The Windows runtime sets and removes variables through _putenv_s.
-int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
-int unsetenv(const char* name) { return _putenv_s(name, ""); }
-#endif
-
 // Sets environment variables for one test and puts the old values back.
 class EnvGuard {
 public:

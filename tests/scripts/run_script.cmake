@@ -6,7 +6,8 @@ get_filename_component(name ${SCRIPT} NAME_WE)
 set(work ${CMAKE_CURRENT_BINARY_DIR}/script-work/${name})
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work})
-execute_process(COMMAND ${TOOL} -n -r ${SCRIPT}
+# EMULATOR (empty in a native build) runs the tool of a cross build.
+execute_process(COMMAND ${EMULATOR} ${TOOL} -n -r ${SCRIPT}
   OUTPUT_VARIABLE output RESULT_VARIABLE status INPUT_FILE /dev/null
   WORKING_DIRECTORY ${work})
 file(REMOVE_RECURSE ${work})

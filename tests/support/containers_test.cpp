@@ -302,6 +302,9 @@ TEST(Buffer, SizeBelowOneTakesDefaultChunk) {
 }
 
 TEST(BufferDeathTest, NullTextIsAFatalStopWithExitCodeZero) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the death test reopens /dev/stderr, a Linux device file";
+#endif
     EXPECT_EXIT(
         {
             std::freopen("/dev/stderr", "w", stdout);  // the stop prints on standard output

@@ -80,6 +80,9 @@ TEST(FormatDate, CodesOfTheDate) {
 }
 
 TEST(FormatDate, EpochSecondsAndZoneCodes) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX zone names and rules in TZ are a C library service of Linux: msvcrt keeps three-letter names";
+#endif
     {
         ZoneGuard zone(ZONE_UTC);
         std::tm tm = sample_record();

@@ -109,6 +109,7 @@ TEST(Calendar, IsoWeeks) {
         tm.tm_yday = int(civil_days(c.y, unsigned(c.m), unsigned(c.d)) - civil_days(c.y, 1, 1));
         EXPECT_EQ(iso_week_number(&tm), c.week) << c.y << "-" << c.m << "-" << c.d;
     }
+#ifndef _WIN32  // msvcrt's strftime has no %V to compare with
     // Against the C library's ISO week over the 32-bit range.
     for (int32_t t = 0; t < 2100000000; t += 86400 * 3 + 3600) {
         std::tm tm;
@@ -117,6 +118,7 @@ TEST(Calendar, IsoWeeks) {
         std::strftime(iso, sizeof iso, "%V", &tm);
         ASSERT_EQ(iso_week_number(&tm), std::atoi(iso)) << t;
     }
+#endif
 }
 
 TEST(Parsing, TimeTexts) {

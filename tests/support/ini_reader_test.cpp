@@ -88,6 +88,9 @@ TEST_F(IniReader, RefusesMissingFilesAndEmptyArguments) {
 }
 
 TEST_F(IniReader, PathsTakeEitherSeparatorAndTheRootDrive) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the drive C: stands for the root folder only on Linux; on Windows it is a real drive";
+#endif
     write("[Config]\nKey=v\n");
     std::string backslashed = path;
     for (char& c : backslashed)

@@ -308,6 +308,9 @@ TEST_F(FilesFixture, MoveNeverReplacesUnlessAsked) {
 }
 
 TEST_F(FilesFixture, TempNamesAreCreatedExclusively) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the expected names join with \"/\" as Linux paths do; Windows joins a drive path with a backslash";
+#endif
     char* name = make_temp_path(root.c_str(), "tmp", 8, 0, 1);
     ASSERT_NE(name, nullptr);
     std::string made = name;
@@ -382,6 +385,9 @@ TEST_F(FilesFixture, RecursiveSearchWithMasksPathsAndDetails) {
 }
 
 TEST(FileSystemRoutines, FullPathModuleFolderAndDrives) {
+#ifdef _WIN32
+    GTEST_SKIP() << "full paths are POSIX paths on Linux; Windows gives drive-letter paths";
+#endif
     char out[PATH_BUFFER_SIZE] = "untouched";
     EXPECT_STREQ(full_path("", out), "untouched");
     EXPECT_STREQ(full_path("/a/b/../c", out), "/a/c");

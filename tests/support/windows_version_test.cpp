@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/os_version.h"
 #include "support/system_strings.h"
 #include "support/windows_version.h"
 
@@ -172,6 +173,9 @@ TEST_F(WindowsVersion, LargeNumbersDoNotOverrunTheTexts) {
 }
 
 TEST(WindowsVersionHere, ThisSystemHasNoVersionServices) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has the version services; the stand-in tests cover every path";
+#endif
     uint32_t major = 9, minor = 9, build = 9;
     EXPECT_EQ(os_version_query(&major, &minor, &build), 1);
     EXPECT_EQ(major + minor + build, 0u);
@@ -186,5 +190,25 @@ TEST(WindowsVersionHere, ThisSystemHasNoVersionServices) {
     EXPECT_STREQ(t, "0.0");
     std::free(t);
 }
+
+#ifdef _WIN32
+// On Windows the services are real: the query finds a version from 5 on
+// (wine reports one of its chosen Windows versions), the true version
+// agrees with it, and a 64-bit process is never a 32-bit one on 64 bits.
+TEST(WindowsVersionHere, TheSystemAnswersItsVersion) {
+    const platform_version_services* s = platform_version_services_current();
+    ASSERT_NE(s->get_version, nullptr);
+    ASSERT_NE(s->true_version, nullptr);
+    uint32_t major = 0, minor = 0, build = 0;
+    EXPECT_EQ(os_version_query(&major, &minor, &build), 1);
+    EXPECT_GE(major, 5u);
+    platform_os_version truth;
+    ASSERT_TRUE(s->true_version(&truth));
+    EXPECT_EQ(truth.major, major);
+    EXPECT_EQ(truth.minor, minor);
+    EXPECT_STRNE(os_version_string(), "0.0");
+    if (sizeof(void*) == 8) EXPECT_EQ(is_wow64(), 0);
+}
+#endif
 
 }  // namespace

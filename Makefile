@@ -71,10 +71,14 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 # make bench   the script-level suite (time per script, growth per doubling),
 #              then the routine benchmarks when Google Benchmark is installed;
 #              BENCH_ARGS go to bench/run_scripts.sh (for example
-#              BENCH_ARGS="--base OTHER/build/tests/yarel-run" pairs two builds)
+#              BENCH_ARGS="--base OTHER/build/tests/yarel-run" pairs two builds),
+#              then the screensaver itself under Xvfb at 1920x1080 for 25 s:
+#              its time to the first frame and its CPU share
+#              (SAVER_BENCH_ARGS go to bench/screensaver.py, e.g. --display :72)
 bench: build
 	@bash bench/run_scripts.sh --tool $(BUILD)/tests/yarel-run $(BENCH_ARGS)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@python3 bench/screensaver.py --program $(BUILD)/wystane $(SAVER_BENCH_ARGS)
 
 $(WIN32_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(WIN32_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake

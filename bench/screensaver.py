@@ -3,6 +3,8 @@
 Xvfb for a fixed time, with sound through SDL's disk audio driver, and
 prints the time from the start to the first full frame on the X screen and
 the program's CPU share (and the X server's) over the run after that frame.
+On a busy machine the time to the first frame grows with the load; the CPU
+time the program spent until then is printed beside it.
 
   bench/screensaver.py [--program PATH] [--seconds N] [--size WxH]
                        [--display :N] [--nosound]
@@ -154,6 +156,7 @@ def main():
                 break
             if full_frame(screen.colours()):
                 first = time.monotonic() - started
+                first_cpu = cpu_seconds(saver.pid)
                 break
         if os.environ.get("BENCH_VERBOSE"):
             print("colours of the first frame:", screen.colours())
@@ -169,7 +172,7 @@ def main():
         wall = t1 - t0
         sound = "no sound device" if args.nosound else "sound on the disk driver"
         print(f"screensaver {args.size}, {sound}:")
-        print(f"  time to first frame  {first:6.2f} s")
+        print(f"  time to first frame  {first:6.2f} s ({first_cpu:.2f} s of CPU)")
         print(f"  CPU share            {100 * (cpu1 - cpu0) / wall:6.2f} % of one core over {wall:.0f} s")
         print(f"  X server CPU share   {100 * (x1 - x0) / wall:6.2f} %")
         return 0

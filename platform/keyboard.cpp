@@ -25,6 +25,7 @@ namespace {
 
 struct keyboard_state {
     bool raw = false;          // the terminal is in raw mode
+    bool interrupts = false;   // Ctrl-C ends the program (claimed keyboard)
     bool editing = false;      // the line editor runs: Ctrl-C is a key
     bool ended = false;        // the terminal has hung up or reached its end
     termios saved{};           // its mode before raw mode
@@ -68,15 +69,16 @@ bool enter_raw() {
     termios mode;
     if (::tcgetattr(0, &mode) != 0) return false;
     kb.saved = mode;
-    // Ctrl-C keeps ending the program, as it ends a console program (only
-    // the line editor reads it as a key, see platform_key_editing); Ctrl-Z
-    // and Ctrl-\ are keys, not signals.
-    mode.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);
-    if (kb.editing) mode.c_lflag &= ~tcflag_t(ISIG);
-    else mode.c_lflag |= ISIG;
-    if (mode.c_cc[VINTR] == _POSIX_VDISABLE) mode.c_cc[VINTR] = 3;
-    mode.c_cc[VSUSP] = _POSIX_VDISABLE;
-    mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+    // Ctrl-C and Ctrl-Z are keys, not signals; once a program has claimed
+    // the keyboard (platform_keyboard_claim) Ctrl-C ends it instead, as it
+    // ends a console program, except inside the line editor.
+    mode.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN | ISIG);
+    if (kb.interrupts && !kb.editing) {
+        mode.c_lflag |= ISIG;
+        if (mode.c_cc[VINTR] == _POSIX_VDISABLE) mode.c_cc[VINTR] = 3;
+        mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+        mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+    }
     mode.c_iflag &= ~tcflag_t(ICRNL | INLCR | IGNCR | IXON);
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
@@ -336,19 +338,25 @@ void platform_key_flush() {
 
 void platform_keyboard_release() { restore_terminal(); }
 
+// Enters raw mode afresh, so that a changed interrupt setting holds.
+void raw_again() {
+    if (!kb.raw) return;
+    ::tcsetattr(0, TCSANOW, &kb.saved);
+    kb.raw = false;
+    enter_raw();
+}
+
 void platform_keyboard_claim() {
-    if (have_keyboard()) enter_raw();
+    kb.interrupts = true;
+    if (!have_keyboard()) return;
+    raw_again();
+    enter_raw();
 }
 
 void platform_key_editing(bool on) {
     if (kb.editing == on) return;
     kb.editing = on;
-    if (!kb.raw) return;
-    termios mode;
-    if (::tcgetattr(0, &mode) != 0) return;
-    if (on) mode.c_lflag &= ~tcflag_t(ISIG);
-    else mode.c_lflag |= ISIG;
-    ::tcsetattr(0, TCSANOW, &mode);
+    if (kb.interrupts) raw_again();
 }
 
 void platform_keyboard_reset() {

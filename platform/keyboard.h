@@ -3,10 +3,9 @@
 // console runtime: a plain key is one code; an extended key is two codes,
 // a prefix of 0 (function keys) or 224 (cursor and editing keys) followed
 // by its scan code (for example Up is 224 then 72, F1 is 0 then 59).
-// Enter reads as 13, the terminal's erase key as 8 and Ctrl-Z as 26 (raw
-// mode makes it a key, not a signal); Ctrl-C ends the program, as it ends
-// a console program, except in the line editor, which reads it as 3 (see
-// platform_key_editing); a lone Escape byte
+// Enter reads as 13, the terminal's erase key as 8, Ctrl-C as 3 and Ctrl-Z
+// as 26 (raw mode makes them keys, not signals, until a program claims the
+// keyboard: then Ctrl-C ends it outside the line editor); a lone Escape byte
 // (nothing following within a few milliseconds) is Escape, 27.
 //
 // When standard input is not a terminal, or the terminal has reached its
@@ -35,11 +34,12 @@ void platform_keyboard_release();
 
 // Takes the terminal into raw mode now, before any key is read, so that
 // keys typed while the program runs are not echoed (a console shows a key
-// only when a reader echoes it).
+// only when a reader echoes it), and makes Ctrl-C end the program, as it
+// ends a console program.
 void platform_keyboard_claim();
 
-// While on, Ctrl-C is a key (3) for the line editor instead of the
-// interrupt that ends the program.
+// While on (the line editor runs), Ctrl-C is a key (3) even after the
+// keyboard was claimed.
 void platform_key_editing(bool on);
 
 // Forgets the keyboard state (the raw-mode record and pending codes) after

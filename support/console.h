@@ -173,7 +173,8 @@ void console_flush_keys();
 // input (the next key call switches back).
 void console_release_keyboard();
 // Takes the keyboard for the program at once, so that keys typed while it
-// runs are not echoed to the console (only a reader shows what it reads).
+// runs are not echoed to the console (only a reader shows what it reads)
+// and Ctrl-C ends it (the line editor still reads Ctrl-C as a key).
 void console_claim_keyboard();
 
 // Drains pending keys, prints the prompt, waits for a key (polling every

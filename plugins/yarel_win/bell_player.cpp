@@ -42,24 +42,32 @@ constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kVoices = 8;
 
-bool audio_started = false;
-bool device_failed = false;  // not tried again until the player is shut down
-SDL_AudioDeviceID device = 0;
-bool playing = false;     // the device is open and unpaused
-bool has_device = false;  // a device could be opened for the loaded sound
-std::string loaded_path;
-std::vector<int16_t> samples;  // interleaved stereo at kRate
-size_t voice_pos[kVoices];
-bool voice_on[kVoices];
+// Everything the player holds, in one record (reset by bell_shutdown).
+struct Player {
+    bool audio_started = false;
+    bool device_failed = false;  // not tried again until the player is shut down
+    SDL_AudioDeviceID device = 0;
+    bool playing = false;     // the device is open and unpaused
+    bool has_device = false;  // a device could be opened once
+    std::string loaded_path;
+    std::vector<int16_t> samples;  // interleaved stereo at kRate
+    size_t voice_pos[kVoices] = {};
+    bool voice_on[kVoices] = {};
+    float gain = 1.0f;     // the limiter's gain
+    bool ringing = false;  // some voice had samples left at the last mix
+    Uint32 silent_since = 0;  // SDL ticks when the bell was first found silent, 0: ringing
+};
+
+Player player;
 
 // Closes the device when the program ends without unloading the plug-in,
 // before the sound data below it is destroyed, so that the audio thread
 // never mixes from freed memory.
 struct DeviceGuard {
     ~DeviceGuard() {
-        if (device) {
-            SDL_CloseAudioDevice(device);
-            device = 0;
+        if (player.device) {
+            SDL_CloseAudioDevice(player.device);
+            player.device = 0;
         }
     }
 } device_guard;
@@ -70,12 +78,9 @@ struct DeviceGuard {
 // strike alone (whose peak stays below the threshold) is played unchanged.
 constexpr int32_t kLimit = 30000;
 constexpr float kRelease = 1.0f / (kRate * kChannels / 5);
-float gain = 1.0f;
-bool ringing = false;  // some voice had samples left at the last mix
 // The device stays open this long after the bell fell silent, so that the
 // beats of one code (groups part by less than a second) share one opening.
 constexpr Uint32 kLingerMs = 2500;
-Uint32 silent_since = 0;  // SDL ticks when the bell was first found silent, 0: ringing
 
 void mix(void*, Uint8* stream, int len) {
     int16_t* out = (int16_t*)stream;
@@ -84,35 +89,35 @@ void mix(void*, Uint8* stream, int len) {
     for (size_t i = 0; i < n; ++i) {
         int32_t sum = 0;
         for (int v = 0; v < kVoices; ++v) {
-            if (!voice_on[v]) continue;
-            if (voice_pos[v] >= samples.size()) {
-                voice_on[v] = false;
+            if (!player.voice_on[v]) continue;
+            if (player.voice_pos[v] >= player.samples.size()) {
+                player.voice_on[v] = false;
                 continue;
             }
-            sum += samples[voice_pos[v]++];
+            sum += player.samples[player.voice_pos[v]++];
             any = true;
         }
         const int32_t magnitude = sum < 0 ? -sum : sum;
-        if (magnitude * gain > kLimit) gain = (float)kLimit / (float)magnitude;
-        out[i] = (int16_t)std::clamp((int32_t)std::lround(sum * gain), -kLimit, kLimit);
-        gain = std::min(1.0f, gain + kRelease);
+        if (magnitude * player.gain > kLimit) player.gain = (float)kLimit / (float)magnitude;
+        out[i] = (int16_t)std::clamp((int32_t)std::lround(sum * player.gain), -kLimit, kLimit);
+        player.gain = std::min(1.0f, player.gain + kRelease);
     }
-    ringing = any;
+    player.ringing = any;
 }
 
 bool open_device() {
-    if (device) return true;
-    if (device_failed) return false;
+    if (player.device) return true;
+    if (player.device_failed) return false;
     set_alsa_handler(quiet_alsa);
-    if (!audio_started) {
+    if (!player.audio_started) {
         // SIGINT and SIGTERM keep ending the process: SDL would otherwise turn
         // them into quit events that nothing here waits for.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            device_failed = true;
+            player.device_failed = true;
             return false;
         }
-        audio_started = true;
+        player.audio_started = true;
     }
     SDL_AudioSpec want;
     memset(&want, 0, sizeof want);
@@ -122,31 +127,31 @@ bool open_device() {
     want.samples = 1024;
     want.callback = mix;
     SDL_AudioSpec have;
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!device) {
-        device_failed = true;
+    player.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!player.device) {
+        player.device_failed = true;
         return false;
     }
-    gain = 1.0f;
-    ringing = false;
+    player.gain = 1.0f;
+    player.ringing = false;
     // The device starts playing at the first strike.
     return true;
 }
 
 void close_device() {
-    if (device) {
-        SDL_CloseAudioDevice(device);
-        device = 0;
+    if (player.device) {
+        SDL_CloseAudioDevice(player.device);
+        player.device = 0;
     }
-    for (bool& on : voice_on) on = false;
-    playing = false;
-    silent_since = 0;
+    for (bool& on : player.voice_on) on = false;
+    player.playing = false;
+    player.silent_since = 0;
 }
 
 }  // namespace
 
 bool bell_load(const std::string& path) {
-    if (path == loaded_path && !samples.empty()) return true;
+    if (path == player.loaded_path && !player.samples.empty()) return true;
     // The file is read first and without a device, so that a missing or
     // broken file is told apart from a machine without sound.
     SDL_AudioSpec spec;
@@ -155,8 +160,8 @@ bool bell_load(const std::string& path) {
     if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) return false;
     // The first time, the device is opened to learn whether there is one,
     // and closed again until a strike needs it.
-    if (!has_device) {
-        has_device = open_device();
+    if (!player.has_device) {
+        player.has_device = open_device();
         close_device();
     }
     SDL_AudioCVT cvt;
@@ -172,68 +177,61 @@ bool bell_load(const std::string& path) {
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return false;
     const size_t bytes = cvt.needed ? (size_t)cvt.len_cvt : (size_t)length;
     // A bell still ringing with the old sound stops.
-    if (device) SDL_LockAudioDevice(device);
-    for (bool& on : voice_on) on = false;
-    samples.assign((const int16_t*)work.data(), (const int16_t*)work.data() + bytes / sizeof(int16_t));
-    if (device) SDL_UnlockAudioDevice(device);
-    loaded_path = path;
+    if (player.device) SDL_LockAudioDevice(player.device);
+    for (bool& on : player.voice_on) on = false;
+    player.samples.assign((const int16_t*)work.data(), (const int16_t*)work.data() + bytes / sizeof(int16_t));
+    if (player.device) SDL_UnlockAudioDevice(player.device);
+    player.loaded_path = path;
     return true;
 }
 
-bool bell_audible() { return has_device && !samples.empty(); }
+bool bell_audible() { return player.has_device && !player.samples.empty(); }
 
 void bell_strike() {
     if (!bell_audible() || !open_device()) return;
-    SDL_LockAudioDevice(device);
+    SDL_LockAudioDevice(player.device);
     int slot = 0;
     size_t furthest = 0;
     for (int v = 0; v < kVoices; ++v) {
-        if (!voice_on[v]) {
+        if (!player.voice_on[v]) {
             slot = v;
             furthest = SIZE_MAX;
             break;
         }
-        if (voice_pos[v] > furthest) {
-            furthest = voice_pos[v];
+        if (player.voice_pos[v] > furthest) {
+            furthest = player.voice_pos[v];
             slot = v;
         }
     }
-    voice_on[slot] = true;
-    voice_pos[slot] = 0;
-    ringing = true;
-    silent_since = 0;
-    SDL_UnlockAudioDevice(device);
-    if (!playing) {
-        SDL_PauseAudioDevice(device, 0);
-        playing = true;
+    player.voice_on[slot] = true;
+    player.voice_pos[slot] = 0;
+    player.ringing = true;
+    player.silent_since = 0;
+    SDL_UnlockAudioDevice(player.device);
+    if (!player.playing) {
+        SDL_PauseAudioDevice(player.device, 0);
+        player.playing = true;
     }
 }
 
 void bell_idle() {
-    if (!device) return;
-    SDL_LockAudioDevice(device);
-    const bool done = !ringing;
-    SDL_UnlockAudioDevice(device);
+    if (!player.device) return;
+    SDL_LockAudioDevice(player.device);
+    const bool done = !player.ringing;
+    SDL_UnlockAudioDevice(player.device);
     if (!done) {
-        silent_since = 0;
+        player.silent_since = 0;
         return;
     }
     const Uint32 now = std::max<Uint32>(1, SDL_GetTicks());
-    if (!silent_since) silent_since = now;
-    else if (now - silent_since >= kLingerMs) close_device();
+    if (!player.silent_since) player.silent_since = now;
+    else if (now - player.silent_since >= kLingerMs) close_device();
 }
 
 void bell_shutdown() {
     close_device();
-    has_device = false;
-    device_failed = false;
-    samples.clear();
-    samples.shrink_to_fit();
-    loaded_path.clear();
-    if (audio_started) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        audio_started = false;
-    }
+    if (player.audio_started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    player = Player();
     set_alsa_handler(nullptr);
 }
 

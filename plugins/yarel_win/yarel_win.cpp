@@ -6,6 +6,9 @@
 //
 // Everything is drawn into one software surface. A window shows it when
 // there is a display; with YAREL_WIN_HEADLESS=1 there is only the surface.
+// The window is given the surface only where the script waits (win snooze,
+// gongcall), never in the middle of a drawing, and then only the part that
+// changed; YAREL_WIN_PRESENTED=folder also writes each picture given.
 // YAREL_WIN_SIZE=WxH sets the surface's size, YAREL_WIN_FRAME=file.png
 // writes it to a PNG file when the window closes (or the plug-in unloads),
 // and YAREL_WIN_FAST=1 makes every wait a hundredth as long.

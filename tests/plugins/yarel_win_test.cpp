@@ -423,26 +423,31 @@ void write_click_wav(const std::string& path) {
     out.write((const char*)s.data(), n * 2);
 }
 
+// Rings a bell code headlessly with SDL's disk audio driver writing the
+// player's output to raw, and unloads the plug-in again.
+ScriptOutcome ring_to_disk(const std::string& code, const std::string& wav, const std::string& raw) {
+    fs::remove(raw);
+    EnvGuard env;
+    env.set("YAREL_WIN_HEADLESS", "1");
+    env.set("SDL_AUDIODRIVER", "disk");
+    env.set("SDL_DISKAUDIOFILE", raw);
+    YarelScript script;
+    EXPECT_EQ(script.run("lib yarel_win").status, 0);
+    ScriptOutcome r = script.run("gongcall " + code + " " + wav + " -nocomplain");
+    script.run("lib yarel_win -unload");
+    EXPECT_EQ(yarelPluginModuleCount(), 0);
+    return r;
+}
+
 TEST(YarelWinBell, BeatsInGroupsReachTheAudioDevice) {
 #ifdef _WIN32
     GTEST_SKIP() << "the beats are read back through SDL's disk audio driver; winmm has none";
 #endif
     const std::string wav = temp_path("click.wav"), raw = temp_path("bell.raw");
     write_click_wav(wav);
-    fs::remove(raw);
-    {
-        EnvGuard env;
-        env.set("YAREL_WIN_HEADLESS", "1");
-        env.set("SDL_AUDIODRIVER", "disk");
-        env.set("SDL_DISKAUDIOFILE", raw);
-        YarelScript script;
-        ASSERT_EQ(script.run("lib yarel_win").status, 0);
-        ScriptOutcome r = script.run("gongcall 2-1 " + wav + " -nocomplain");
-        EXPECT_EQ(r.status, 0) << r.result;
-        EXPECT_EQ(r.result, "3");
-        script.run("lib yarel_win -unload");
-        EXPECT_EQ(yarelPluginModuleCount(), 0);
-    }
+    ScriptOutcome r = ring_to_disk("2-1", wav, raw);
+    EXPECT_EQ(r.status, 0) << r.result;
+    EXPECT_EQ(r.result, "3");
     // The device's output: 16-bit stereo at 44100 Hz. Each beat is a burst
     // of sound; the pause between the groups is longer than the one inside
     // the group.
@@ -500,17 +505,7 @@ TEST(YarelWinBell, OverlappingStrikesNeverClipAndOneAloneKeepsItsLoudness) {
     } cases[] = {{"5"}, {"1"}};
     for (Case& c : cases) {
         const std::string raw = temp_path(std::string("mix-") + c.code + ".raw");
-        fs::remove(raw);
-        {
-            EnvGuard env;
-            env.set("YAREL_WIN_HEADLESS", "1");
-            env.set("SDL_AUDIODRIVER", "disk");
-            env.set("SDL_DISKAUDIOFILE", raw);
-            YarelScript script;
-            ASSERT_EQ(script.run("lib yarel_win").status, 0);
-            EXPECT_EQ(script.run(std::string("gongcall ") + c.code + " " + wav + " -nocomplain").status, 0);
-            script.run("lib yarel_win -unload");
-        }
+        EXPECT_EQ(ring_to_disk(c.code, wav, raw).status, 0) << c.code;
         const std::vector<uint8_t> bytes = read_bytes(raw);
         ASSERT_GT(bytes.size(), 44100u) << c.code;
         for (size_t i = 0; i + 1 < bytes.size(); i += 2) {

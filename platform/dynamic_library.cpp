@@ -82,4 +82,6 @@ bool platform_library_close(void* library) {
     if (!library) return false;
     return dlclose(library) == 0;
 }
+const char* platform_library_extension() { return ".so"; }
+
 #endif  // _WIN32

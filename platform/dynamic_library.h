@@ -24,3 +24,7 @@ bool platform_library_contains(void* library, const void* address);
 // Closes a library opened by platform_library_open; false when the handle
 // is null or the system refuses.
 bool platform_library_close(void* library);
+
+// The extension of a shared library's file on this system: ".so", or
+// ".dll" on Windows.
+const char* platform_library_extension();

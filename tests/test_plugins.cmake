@@ -5,12 +5,19 @@
 set(YAREL_PLUGIN_FIXTURE_DIR ${CMAKE_BINARY_DIR}/tests/plugin_fixtures)
 set(fixture_src ${CMAKE_CURRENT_SOURCE_DIR}/plugins/fixtures)
 
+# The files take the system's library extension, which `lib` appends.
+if(WIN32)
+  set(yarel_plugin_suffix ".dll")
+else()
+  set(yarel_plugin_suffix ".so")
+endif()
+
 # yarel_test_plugin(name source [definitions...])
 function(yarel_test_plugin name source)
   add_library(${name} MODULE ${fixture_src}/${source})
   set_target_properties(${name} PROPERTIES
     PREFIX ""
-    SUFFIX ".so"
+    SUFFIX ${yarel_plugin_suffix}
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden
     LIBRARY_OUTPUT_DIRECTORY ${YAREL_PLUGIN_FIXTURE_DIR})

@@ -2,10 +2,11 @@
 // export as ordinary commands, hands them the interpreter's routine table,
 // unloads them and answers questions about them.
 //
-// File names: a name without an extension gets ".so"; an extension ".dll"
-// (any letter case) is replaced by ".so", so a script that names the
-// Windows library finds the shared library of the same stem. A name with a
-// folder part has its backslash sequences decoded first.
+// File names: a name without an extension gets the system's library
+// extension (".so", on Windows ".dll"); an extension ".dll" (any letter
+// case) is replaced by it, so a script that names the Windows library finds
+// the shared library of the same stem. A name with a folder part has its
+// backslash sequences decoded first.
 //
 // Commands of a plug-in never outlive its code: unloading removes every
 // command whose handler lies inside the library before the library is
@@ -151,10 +152,11 @@ void library_names(const char* word, char* file, char* module) {
     for (const char* p = file; *p; ++p)
         if (*p == '/' || *p == '\\') component = p + 1;
     char* dot = strrchr(const_cast<char*>(component), '.');
+    const char* extension = platform_library_extension();
     if (!dot || dot == component) {
-        if (strlen(file) + 3 <= (size_t)PATH_MAX_CHARS) strcat(file, ".so");
+        if (strlen(file) + strlen(extension) <= (size_t)PATH_MAX_CHARS) strcat(file, extension);
     } else if (kit::equals_nocase(dot, ".dll")) {
-        strcpy(dot, ".so");
+        strcpy(dot, extension);
     }
     path_stem(file, module);
 }

@@ -137,7 +137,10 @@ extern "C" {
 #define YAREL_PLUGIN_EXTERN_C
 #endif
 
-#if defined(__GNUC__)
+#if defined(_WIN32)
+/* A DLL exports only what is marked, so none of its own symbols show. */
+#define YAREL_PLUGIN_VISIBLE __declspec(dllexport)
+#elif defined(__GNUC__)
 #define YAREL_PLUGIN_VISIBLE __attribute__((visibility("default")))
 #else
 #define YAREL_PLUGIN_VISIBLE

@@ -79,3 +79,5 @@ bool platform_library_close(void* library) {
     if (!library) return false;
     return FreeLibrary(static_cast<HMODULE>(library)) != FALSE;
 }
+
+const char* platform_library_extension() { return ".dll"; }

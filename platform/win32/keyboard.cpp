@@ -31,3 +31,16 @@ void platform_key_flush() {
 void platform_keyboard_release() {}
 
 void platform_keyboard_reset() {}
+
+// The console runtime's _getch never echoes, so there is nothing to take
+// before the first key.
+void platform_keyboard_claim() {}
+
+// The line editor reads Ctrl-C as the key 3: the console stops turning it
+// into the interrupt while the editor runs.
+void platform_key_editing(bool on) {
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode;
+    if (!GetConsoleMode(in, &mode)) return;
+    SetConsoleMode(in, on ? (mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT)) : (mode | ENABLE_PROCESSED_INPUT));
+}

@@ -1,10 +1,8 @@
 #include "glyphs.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
-#include <cstdlib>
+
+#include "glyph_raster.h"
 
 namespace yarel_win {
 
@@ -29,9 +27,6 @@ const uint16_t kCp437ToUnicode[256] = {
 
 namespace {
 
-int open_fonts = 0;
-bool ttf_started = false;
-
 // The arms of the line-drawing characters 0xB3 to 0xDA: up, down, left,
 // right, each 0 (none), 1 (single) or 2 (double).
 struct Arms {
@@ -45,8 +40,6 @@ const Arms kBoxArms[0xDA - 0xB3 + 1] = {
     {2, 2, 2, 2}, {1, 0, 2, 2}, {2, 0, 1, 1}, {0, 1, 2, 2}, {0, 2, 1, 1}, {2, 0, 0, 1}, {1, 0, 0, 2},  // CE-D4
     {0, 1, 0, 2}, {0, 2, 0, 1}, {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},                // D5-DA
 };
-
-bool drawn_from_shape(unsigned char b) { return (b >= 0xB0 && b <= 0xDF) || b == 0 || b == 0xFF || b == 0x20; }
 
 // The coverage mask of a line-drawing, shade or block character.
 std::vector<uint8_t> shape_mask(unsigned char b, int w, int h) {
@@ -137,31 +130,20 @@ std::vector<uint8_t> shape_mask(unsigned char b, int w, int h) {
     return m;
 }
 
-bool start_ttf() {
-    if (ttf_started) return true;
-    if (TTF_Init() != 0) return false;
-    ttf_started = true;
-    return true;
-}
-
 }  // namespace
 
-std::string glyph_font_path() {
-    const char* p = getenv("YAREL_WIN_FONT");
-    if (p && *p) return p;
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-}
+bool glyph_drawn_from_shape(unsigned char b) { return (b >= 0xB0 && b <= 0xDF) || b == 0 || b == 0xFF || b == 0x20; }
+
+int label_font_pixels(int points) { return std::max(1, (points * 96 + 36) / 72); }
 
 GlyphFont::GlyphFont(GlyphFont&& o) noexcept { *this = std::move(o); }
 
 GlyphFont& GlyphFont::operator=(GlyphFont&& o) noexcept {
     if (this != &o) {
-        if (ttf_) {
-            TTF_CloseFont((TTF_Font*)ttf_);
-            --open_fonts;
-        }
-        ttf_ = o.ttf_;
-        o.ttf_ = nullptr;
+        raster_close(font_);
+        font_ = o.font_;
+        o.font_ = nullptr;
+        pixels_ = o.pixels_;
         cell_width_ = o.cell_width_;
         cell_height_ = o.cell_height_;
         glyph_top_ = o.glyph_top_;
@@ -173,20 +155,11 @@ GlyphFont& GlyphFont::operator=(GlyphFont&& o) noexcept {
     return *this;
 }
 
-GlyphFont::~GlyphFont() {
-    if (ttf_) {
-        TTF_CloseFont((TTF_Font*)ttf_);
-        --open_fonts;
-    }
-}
+GlyphFont::~GlyphFont() { raster_close(font_); }
 
 void GlyphFont::open(int pixels) {
-    if (!start_ttf()) return;
-    TTF_Font* f = TTF_OpenFont(glyph_font_path().c_str(), std::max(1, pixels));
-    if (!f) return;
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    ttf_ = f;
-    ++open_fonts;
+    font_ = raster_open(pixels);
+    pixels_ = font_ ? pixels : 0;
 }
 
 GlyphFont GlyphFont::for_cells(int cell_width, int cell_height) {
@@ -197,19 +170,17 @@ GlyphFont GlyphFont::for_cells(int cell_width, int cell_height) {
     // (ascent less the room kept above capitals, plus descent) fit its height.
     for (int px = cell_height * 2; px >= 4; --px) {
         g.open(px);
-        if (!g.ttf_) break;
-        TTF_Font* f = (TTF_Font*)g.ttf_;
-        int advance = 0;
-        TTF_GlyphMetrics32(f, 'M', nullptr, nullptr, nullptr, nullptr, &advance);
-        const int height = TTF_FontHeight(f);
+        if (!g.font_) break;
+        const int advance = raster_advance(g.font_);
+        const int height = raster_line_height(g.font_);
         if (advance <= g.cell_width_ && height <= g.cell_height_ + g.cell_height_ / 6) {
             g.glyph_top_ = (g.cell_height_ - height) / 2;
             g.glyph_left_ = (g.cell_width_ - advance) / 2;
             return g;
         }
-        TTF_CloseFont(f);
-        --open_fonts;
-        g.ttf_ = nullptr;
+        raster_close(g.font_);
+        g.font_ = nullptr;
+        g.pixels_ = 0;
     }
     return g;
 }
@@ -217,12 +188,9 @@ GlyphFont GlyphFont::for_cells(int cell_width, int cell_height) {
 GlyphFont GlyphFont::of_pixel_size(int pixels) {
     GlyphFont g;
     g.open(pixels);
-    if (g.ttf_) {
-        TTF_Font* f = (TTF_Font*)g.ttf_;
-        int advance = 0;
-        TTF_GlyphMetrics32(f, 'M', nullptr, nullptr, nullptr, nullptr, &advance);
-        g.cell_width_ = std::max(1, advance);
-        g.cell_height_ = std::max(1, TTF_FontHeight(f));
+    if (g.font_) {
+        g.cell_width_ = std::max(1, raster_advance(g.font_));
+        g.cell_height_ = std::max(1, raster_line_height(g.font_));
     } else {
         g.cell_width_ = std::max(1, pixels * 6 / 10);
         g.cell_height_ = std::max(1, pixels * 12 / 10);
@@ -235,19 +203,13 @@ const std::vector<uint8_t>& GlyphFont::mask(unsigned char byte) {
     ready_[byte] = true;
     const int w = cell_width_, h = cell_height_;
     std::vector<uint8_t>& m = masks_[byte];
-    if (drawn_from_shape(byte)) {
+    if (glyph_drawn_from_shape(byte)) {
         m = shape_mask(byte, w, h);
         return m;
     }
     m.assign((size_t)w * h, 0);
-    const uint16_t code = kCp437ToUnicode[byte];
-    TTF_Font* f = (TTF_Font*)ttf_;
-    SDL_Surface* s = nullptr;
-    if (f && TTF_GlyphIsProvided32(f, code)) {
-        SDL_Color white = {255, 255, 255, 255};
-        s = TTF_RenderGlyph32_Blended(f, code, white);
-    }
-    if (!s) {
+    RasterGlyph glyph;
+    if (!raster_render(font_, kCp437ToUnicode[byte], glyph)) {
         // No glyph to be had: a small hollow box marks the character.
         for (int x = w / 5; x < w - w / 5; ++x) {
             m[(size_t)(h / 4) * w + x] = 255;
@@ -259,22 +221,15 @@ const std::vector<uint8_t>& GlyphFont::mask(unsigned char byte) {
         }
         return m;
     }
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(s);
-    if (!argb) return m;
-    SDL_LockSurface(argb);
-    for (int y = 0; y < argb->h; ++y) {
+    for (int y = 0; y < glyph.height; ++y) {
         const int cy = y + glyph_top_;
         if (cy < 0 || cy >= h) continue;
-        const uint32_t* row = (const uint32_t*)((const uint8_t*)argb->pixels + (size_t)y * argb->pitch);
-        for (int x = 0; x < argb->w; ++x) {
+        for (int x = 0; x < glyph.width; ++x) {
             const int cx = x + glyph_left_;
             if (cx < 0 || cx >= w) continue;
-            m[(size_t)cy * w + cx] = (uint8_t)(row[x] >> 24);
+            m[(size_t)cy * w + cx] = glyph.coverage[(size_t)y * glyph.width + x];
         }
     }
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
     return m;
 }
 
@@ -288,11 +243,6 @@ void GlyphFont::draw(Canvas& canvas, int x, int y, unsigned char byte, Colour fg
         }
 }
 
-void glyph_fonts_shutdown() {
-    if (ttf_started && open_fonts == 0) {
-        TTF_Quit();
-        ttf_started = false;
-    }
-}
+void glyph_fonts_shutdown() { raster_shutdown(); }
 
 }  // namespace yarel_win

@@ -3,7 +3,7 @@
 // so that they meet exactly at the cell edges (a box's sides run into the
 // tees and corners drawn later in the cells next to them); every other byte
 // is the glyph of its Unicode character in DejaVu Sans Mono, rendered once
-// into a coverage mask of the cell.
+// into a coverage mask of the cell by the font engine (glyph_raster.h).
 #pragma once
 
 #include <array>
@@ -14,6 +14,8 @@
 #include "canvas.h"
 
 namespace yarel_win {
+
+struct RasterFont;
 
 // The Unicode character of each code page 437 byte (0 and 255 are blanks).
 extern const uint16_t kCp437ToUnicode[256];
@@ -34,6 +36,8 @@ public:
     ~GlyphFont();
 
     int cell_width() const { return cell_width_; }
+    // The pixel size of the font the glyphs come from, 0 when none opened.
+    int pixels() const { return pixels_; }
     int cell_height() const { return cell_height_; }
 
     // Draws one byte in its cell at (x, y): the cell's background, then the
@@ -44,7 +48,8 @@ private:
     const std::vector<uint8_t>& mask(unsigned char byte);
     void open(int pixels);
 
-    void* ttf_ = nullptr;  // TTF_Font of the glyphs, null when no font could be opened
+    RasterFont* font_ = nullptr;  // the glyphs' font, null when none could be opened
+    int pixels_ = 0;
     int cell_width_ = 8;
     int cell_height_ = 16;
     int glyph_top_ = 0;    // cell row of the rendered glyph's top line
@@ -53,8 +58,11 @@ private:
     std::array<bool, 256> ready_{};
 };
 
-// The font file used for glyphs (YAREL_WIN_FONT or DejaVu Sans Mono).
-std::string glyph_font_path();
+// True for the bytes drawn from their shapes rather than from the font.
+bool glyph_drawn_from_shape(unsigned char byte);
+
+// The pixel size of a label font of the given points (on a 96-dpi screen).
+int label_font_pixels(int points);
 
 // Releases the font engine once no font is left open.
 void glyph_fonts_shutdown();

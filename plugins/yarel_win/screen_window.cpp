@@ -111,6 +111,10 @@ bool screen_open(const std::string& title, int width, int height, bool fullscree
     return true;
 }
 
+// No other program's window can be drawn into here: the preview gets a
+// small window of its own.
+bool screen_open_preview(long, int width, int height) { return screen_open("Wystane preview", width, height, false); }
+
 bool screen_is_open() { return window != nullptr; }
 
 void screen_size(int& width, int& height) {

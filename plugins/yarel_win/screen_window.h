@@ -23,6 +23,12 @@ bool screen_display_size(int& width, int& height);
 
 // Opens the window; false (with nothing left open) when it cannot.
 bool screen_open(const std::string& title, int width, int height, bool fullscreen);
+// Opens the screensaver preview for the window of the given handle: where
+// the system lets one program draw into another's window, a child window
+// filling it, which goes (and makes the preview inactive) when that window
+// goes; elsewhere a small window of its own of width x height. False (with
+// nothing left open) when the handle names no window or nothing can open.
+bool screen_open_preview(long handle, int width, int height);
 bool screen_is_open();
 // Size of the window's drawing area in pixels.
 void screen_size(int& width, int& height);

@@ -23,6 +23,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,7 +54,8 @@ constexpr int kDefaultWidth = 1024;
 constexpr int kDefaultHeight = 720;
 constexpr int kPreviewWidth = 200;
 constexpr int kPreviewHeight = 160;
-constexpr long kLimit = 1000000;  // coordinates and sizes are clamped to +-this
+constexpr long kLimit = 1000000;
+constexpr int64_t kYearMs = 86400000LL * 366;  // coordinates and sizes are clamped to +-this
 
 // Bell timing: beats of one group follow each other quickly, groups are
 // parted by a longer pause, and the last beat is left to ring out.
@@ -91,9 +93,10 @@ struct WinState {
     bool fast = false;  // YAREL_WIN_FAST: every wait a hundredth as long
     // The waits asked for since the window opened, and the times at which
     // the window goes inactive or asks to be repainted (-1: never).
-    long waited_ms = 0;
-    long inactive_after_ms = -1;
-    long repaint_after_ms = -1;
+    // 64 bits: a year of milliseconds does not fit a 32-bit long (Windows).
+    int64_t waited_ms = 0;
+    int64_t inactive_after_ms = -1;
+    int64_t repaint_after_ms = -1;
 };
 
 WinState state;
@@ -199,19 +202,17 @@ GlyphFont& cell_font() {
 GlyphFont& label_font(int points) {
     auto it = state.label_fonts.find(points);
     if (it != state.label_fonts.end()) return it->second;
-    // Label sizes are points on a 96-dpi screen.
-    const int pixels = std::max(1, (points * 96 + 36) / 72);
-    return state.label_fonts.emplace(points, GlyphFont::of_pixel_size(pixels)).first->second;
+    return state.label_fonts.emplace(points, GlyphFont::of_pixel_size(label_font_pixels(points))).first->second;
 }
 
 // A setting of whole milliseconds, -1 when it is absent or no number.
-long env_milliseconds(const char* name) {
+int64_t env_milliseconds(const char* name) {
     const char* v = getenv(name);
     if (!v || !*v) return -1;
     char* end = nullptr;
-    const long n = strtol(v, &end, 10);
+    const long long n = strtoll(v, &end, 10);
     if (*end || n < 0) return -1;
-    return std::min(n, 86400000L * 366);
+    return std::min<int64_t>(n, kYearMs);
 }
 
 // The stand-ins for the user, once the script's waits reach their times.
@@ -298,7 +299,7 @@ long fast_scaled(long ms) { return (state.open ? state.fast : env_on("YAREL_WIN_
 void wait_serving(long ms, bool stop_when_inactive) {
     ms = std::clamp(ms, 0L, 86400000L);
     if (state.open) {
-        state.waited_ms = std::min(state.waited_ms + ms, 86400000L * 366);
+        state.waited_ms = std::min<int64_t>(state.waited_ms + ms, kYearMs);
         check_wait_settings();
     }
     ms = fast_scaled(ms);
@@ -406,9 +407,7 @@ int command_preview(yarelInterp* interp, int argc, char** argv) {
     if (argc != 3 || !parse_number(argv[2], handle)) return fail(interp, "win preview: expected a window handle");
     close_window();
     if (handle <= 0) return set_result(interp, "0");
-    // No other program's window is drawn into: the preview gets a small
-    // window of its own.
-    if (!env_on("YAREL_WIN_HEADLESS") && !screen_open("Wystane preview", kPreviewWidth, kPreviewHeight, false))
+    if (!env_on("YAREL_WIN_HEADLESS") && !screen_open_preview(handle, kPreviewWidth, kPreviewHeight))
         return set_result(interp, "0");
     start_surface(kPreviewWidth, kPreviewHeight);
     return set_result(interp, "1");

@@ -1,6 +1,6 @@
 // Frames read back in tests: the PNG files that the drawing plug-in writes
-// (8-bit RGB, stored deflate blocks, filter 0), checked chunk by chunk, as
-// an image of 0xRRGGBB pixels.
+// (8-bit RGB, stored deflate blocks, filter 0), checked chunk by chunk, and
+// X window dumps of a screen, each as an image of 0xRRGGBB pixels.
 #pragma once
 
 #include <algorithm>
@@ -95,6 +95,36 @@ inline bool decode_png(const std::string& path, Image& img, std::string& why) {
             img.px[(size_t)y * img.width + x] = (Rgb)q[0] << 16 | q[1] << 8 | q[2];
         }
     }
+    return true;
+}
+
+// Reads an X window dump (ZPixmap, 24 or 32 bits a pixel).
+inline bool decode_xwd(const std::string& path, Image& img, std::string& why) {
+    const std::vector<uint8_t> d = read_bytes(path);
+    if (d.size() < 100) return why = "dump too short", false;
+    auto field = [&](int i) { return be32(&d[(size_t)i * 4]); };
+    const uint32_t header = field(0), format = field(2), order = field(7), bpp = field(11), line = field(12);
+    const uint32_t rmask = field(14), gmask = field(15), bmask = field(16), ncolors = field(19);
+    img.width = (int)field(4);
+    img.height = (int)field(5);
+    if (format != 2 || (bpp != 32 && bpp != 24)) return why = "unexpected dump format", false;
+    const size_t start = header + (size_t)ncolors * 12;
+    if (start + (size_t)line * img.height > d.size()) return why = "dump truncated", false;
+    auto channel = [](uint32_t v, uint32_t mask) {
+        if (!mask) return 0u;
+        int shift = 0;
+        while (!((mask >> shift) & 1)) ++shift;
+        return (v & mask) >> shift;
+    };
+    img.px.resize((size_t)img.width * img.height);
+    const int bytes = (int)bpp / 8;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* q = &d[start + (size_t)y * line + (size_t)x * bytes];
+            uint32_t v = 0;
+            for (int k = 0; k < bytes; ++k) v |= (uint32_t)q[order == 0 ? k : bytes - 1 - k] << (8 * k);
+            img.px[(size_t)y * img.width + x] = channel(v, rmask) << 16 | channel(v, gmask) << 8 | channel(v, bmask);
+        }
     return true;
 }
 

@@ -3,6 +3,7 @@
 // questions `lib` answers, unloading, rollbacks and every message.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cinttypes>
 #include <cstddef>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "commands/system/plugin_loader.h"
+#include "platform/dynamic_library.h"
 #include "tests/plugins/fixtures/record_layout.h"
 #include "platform/filesystem.h"
 #include "tests/kit/script_fixture.h"
@@ -20,12 +22,19 @@ namespace {
 
 const std::string kDir = YAREL_PLUGIN_FIXTURE_DIR;
 
-// "@" in a script stands for the fixture folder.
+// "@" in a script stands for the fixture folder, and ".so" in a message
+// for the system's library extension.
 std::string expand(const std::string& text) {
     std::string out;
-    for (char c : text) {
-        if (c == '@') out += kDir;
-        else out += c;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '@') {
+            out += kDir;
+        } else if (text.compare(i, 3, ".so") == 0 && (i + 3 == text.size() || !isalnum((unsigned char)text[i + 3]))) {
+            out += platform_library_extension();
+            i += 2;
+        } else {
+            out += text[i];
+        }
     }
     return out;
 }
@@ -403,7 +412,7 @@ TEST(PluginLoader, CurrentFolderIsNotSearched) {
         YarelScript script;
         ScriptOutcome r = script.run("lib fx_bare");
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.output.find("Failed to link to library fx_bare.so"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(expand("Failed to link to library fx_bare.so")), std::string::npos) << r.output;
         r = script.run("lib ./fx_bare");
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(r.result, "0");

@@ -26,39 +26,10 @@ namespace fs = std::filesystem;
 
 using frames::be32;
 using frames::decode_png;
+using frames::decode_xwd;
 using frames::Image;
 using frames::read_bytes;
 using frames::Rgb;
-
-// Reads an X window dump (ZPixmap, 24 or 32 bits a pixel).
-bool decode_xwd(const std::string& path, Image& img, std::string& why) {
-    const std::vector<uint8_t> d = read_bytes(path);
-    if (d.size() < 100) return why = "dump too short", false;
-    auto field = [&](int i) { return be32(&d[(size_t)i * 4]); };
-    const uint32_t header = field(0), format = field(2), order = field(7), bpp = field(11), line = field(12);
-    const uint32_t rmask = field(14), gmask = field(15), bmask = field(16), ncolors = field(19);
-    img.width = (int)field(4);
-    img.height = (int)field(5);
-    if (format != 2 || (bpp != 32 && bpp != 24)) return why = "unexpected dump format", false;
-    const size_t start = header + (size_t)ncolors * 12;
-    if (start + (size_t)line * img.height > d.size()) return why = "dump truncated", false;
-    auto channel = [](uint32_t v, uint32_t mask) {
-        if (!mask) return 0u;
-        int shift = 0;
-        while (!((mask >> shift) & 1)) ++shift;
-        return (v & mask) >> shift;
-    };
-    img.px.resize((size_t)img.width * img.height);
-    const int bytes = (int)bpp / 8;
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            const uint8_t* q = &d[start + (size_t)y * line + (size_t)x * bytes];
-            uint32_t v = 0;
-            for (int k = 0; k < bytes; ++k) v |= (uint32_t)q[order == 0 ? k : bytes - 1 - k] << (8 * k);
-            img.px[(size_t)y * img.width + x] = channel(v, rmask) << 16 | channel(v, gmask) << 8 | channel(v, bmask);
-        }
-    return true;
-}
 
 std::string temp_path(const std::string& name) {
     const fs::path dir = fs::path(YAREL_BINARY_DIR) / "tests" / "yarel_win_test";
@@ -469,6 +440,9 @@ ScriptOutcome ring_to_disk(const std::string& code, const std::string& wav, cons
 }
 
 TEST(YarelWinBell, BeatsInGroupsReachTheAudioDevice) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the beats are read back through SDL's disk audio driver; winmm has none";
+#endif
     const std::string wav = temp_path("click.wav"), raw = temp_path("bell.raw");
     write_click_wav(wav);
     ScriptOutcome r = ring_to_disk("2-1", wav, raw);
@@ -515,6 +489,9 @@ int wav_peak(const std::string& path) {
 }
 
 TEST(YarelWinBell, OverlappingStrikesNeverClipAndOneAloneKeepsItsLoudness) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the mix is read back through SDL's disk audio driver; winmm has none";
+#endif
     // The bell of the program rings out longer than the beats of a group
     // are apart, so the strikes of "5" overlap; the device's own output
     // (SDL's disk driver writes what the player hands it) is measured.
@@ -549,6 +526,9 @@ bool have_program(const char* name) {
 }
 
 TEST(YarelWinScreen, FullScreenWindowUnderXvfb) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows window is tested from the Linux tree under wine64 and Xvfb (YarelWinWine)";
+#endif
     if (!have_program("xvfb-run") || !have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(have_program("xwd")) << "xwd (x11-apps) is needed";
     ASSERT_TRUE(have_program("xdotool")) << "xdotool is needed";

@@ -511,12 +511,13 @@ TEST(YarelWinScreen, FullScreenWindowUnderXvfb) {
                "win circle 600 300 \"#DC143C\" 40 -fill\n"
                "win line 100 500 700 500 \"#00FF00\" 6\n"
                "win snooze 300\n"
+               "win paint 1\n"
                "puts stderr \"ready $h [win columns] [win rows]\"\n"
                "set n 0\n"
                "set painted 0\n"
                "while {win active} {\n"
                "  if {win paint 1} {if {== $painted 0} {puts stderr painted}; set painted 1}\n"
-               "  win snooze 50; set n [+ $n 1]; if {> $n 400} {break}\n"
+               "  win snooze 50; set n [+ $n 1]; if {> $n 1200} {break}\n"
                "}\n"
                "puts stderr \"active [win active] painted $painted\"\n"
                "win close\n"
@@ -534,16 +535,22 @@ TEST(YarelWinScreen, FullScreenWindowUnderXvfb) {
         const std::string shot = temp_path(std::string("screen_") + in.name + ".xwd");
         fs::remove(out);
         fs::remove(shot);
+        // Each step waits for the event it depends on (the script's line, the
+        // window, the repaint the resize asks for, the script's end) for as
+        // long as the script runs, never for a fixed time, so a slow machine
+        // only makes the steps take longer. The script gives up after about a
+        // minute of snoozes and the whole run after 90 s.
+        const std::string alive = "kill -0 $pid 2>/dev/null";
         const std::string inner = "env -u YAREL_WIN_HEADLESS -u YAREL_WIN_SIZE -u YAREL_WIN_FAST " + tool +
                                   " -n " + script + " > " + out + " 2>&1 & pid=$!; "
-                                  "for i in $(seq 200); do grep -q ready " + out + " && break; sleep 0.05; done; "
-                                  "timeout 10 xdotool search --sync --onlyvisible --name Wystane >/dev/null; sleep 0.2; "
+                                  "until grep -q ready " + out + " || ! " + alive + "; do sleep 0.05; done; "
+                                  "timeout 30 xdotool search --sync --onlyvisible --name Wystane >/dev/null; sleep 0.2; "
                                   "xwd -root -silent > " + shot + "; "
                                   "xdotool search --sync --name Wystane windowsize 900 700; "
-                                  "for i in $(seq 80); do grep -q painted " + out + " && break; sleep 0.05; done; "
-                                  "for i in $(seq 20); do kill -0 $pid 2>/dev/null || break; " + in.action + "; sleep 0.5; done; "
+                                  "until grep -q painted " + out + " || ! " + alive + "; do sleep 0.05; done; "
+                                  "while " + alive + "; do " + in.action + "; sleep 0.5; done; "
                                   "wait $pid";
-        const std::string cmd = "timeout 60 xvfb-run -a -s \"-screen 0 1024x768x24\" sh -c '" + inner + "' >/dev/null 2>&1";
+        const std::string cmd = "timeout 90 xvfb-run -a -s \"-screen 0 1024x768x24\" sh -c '" + inner + "' >/dev/null 2>&1";
         std::system(cmd.c_str());
         std::ifstream f(out);
         std::stringstream text;

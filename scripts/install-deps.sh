@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xauth x11-apps xdotool
-          clang libclang-rt-14-dev
+          clang libclang-rt-14-dev lld ninja-build
           g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools wine64)
 missing=()
 for p in "${packages[@]}"; do

@@ -869,7 +869,9 @@ int16_t hash_table::remove(const char* key)
     bool deferred = false;
     if (!pending_.empty()) {
         try {
-            removed_.reserve(removed_.size() + 1);
+            // Room for this node, grown by doubling: a reserve of one more
+            // each time would copy the whole list on every removal.
+            if (removed_.size() == removed_.capacity()) removed_.reserve(removed_.size() * 2 + 16);
             pending_.push_back(PendingChange{CHANGE_REMOVE, 0, node, pending_inserts_});
             deferred = true;
         } catch (...) {

@@ -628,51 +628,70 @@ std::string square_wav() {
            u32(44100) + u16(2) + u16(16) + "data" + u32(uint32_t(data.size())) + data;
 }
 
-TEST_F(Simulation, BellsAndLeversReachTheAudioDevice) {
-    add_sounds();
-    write("square.wav", square_wav());
-    const std::string raw = dir + "/audio.raw";
-    const std::vector<std::string> disk = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw};
-    // A lever's sound plays only for the lever's wait, which the fast mode
-    // makes too short to reach the device: that case runs in real time.
-    const struct {
-        const char* what;
-        const char* lines;
-        std::vector<std::string> args;
-        bool without_bells;
-        bool real_time;
-        bool heard;
-    } cases[] = {
+// A sound case: a user script's lines (or switches) and whether its run is
+// heard on SDL's disk audio device.
+struct SoundCase {
+    const char* what;
+    const char* lines;
+    std::vector<std::string> args;
+    bool without_bells;
+    bool real_time;
+    bool heard;
+};
+
+// Bells and levers, in tests that run side by side: each case is one run of
+// the program recorded by the disk audio driver.
+class SimulationSounds : public Simulation {
+protected:
+    // Runs the cases in order; returns each one's recording.
+    std::vector<std::vector<int16_t>> play(const std::vector<SoundCase>& cases) {
+        add_sounds();
+        write("square.wav", square_wav());
+        const std::string raw = dir + "/audio.raw";
+        const std::vector<std::string> disk = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw};
+        std::vector<std::vector<int16_t>> recordings;
+        for (const auto& c : cases) {
+            if (c.without_bells) {
+                fs::remove(dir + "/ding.wav");
+                fs::remove(dir + "/ting.wav");
+            }
+            fs::remove(raw);
+            std::vector<std::string> env = disk;
+            if (c.real_time) env.push_back("YAREL_WIN_FAST=0");
+            Outcome r = run_script(c.lines, c.args, env);
+            EXPECT_EQ(r.exit_code, 0) << c.what;
+            EXPECT_NE(r.text.find("* Exited *"), std::string::npos) << c.what << ": " << r.text;
+            recordings.push_back(recording(raw));
+            const std::vector<int16_t>& s = recordings.back();
+            if (c.heard) {
+                EXPECT_GT(loud_samples(s), 100) << c.what;
+            } else {
+                EXPECT_EQ(loud_samples(s), 0) << c.what;
+            }
+        }
+        return recordings;
+    }
+};
+
+TEST_F(SimulationSounds, BellsReachTheAudioDevice) {
+    const auto s = play({
         {"the Wrenborough bell", "ring 2 Wrenborough\n", {}, false, false, true},
         {"the Dunmarrow bell", "ring 2 Dunmarrow\n", {}, false, false, true},
-        {"a lever pulled and put back", "lever_reverse 4\nlever_normal 4\n",
-         {"/soundreverse", "square.wav", "/soundnormal", "square.wav"}, false, true, true},
         {"silent", "ring 2 Dunmarrow\n", {"/silent"}, false, false, false},
-        // Without either bell file no sound of any kind plays.
-        {"no bell file", "lever_reverse 4\n", {"/soundreverse", "square.wav"}, true, true, false},
-    };
-    double left_rate = 0, right_rate = 0;
-    for (const auto& c : cases) {
-        if (c.without_bells) {
-            fs::remove(dir + "/ding.wav");
-            fs::remove(dir + "/ting.wav");
-        }
-        fs::remove(raw);
-        std::vector<std::string> env = disk;
-        if (c.real_time) env.push_back("YAREL_WIN_FAST=0");
-        Outcome r = run_script(c.lines, c.args, env);
-        EXPECT_EQ(r.exit_code, 0) << c.what;
-        EXPECT_NE(r.text.find("* Exited *"), std::string::npos) << c.what << ": " << r.text;
-        const std::vector<int16_t> s = recording(raw);
-        if (c.heard) {
-            EXPECT_GT(loud_samples(s), 100) << c.what;
-        } else {
-            EXPECT_EQ(loud_samples(s), 0) << c.what;
-        }
-        if (std::string(c.what) == "the Wrenborough bell") left_rate = crossing_rate(s);
-        if (std::string(c.what) == "the Dunmarrow bell") right_rate = crossing_rate(s);
-    }
-    EXPECT_GT(right_rate, left_rate * 1.2) << "ting.wav rings higher than ding.wav";
+    });
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_GT(crossing_rate(s[1]), crossing_rate(s[0]) * 1.2) << "ting.wav rings higher than ding.wav";
+}
+
+// A lever's sound plays only for the lever's wait, which the fast mode makes
+// too short to reach the device: the lever cases run in real time.
+TEST_F(SimulationSounds, LeverReachesTheAudioDevice) {
+    play({{"a lever pulled and put back", "lever_reverse 4\nlever_normal 4\n",
+           {"/soundreverse", "square.wav", "/soundnormal", "square.wav"}, false, true, true}});
+}
+
+TEST_F(SimulationSounds, WithoutTheBellFilesNoSoundPlays) {
+    play({{"no bell file", "lever_reverse 4\n", {"/soundreverse", "square.wav"}, true, true, false}});
 }
 
 TEST_F(Simulation, LeverWaitsKeepTheirTimeWithSound) {
@@ -731,8 +750,12 @@ TEST_F(Simulation, TheOpeningRingsFiveFiveFiveToDunmarrow) {
         }
     }
     EXPECT_EQ(beats, 15);
+}
 
-    // /noopen and /silent: no sound before the first movement.
+TEST_F(Simulation, NoOpenAndSilentRingNothingBeforeTheFirstMovement) {
+    add_sounds();
+    const std::string raw = dir + "/audio.raw";
+    const std::vector<std::string> disk = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw};
     for (const char* flag : {"/noopen", "/silent"}) {
         fs::remove(raw);
         std::vector<std::string> quick = disk;

@@ -525,15 +525,26 @@ bool have_program(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-TEST(YarelWinScreen, FullScreenWindowUnderXvfb) {
+// The real window under Xvfb, ended by each input in a test of its own (so
+// the three runs go side by side); the first also reads the screen back.
+struct ScreenInput {
+    const char* name;
+    const char* action;
+    bool read_screen;
+};
+
+class YarelWinScreen : public ::testing::TestWithParam<ScreenInput> {};
+
+TEST_P(YarelWinScreen, FullScreenWindowUnderXvfb) {
 #ifdef _WIN32
     GTEST_SKIP() << "the Windows window is tested from the Linux tree under wine64 and Xvfb (YarelWinWine)";
 #endif
     if (!have_program("xvfb-run") || !have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(have_program("xwd")) << "xwd (x11-apps) is needed";
     ASSERT_TRUE(have_program("xdotool")) << "xdotool is needed";
+    const ScreenInput& in = GetParam();
     const std::string tool = std::string(YAREL_BINARY_DIR) + "/tests/yarel-run";
-    const std::string script = temp_path("screen.yarel");
+    const std::string script = temp_path(std::string("screen_") + in.name + ".yarel");
     {
         std::ofstream out(script);
         out << "lib yarel_win\n"
@@ -543,39 +554,44 @@ TEST(YarelWinScreen, FullScreenWindowUnderXvfb) {
                "win circle 600 300 \"#DC143C\" 40 -fill\n"
                "win line 100 500 700 500 \"#00FF00\" 6\n"
                "win snooze 300\n"
+               "win paint 1\n"
                "puts stderr \"ready $h [win columns] [win rows]\"\n"
                "set n 0\n"
                "set painted 0\n"
                "while {win active} {\n"
                "  if {win paint 1} {if {== $painted 0} {puts stderr painted}; set painted 1}\n"
-               "  win snooze 50; set n [+ $n 1]; if {> $n 400} {break}\n"
+               "  win snooze 50; set n [+ $n 1]; if {> $n 1200} {break}\n"
                "}\n"
                "puts stderr \"active [win active] painted $painted\"\n"
                "win close\n"
                "lib yarel_win -unload\n";
     }
-    struct Input {
-        const char* name;
-        const char* action;
-    };
-    const Input inputs[] = {{"escape", "xdotool key Escape"}, {"space", "xdotool key space"}, {"click", "xdotool click 1"}};
-    bool first = true;
-    for (const Input& in : inputs) {
-        SCOPED_TRACE(in.name);
+    {
         const std::string out = temp_path(std::string("screen_") + in.name + ".out");
         const std::string shot = temp_path(std::string("screen_") + in.name + ".xwd");
         fs::remove(out);
         fs::remove(shot);
-        const std::string inner = "env -u YAREL_WIN_HEADLESS -u YAREL_WIN_SIZE -u YAREL_WIN_FAST " + tool +
+        // Each step waits for the event it depends on (the script's line, the
+        // window, the repaint the resize asks for, the script's end) for as
+        // long as the script runs, never for a fixed time, so a slow machine
+        // only makes the steps take longer. The script gives up after about a
+        // minute of snoozes and the whole run after 90 s.
+        // The plug-in starts SDL's video twice (the display's size, then the
+        // window), so the X server must not reset when the first connection
+        // closes (-noreset): a connection made during the reset is refused.
+        // SDL is held to X11, so a refused connection fails the run instead
+        // of opening a window somewhere the X server never sees.
+        const std::string alive = "kill -0 $pid 2>/dev/null";
+        const std::string inner = "env -u YAREL_WIN_HEADLESS -u YAREL_WIN_SIZE -u YAREL_WIN_FAST SDL_VIDEODRIVER=x11 " + tool +
                                   " -n " + script + " > " + out + " 2>&1 & pid=$!; "
-                                  "for i in $(seq 200); do grep -q ready " + out + " && break; sleep 0.05; done; "
-                                  "timeout 10 xdotool search --sync --onlyvisible --name Wystane >/dev/null; sleep 0.2; "
+                                  "until grep -q ready " + out + " || ! " + alive + "; do sleep 0.05; done; "
+                                  "timeout 30 xdotool search --sync --onlyvisible --name Wystane >/dev/null; sleep 0.2; "
                                   "xwd -root -silent > " + shot + "; "
                                   "xdotool search --sync --name Wystane windowsize 900 700; "
-                                  "for i in $(seq 80); do grep -q painted " + out + " && break; sleep 0.05; done; "
-                                  "for i in $(seq 20); do kill -0 $pid 2>/dev/null || break; " + in.action + "; sleep 0.5; done; "
+                                  "until grep -q painted " + out + " || ! " + alive + "; do sleep 0.05; done; "
+                                  "while " + alive + "; do " + in.action + "; sleep 0.5; done; "
                                   "wait $pid";
-        const std::string cmd = "timeout 60 xvfb-run -a -s \"-screen 0 1024x768x24\" sh -c '" + inner + "' >/dev/null 2>&1";
+        const std::string cmd = "timeout 90 xvfb-run -a -s \"-screen 0 1024x768x24 -noreset\" sh -c '" + inner + "' >/dev/null 2>&1";
         std::system(cmd.c_str());
         std::ifstream f(out);
         std::stringstream text;
@@ -583,8 +599,7 @@ TEST(YarelWinScreen, FullScreenWindowUnderXvfb) {
         EXPECT_NE(text.str().find("ready 1 102 48"), std::string::npos) << text.str();
         EXPECT_NE(text.str().find("active 0 painted 1"), std::string::npos)
             << "a resized window asks to be painted again and the input ends it\n" << text.str();
-        if (!first) continue;
-        first = false;
+        if (!in.read_screen) return;
         Image img;
         std::string why;
         ASSERT_TRUE(decode_xwd(shot, img, why)) << why;
@@ -596,6 +611,12 @@ TEST(YarelWinScreen, FullScreenWindowUnderXvfb) {
         EXPECT_EQ(img.at(900, 700), 0x000000u) << "background";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, YarelWinScreen,
+                         ::testing::Values(ScreenInput{"escape", "xdotool key Escape", true},
+                                           ScreenInput{"space", "xdotool key space", false},
+                                           ScreenInput{"click", "xdotool click 1", false}),
+                         [](const ::testing::TestParamInfo<ScreenInput>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -30,5 +30,6 @@ yarel_no_unity(
   tests/commands/system/manual_commands_test.cpp
   tests/commands/system/stream_commands_test.cpp
   tests/interp/preprocessor_test.cpp
+  tests/plugins/yarel_win_wine_test.cpp
   tests/support/windows_services_test.cpp
 )

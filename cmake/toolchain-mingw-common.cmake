@@ -43,16 +43,5 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # The Windows trees are for building and testing: a light optimisation and
 # no debug information keep them quick to build.
-set(CMAKE_C_FLAGS_RELEASE_INIT "-O1")
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O1")
-
-# ccache, when the machine has it, shares objects between rebuilds.
-find_program(YAREL_CCACHE ccache)
-if(YAREL_CCACHE)
-  if(NOT CMAKE_C_COMPILER_LAUNCHER AND NOT DEFINED ENV{CMAKE_C_COMPILER_LAUNCHER})
-    set(CMAKE_C_COMPILER_LAUNCHER ${YAREL_CCACHE})
-  endif()
-  if(NOT CMAKE_CXX_COMPILER_LAUNCHER AND NOT DEFINED ENV{CMAKE_CXX_COMPILER_LAUNCHER})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${YAREL_CCACHE})
-  endif()
-endif()
+set(CMAKE_C_FLAGS_RELEASE "-O1 -DNDEBUG" CACHE STRING "")
+set(CMAKE_CXX_FLAGS_RELEASE "-O1 -DNDEBUG" CACHE STRING "")

@@ -12,7 +12,7 @@
 namespace {
 char* last_result = nullptr;
 
-char* copy_text(const char* text) {
+char* copy_answer(const char* text) {
     size_t n = std::strlen(text);
     char* copy = static_cast<char*>(std::malloc(n + 1));
     if (copy) std::memcpy(copy, text, n + 1);
@@ -33,12 +33,12 @@ char* input_box(void* owner, const char* prompt, const char* default_text, const
                                                     width, height, background, password != 0};
         char text[INPUT_BOX_MAX + 1];
         if (platform_input_box(request, text, sizeof text) != InputBoxAnswer::accepted) return nullptr;
-        return last_result = copy_text(text);
+        return last_result = copy_answer(text);
     }
     if (console_keyboard_closed()) return nullptr;
     if (title && *title) console_printf("%s\r\n", title);
     std::string label = std::string(prompt ? prompt : "") + " ";
     char text[INPUT_BOX_MAX];
     if (!console_prompt_line(label.c_str(), default_text, text, INPUT_BOX_MAX - 1, password)) return nullptr;
-    return last_result = copy_text(text);
+    return last_result = copy_answer(text);
 }

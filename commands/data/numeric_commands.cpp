@@ -271,6 +271,18 @@ int yarelCommandMinMax(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
+int64_t saturating_add(int64_t a, int64_t b) {
+    int64_t r;
+    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
+    return r;
+}
+
+int64_t saturating_sub(int64_t a, int64_t b) {
+    int64_t r;
+    if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? INT64_MAX : INT64_MIN;
+    return r;
+}
+
 int yarelCommandInrange(yarelInterp* interp, int argc, char** argv, void*) {
     int64_t value = kit::read_atoi64(argv[1]);
     int32_t target = kit::read_atol(argv[2]);
@@ -278,15 +290,16 @@ int yarelCommandInrange(yarelInterp* interp, int argc, char** argv, void*) {
     if (percent < 0) percent = 0;
     // d is truncated to 64 bits, a product beyond them held at the nearest
     // end (not turned into the most negative number, which would turn the
-    // range inside out), and the ends are worked out in 128 bits, so that
-    // target +- d never wraps round.
+    // range inside out), and target +- d is held at the ends of the 64-bit
+    // range where it would pass them: every 64-bit value compares with the
+    // held end as it would with the exact one, so nothing wraps round.
     const double product = percent * 0.01 * target;
-    const __int128 d = product != product              ? 0
-                       : product >= 9223372036854775807.0 ? INT64_MAX
-                       : product <= -9223372036854775808.0 ? INT64_MIN
-                                                           : trunc_to_int64(product);
-    const __int128 lo = target >= 0 ? target - d : target + d;
-    const __int128 hi = target >= 0 ? target + d : target - d;
+    const int64_t d = product != product              ? 0
+                      : product >= 9223372036854775807.0 ? INT64_MAX
+                      : product <= -9223372036854775808.0 ? INT64_MIN
+                                                          : trunc_to_int64(product);
+    const int64_t lo = target >= 0 ? saturating_sub(target, d) : saturating_add(target, d);
+    const int64_t hi = target >= 0 ? saturating_add(target, d) : saturating_sub(target, d);
     kit::set_result_bool(interp, value >= lo && value <= hi);
     return YAREL_OK;
 }

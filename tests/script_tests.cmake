@@ -13,13 +13,13 @@ foreach(script ${yarel_scripts})
   # the same and end the same way.
   add_test(NAME script_nocache.${name}
     COMMAND ${CMAKE_COMMAND} -E env YAREL_NO_CACHE=1
-            ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:yarel-run> -DSCRIPT=${script}
+            ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:yarel-run> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DSCRIPT=${script}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/run_script.cmake
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/nocache)
 endforeach()
 file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/nocache)
 
 # yarel-run --help prints its usage and succeeds.
-add_test(NAME yarel_run.help COMMAND $<TARGET_FILE:yarel-run> --help)
+add_test(NAME yarel_run.help COMMAND yarel-run --help)
 set_tests_properties(yarel_run.help PROPERTIES
   PASS_REGULAR_EXPRESSION "usage: yarel-run \\[-r\\] \\[-n\\] FILE \\[ARG\\.\\.\\.\\].*interactive.*tests/yarel-run -n start\\.yarel")

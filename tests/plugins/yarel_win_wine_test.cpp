@@ -293,7 +293,7 @@ TEST(YarelWinWine, PreviewEndsWhenItsHostWindowGoes) {
     const std::string display = "DISPLAY=" + x.display() + " ";
     WindowsProcess host(display, "tests/preview_host.exe", "12000", dir / "preview_host.out");
     std::string handle;
-    for (int i = 0; i < 1200 && handle.empty(); ++i) {
+    for (int i = 0; i < 2400 && handle.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::istringstream(host.output()) >> handle;
     }

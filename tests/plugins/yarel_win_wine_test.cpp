@@ -59,19 +59,38 @@ std::string read_text(const fs::path& path) {
     return s.str();
 }
 
-// The environment of a Windows program: a wine prefix for each test (so
-// that tests run side by side never make one together), made on the first
-// run (about 12 seconds) and kept in the build tree.
+std::string test_name() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+// A file of the work folder that belongs to the running test alone, so that
+// tests run side by side never read or remove each other's files.
+fs::path test_file(const std::string& name) { return work_dir() / (test_name() + "." + name); }
+
+// The environment of a Windows program: a wine prefix for each test, so that
+// programs of tests run side by side never share a wine server.
 std::string wine_env() {
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    return "WINEPREFIX='" + (work_dir() / ("wine-prefix-" + test)).string() +
+    return "WINEPREFIX='" + (work_dir() / ("wine-prefix-" + test_name())).string() +
            "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d' ";
 }
 
-// Makes the test's wine prefix before any program of the test starts, so
-// that two programs started side by side never make it together.
+// Gives the test its wine prefix before any of its programs starts. Making a
+// prefix takes a while (and much longer on a busy machine), and two made at
+// once slow each other down, so one is made, under a lock, in the work
+// folder; it counts as made only once wine's start-up programs have all
+// ended. Each test then takes a copy of it.
 void prepare_wine_prefix() {
-    const std::string cmd = "env -u DISPLAY " + wine_env() + "timeout 180 '" + wine64() + "' cmd /c exit 0 >/dev/null 2>&1";
+    const fs::path dir = work_dir(), made = dir / "wine-prefix-made";
+    const std::string mine = (dir / ("wine-prefix-" + test_name())).string();
+    const std::string server = fs::path(wine64()).parent_path() / "wineserver64";
+    const std::string opts = "WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d' ";
+    const std::string make =
+        "if [ ! -e '" + made.string() + "/.made' ]; then rm -rf '" + made.string() + "'; " +
+        "env -u DISPLAY WINEPREFIX='" + made.string() + "' " + opts + "timeout 600 '" + wine64() +
+        "' cmd /c exit 0 && " + "WINEPREFIX='" + made.string() + "' timeout 120 '" +
+        (fs::exists(server) ? server : std::string("wineserver")) + "' -w && touch '" + made.string() +
+        "/.made'; fi";
+    const std::string cmd = "flock '" + (dir / "wine-prefix.lock").string() + "' sh -c \"" + make +
+                            "\" >/dev/null 2>&1; [ -d '" + mine + "' ] || { rm -rf '" + mine + ".part' && cp -a '" +
+                            made.string() + "' '" + mine + ".part' && mv '" + mine + ".part' '" + mine + "'; }";
     std::system(cmd.c_str());
 }
 
@@ -102,7 +121,7 @@ public:
         for (int n = first; n < first + 40; ++n) {
             if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
                 continue;
-            const fs::path pid_file = work_dir() / "xvfb.pid";
+            const fs::path pid_file = test_file("xvfb.pid");
             fs::remove(pid_file);
             const std::string cmd = "Xvfb :" + std::to_string(n) +
                                     " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & echo $! > '" +
@@ -126,7 +145,7 @@ public:
     const std::string& display() const { return display_; }
     // A dump of the whole screen, read back.
     bool screenshot(Image& img, std::string& why) const {
-        const fs::path shot = work_dir() / "screen.xwd";
+        const fs::path shot = test_file("screen.xwd");
         fs::remove(shot);
         std::system(("DISPLAY=" + display_ + " xwd -root -silent > '" + shot.string() + "' 2>/dev/null").c_str());
         return decode_xwd(shot.string(), img, why);

@@ -8,7 +8,12 @@
 #include <vector>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 #else
 #include <unistd.h>
 #endif
@@ -19,11 +24,37 @@ struct Capture {
     FILE* file;
 };
 std::vector<Capture> captures;
+
+#ifdef _WIN32
+// The runtime's tmpfile picks a name that another process started in the
+// same instant can pick too (it checks the name, then opens it), so captures
+// of tests run side by side fail at times. The file is made here under a
+// name of this process's own, created exclusively and removed when closed.
+FILE* capture_file() {
+    const char* dir = getenv("TEMP");
+    if (!dir || !*dir) dir = getenv("TMP");
+    if (!dir || !*dir) dir = ".";
+    // Captures of one process nest, so the depth tells its open files apart;
+    // a name left behind by an ended process is passed over.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[512];
+        snprintf(name, sizeof name, "%s\\yarel-capture-%d-%d-%d.tmp", dir, _getpid(), (int)captures.size(), attempt);
+        const int fd = _open(name, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY, _S_IREAD | _S_IWRITE);
+        if (fd < 0) continue;
+        if (FILE* file = _fdopen(fd, "w+b")) return file;
+        _close(fd);
+        return nullptr;
+    }
+    return nullptr;
+}
+#else
+FILE* capture_file() { return tmpfile(); }
+#endif
 }  // namespace
 
 bool capture_output_start() {
     fflush(stdout);
-    FILE* file = tmpfile();
+    FILE* file = capture_file();
     if (!file) return false;
     int saved = dup(1);
     if (saved < 0) {

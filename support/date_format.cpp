@@ -1,5 +1,6 @@
 // Date and time texts: format codes and "$"-macros.
 #include "support/date_format.h"
+#include "support/support_state.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -218,7 +219,7 @@ char* format_date_from_time(const char* fmt, char* out, const int32_t* t) {
 char* format_date_va(const char* fmt, char* out, int32_t t) { return format_date_from_time(fmt, out, &t); }
 
 char* format_date_static(const char* fmt, std::tm* tm) {
-    static char buffer[DATE_FORMAT_BUFFER_SIZE];
+    char (&buffer)[DATE_FORMAT_BUFFER_SIZE] = supportState.scratch.date_format;
     return format_date(fmt, buffer, tm);
 }
 

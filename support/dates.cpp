@@ -1,5 +1,6 @@
 // Calendar arithmetic and conversions between day serials and epoch seconds.
 #include "support/dates.h"
+#include "support/support_state.h"
 
 #include <cmath>
 #include <cstdio>
@@ -110,7 +111,7 @@ char* ordinal_suffix(int n, char* out) {
 }
 
 char* ordinal_suffix_static(int n) {
-    static char buffer[3] = {'x', 'x', 0};
+    char (&buffer)[3] = supportState.scratch.ordinal_suffix;
     return ordinal_suffix(n, buffer);
 }
 
@@ -296,7 +297,7 @@ double parse_date_string(const char* text) {
 }
 
 std::tm* day_serial_to_tm(double serial, int16_t plain) {
-    static std::tm result;
+    std::tm& result = supportState.scratch.day_serial_tm;
     if (!std::isfinite(serial)) return nullptr;
     double whole = std::trunc(serial);
     if (whole < DAY_SERIAL_EPOCH || whole > LAST_TM_SERIAL) return nullptr;

@@ -1,5 +1,6 @@
 // hash_table: chained hash table of text keys and values.
 #include "support/hash_table.h"
+#include "support/support_state.h"
 
 #include <algorithm>
 #include <array>
@@ -199,7 +200,7 @@ uint32_t hash_table::index_of(uint32_t fold) const
 
 namespace {
 // The next table version (see hash_table::version).
-uint64_t next_table_version = 0;
+uint64_t& next_table_version = supportState.next_table_version;
 }  // namespace
 
 void hash_table::init_fields()

@@ -1,6 +1,7 @@
 // Single values from INI files: open, scan for the section and the key,
 // close. Nothing is cached and nothing is printed.
 #include "support/ini_reader.h"
+#include "support/support_state.h"
 
 #include <cerrno>
 #include <chrono>
@@ -14,7 +15,7 @@
 
 namespace {
 
-char value_buffer[INI_VALUE_BUFFER];
+char (&value_buffer)[INI_VALUE_BUFFER] = supportState.scratch.ini_value;
 
 // A locked file is retried this often, this far apart (about 50 s).
 constexpr int OPEN_RETRIES = 500;

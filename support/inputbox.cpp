@@ -1,6 +1,7 @@
 // The text-entry box: the system's window, or a console prompt where there
 // are no windows.
 #include "support/inputbox.h"
+#include "support/support_state.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +11,7 @@
 #include "support/console.h"
 
 namespace {
-char* last_result = nullptr;
+char*& last_result = supportState.last_input_box_result;
 
 char* copy_answer(const char* text) {
     size_t n = std::strlen(text);

@@ -1,5 +1,6 @@
 // Path texts, file and folder queries and whole-file input and output.
 #include "support/paths_files.h"
+#include "support/support_state.h"
 
 #include <cinttypes>
 #include <cstdlib>
@@ -103,7 +104,7 @@ char* path_directory(const char* path, char* out, int outlen) {
 }
 
 char* path_directory_static(const char* path) {
-    static char buffer[PATH_BUFFER_SIZE];
+    char (&buffer)[PATH_BUFFER_SIZE] = supportState.scratch.path_directory;
     return path_directory(path, buffer, PATH_MAX_CHARS);
 }
 
@@ -117,7 +118,7 @@ char* path_filename(const char* path, char* out) {
 }
 
 char* path_filename_static(const char* path) {
-    static char buffer[PATH_BUFFER_SIZE];
+    char (&buffer)[PATH_BUFFER_SIZE] = supportState.scratch.path_filename;
     return path_filename(path, buffer);
 }
 
@@ -138,7 +139,7 @@ char* path_extension(const char* path, char* out) {
 }
 
 char* path_extension_static(const char* path) {
-    static char buffer[PATH_BUFFER_SIZE];
+    char (&buffer)[PATH_BUFFER_SIZE] = supportState.scratch.path_extension;
     std::memset(buffer, 0, sizeof buffer);
     return path_extension(path, buffer);
 }
@@ -562,7 +563,7 @@ bool default_temp_base(char* base) {
 }  // namespace
 
 char* make_temp_path(const char* folder, const char* ext, int name_length, int16_t create, int cls) {
-    static char result[PATH_BUFFER_SIZE];
+    char (&result)[PATH_BUFFER_SIZE] = supportState.scratch.temp_path;
     if (folder && is_sep(folder[0]) && is_sep(folder[1])) return nullptr;
     if (name_length > PATH_MAX_CHARS) name_length = PATH_MAX_CHARS;
     char base[PATH_BUFFER_SIZE] = "";

@@ -3,6 +3,7 @@
 // shared one), the network, sound, process memory, shortcuts, the folder
 // dialog (a console prompt where there are no windows) and GUID texts.
 #include "support/windows_services.h"
+#include "support/support_state.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +30,8 @@ namespace {
 
 // The clipboard where the system has no shared one: one plain text, or
 // nothing at all.
-std::string clipboard_text;
-bool clipboard_holds_text = false;
+std::string& clipboard_text = supportState.clipboard_text;
+bool& clipboard_holds_text = supportState.clipboard_holds_text;
 
 char* heap_copy(const char* s) {
     if (!s) s = "";

@@ -1,6 +1,7 @@
 // The operating-system version from the query, the true-version query and
 // probing, with its name and its version texts.
 #include "support/windows_version.h"
+#include "support/support_state.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +13,9 @@
 namespace {
 
 // Results kept between calls, overwritten by each.
-char service_pack_text[128];
+char (&service_pack_text)[128] = supportState.service_pack_text;
 // Holds any "major.minor" pair of 32-bit numbers.
-char version_text[24];
+char (&version_text)[24] = supportState.version_text;
 
 const platform_version_services* services() { return platform_version_services_current(); }
 

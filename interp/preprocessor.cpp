@@ -935,7 +935,7 @@ char* Run::second_pass() {
 }  // namespace
 
 char* yarelReplaceDefines(char** text, KeyList* macros) {
-    static char empty_text[1] = "";
+    char* empty_text = yarelInterpLayer.empty_text;
     if (!text || !*text) return empty_text;
     std::string result;
     const char* s = *text;

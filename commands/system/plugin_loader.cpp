@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/system/system_state.h"
 #include "interp/array_elements.h"
 #include "interp/command_kit.h"
 #include "interp/interp_state.h"
@@ -55,8 +56,8 @@ namespace {
 
 // ---- The module table ----
 
-yarelPluginModule* modules = nullptr;
-int module_count = 0;
+yarelPluginModule*& modules = yarelSystemState.modules;
+int& module_count = yarelSystemState.module_count;
 
 // Appends an entry (the table grows by one); false when memory runs out.
 bool append_module(const char* name, void* handle) {

@@ -1,6 +1,5 @@
 // Date and time texts: format codes and "$"-macros.
 #include "support/date_format.h"
-#include "support/support_state.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "platform/time_zone.h"
 #include "support/dates.h"
 #include "support/strings.h"
+#include "support/support_state.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // Calendar arithmetic and conversions between day serials and epoch seconds.
 #include "support/dates.h"
-#include "support/support_state.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "support/heap_strings.h"
 #include "support/numbers.h"
 #include "support/strings.h"
+#include "support/support_state.h"
 
 const char* const date_day_names[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 const char* const date_short_day_names[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

@@ -1,6 +1,5 @@
 // hash_table: chained hash table of text keys and values.
 #include "support/hash_table.h"
-#include "support/support_state.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +12,7 @@
 #include "support/console.h"
 #include "support/digests.h"
 #include "support/strings.h"
+#include "support/support_state.h"
 
 namespace {
 

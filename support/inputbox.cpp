@@ -1,7 +1,6 @@
 // The text-entry box: the system's window, or a console prompt where there
 // are no windows.
 #include "support/inputbox.h"
-#include "support/support_state.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +8,7 @@
 
 #include "platform/input_box.h"
 #include "support/console.h"
+#include "support/support_state.h"
 
 namespace {
 char*& last_result = supportState.last_input_box_result;

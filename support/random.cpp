@@ -1,11 +1,11 @@
 #include "support/random.h"
-#include "support/support_state.h"
 
 #include <cstring>
 
 #include "platform/clock.h"
 #include "platform/runtime.h"
 #include "support/strings.h"
+#include "support/support_state.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 // shared one), the network, sound, process memory, shortcuts, the folder
 // dialog (a console prompt where there are no windows) and GUID texts.
 #include "support/windows_services.h"
-#include "support/support_state.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include "support/console.h"
 #include "support/paths_files.h"
 #include "support/strings.h"
+#include "support/support_state.h"
 #include "support/system_strings.h"
 #include "support/windows_version.h"
 

@@ -55,11 +55,7 @@ int compare_nocase(const char* a, const char* b, size_t n) {
     return 0;
 }
 
-bool starts_nocase(const char* text, const char* prefix) {
-    for (; *prefix; ++text, ++prefix)
-        if (to_lower_ascii(*text) != to_lower_ascii(*prefix)) return false;
-    return true;
-}
+bool starts_nocase(const char* text, const char* prefix) { return starts_with_nocase_ascii(text, prefix); }
 
 bool verbose_or_debug() { return opt_verbose != 0 || debug_on != 0; }
 
@@ -115,7 +111,7 @@ int digit_value(char c) {
     return 99;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_space(char c) { return is_c_space(c); }
 
 // The common scan of strtol and strtoul: the magnitude (saturated at
 // 2^32-1 with *overflow set), the sign and the end.

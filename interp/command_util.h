@@ -20,8 +20,8 @@ namespace command_util {
 // character with them).
 inline bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-// A blank or a tab.
-inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+// A blank or a tab (support/strings.h).
+inline bool is_blank(char c) { return is_blank_or_tab(c); }
 
 // 0-based index of the character closing the bracket at t[start], or npos.
 size_t matching_close(const std::string& t, size_t start, char open, char close);

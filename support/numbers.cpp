@@ -1,5 +1,4 @@
 #include "support/numbers.h"
-#include "support/support_state.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,12 +8,12 @@
 
 #include "platform/runtime.h"
 #include "support/strings.h"
+#include "support/support_state.h"
 
 namespace {
 
 inline unsigned char byte(char c) { return static_cast<unsigned char>(c); }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-inline bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
 inline const char* skip_blanks_tabs(const char* s) {
     while (is_blank_or_tab(*s)) ++s;
     return s;

@@ -1,6 +1,5 @@
 // Path texts, file and folder queries and whole-file input and output.
 #include "support/paths_files.h"
-#include "support/support_state.h"
 
 #include <cinttypes>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "support/heap_strings.h"
 #include "support/random.h"
 #include "support/strings.h"
+#include "support/support_state.h"
 
 namespace {
 
@@ -34,12 +34,6 @@ bool is_bare_drive(const char* p) { return p && is_letter(p[0]) && p[1] == ':' &
 
 // A letter, a colon and one separator.
 bool is_drive_root(const char* p) { return p && is_letter(p[0]) && p[1] == ':' && is_sep(p[2]) && p[3] == 0; }
-
-bool starts_with_nocase(const char* text, const char* prefix) {
-    for (; *prefix; ++text, ++prefix)
-        if (!*text || to_lower_ascii(*text) != to_lower_ascii(*prefix)) return false;
-    return true;
-}
 
 // Appends text to a path buffer of PATH_BUFFER_SIZE bytes; false (buffer
 // unchanged) when the result would be longer than 260 characters.
@@ -498,7 +492,7 @@ int read_file_lines(const char* path, char*** lines, int* error, const char*, co
         while (len > 0 && line[len - 1] == '\n') line[--len] = 0;
         while (len > 0 && line[len - 1] == '\r') line[--len] = 0;
         if (len == 0 && !keep_blank) continue;
-        if (use_prefix && starts_with_nocase(line, skip_prefix)) continue;
+        if (use_prefix && starts_with_nocase_ascii(line, skip_prefix)) continue;
         if (count == capacity) {
             char** grown = static_cast<char**>(std::realloc(array, sizeof(char*) * size_t(capacity + grow_by)));
             if (!grown) {

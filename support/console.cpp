@@ -2,13 +2,12 @@
 // the cursor and title copies, safe writing, key waits and the line editor.
 #include "support/console.h"
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
+#include "platform/clock.h"
 #include "platform/console_io.h"
 #include "platform/console_window.h"
 #include "support/strings.h"
@@ -37,8 +36,6 @@ int& cursor_x = supportState.console.cursor_x;  // 0-based
 int& cursor_y = supportState.console.cursor_y;
 int& remembered_cursor_size = supportState.console.remembered_cursor_size;  // set by cursor_hide
 bool& cursor_visible = supportState.console.cursor_visible;
-
-void sleep_for_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // Follows the cursor through written text, as the terminal moves it.
 void track_text(const char* data, int64_t n) {
@@ -476,7 +473,7 @@ int wait_key_prompt(const char* prompt, int16_t newline) {
     for (;;) {
         int state = platform_key_poll();
         if (state != 0) break;
-        sleep_for_ms(50);
+        sleep_ms(50);
     }
     if (newline) prompt_out("\r\n");
     return console_getch();

@@ -1,17 +1,16 @@
 // Single values from INI files: open, scan for the section and the key,
 // close. Nothing is cached and nothing is printed.
 #include "support/ini_reader.h"
-#include "support/support_state.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
+#include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "support/paths_files.h"
 #include "support/strings.h"
+#include "support/support_state.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ FILE* open_with_retries(const char* path) {
         FILE* f = platform_open_file(path, "rb");
         if (f) return f;
         if (!transient(errno) || attempt >= OPEN_RETRIES) return nullptr;
-        std::this_thread::sleep_for(std::chrono::milliseconds(OPEN_RETRY_MS));
+        sleep_ms(OPEN_RETRY_MS);
     }
 }
 

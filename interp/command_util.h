@@ -29,6 +29,12 @@ size_t matching_close(const std::string& t, size_t start, char open, char close)
 // True when s holds a blank or a tab.
 bool has_blank_or_tab(const char* s);
 
+// Appends text (null reads as "") as an element of a listing: in braces when
+// it holds a blank or a tab, else as it is; an empty text is written "{}"
+// when braces_for_empty is set, else adds nothing. The rule of the
+// dictionary text and of the array and variable listings.
+void append_list_element(std::string& out, const char* text, bool braces_for_empty = true);
+
 // A new heap copy of text (kit::dup_text of its bytes); null when memory
 // runs out.
 char* heap_copy(const std::string& text);

@@ -7,7 +7,7 @@ get_filename_component(dir ${SCRIPT} DIRECTORY)
 get_filename_component(name ${SCRIPT} NAME_WE)
 
 # Every file and folder of the source tree, outside the build trees (any
-# folder holding a CMakeCache.txt) and .git.
+# folder holding a CMakeCache.txt), .git and editors' swap files.
 function(source_tree_listing out)
   file(GLOB top RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/* ${SOURCE_DIR}/.*)
   set(listing)
@@ -21,6 +21,8 @@ function(source_tree_listing out)
       list(APPEND listing ${inside})
     endif()
   endforeach()
+  # An editor's swap and backup files come and go while tests run.
+  list(FILTER listing EXCLUDE REGEX "(\\.swp|~)$")
   list(SORT listing)
   set(${out} "${listing}" PARENT_SCOPE)
 endfunction()

@@ -20,6 +20,8 @@
 
 #ifndef _WIN32
 struct SDL_Window;
+#else
+#include "glyph_raster.h"
 #endif
 
 namespace yarel_win {
@@ -100,6 +102,21 @@ struct TtfEngineState {
     bool started = false;
     int open_fonts = 0;
 };
+#else
+// One size of the built-in font, decoded from the glyph masks.
+struct BakedFont {
+    int pixels = 0;
+    int advance = 0;
+    int line_height = 0;
+    RasterGlyph glyphs[256];
+    bool present[256] = {};
+};
+
+// The built-in fonts, decoded on first use.
+struct BakedFontsState {
+    bool decoded = false;
+    std::vector<BakedFont> fonts;
+};
 #endif
 
 struct PluginState {
@@ -110,6 +127,8 @@ struct PluginState {
     BellPlayerState bell;
     ScreenState screen;
     TtfEngineState ttf;
+#else
+    BakedFontsState baked;
 #endif
 };
 

@@ -9,6 +9,7 @@ platform_state_record platform_state;
 void platform_reset_state() {
     while (!platform_state.captures.empty()) capture_output_stop();
 #ifndef _WIN32
+    platform_sound_shutdown();
     platform_keyboard_release();
 #endif
     platform_state = platform_state_record{};

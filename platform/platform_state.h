@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct platform_capture {
 };
 
 #ifndef _WIN32
+struct platform_sound_record;  // the sound's worker, lock and device (sound.cpp)
+struct SdlEntryPoints;         // sdl_library.h
+
 // The keyboard over a terminal on standard input.
 struct platform_keyboard_record {
     bool raw = false;          // the terminal is in raw mode
@@ -54,12 +58,23 @@ struct platform_state_record {
     const platform_version_services* version_services = &platform_no_version_services;
     std::vector<pid_t> detached_children;  // reaped as they end
     size_t stack_limit_bytes = 0;          // 0 until first asked
+    // The sound player, made on first use.
+    std::shared_ptr<platform_sound_record> sound;
+    // SDL's entry points: looked up on first use (on the main thread, before
+    // the sound's worker starts); sdl_loaded -1 until then, 0 when missing.
+    int sdl_loaded = -1;
+    std::shared_ptr<SdlEntryPoints> sdl;
 #endif
 };
 
 extern platform_state_record platform_state;
 
 // Puts the record back to its values at process start. Output captures
-// still running are ended first and a terminal in raw mode is given its
-// mode back.
+// still running are ended first, the sound's worker is stopped and a
+// terminal in raw mode is given its mode back.
 void platform_reset_state();
+
+#ifndef _WIN32
+// Stops a sound, its worker thread and SDL's audio (sound.cpp).
+void platform_sound_shutdown();
+#endif

@@ -48,12 +48,6 @@ ALLOWED = {
     "commands/data/list_access_commands.cpp": "lrand's last index; list speed work under way",
     "interp/value_cache.cpp": "the value cache; its work is under way",
     "interp/token_cache.cpp": "the token cache slots; value-cache work under way",
-    # Not moved yet: the sound state holds the sound's worker thread, its
-    # lock and its device, and the worker reads SDL's entry points while it
-    # runs, so a reset of either must first stop the thread; they move into
-    # the platform record together, with that shutdown in its reset.
-    "platform/sdl_library.cpp": "SDL's entry points, read by the sound worker; not moved yet",
-    "platform/sound.cpp": "the sound worker thread, its lock and device; not moved yet",
 }
 
 WRITABLE = re.compile(r"^\.(bss|tbss|tdata|data(?!\.rel\.ro))")

@@ -23,8 +23,6 @@ yarel_no_unity(
   support/stack.cpp
   support/strings.cpp
   tests/commands/data/encoding_commands_test.cpp
-  tests/commands/data/list_building_commands_test.cpp
-  tests/commands/data/list_queue_commands_test.cpp
   tests/commands/data/stack_commands_test.cpp
   tests/commands/system/date_commands_test.cpp
   tests/commands/system/manual_commands_test.cpp

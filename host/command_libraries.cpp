@@ -11,6 +11,7 @@
 #include "commands/data/random_commands.h"
 #include "commands/system/clock_commands.h"
 #include "commands/data/binary_commands.h"
+#include "commands/data/data_state.h"
 #include "commands/data/encoding_commands.h"
 #include "commands/data/memory_commands.h"
 #include "commands/data/memory_registry.h"
@@ -90,5 +91,6 @@ void yarelInstallCommandLibraries() {
     yarelHooks.releaseInterp = yarelReleaseInterpMemory;
     yarelHooks.commandLine = yarelCliHook;
     yarelHooks.run = yarelCommandRun;
+    yarelHooks.startProgram = yarelResetDataStateForRun;
     yarelHooks.help = yarelCommandHelp;
 }

@@ -13,6 +13,7 @@
 #include "support/console.h"
 #include "support/heap_strings.h"
 #include "support/ini_reader.h"
+#include "support/strings.h"
 #include "support/system_strings.h"
 
 const char* const HOST_SCREENSAVER_DESCRIPTION = "Wystane Signalbox Screensaver";
@@ -34,12 +35,6 @@ constexpr int FOLDER_LOCAL_APPDATA = 28;
 // Most %NAME% references expand_env_vars replaces.
 constexpr int MAX_ENV_REFERENCES = 10000;
 
-bool equal_nocase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b)) return false;
-        if (!*a) return true;
-    }
-}
 
 // Copies text into a path buffer, cut at PATH_MAX_CHARS characters.
 void copy_path(char* out, const char* text) {
@@ -61,11 +56,11 @@ void host_settings_clear(HostSettings* settings) { std::memset(settings, 0, size
 void host_scan_switches(int argc, char** argv, HostSettings* settings) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i] ? argv[i] : "";
-        if (equal_nocase(arg, "/debug")) {
+        if (equals_nocase_ascii(arg, "/debug")) {
             // accepted; changes nothing
-        } else if (equal_nocase(arg, "/echo")) {
+        } else if (equals_nocase_ascii(arg, "/echo")) {
             settings->echo = 1;
-        } else if (equal_nocase(arg, "/config") || equal_nocase(arg, "/info")) {
+        } else if (equals_nocase_ascii(arg, "/config") || equals_nocase_ascii(arg, "/info")) {
             settings->show_config = 1;
         }
     }

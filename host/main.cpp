@@ -8,6 +8,7 @@
 #include "host/command_libraries.h"
 #include "host/help_text.h"
 #include "host/host_settings.h"
+#include "host/host_state.h"
 #include "host/simulation_script.h"
 #include "interp/yarel.h"
 #include "platform/runtime.h"
@@ -50,8 +51,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    static yarelInterp interp;
-    std::memset(&interp, 0, sizeof interp);
+    yarelInterp& interp = hostState.interp;
+    host_reset_state();
     yarelInitInterp(&interp);
     yarelRegisterCoreCommands(&interp, 0);
 

@@ -2,6 +2,7 @@
 // scanning, subcommand dispatch and the arity records of built-in handlers.
 #include "interp/command_kit.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -47,19 +48,11 @@ bool equals_nocase(const std::string& a, const char* b) {
 }
 
 int compare_nocase(const char* a, const char* b, size_t n) {
-    for (size_t i = 0; i < n; i++, a++, b++) {
-        unsigned char x = static_cast<unsigned char>(to_lower_ascii(*a));
-        unsigned char y = static_cast<unsigned char>(to_lower_ascii(*b));
-        if (x != y || x == 0) return static_cast<int>(x) - static_cast<int>(y);
-    }
-    return 0;
+    // No text of the program comes near 4 GB, where the count is held.
+    return strnicmp_ascii(a, b, n > UINT_MAX ? UINT_MAX : static_cast<unsigned>(n));
 }
 
-bool starts_nocase(const char* text, const char* prefix) {
-    for (; *prefix; ++text, ++prefix)
-        if (to_lower_ascii(*text) != to_lower_ascii(*prefix)) return false;
-    return true;
-}
+bool starts_nocase(const char* text, const char* prefix) { return starts_with_nocase_ascii(text, prefix); }
 
 bool verbose_or_debug() { return opt_verbose != 0 || debug_on != 0; }
 
@@ -115,7 +108,7 @@ int digit_value(char c) {
     return 99;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_space(char c) { return is_c_space(c); }
 
 // The common scan of strtol and strtoul: the magnitude (saturated at
 // 2^32-1 with *overflow set), the sign and the end.

@@ -22,6 +22,18 @@ size_t matching_close(const std::string& t, size_t start, char open, char close)
 
 bool has_blank_or_tab(const char* s) { return strpbrk(s, " \t") != nullptr; }
 
+void append_list_element(std::string& out, const char* text, bool braces_for_empty) {
+    if (!text || !*text) {
+        if (braces_for_empty) out += "{}";
+    } else if (has_blank_or_tab(text)) {
+        out += '{';
+        out += text;
+        out += '}';
+    } else {
+        out += text;
+    }
+}
+
 char* heap_copy(const std::string& text) { return kit::dup_text(text.data(), text.size()); }
 
 int run_handler(yarelInterp* interp, yarelCmdHandler handler, std::vector<std::string> words) {

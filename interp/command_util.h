@@ -20,14 +20,20 @@ namespace command_util {
 // character with them).
 inline bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-// A blank or a tab.
-inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+// A blank or a tab (support/strings.h).
+inline bool is_blank(char c) { return is_blank_or_tab(c); }
 
 // 0-based index of the character closing the bracket at t[start], or npos.
 size_t matching_close(const std::string& t, size_t start, char open, char close);
 
 // True when s holds a blank or a tab.
 bool has_blank_or_tab(const char* s);
+
+// Appends text (null reads as "") as an element of a listing: in braces when
+// it holds a blank or a tab, else as it is; an empty text is written "{}"
+// when braces_for_empty is set, else adds nothing. The rule of the
+// dictionary text and of the array and variable listings.
+void append_list_element(std::string& out, const char* text, bool braces_for_empty = true);
 
 // A new heap copy of text (kit::dup_text of its bytes); null when memory
 // runs out.

@@ -1,3 +1,5 @@
 #include "interp/hooks.h"
 
-yarelHookTable yarelHooks = {};
+#include "interp/process_state.h"
+
+yarelHookTable& yarelHooks = yarelProcess.hooks;

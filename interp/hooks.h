@@ -54,6 +54,12 @@ struct yarelHookTable {
     // that a library can free what it keeps for that interpreter (the raw
     // memory blocks a script allocated and did not free).
     void (*releaseInterp)(yarelInterp* interp);
+    // Called by `run` before it starts the loaded program: puts back the
+    // state of the libraries that a fresh program starts without (the text
+    // store's accumulators). Null: nothing to put back.
+    void (*startProgram)(void);
 };
 
-extern yarelHookTable yarelHooks;
+// The table lives in the process record (process_state.h); a reset of the
+// record keeps it, as it is the program's wiring rather than its state.
+extern yarelHookTable& yarelHooks;

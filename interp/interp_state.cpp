@@ -57,7 +57,7 @@ static void out(const char* text) { fputs(text, stdout); }
 
 // ---- The stack of running command lines ----
 
-Stack yarelTraceStack(YAREL_TRACE_STACK_CAPACITY, 1);
+Stack& yarelTraceStack = yarelInterpLayer.trace_stack;
 
 int yarelTraceStackPush(const char* line) {
     return yarelTraceStack.pushstr(line && *line ? line : " ") >= 0 ? 1 : 0;
@@ -81,8 +81,8 @@ namespace {
 // The usable size of the last result block made here. Result blocks are
 // made only by yarelInitInterp and yarelSetResult, which keep this in step,
 // so the size is asked of the heap once per block instead of on every set.
-const char* sized_block = nullptr;
-size_t sized_block_size = 0;
+const char*& sized_block = yarelInterpLayer.sized_block;
+size_t& sized_block_size = yarelInterpLayer.sized_block_size;
 
 size_t result_block_size(const char* block) {
     if (block != sized_block) {

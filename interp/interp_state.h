@@ -5,6 +5,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "interp/interp_layer_state.h"
 #include "interp/process_state.h"
 #include "interp/yarel_records.h"
 
@@ -60,8 +61,7 @@ extern const char* const _type_name[11];        // "auto" .. "list"
 // A string stack of 100 lines shared by every interpreter; a push onto the
 // full stack is refused (returns 0), so the pop after that command removes
 // the line of an enclosing one.
-enum { YAREL_TRACE_STACK_CAPACITY = 100 };
-extern Stack yarelTraceStack;
+extern Stack& yarelTraceStack;  // in the interpreter layer record
 // Pushes a copy of line; 1 pushed, 0 refused.
 int yarelTraceStackPush(const char* line);
 // Removes and frees the newest line; nothing when empty.

@@ -202,14 +202,16 @@ int yarelOptionIsOn(int option) {
 }
 
 void yarelResetOptionsToBuiltin(void) {
-    opt_autoexec = 1;
-    opt_console_echo = 0;
-    opt_verbose = 1;
-    opt_escape = 1;
-    opt_flow_by_eval = 1;
-    opt_preprocessor = 1;
-    opt_stacktrace = 0;
-    opt_breakpoint = 0;
+    // The built-in values are the process record's starting values.
+    static constexpr yarelProcessState builtin{};
+    opt_autoexec = builtin.opt_autoexec;
+    opt_console_echo = builtin.opt_console_echo;
+    opt_verbose = builtin.opt_verbose;
+    opt_escape = builtin.opt_escape;
+    opt_flow_by_eval = builtin.opt_flow_by_eval;
+    opt_preprocessor = builtin.opt_preprocessor;
+    opt_stacktrace = builtin.opt_stacktrace;
+    opt_breakpoint = builtin.opt_breakpoint;
     save_cells_filled = false;
 }
 

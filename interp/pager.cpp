@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/interp_layer_state.h"
 #include "platform/console_io.h"
 #include "support/console.h"
 
@@ -17,8 +18,8 @@ const char* const PAGER_END_PROMPT = "-- End - ESC to Close --";
 namespace {
 
 // The colouring state that carries from one line to the next.
-bool in_string = false;
-bool in_comment = false;
+bool& in_string = yarelInterpLayer.pager_in_string;
+bool& in_comment = yarelInterpLayer.pager_in_comment;
 
 constexpr int COLOUR_COMMENT = 2;
 constexpr int COLOUR_NUMBER = 6;

@@ -55,11 +55,7 @@ enum InlineMacro { kLine, kTime, kFile, kDate, kUser, kHost };
 
 bool starts_with(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
 
-bool starts_with_nocase(const char* s, const char* prefix) {
-    for (; *prefix; ++s, ++prefix)
-        if (to_lower_ascii(*s) != to_lower_ascii(*prefix)) return false;
-    return true;
-}
+using kit::starts_nocase;
 
 bool is_word_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -468,10 +464,10 @@ bool Run::first_pass() {
         if (!in_quotes_ && !skipping_ && macros_.count > 1 && is_word_char(c) && try_macro()) continue;
 
         if (!in_quotes_ && c == '#') {
-            if (starts_with_nocase(in_ + i_, "#else")) {
+            if (starts_nocase(in_ + i_, "#else")) {
                 counters_.directive_line = line();
                 skipping_ = !skipping_;
-            } else if (starts_with_nocase(in_ + i_, "#endif")) {
+            } else if (starts_nocase(in_ + i_, "#endif")) {
                 counters_.directive_line = line();
                 --depth_;
                 --counters_.conditional_count;
@@ -530,7 +526,7 @@ void Run::directive() {
     const Directive* found = nullptr;
     int32_t after = 0;
     for (const Directive& d : kDirectives) {
-        if (!starts_with_nocase(in_ + i_, d.name)) continue;
+        if (!starts_nocase(in_ + i_, d.name)) continue;
         const int32_t end = i_ + static_cast<int32_t>(std::strlen(d.name));
         const char next = in_[end];
         if (d.needs && !char_in_set(next, d.needs) && !(d.id == kDirEcho && next == 0)) continue;
@@ -840,7 +836,7 @@ bool Run::rewrite(const std::string& text, size_t at, size_t word, char open, ch
             if (inner[k] == ':' && inner[k - 1] != '$' && inner[k - 1] != ':') colons[k] = 0x05;
         inner = colons;
         strip_enclosing_braces(inner);
-        if (inner.size() >= 8 && starts_with_nocase(inner.c_str() + inner.size() - 8, "-explain")) {
+        if (inner.size() >= 8 && starts_nocase(inner.c_str() + inner.size() - 8, "-explain")) {
             inner.resize(inner.size() - 8);
             rtrim(inner, " \t");
         }
@@ -935,7 +931,7 @@ char* Run::second_pass() {
 }  // namespace
 
 char* yarelReplaceDefines(char** text, KeyList* macros) {
-    static char empty_text[1] = "";
+    char* empty_text = yarelInterpLayer.empty_text;
     if (!text || !*text) return empty_text;
     std::string result;
     const char* s = *text;

@@ -11,6 +11,8 @@ constinit yarelProcessState yarelProcess;
 void yarelResetProcessState() {
     free(yarelProcess.cli_program_text);
     free(yarelProcess.last_source_text);
+    const yarelHookTable hooks = yarelProcess.hooks;
     yarelProcess = yarelProcessState{};
-    yarelTraceStackClear();
+    yarelProcess.hooks = hooks;
+    yarelResetInterpLayerState();
 }

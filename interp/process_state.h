@@ -7,6 +7,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "interp/hooks.h"
 #include "interp/yarel_records.h"
 
 enum { YAREL_PROCESS_OPTION_CELLS = 7, YAREL_PROCESS_SCRIPT_PATH_MAX = 260 };
@@ -61,12 +62,17 @@ struct yarelProcessState {
     const char* const* unregistered_commands = nullptr;
     int64_t step_limit = 0;
     int64_t steps_taken = 0;
+
+    // The calls into the command libraries above the core (hooks.h), filled
+    // once at start; the reset keeps them.
+    yarelHookTable hooks = {};
 };
 
 extern yarelProcessState yarelProcess;
 
 // Puts the whole record back to its values at process start: options at
 // their built-in values, every flag and counter 0, no current interpreter,
-// the stack of running command lines empty. Interpreters that still exist
+// the stack of running command lines empty, the interpreter layer's record
+// (interp_layer_state.h) put back too; the hook table is kept. Interpreters that still exist
 // are not touched (their frames and tables are their own).
 void yarelResetProcessState();

@@ -83,21 +83,15 @@ namespace {
 
 // Counts changes of any command table; an index built at another version is
 // rebuilt before it is used.
-uint64_t table_version = 1;
+// (In the interpreter layer record.)
+uint64_t& table_version = yarelInterpLayer.table_version;
 
-struct NameIndex {
-    const yarelInterp* interp = nullptr;
-    const yarelCmd* table = nullptr;
-    int32_t count = 0;
-    uint64_t version = 0;
-    std::vector<int32_t> slots;  // 1-based record positions, 0 for an empty slot
-    uint32_t mask = 0;
-};
+using NameIndex = yarelNameIndex;
 
 // A few interpreters at a time (the program's, the preprocessor's, one made
 // by `interp`); the oldest index gives way to a new interpreter.
-NameIndex name_indexes[4];
-unsigned next_victim = 0;
+NameIndex (&name_indexes)[YAREL_NAME_INDEXES] = yarelInterpLayer.name_indexes;
+unsigned& next_victim = yarelInterpLayer.next_victim;
 
 inline uint32_t name_hash(const char* s) {
     uint32_t h = 2166136261u;
@@ -131,7 +125,7 @@ NameIndex& index_of(const yarelInterp* interp) {
             return ix;
         }
     }
-    NameIndex& ix = name_indexes[next_victim++ % 4];
+    NameIndex& ix = name_indexes[next_victim++ % YAREL_NAME_INDEXES];
     build_index(ix, interp);
     return ix;
 }

@@ -3,6 +3,8 @@
 // single thread that both writes and reads it).
 #include "platform/capture_output.h"
 
+#include "platform/platform_state.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,11 +21,8 @@
 #endif
 
 namespace {
-struct Capture {
-    int saved_fd;
-    FILE* file;
-};
-std::vector<Capture> captures;
+using Capture = platform_capture;
+std::vector<Capture>& captures = platform_state.captures;
 
 #ifdef _WIN32
 // The runtime's tmpfile picks a name that another process started in the

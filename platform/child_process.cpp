@@ -13,32 +13,9 @@
 #include <cerrno>
 #include <cstring>
 
-extern char** environ;
+#include "platform/posix_helpers.h"
 
 namespace {
-
-long long now_ms() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
-}
-
-std::vector<std::string> changed_environment(const std::vector<std::string>& changes) {
-    std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
-    for (const std::string& change : changes) {
-        size_t eq = change.find('=');
-        std::string name = change.substr(0, eq);
-        for (size_t i = 0; i < env.size();) {
-            if (env[i].compare(0, name.size() + 1, name + "=") == 0)
-                env.erase(env.begin() + long(i));
-            else
-                ++i;
-        }
-        if (eq != std::string::npos) env.push_back(change);
-    }
-    return env;
-}
 
 }  // namespace
 
@@ -64,7 +41,7 @@ bool platform_run_program(const char* program, const std::vector<std::string>& a
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env = changed_environment(env_changes);
+    std::vector<std::string> env = posix_changed_environment(env_changes);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -91,10 +68,10 @@ bool platform_run_program(const char* program, const std::vector<std::string>& a
     }
     close(in_pipe[1]);
 
-    const long long deadline = now_ms() + timeout_ms;
+    const long long deadline = posix_monotonic_ms() + timeout_ms;
     char buffer[4096];
     for (;;) {
-        long long left = deadline - now_ms();
+        long long left = deadline - posix_monotonic_ms();
         if (left <= 0) {
             outcome->timed_out = true;
             kill(pid, SIGKILL);

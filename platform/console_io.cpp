@@ -2,6 +2,8 @@
 // the code page 437 translation for UTF-8 terminals.
 #include "platform/console_io.h"
 
+#include "platform/platform_state.h"
+
 #include "platform/system_errors.h"
 
 
@@ -59,7 +61,7 @@ bool names_utf8(const char* v) {
     return s.find("utf-8") != std::string::npos || s.find("utf8") != std::string::npos;
 }
 
-bool terminal_changed = false;
+bool& terminal_changed = platform_state.terminal_changed;
 
 // Leaves the terminal in its own colours with a visible cursor.
 void restore_terminal_look() {

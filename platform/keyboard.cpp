@@ -3,6 +3,8 @@
 // into the console runtime's key codes.
 #include "platform/keyboard.h"
 
+#include "platform/platform_state.h"
+
 
 
 #include <cerrno>
@@ -23,18 +25,10 @@
 #ifndef _WIN32
 namespace {
 
-struct keyboard_state {
-    bool raw = false;          // the terminal is in raw mode
-    bool interrupts = false;   // Ctrl-C ends the program (claimed keyboard)
-    bool editing = false;      // the line editor runs: Ctrl-C is a key
-    bool ended = false;        // the terminal has hung up or reached its end
-    termios saved{};           // its mode before raw mode
-    std::deque<int> codes;     // decoded, not yet read
-    std::string bytes;         // read, not yet decoded (an unfinished sequence)
-};
+using keyboard_state = platform_keyboard_record;
 
-keyboard_state kb;
-bool exit_hook_set = false;
+keyboard_state& kb = platform_state.keyboard;
+bool& exit_hook_set = platform_state.keyboard.exit_hook_set;
 
 // Time a terminal may take between the bytes of one escape sequence.
 constexpr int SEQUENCE_WAIT_MS = 25;

@@ -1,8 +1,10 @@
 // The process-wide last-error cell (one thread, so a plain variable).
 #include "platform/last_error.h"
 
+#include "platform/platform_state.h"
+
 namespace {
-uint32_t last_error_code = 0;
+uint32_t& last_error_code = platform_state.last_error_code;
 }
 
 uint32_t get_last_error()

@@ -11,28 +11,24 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/posix_helpers.h"
+
 namespace {
 
 // Longest wait for a client to connect, to send its request or to close.
 constexpr int CLIENT_WAIT_MS = 15000;
 constexpr size_t REQUEST_LIMIT = 65536;
 
-long long now_ms() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
-}
-
 // Waits until fd is readable, at most ms (checking the stop flag every
 // 50 ms); true when readable.
 bool wait_readable(int fd, int ms, const std::atomic<bool>& stopping) {
-    const long long deadline = now_ms() + ms;
+    const long long deadline = posix_monotonic_ms() + ms;
     while (!stopping.load()) {
         pollfd p = {fd, POLLIN, 0};
         int rc = poll(&p, 1, 50);
         if (rc > 0) return true;
         if (rc < 0 && errno != EINTR) return false;
-        if (now_ms() >= deadline) return false;
+        if (posix_monotonic_ms() >= deadline) return false;
     }
     return false;
 }

@@ -1,6 +1,8 @@
 #ifndef _WIN32  // the Win32 layer is platform/win32/process_control.cpp
 #include "platform/process_control.h"
 
+#include "platform/platform_state.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,7 +20,7 @@ extern char** environ;
 namespace {
 
 // Children started without waiting; reaped whenever another child starts.
-std::vector<pid_t> detached_children;
+std::vector<pid_t>& detached_children = platform_state.detached_children;
 
 void reap_detached() {
     for (size_t i = 0; i < detached_children.size();) {

@@ -1,5 +1,7 @@
 #include "platform/runtime.h"
 
+#include "platform/platform_state.h"
+
 namespace {
 
 bool is_c_space(unsigned char c) {
@@ -25,7 +27,7 @@ uint64_t read_decimal(const char* text) {
     return negative ? (~total + 1u) : total;
 }
 
-uint32_t crt_state = 1;
+uint32_t& crt_state = platform_state.crt_state;
 
 }  // namespace
 

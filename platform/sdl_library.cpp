@@ -4,6 +4,10 @@
 #ifdef YAREL_HAVE_SDL2
 #include <dlfcn.h>
 
+#include <memory>
+
+#include "platform/platform_state.h"
+
 #ifndef YAREL_SDL2_LIBRARY
 #define YAREL_SDL2_LIBRARY "libSDL2-2.0.so.0"
 #endif
@@ -43,9 +47,12 @@ bool load(SdlEntryPoints* sdl) {
 }  // namespace
 
 const SdlEntryPoints* platform_sdl() {
-    static SdlEntryPoints entry_points;
-    static const bool loaded = load(&entry_points);
-    return loaded ? &entry_points : nullptr;
+    platform_state_record& s = platform_state;
+    if (s.sdl_loaded < 0) {
+        s.sdl = std::make_shared<SdlEntryPoints>();
+        s.sdl_loaded = load(s.sdl.get()) ? 1 : 0;
+    }
+    return s.sdl_loaded ? s.sdl.get() : nullptr;
 }
 #endif
 #endif  // _WIN32

@@ -12,6 +12,8 @@
 
 #include <cerrno>
 
+#include "platform/posix_helpers.h"
+
 namespace {
 
 // errno values in the socket library's numbering (10000 + the BSD number
@@ -73,12 +75,6 @@ int resolver_code(int rc) {
     }
 }
 
-long long now_ms() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
-}
-
 bool set_blocking(int fd, bool blocking) {
     int flags = fcntl(fd, F_GETFL, 0);
     if (flags < 0) return false;
@@ -88,10 +84,10 @@ bool set_blocking(int fd, bool blocking) {
 
 // Waits for a non-blocking connect: true when it completed without error.
 bool await_connect(int fd, int timeout_ms) {
-    const long long deadline = now_ms() + (timeout_ms < 0 ? 0 : timeout_ms);
+    const long long deadline = posix_monotonic_ms() + (timeout_ms < 0 ? 0 : timeout_ms);
     for (;;) {
         pollfd p = {fd, POLLOUT, 0};
-        long long left = deadline - now_ms();
+        long long left = deadline - posix_monotonic_ms();
         int rc = poll(&p, 1, left > 0 ? int(left) : 0);
         if (rc < 0 && errno == EINTR) continue;
         if (rc <= 0) return false;
@@ -160,12 +156,12 @@ bool platform_socket_send(int fd, const char* data, size_t n, int* error) {
 }
 
 int platform_socket_wait_readable(int fd, int timeout_ms) {
-    const long long deadline = timeout_ms < 0 ? 0 : now_ms() + timeout_ms;
+    const long long deadline = timeout_ms < 0 ? 0 : posix_monotonic_ms() + timeout_ms;
     for (;;) {
         pollfd p = {fd, POLLIN, 0};
         int wait = -1;
         if (timeout_ms >= 0) {
-            long long left = deadline - now_ms();
+            long long left = deadline - posix_monotonic_ms();
             wait = left > 0 ? int(left) : 0;
         }
         int rc = poll(&p, 1, wait);

@@ -17,8 +17,11 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -31,12 +34,14 @@ struct playing_sound {
     SDL_AudioSpec spec{};
 };
 
+}  // namespace
+
 // Opening and closing an audio device can take a good part of a second
 // (a sound server's connection is made and torn down), so a helper thread
 // does both while the caller goes on: a play or a stop is a request handed
 // over, and the device is closed as soon as its sound has ended, so that
 // nothing runs while no sound plays.
-struct sound_state {
+struct platform_sound_record {
     bool audio_started = false;
     bool audio_failed = false;
     bool exit_hook_set = false;
@@ -55,9 +60,15 @@ struct sound_state {
     playing_sound sound;
 };
 
+namespace {
+
+using sound_state = platform_sound_record;
+
+// The player of the platform record, made on first use (on the main
+// thread, before the worker or the device's callback can ask for it).
 sound_state& state() {
-    static sound_state s;
-    return s;
+    if (!platform_state.sound) platform_state.sound = std::make_shared<sound_state>();
+    return *platform_state.sound;
 }
 
 // ALSA writes its own diagnostics to standard error when it finds no sound
@@ -259,12 +270,17 @@ bool platform_sound_playing() {
     return s.playing;
 }
 
+void platform_sound_shutdown() {
+    if (platform_state.sound) shut_down();
+}
+
 #else
 
 bool platform_sound_play_file(const char*, bool) { return false; }
 bool platform_sound_play_memory(const void*, size_t, bool) { return false; }
 void platform_sound_stop() {}
 bool platform_sound_playing() { return false; }
+void platform_sound_shutdown() {}
 
 #endif
 #endif  // _WIN32

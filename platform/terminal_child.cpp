@@ -13,30 +13,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-extern char** environ;
+#include "platform/posix_helpers.h"
 
 namespace {
-
-long long now_ms() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
-}
-
-std::vector<std::string> changed_environment(const std::vector<std::string>& changes) {
-    std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
-    for (const std::string& change : changes) {
-        const size_t eq = change.find('=');
-        const std::string name = change.substr(0, eq);
-        for (size_t i = 0; i < env.size();) {
-            if (env[i].compare(0, name.size() + 1, name + "=") == 0) env.erase(env.begin() + long(i));
-            else ++i;
-        }
-        if (eq != std::string::npos) env.push_back(change);
-    }
-    return env;
-}
 
 // Reads what is there within wait_ms; false once the program's side of the
 // terminal is closed.
@@ -76,7 +55,7 @@ bool platform_terminal_child_start(platform_terminal_child* child, const char* p
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env = changed_environment(env_changes);
+    std::vector<std::string> env = posix_changed_environment(env_changes);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -115,10 +94,10 @@ bool platform_terminal_child_start(platform_terminal_child* child, const char* p
 }
 
 bool platform_terminal_child_wait_for(platform_terminal_child* child, const std::string& text, int timeout_ms) {
-    const long long deadline = now_ms() + timeout_ms;
+    const long long deadline = posix_monotonic_ms() + timeout_ms;
     for (;;) {
         if (child->output.find(text) != std::string::npos) return true;
-        const long long left = deadline - now_ms();
+        const long long left = deadline - posix_monotonic_ms();
         if (left <= 0) return false;
         if (!read_some(child, int(left < 50 ? left : 50))) return child->output.find(text) != std::string::npos;
     }
@@ -137,11 +116,11 @@ void platform_terminal_child_send(platform_terminal_child* child, const std::str
 
 void platform_terminal_child_finish(platform_terminal_child* child, int timeout_ms) {
     if (child->pid <= 0) return;
-    const long long deadline = now_ms() + timeout_ms;
+    const long long deadline = posix_monotonic_ms() + timeout_ms;
     int status = 0;
     bool reaped = false;
     for (;;) {
-        const long long left = deadline - now_ms();
+        const long long left = deadline - posix_monotonic_ms();
         if (left <= 0) {
             child->timed_out = true;
             kill(child->pid, SIGKILL);

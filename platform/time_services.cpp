@@ -6,16 +6,12 @@
 #include <ctime>
 #include <time.h>
 
+#include "platform/posix_helpers.h"
+
 namespace {
 
-int64_t monotonic_ms() {
-    struct timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // Taken when the program's static data is set up, before main runs.
-const int64_t process_start_ms = monotonic_ms();
+const int64_t process_start_ms = posix_monotonic_ms();
 
 }  // namespace
 
@@ -25,7 +21,7 @@ int64_t platform_unix_time_ms() {
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-int32_t platform_process_clock_ms() { return int32_t(monotonic_ms() - process_start_ms); }
+int32_t platform_process_clock_ms() { return int32_t(posix_monotonic_ms() - process_start_ms); }
 
 const char* platform_daylight_zone_name() {
     const char* name = tzname[1];

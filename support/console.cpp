@@ -2,40 +2,40 @@
 // the cursor and title copies, safe writing, key waits and the line editor.
 #include "support/console.h"
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
+#include "platform/clock.h"
 #include "platform/console_io.h"
 #include "platform/console_window.h"
 #include "support/strings.h"
 #include "platform/keyboard.h"
 #include "platform/last_error.h"
+#include "support/support_state.h"
 #include "support/windows_services.h"
 
-ConsoleState console_state = {0, 0, -1, -1, -1, nullptr};
+ConsoleState& console_state = supportState.console.state;
 
 const char* const console_colour_names[16] = {
     "BLACK", "DARKBLUE", "DARKGREEN", "DARKCYAN", "DARKRED", "DARKMAGENTA", "DARKYELLOW", "GREY",
     "DARKGREY", "BLUE", "GREEN", "CYAN", "RED", "MAGENTA", "YELLOW", "WHITE"};
 
-void (*console_piece_observer)(int64_t bytes) = nullptr;
+void (*&console_piece_observer)(int64_t bytes) = supportState.console.piece_observer;
 
-int32_t console_saved_x = 0, console_saved_y = 0;
+int32_t& console_saved_x = supportState.console.saved_x;
+int32_t& console_saved_y = supportState.console.saved_y;
 
 namespace {
 
-// What the terminal cannot tell us, kept here.
-int current_attribute = 7;
-std::string current_title;
-int cursor_x = 0, cursor_y = 0;  // 0-based
-int remembered_cursor_size = 0;  // set by cursor_hide
-bool cursor_visible = true;
-
-void sleep_for_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// What the terminal cannot tell us, kept in the support record.
+int& current_attribute = supportState.console.current_attribute;
+std::string& current_title = supportState.console.current_title;
+int& cursor_x = supportState.console.cursor_x;  // 0-based
+int& cursor_y = supportState.console.cursor_y;
+int& remembered_cursor_size = supportState.console.remembered_cursor_size;  // set by cursor_hide
+bool& cursor_visible = supportState.console.cursor_visible;
 
 // Follows the cursor through written text, as the terminal moves it.
 void track_text(const char* data, int64_t n) {
@@ -473,7 +473,7 @@ int wait_key_prompt(const char* prompt, int16_t newline) {
     for (;;) {
         int state = platform_key_poll();
         if (state != 0) break;
-        sleep_for_ms(50);
+        sleep_ms(50);
     }
     if (newline) prompt_out("\r\n");
     return console_getch();

@@ -23,7 +23,7 @@ struct ConsoleState {
     int error;
     void* window;       // the console window: none on this system (null)
 };
-extern ConsoleState console_state;
+extern ConsoleState& console_state;  // in the support record (support_state.h)
 
 // Colour values 0..15.
 enum ConsoleColour : int {
@@ -112,7 +112,7 @@ int console_printf(const char* format, ...) __attribute__((format(printf, 1, 2))
 int print_visible(char mask, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Test hook: called with the size of every piece SafeWriteFile writes.
-extern void (*console_piece_observer)(int64_t bytes);
+extern void (*&console_piece_observer)(int64_t bytes);
 
 // ---- Title ----
 
@@ -195,7 +195,8 @@ int pause_prompt(const char* prompt);
 // ---- Cursor-position record ----
 
 // The process-wide position saved by ConsolePos::move(0).
-extern int32_t console_saved_x, console_saved_y;
+extern int32_t& console_saved_x;
+extern int32_t& console_saved_y;
 
 class ConsolePos {
 public:

@@ -11,6 +11,7 @@
 #include "platform/time_zone.h"
 #include "support/dates.h"
 #include "support/strings.h"
+#include "support/support_state.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ char* format_date_from_time(const char* fmt, char* out, const int32_t* t) {
 char* format_date_va(const char* fmt, char* out, int32_t t) { return format_date_from_time(fmt, out, &t); }
 
 char* format_date_static(const char* fmt, std::tm* tm) {
-    static char buffer[DATE_FORMAT_BUFFER_SIZE];
+    char (&buffer)[DATE_FORMAT_BUFFER_SIZE] = supportState.scratch.date_format;
     return format_date(fmt, buffer, tm);
 }
 

@@ -13,6 +13,7 @@
 #include "support/heap_strings.h"
 #include "support/numbers.h"
 #include "support/strings.h"
+#include "support/support_state.h"
 
 const char* const date_day_names[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 const char* const date_short_day_names[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -110,7 +111,7 @@ char* ordinal_suffix(int n, char* out) {
 }
 
 char* ordinal_suffix_static(int n) {
-    static char buffer[3] = {'x', 'x', 0};
+    char (&buffer)[3] = supportState.scratch.ordinal_suffix;
     return ordinal_suffix(n, buffer);
 }
 
@@ -296,7 +297,7 @@ double parse_date_string(const char* text) {
 }
 
 std::tm* day_serial_to_tm(double serial, int16_t plain) {
-    static std::tm result;
+    std::tm& result = supportState.scratch.day_serial_tm;
     if (!std::isfinite(serial)) return nullptr;
     double whole = std::trunc(serial);
     if (whole < DAY_SERIAL_EPOCH || whole > LAST_TM_SERIAL) return nullptr;

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "platform/dialogs.h"
+#include "platform/filesystem.h"
 #include "support/console.h"
 #include "support/system_strings.h"
 
@@ -16,9 +16,8 @@ namespace {
 const char ALL_FILES[] = "All Files (*.*)|*.*||";
 
 std::string current_folder() {
-    std::error_code ec;
-    std::string s = std::filesystem::current_path(ec).string();
-    return ec ? std::string() : s;
+    char folder[4096];
+    return platform_current_directory(folder, sizeof folder) ? std::string(folder) : std::string();
 }
 
 char* system_copy(const std::string& s) { return SysAllocStringByteLen(s.data(), uint32_t(s.size())); }

@@ -12,6 +12,7 @@
 #include "support/console.h"
 #include "support/digests.h"
 #include "support/strings.h"
+#include "support/support_state.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ uint32_t hash_table::index_of(uint32_t fold) const
 
 namespace {
 // The next table version (see hash_table::version).
-uint64_t next_table_version = 0;
+uint64_t& next_table_version = supportState.next_table_version;
 }  // namespace
 
 void hash_table::init_fields()

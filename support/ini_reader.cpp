@@ -3,18 +3,18 @@
 #include "support/ini_reader.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
+#include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "support/paths_files.h"
 #include "support/strings.h"
+#include "support/support_state.h"
 
 namespace {
 
-char value_buffer[INI_VALUE_BUFFER];
+char (&value_buffer)[INI_VALUE_BUFFER] = supportState.scratch.ini_value;
 
 // A locked file is retried this often, this far apart (about 50 s).
 constexpr int OPEN_RETRIES = 500;
@@ -40,7 +40,7 @@ FILE* open_with_retries(const char* path) {
         FILE* f = platform_open_file(path, "rb");
         if (f) return f;
         if (!transient(errno) || attempt >= OPEN_RETRIES) return nullptr;
-        std::this_thread::sleep_for(std::chrono::milliseconds(OPEN_RETRY_MS));
+        sleep_ms(OPEN_RETRY_MS);
     }
 }
 

@@ -8,9 +8,10 @@
 
 #include "platform/input_box.h"
 #include "support/console.h"
+#include "support/support_state.h"
 
 namespace {
-char* last_result = nullptr;
+char*& last_result = supportState.last_input_box_result;
 
 char* copy_answer(const char* text) {
     size_t n = std::strlen(text);

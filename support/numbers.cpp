@@ -8,12 +8,12 @@
 
 #include "platform/runtime.h"
 #include "support/strings.h"
+#include "support/support_state.h"
 
 namespace {
 
 inline unsigned char byte(char c) { return static_cast<unsigned char>(c); }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-inline bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
 inline const char* skip_blanks_tabs(const char* s) {
     while (is_blank_or_tab(*s)) ++s;
     return s;
@@ -232,7 +232,7 @@ int parse_hex_byte(const char* text, int* used) {
 }
 
 char* byte_to_hex(unsigned char b) {
-    static char text[3];
+    char (&text)[3] = supportState.scratch.byte_hex;
     text[0] = DIGITS_UPPER[b >> 4];
     text[1] = DIGITS_UPPER[b & 15];
     text[2] = 0;
@@ -563,7 +563,7 @@ char* group_digits(const char* number, char* out, int decimals, char sep, int gr
 }
 
 char* group_digits_static(const char* number, int decimals, char sep, int group, int16_t force_sign) {
-    static char text[GROUP_DIGITS_SIZE];
+    char (&text)[GROUP_DIGITS_SIZE] = supportState.scratch.grouped_digits;
     return group_digits(number, text, decimals, sep, group, force_sign);
 }
 
@@ -584,7 +584,7 @@ char* format_ipv4(char* out, uint32_t address) {
 }
 
 char* format_ipv4_static(uint32_t address) {
-    static char text[IPV4_TEXT_SIZE];
+    char (&text)[IPV4_TEXT_SIZE] = supportState.scratch.ipv4_text;
     return format_ipv4(text, address);
 }
 

@@ -13,6 +13,7 @@
 #include "support/heap_strings.h"
 #include "support/random.h"
 #include "support/strings.h"
+#include "support/support_state.h"
 
 namespace {
 
@@ -33,12 +34,6 @@ bool is_bare_drive(const char* p) { return p && is_letter(p[0]) && p[1] == ':' &
 
 // A letter, a colon and one separator.
 bool is_drive_root(const char* p) { return p && is_letter(p[0]) && p[1] == ':' && is_sep(p[2]) && p[3] == 0; }
-
-bool starts_with_nocase(const char* text, const char* prefix) {
-    for (; *prefix; ++text, ++prefix)
-        if (!*text || to_lower_ascii(*text) != to_lower_ascii(*prefix)) return false;
-    return true;
-}
 
 // Appends text to a path buffer of PATH_BUFFER_SIZE bytes; false (buffer
 // unchanged) when the result would be longer than 260 characters.
@@ -103,7 +98,7 @@ char* path_directory(const char* path, char* out, int outlen) {
 }
 
 char* path_directory_static(const char* path) {
-    static char buffer[PATH_BUFFER_SIZE];
+    char (&buffer)[PATH_BUFFER_SIZE] = supportState.scratch.path_directory;
     return path_directory(path, buffer, PATH_MAX_CHARS);
 }
 
@@ -117,7 +112,7 @@ char* path_filename(const char* path, char* out) {
 }
 
 char* path_filename_static(const char* path) {
-    static char buffer[PATH_BUFFER_SIZE];
+    char (&buffer)[PATH_BUFFER_SIZE] = supportState.scratch.path_filename;
     return path_filename(path, buffer);
 }
 
@@ -138,7 +133,7 @@ char* path_extension(const char* path, char* out) {
 }
 
 char* path_extension_static(const char* path) {
-    static char buffer[PATH_BUFFER_SIZE];
+    char (&buffer)[PATH_BUFFER_SIZE] = supportState.scratch.path_extension;
     std::memset(buffer, 0, sizeof buffer);
     return path_extension(path, buffer);
 }
@@ -497,7 +492,7 @@ int read_file_lines(const char* path, char*** lines, int* error, const char*, co
         while (len > 0 && line[len - 1] == '\n') line[--len] = 0;
         while (len > 0 && line[len - 1] == '\r') line[--len] = 0;
         if (len == 0 && !keep_blank) continue;
-        if (use_prefix && starts_with_nocase(line, skip_prefix)) continue;
+        if (use_prefix && starts_with_nocase_ascii(line, skip_prefix)) continue;
         if (count == capacity) {
             char** grown = static_cast<char**>(std::realloc(array, sizeof(char*) * size_t(capacity + grow_by)));
             if (!grown) {
@@ -562,7 +557,7 @@ bool default_temp_base(char* base) {
 }  // namespace
 
 char* make_temp_path(const char* folder, const char* ext, int name_length, int16_t create, int cls) {
-    static char result[PATH_BUFFER_SIZE];
+    char (&result)[PATH_BUFFER_SIZE] = supportState.scratch.temp_path;
     if (folder && is_sep(folder[0]) && is_sep(folder[1])) return nullptr;
     if (name_length > PATH_MAX_CHARS) name_length = PATH_MAX_CHARS;
     char base[PATH_BUFFER_SIZE] = "";

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/runtime.h"
 #include "support/strings.h"
+#include "support/support_state.h"
 
 namespace {
 
@@ -15,14 +16,8 @@ constexpr uint32_t MT_UPPER_MASK = 0x80000000u;
 constexpr uint32_t MT_LOWER_MASK = 0x7fffffffu;
 constexpr uint32_t MT_DEFAULT_SEED = 5489u;
 
-struct TwisterState {
-    uint32_t words[MT_N];
-    int index = MT_N + 1;  // never initialised
-    uint32_t mag01[2] = {0u, MT_MATRIX_A};
-    bool seeded = false;
-};
-
-TwisterState twister;
+static_assert(MT_N == SUPPORT_TWISTER_WORDS);
+SupportTwisterRecord& twister = supportState.twister;
 
 void mt_init_words(uint32_t seed) {
     twister.words[0] = seed;

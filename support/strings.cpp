@@ -147,6 +147,12 @@ int strnicmp_ascii(const char* a, const char* b, unsigned n) {
     return 0;
 }
 
+bool starts_with_nocase_ascii(const char* text, const char* prefix) {
+    for (; *prefix; ++text, ++prefix)
+        if (to_lower_ascii(*text) != to_lower_ascii(*prefix)) return false;
+    return true;
+}
+
 char to_upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 char to_lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 char fold_case_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }

@@ -23,6 +23,15 @@ bool equals_nocase_ascii(const char* a, const char* b);
 // The runtime's _strnicmp: at most n characters compared with ASCII letters
 // folded to lower case, stopping at a terminator; negative, 0 or positive.
 int strnicmp_ascii(const char* a, const char* b, unsigned n);
+// True when text begins with prefix but for the case of ASCII letters.
+bool starts_with_nocase_ascii(const char* text, const char* prefix);
+
+// ---- Character classes ----
+// A blank or a tab.
+inline bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
+// White space as the C library's isspace sees it in the "C" locale: blank,
+// tab, newline, carriage return, vertical tab and form feed.
+inline bool is_c_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // ---- Searching (1-based, 0 when absent or an argument is null/empty) ----
 int strpos_char(const char* s, char c);

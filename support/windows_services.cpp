@@ -22,6 +22,7 @@
 #include "support/console.h"
 #include "support/paths_files.h"
 #include "support/strings.h"
+#include "support/support_state.h"
 #include "support/system_strings.h"
 #include "support/windows_version.h"
 
@@ -29,8 +30,8 @@ namespace {
 
 // The clipboard where the system has no shared one: one plain text, or
 // nothing at all.
-std::string clipboard_text;
-bool clipboard_holds_text = false;
+std::string& clipboard_text = supportState.clipboard_text;
+bool& clipboard_holds_text = supportState.clipboard_holds_text;
 
 char* heap_copy(const char* s) {
     if (!s) s = "";

@@ -7,14 +7,16 @@
 #include <cstring>
 #include <string>
 
+#include "support/support_state.h"
+#include "support/strings.h"
 #include "support/system_strings.h"
 
 namespace {
 
 // Results kept between calls, overwritten by each.
-char service_pack_text[128];
+char (&service_pack_text)[128] = supportState.service_pack_text;
 // Holds any "major.minor" pair of 32-bit numbers.
-char version_text[24];
+char (&version_text)[24] = supportState.version_text;
 
 const platform_version_services* services() { return platform_version_services_current(); }
 
@@ -34,14 +36,6 @@ const version_name version_names[] = {
     {"6.1", "7/Server 2008R2"}, {"6.2", "8/Server 2012"}, {"6.3", "8.1/Server 2012R2"},
     {"6.4", "10/Server 2016"}, {"6.5", "12/Server 2019"},
 };
-
-bool starts_nocase(const char* s, const char* prefix) {
-    for (; *prefix; ++s, ++prefix) {
-        char a = *s >= 'A' && *s <= 'Z' ? char(*s + 32) : *s;
-        if (a != *prefix) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -199,7 +193,7 @@ char* windows_version_text(int16_t list_form, int16_t version_only, int16_t true
         while (!sp.empty() && sp.back() == ' ') sp.pop_back();
         if (!sp.empty()) {
             if (!list_form) text += "(";
-            if (starts_nocase(sp.c_str(), "service pack ")) text += "SP" + sp.substr(13);
+            if (starts_with_nocase_ascii(sp.c_str(), "service pack ")) text += "SP" + sp.substr(13);
             if (!list_form) text += ")";
             text += " ";
         }

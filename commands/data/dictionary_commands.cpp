@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "interp/command_kit.h"
+#include "interp/command_util.h"
 #include "interp/commands/define_remove.h"
 #include "interp/eval.h"
 #include "interp/interp_state.h"
@@ -46,17 +47,7 @@ struct Elements {
 };
 
 // The writing rule of dictionary text.
-void append_element(std::string& out, const char* s) {
-    if (!s || !*s) {
-        out += "{}";
-    } else if (strchr(s, ' ') || strchr(s, '\t')) {
-        out += '{';
-        out += s;
-        out += '}';
-    } else {
-        out += s;
-    }
-}
+void append_element(std::string& out, const char* s) { command_util::append_list_element(out, s); }
 
 void append_pair(std::string& out, const char* key, const char* value) {
     if (!out.empty()) out += ' ';

@@ -305,12 +305,11 @@ int yarelCommandPrintf(yarelInterp* interp, int argc, char** argv, void*) {
 // ---- scan ----
 
 bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_blank_tab(char c) { return c == ' ' || c == '\t'; }
 
 // Characters up to the next blank or tab.
 size_t token_length(const char* s) {
     size_t n = 0;
-    while (s[n] && !is_blank_tab(s[n])) ++n;
+    while (s[n] && !is_blank_or_tab(s[n])) ++n;
     return n;
 }
 
@@ -455,7 +454,7 @@ public:
     int run() {
         const char* text = argv_[1];
         const char* fmt = argv_[2];
-        while (is_blank_tab(text[tp_])) ++tp_, ++consumed_;
+        while (is_blank_or_tab(text[tp_])) ++tp_, ++consumed_;
         size_t fp = 0;
         while (fmt[fp]) {
             if (fmt[fp] != '%') {
@@ -512,7 +511,7 @@ private:
         if (!strchr("xXoidfgcbs", c) || !c)
             return kit::command_error(interp_, "scan: Unhandled specifier %%%c", c);
         const char* text = argv_[1];
-        while (is_blank_tab(text[tp_])) ++tp_, ++consumed_;
+        while (is_blank_or_tab(text[tp_])) ++tp_, ++consumed_;
         if (!text[tp_]) return kit::command_error(interp_, "%s: String exhausted at '%s'", argv_[0], spec.text.c_str());
         if (!spec.well_formed || (c == 'c' && spec.width > 0))
             return kit::command_error(interp_, "%s: Invalid format specifier '%s'", argv_[0], spec.text.c_str());

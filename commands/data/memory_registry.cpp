@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 
+#include "commands/data/data_state.h"
 #include "interp/variables.h"
 #include "platform/heap_blocks.h"
 
@@ -16,17 +17,11 @@ constexpr long kWalkLimit = 10000000;
 // Links followed when a value is stored through them.
 constexpr int kChainLimit = 64;
 
-using BlockMap = std::map<uintptr_t, size_t>;  // first byte -> length
+using BlockMap = yarelBlockMap;  // first byte -> length
 
-std::map<yarelInterp*, BlockMap>& interp_blocks() {
-    static std::map<yarelInterp*, BlockMap> blocks;
-    return blocks;
-}
+std::map<yarelInterp*, BlockMap>& interp_blocks() { return yarelDataState.interp_blocks; }
 
-BlockMap& struct_blocks() {
-    static BlockMap blocks;
-    return blocks;
-}
+BlockMap& struct_blocks() { return yarelDataState.struct_blocks; }
 
 bool inside(uintptr_t base, size_t length, uint64_t address, uint64_t end) {
     return address >= base && end <= static_cast<uint64_t>(base) + length;

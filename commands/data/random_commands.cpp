@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/data/data_state.h"
 #include "interp/command_kit.h"
 #include "interp/interp_state.h"
 #include "interp/variables.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-// rndseq's previous answer, kept for the process.
-int64_t rndseq_previous = 0;
+// rndseq's previous answer, kept for the process (in the data record).
+int64_t& rndseq_previous = yarelDataState.rndseq_previous;
 
 // Both bounds through the prefixed reader; false after the unknown-type
 // report (the status is then 1).

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/data/data_state.h"
 #include "interp/command_kit.h"
 #include "interp/interp_state.h"
 #include "interp/variables.h"
@@ -20,13 +21,10 @@ constexpr int32_t STORE_DEFAULT_CHUNK = 1048576;
 constexpr int32_t STORE_SMALLEST_CHUNK = 1024;
 
 // One accumulator: a name (empty for the unnamed entry) and its buffer.
-struct StoreEntry {
-    std::string name;
-    Buffer* buffer = nullptr;
-};
+using StoreEntry = yarelStoreEntry;
 
-// The table, in the order the entries were made.
-std::vector<StoreEntry> store_table;
+// The table, in the order the entries were made (in the data record).
+std::vector<StoreEntry>& store_table = yarelDataState.store;
 
 // Frees an entry's buffer and the text it has collected.
 void destroy_entry(StoreEntry& entry) {

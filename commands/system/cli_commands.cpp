@@ -14,14 +14,15 @@
 #include <deque>
 #include <string>
 
-#include "commands/data/text_store_commands.h"
 #include "commands/system/console_commands.h"
+#include "commands/system/system_state.h"
 #include "interp/command_kit.h"
 #include "interp/commands/debugging.h"
 #include "interp/commands/define_remove.h"
 #include "interp/commands/source_eval.h"
 #include "interp/array_elements.h"
 #include "interp/eval.h"
+#include "interp/hooks.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/number_literals.h"
@@ -44,18 +45,18 @@ const char* const YAREL_CLI_DEFAULT_PROMPT = "$u@$h$s$k$g";
 namespace {
 
 constexpr size_t CLI_LINE_MAX = 4096;
-constexpr size_t CLI_PROMPT_MAX = 256;
+constexpr size_t CLI_PROMPT_MAX = YAREL_CLI_PROMPT_MAX;
 constexpr size_t CLI_FILE_NAME_MAX = 260;
 constexpr size_t CLI_HISTORY_MAX = 500;
 
-// Process-wide state of the command line.
-bool cli_loaded = false;        // a successful load filled the program text
-int32_t script_running = 0;     // run or a "source" line is running a script
-char cli_prompt_format[CLI_PROMPT_MAX + 1] = "$u@$h$s$k$g";
+// Process-wide state of the command line, in the system record.
+bool& cli_loaded = yarelSystemState.cli.loaded;
+int32_t& script_running = yarelSystemState.cli.script_running;
+char (&cli_prompt_format)[CLI_PROMPT_MAX + 1] = yarelSystemState.cli.prompt_format;
 const char cli_host[] = "";     // nothing fills the host name
-int cli_depth = 0;              // loops running now
-int cli_last_status = 0;        // status of the line the loop ran last
-std::deque<std::string> cli_history;
+int& cli_depth = yarelSystemState.cli.depth;
+int& cli_last_status = yarelSystemState.cli.last_status;
+std::deque<std::string>& cli_history = yarelSystemState.cli.history;
 
 // Restores a 32-bit flag on every way out of a command.
 struct FlagGuard {
@@ -454,7 +455,7 @@ int yarelCommandRun(yarelInterp* interp, int argc, char** argv, void*) {
         return YAREL_ERROR;
     }
 
-    yarelStoreClear();
+    if (yarelHooks.startProgram) yarelHooks.startProgram();
     yarelClearVarConst(interp, "argv");
     if (yarelGetVar(interp, "argv", -1)) yarelForceUnsetVar(interp, "argv");
     yarelSetConst(interp, "argv0", "", 1, 1);

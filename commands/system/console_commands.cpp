@@ -1,13 +1,11 @@
 // The console commands over the console primitives.
 #include "commands/system/console_commands.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <thread>
 
 #include "interp/command_kit.h"
 #include "interp/hooks.h"
@@ -15,6 +13,7 @@
 #include "interp/list_text.h"
 #include "interp/options.h"
 #include "interp/variables.h"
+#include "platform/clock.h"
 #include "platform/console_io.h"
 #include "platform/display_info.h"
 #include "platform/system_info.h"
@@ -151,15 +150,13 @@ int yarelCommandNewline(yarelInterp*, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
-void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 // Waits until a key is pending or there is no keyboard, polling every
 // interval milliseconds; true when a key is pending.
 bool wait_for_key(int interval) {
     for (;;) {
         if (console_kbhit()) return true;
         if (console_keyboard_closed()) return false;
-        sleep_ms(interval);
+        sleep_ms(uint32_t(interval));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/system/system_state.h"
 #include "interp/command_kit.h"
 #include "interp/eval.h"
 #include "interp/interp_state.h"
@@ -24,9 +25,9 @@
 
 namespace {
 
-uint32_t (*tick_source)() = tick_count_ms;
+uint32_t (*&tick_source)() = yarelSystemState.tick_source;
 // The value `ticks` keeps between calls.
-int64_t ticks_kept = 0;
+int64_t& ticks_kept = yarelSystemState.ticks_kept;
 
 // Serials of 0001-01-01 and 9999-12-31.
 constexpr double FIRST_SERIAL = -693593.0;

@@ -43,7 +43,6 @@ size_t reply_limit() {
 const char USER_AGENT_LINE[] =
     "User-Agent: Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:1.8.1.22) Gecko/20090605 SeaMonkey/2.0.12\r\n";
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // What one call asks for.
 struct HttpRequest {
@@ -159,9 +158,9 @@ private:
 
     void start_chunk() {
         std::string size = line_.substr(0, line_.find(';'));
-        while (!size.empty() && is_blank(size.back())) size.pop_back();
+        while (!size.empty() && is_blank_or_tab(size.back())) size.pop_back();
         size_t lead = 0;
-        while (lead < size.size() && is_blank(size[lead])) ++lead;
+        while (lead < size.size() && is_blank_or_tab(size[lead])) ++lead;
         size = size.substr(lead);
         bool hex = !size.empty() && size.size() <= 8;
         for (char c : size) hex = hex && hex_digit_value(c) >= 0;
@@ -194,7 +193,7 @@ bool header_field(const std::string& header, const char* name, std::string* valu
         std::string line = header.substr(pos, end - pos);
         if (kit::starts_nocase(line.c_str(), field.c_str())) {
             size_t v = field.size();
-            while (v < line.size() && is_blank(line[v])) ++v;
+            while (v < line.size() && is_blank_or_tab(line[v])) ++v;
             *value = line.substr(v);
             return true;
         }

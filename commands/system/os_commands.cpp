@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/system/system_state.h"
 #include "interp/command_kit.h"
 #include "interp/commands/source_eval.h"
 #include "interp/interp_state.h"
@@ -317,7 +318,7 @@ int yarelCommandClipboard(yarelInterp* interp, int argc, char** argv, void*) {
 
 // The WAV image that plays from memory, kept until the next play_wav or
 // stop_wav.
-char* held_image = nullptr;
+char*& held_image = yarelSystemState.held_wav_image;
 
 void release_held_image() {
     free(held_image);

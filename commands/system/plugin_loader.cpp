@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/system/system_state.h"
 #include "interp/array_elements.h"
 #include "interp/command_kit.h"
 #include "interp/interp_state.h"
@@ -55,8 +56,8 @@ namespace {
 
 // ---- The module table ----
 
-yarelPluginModule* modules = nullptr;
-int module_count = 0;
+yarelPluginModule*& modules = yarelSystemState.modules;
+int& module_count = yarelSystemState.module_count;
 
 // Appends an entry (the table grows by one); false when memory runs out.
 bool append_module(const char* name, void* handle) {
@@ -246,16 +247,26 @@ void roll_back(yarelInterp* interp, void* library, int index, const std::vector<
 
 // ---- lib ----
 
-int run_lib(yarelInterp* interp, int argc, char** argv) {
-    YAREL_MARK_POSITION();
-    const LibOptions o = scan_lib_options(argc, argv);
-    const char* word = argv[0];
-    const bool talk = o.verbose || debug_on;
+// One run of `lib`: its options, the library's file and module names, and
+// the module's table entry (index -1 and no library while it is not loaded).
+struct LibRun {
+    yarelInterp* interp;
+    LibOptions o;
+    const char* word;
+    bool talk;
+    char file[PATH_BUFFER_SIZE];
+    char module[PATH_BUFFER_SIZE];
+    int index = -1;
+    void* library = nullptr;
+};
 
+// -loaded and -modules, answered before any library name is read; false
+// when neither applies.
+bool answer_without_library(yarelInterp* interp, const LibOptions& o, int argc, char** argv) {
     if (o.loaded && argc >= 3) {
         const char* name = strcmp(argv[1], "-loaded") == 0 ? argv[2] : argv[1];
         kit::set_result_bool(interp, yarelPluginFindModule(name) >= 0);
-        return YAREL_OK;
+        return true;
     }
     if (o.modules) {
         std::string names;
@@ -264,179 +275,215 @@ int run_lib(yarelInterp* interp, int argc, char** argv) {
             names += modules[i].name;
         }
         kit::set_result(interp, names.c_str());
-        return YAREL_OK;
+        return true;
     }
+    return false;
+}
 
-    char file[PATH_BUFFER_SIZE];
-    char module[PATH_BUFFER_SIZE];
-    library_names(argv[1], file, module);
+// -commands: the command names a loaded module exports.
+int list_exported_commands(LibRun& run) {
+    if (run.index < 0) return failure(run.interp, run.o, "%s: Module '%s' is not loaded", run.word, run.module);
+    auto get_names = lookup<yarelPluginGetCommandList>(run.library, "_get_command_list");
+    auto get_count = lookup<yarelPluginGetExportCount>(run.library, "_get_export_count");
+    char** names = get_names && get_count ? get_names() : nullptr;
+    if (!names) return failure(run.interp, run.o, "%s: Failed to link to exports in '%s'", run.word, run.file);
+    const int count = get_count();
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        if (!names[i]) continue;
+        if (!text.empty()) text += ' ';
+        text += names[i];
+    }
+    kit::set_result(run.interp, text.c_str());
+    return YAREL_OK;
+}
 
-    int index = yarelPluginFindModule(module);
-    void* library = index >= 0 ? modules[index].module : nullptr;
-    if (index >= 0 && o.verbose && !o.unload) printf("lib: Module %s already loaded\r\n", module);
+// -info: a loaded module's version, date and address.
+int describe_module(LibRun& run) {
+    if (run.index < 0) return failure(run.interp, run.o, "%s: Module '%s' is not loaded", run.word, run.module);
+    auto get_date = lookup<yarelPluginGetDllDate>(run.library, "_get_dll_date");
+    auto get_version = lookup<yarelPluginGetDllVersion>(run.library, "_get_dll_version");
+    if (!get_date || !get_version) return run.o.nocomplain ? YAREL_OK : YAREL_ERROR;
+    const char* date = get_date();
+    const int version = get_version();
+    char text[512];
+    snprintf(text, sizeof text, "%.2f %.400s 0x%" PRIxPTR, version * 0.01, date ? date : "",
+             reinterpret_cast<uintptr_t>(run.library));
+    kit::set_result(run.interp, text);
+    return YAREL_OK;
+}
 
-    if (o.unload) {
-        if (index < 0)
-            return failure(interp, o, "%s: Module '%s' is not loaded", word, module);
-        auto cleanup = lookup<yarelPluginLibCleanup>(library, "_lib_cleanup");
-        if (cleanup && cleanup(0) == YAREL_PLUGIN_BUSY) {
-            kit::set_result(interp, "0");
-            return failure(interp, o, "%s: Module %s is busy. Can't be unloaded", word, module);
+// Opens the library and enters it in the module table; false (after the
+// failure is reported) when it cannot be opened or entered.
+bool open_library(LibRun& run, int* status) {
+    run.library = platform_library_open(run.file);
+    if (!run.library) {
+        *status = failure(run.interp, run.o, "%s: Failed to link to library %s", run.word, run.file);
+        return false;
+    }
+    if (!append_module(run.module, run.library)) {
+        platform_library_close(run.library);
+        *status = failure(run.interp, run.o, "%s: Failed to link to library %s", run.word, run.file);
+        return false;
+    }
+    run.index = module_count - 1;
+    return true;
+}
+
+// Registers (or with -unload takes away) the commands the library exports;
+// the number of commands done. Each failure of one command is reported and
+// the others go on.
+int bind_exports(LibRun& run, std::vector<std::string>& registered, std::vector<Displaced>& displaced,
+                 std::string& listed) {
+    yarelInterp* interp = run.interp;
+    const LibOptions& o = run.o;
+    auto get_functions = lookup<yarelPluginGetFunctionList>(run.library, "_get_function_list");
+    auto get_names = lookup<yarelPluginGetCommandList>(run.library, "_get_command_list");
+    auto get_count = lookup<yarelPluginGetExportCount>(run.library, "_get_export_count");
+    int count = 0;
+    if (!get_count || !get_functions || !get_names) return count;
+    char** names = get_names();
+    char** functions = get_functions();
+    if (!names || !functions) {
+        kit::command_error(interp, "%s: No exported functions found", run.word);
+        return count;
+    }
+    const int exports = get_count();
+    for (int i = 0; i < exports; ++i) {
+        const char* name = names[i];
+        const char* function = functions[i];
+        auto handler = function ? lookup<yarelCmdHandler>(run.library, function) : nullptr;
+        if (!handler) {
+            kit::command_error(interp, "%s: No exported DLL function '%s' in library %s", run.word,
+                               function ? function : "", run.file);
+            continue;
+        }
+        if (o.unload) {
+            if (yarelUnregisterHandler(interp, handler)) ++count;
+            continue;
+        }
+        if (!name) {
+            kit::command_error(interp, "%s: Failed to register command '%s' -> '%s'", run.word, "", function);
+            continue;
+        }
+        if (o.replace) displace(interp, name, displaced);
+        const int rc = yarelRegisterCommand(interp, name, handler, nullptr, 0);
+        if (rc == YAREL_DEFINED) {
+            kit::command_error(interp, "lib: Command '%s' already defined", name);
+        } else if (rc == YAREL_OK) {
+            ++count;
+            registered.push_back(name);
+            if (run.talk) printf("%s: Loaded command '%s'\r\n", run.word, name);
+            if (o.list) {
+                if (!listed.empty()) listed += ' ';
+                listed += name;
+            }
+        } else {
+            kit::command_error(interp, "%s: Failed to register command '%s' -> '%s'", run.word, name, function);
         }
     }
+    return count;
+}
 
-    if (o.commands) {
-        if (index < 0)
-            return failure(interp, o, "%s: Module '%s' is not loaded", word, module);
-        auto get_names = lookup<yarelPluginGetCommandList>(library, "_get_command_list");
-        auto get_count = lookup<yarelPluginGetExportCount>(library, "_get_export_count");
-        char** names = get_names && get_count ? get_names() : nullptr;
-        if (!names)
-            return failure(interp, o, "%s: Failed to link to exports in '%s'", word, file);
-        const int count = get_count();
-        std::string text;
-        for (int i = 0; i < count; ++i) {
-            if (!names[i]) continue;
-            if (!text.empty()) text += ' ';
-            text += names[i];
+// Hands the program's routine table to the plug-in; a plug-in that does not
+// take every routine is rolled back. The status of `lib`.
+int hand_over_routines(LibRun& run, yarelPluginExportCommonRoutines export_routines,
+                       const std::vector<std::string>& registered, std::vector<Displaced>& displaced) {
+    if (export_routines) {
+        const yarelPluginRoutineTable& r = yarelPluginRoutines;
+        const int answer = export_routines(r.getVar, r.setVar, r.strcatDynamic, r.freeDynamic, r.getCallFrame,
+                                           r.findCommandIndex, r.getCommand, r.tokenise, r.argvFree, r.setResult,
+                                           r.malloc_, r.free_, r.arrayGet, r.arraySet, r.argvAppend, r.unsetVar,
+                                           r.setOrGetVar);
+        if (answer != YAREL_PLUGIN_ROUTINE_COUNT) {
+            roll_back(run.interp, run.library, run.index, registered, displaced);
+            // This message has no level tail.
+            if (run.o.nocomplain) return YAREL_OK;
+            yarelReportError(run.interp,
+                             "lib: Error exporting common functions for '%s'. Check library version (%d export(s))\r\n",
+                             run.module, answer);
+            return YAREL_ERROR;
         }
-        kit::set_result(interp, text.c_str());
-        return YAREL_OK;
     }
+    settle_displaced(displaced);
+    return YAREL_OK;
+}
 
-    if (o.info) {
-        if (index < 0)
-            return failure(interp, o, "%s: Module '%s' is not loaded", word, module);
-        auto get_date = lookup<yarelPluginGetDllDate>(library, "_get_dll_date");
-        auto get_version = lookup<yarelPluginGetDllVersion>(library, "_get_dll_version");
-        if (!get_date || !get_version) return o.nocomplain ? YAREL_OK : YAREL_ERROR;
-        const char* date = get_date();
-        const int version = get_version();
-        char text[512];
-        snprintf(text, sizeof text, "%.2f %.400s 0x%" PRIxPTR, version * 0.01, date ? date : "",
-                 reinterpret_cast<uintptr_t>(library));
-        kit::set_result(interp, text);
-        return YAREL_OK;
-    }
-
-    if (index >= 0 && !o.unload && !o.replace) {
-        if (o.description) {
-            auto get_comment = lookup<yarelPluginGetDllComment>(library, "_get_dll_comment");
-            const char* comment = get_comment ? get_comment() : nullptr;
-            kit::set_result(interp, comment ? comment : "");
-            return YAREL_OK;
-        }
-        return failure(interp, o, "%s: Library '%s' already loaded", word, file);
-    }
-
-    if (index < 0) {
-        library = platform_library_open(file);
-        if (!library)
-            return failure(interp, o, "%s: Failed to link to library %s", word, file);
-        if (!append_module(module, library)) {
-            platform_library_close(library);
-            return failure(interp, o, "%s: Failed to link to library %s", word, file);
-        }
-        index = module_count - 1;
-    }
-
+// Loads (or with -unload unloads) the library: its commands are bound or
+// taken away, and a new plug-in gets the routine table.
+int load_or_unload(LibRun& run) {
+    const LibOptions& o = run.o;
     // From here on a load that fails in any way, an exception thrown by the
     // plug-in included, is undone before `lib` answers.
     std::vector<std::string> registered;
     std::vector<Displaced> displaced;
     try {
-        auto get_functions = lookup<yarelPluginGetFunctionList>(library, "_get_function_list");
-        auto get_names = lookup<yarelPluginGetCommandList>(library, "_get_command_list");
-        auto get_count = lookup<yarelPluginGetExportCount>(library, "_get_export_count");
-        auto export_routines = lookup<yarelPluginExportCommonRoutines>(library, "_export_common_routines");
+        auto export_routines = lookup<yarelPluginExportCommonRoutines>(run.library, "_export_common_routines");
         if (!o.unload) {
-            auto init = lookup<yarelPluginLibInit>(library, "_lib_init");
+            auto init = lookup<yarelPluginLibInit>(run.library, "_lib_init");
             if (init) init();
         }
 
-        int count = 0;
         std::string listed;
-        if (get_count && get_functions && get_names) {
-            char** names = get_names();
-            char** functions = get_functions();
-            if (!names || !functions) {
-                kit::command_error(interp, "%s: No exported functions found", word);
-            } else {
-                const int exports = get_count();
-                for (int i = 0; i < exports; ++i) {
-                    const char* name = names[i];
-                    const char* function = functions[i];
-                    auto handler = function ? lookup<yarelCmdHandler>(library, function) : nullptr;
-                    if (!handler) {
-                        kit::command_error(interp, "%s: No exported DLL function '%s' in library %s", word,
-                                            function ? function : "", file);
-                        continue;
-                    }
-                    if (o.unload) {
-                        if (yarelUnregisterHandler(interp, handler)) ++count;
-                        continue;
-                    }
-                    if (!name) {
-                        kit::command_error(interp, "%s: Failed to register command '%s' -> '%s'", word, "",
-                                           function);
-                        continue;
-                    }
-                    if (o.replace) displace(interp, name, displaced);
-                    const int rc = yarelRegisterCommand(interp, name, handler, nullptr, 0);
-                    if (rc == YAREL_DEFINED) {
-                        kit::command_error(interp, "lib: Command '%s' already defined", name);
-                    } else if (rc == YAREL_OK) {
-                        ++count;
-                        registered.push_back(name);
-                        if (talk) printf("%s: Loaded command '%s'\r\n", word, name);
-                        if (o.list) {
-                            if (!listed.empty()) listed += ' ';
-                            listed += name;
-                        }
-                    } else {
-                        kit::command_error(interp, "%s: Failed to register command '%s' -> '%s'", word, name,
-                                           function);
-                    }
-                }
-            }
-        }
+        const int count = bind_exports(run, registered, displaced, listed);
 
         if (o.unload) {
-            remove_commands_of(interp, library);
-            platform_library_close(library);
-            remove_module(index);
+            remove_commands_of(run.interp, run.library);
+            platform_library_close(run.library);
+            remove_module(run.index);
         }
 
-        if (talk) {
-            if (o.unload) printf("%s: Unloaded '%s'\r\n", word, file);
-            else printf("%s: Loaded %s - %d command(s)'\r\n", word, file, count);
+        if (run.talk) {
+            if (o.unload) printf("%s: Unloaded '%s'\r\n", run.word, run.file);
+            else printf("%s: Loaded %s - %d command(s)'\r\n", run.word, run.file, count);
         }
-        if (o.list && !o.unload) kit::set_result(interp, listed);
-        else kit::set_result_int(interp, count);
+        if (o.list && !o.unload) kit::set_result(run.interp, listed);
+        else kit::set_result_int(run.interp, count);
         if (o.unload) return YAREL_OK;
 
-        if (export_routines) {
-            const yarelPluginRoutineTable& r = yarelPluginRoutines;
-            const int answer = export_routines(r.getVar, r.setVar, r.strcatDynamic, r.freeDynamic, r.getCallFrame,
-                                               r.findCommandIndex, r.getCommand, r.tokenise, r.argvFree, r.setResult,
-                                               r.malloc_, r.free_, r.arrayGet, r.arraySet, r.argvAppend, r.unsetVar,
-                                               r.setOrGetVar);
-            if (answer != YAREL_PLUGIN_ROUTINE_COUNT) {
-                roll_back(interp, library, index, registered, displaced);
-                // This message has no level tail.
-                if (o.nocomplain) return YAREL_OK;
-                yarelReportError(interp,
-                                 "lib: Error exporting common functions for '%s'. Check library version (%d export(s))\r\n",
-                                 module, answer);
-                return YAREL_ERROR;
-            }
-        }
-        settle_displaced(displaced);
-        return YAREL_OK;
+        return hand_over_routines(run, export_routines, registered, displaced);
     } catch (...) {
-        if (!o.unload) roll_back(interp, library, index, registered, displaced);
+        if (!o.unload) roll_back(run.interp, run.library, run.index, registered, displaced);
         throw;
     }
+}
+
+int run_lib(yarelInterp* interp, int argc, char** argv) {
+    YAREL_MARK_POSITION();
+    LibRun run{interp, scan_lib_options(argc, argv), argv[0], false, {}, {}};
+    const LibOptions& o = run.o;
+    run.talk = o.verbose || debug_on;
+    if (answer_without_library(interp, o, argc, argv)) return YAREL_OK;
+
+    library_names(argv[1], run.file, run.module);
+    run.index = yarelPluginFindModule(run.module);
+    run.library = run.index >= 0 ? modules[run.index].module : nullptr;
+    if (run.index >= 0 && o.verbose && !o.unload) printf("lib: Module %s already loaded\r\n", run.module);
+
+    if (o.unload) {
+        if (run.index < 0) return failure(interp, o, "%s: Module '%s' is not loaded", run.word, run.module);
+        auto cleanup = lookup<yarelPluginLibCleanup>(run.library, "_lib_cleanup");
+        if (cleanup && cleanup(0) == YAREL_PLUGIN_BUSY) {
+            kit::set_result(interp, "0");
+            return failure(interp, o, "%s: Module %s is busy. Can't be unloaded", run.word, run.module);
+        }
+    }
+    if (o.commands) return list_exported_commands(run);
+    if (o.info) return describe_module(run);
+
+    if (run.index >= 0 && !o.unload && !o.replace) {
+        if (o.description) {
+            auto get_comment = lookup<yarelPluginGetDllComment>(run.library, "_get_dll_comment");
+            const char* comment = get_comment ? get_comment() : nullptr;
+            kit::set_result(interp, comment ? comment : "");
+            return YAREL_OK;
+        }
+        return failure(interp, o, "%s: Library '%s' already loaded", run.word, run.file);
+    }
+
+    int status = YAREL_OK;
+    if (run.index < 0 && !open_library(run, &status)) return status;
+    return load_or_unload(run);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "commands/system/filesystem_commands.h"
 #include "interp/array_elements.h"
+#include "commands/system/system_state.h"
 #include "interp/command_kit.h"
 #include "interp/command_util.h"
 #include "interp/interp_state.h"
@@ -44,39 +45,7 @@ namespace {
 
 // ---- The stream table ----
 
-class StreamTable {
-public:
-    // Stores f under a free non-zero number; 0 when every number is taken.
-    int32_t add(FILE* f) {
-        if (!f || open_.size() >= size_t(INT32_MAX - 1)) return 0;
-        while (next_ <= 0 || open_.count(next_)) next_ = next_ >= INT32_MAX || next_ <= 0 ? 1 : next_ + 1;
-        int32_t handle = next_;
-        next_ = next_ >= INT32_MAX ? 1 : next_ + 1;
-        open_[handle] = f;
-        return handle;
-    }
-    FILE* find(int32_t handle) const {
-        auto it = open_.find(handle);
-        return it == open_.end() ? nullptr : it->second;
-    }
-    // Takes the entry out; null when the number names no open stream.
-    FILE* take(int32_t handle) {
-        auto it = open_.find(handle);
-        if (it == open_.end()) return nullptr;
-        FILE* f = it->second;
-        open_.erase(it);
-        return f;
-    }
-
-private:
-    std::map<int32_t, FILE*> open_;
-    int32_t next_ = 1;
-};
-
-StreamTable& stream_table() {
-    static StreamTable table;
-    return table;
-}
+yarelStreamTable& stream_table() { return yarelSystemState.streams; }
 
 // Limits of the stream commands.
 constexpr int32_t GETS_DEFAULT_LENGTH = 4096;

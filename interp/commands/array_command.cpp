@@ -39,16 +39,7 @@ bool is_option_word(const char* w) { return w && w[0] == '-'; }
 using kit::starts_nocase;
 
 // An element text for a listing: braced when it holds a blank or a tab.
-void add_element(std::string& out, const char* text) {
-    if (!text) text = "";
-    if (strchr(text, ' ') || strchr(text, '\t')) {
-        out += '{';
-        out += text;
-        out += '}';
-    } else {
-        out += text;
-    }
-}
+void add_element(std::string& out, const char* text) { command_util::append_list_element(out, text, false); }
 
 // Copies of every key and value in listing order.
 struct Listing {

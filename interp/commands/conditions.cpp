@@ -29,9 +29,6 @@ using kit::equals_nocase;
 
 namespace {
 
-bool is_space_char(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // Truth of a condition run as a script: its result read as a real.
 int condition_by_script(yarelInterp* interp, const char* cond, bool* truth) {
@@ -108,7 +105,7 @@ bool switch_match(const char* text, const char* value, bool glob, bool nocase) {
 double yarelReadReal(const char* text) {
     if (!text) return 0.0;
     const char* p = text;
-    while (is_space_char(*p)) ++p;
+    while (is_c_space(*p)) ++p;
     const char* start = p;
     if (*p == '+' || *p == '-') ++p;
     const char* int_from = p;

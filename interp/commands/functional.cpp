@@ -44,7 +44,7 @@ std::string temporary_proc_name() {
         free_dynamic(&guid);
         return name;
     }
-    static uint64_t serial = 0;
+    uint64_t& serial = yarelInterpLayer.temporary_proc_serial;
     char buf[40];
     snprintf(buf, sizeof buf, "00000000-0000-0000-0000-%012" PRIX64, (uint64_t)(++serial & 0xFFFFFFFFFFFFull));
     return buf;

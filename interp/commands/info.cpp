@@ -59,9 +59,11 @@ const char* exe_name_value(yarelInterp* interp) {
 // list write it: "{}" when empty, in braces when it holds a blank (or a tab).
 void append_name(std::string& out, const char* name, bool brace_tabs = true) {
     if (!out.empty()) out += ' ';
-    if (!name || !*name) {
+    if (brace_tabs) {
+        command_util::append_list_element(out, name);
+    } else if (!name || !*name) {
         out += "{}";
-    } else if (strchr(name, ' ') || (brace_tabs && strchr(name, '\t'))) {
+    } else if (strchr(name, ' ')) {
         out += '{';
         out += name;
         out += '}';

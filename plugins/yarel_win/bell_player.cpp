@@ -1,5 +1,7 @@
 #include "bell_player.h"
 
+#include "plugin_state.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -40,37 +42,12 @@ void* const quiet_alsa = nullptr;
 
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
-constexpr int kVoices = 8;
+constexpr int kVoices = kBellVoices;
 
-// Everything the player holds, in one record (reset by bell_shutdown).
-struct Player {
-    bool audio_started = false;
-    bool device_failed = false;  // not tried again until the player is shut down
-    SDL_AudioDeviceID device = 0;
-    bool playing = false;     // the device is open and unpaused
-    bool has_device = false;  // a device could be opened once
-    std::string loaded_path;
-    std::vector<int16_t> samples;  // interleaved stereo at kRate
-    size_t voice_pos[kVoices] = {};
-    bool voice_on[kVoices] = {};
-    float gain = 1.0f;     // the limiter's gain
-    bool ringing = false;  // some voice had samples left at the last mix
-    Uint32 silent_since = 0;  // SDL ticks when the bell was first found silent, 0: ringing
-};
-
-Player player;
-
-// Closes the device when the program ends without unloading the plug-in,
-// before the sound data below it is destroyed, so that the audio thread
-// never mixes from freed memory.
-struct DeviceGuard {
-    ~DeviceGuard() {
-        if (player.device) {
-            SDL_CloseAudioDevice(player.device);
-            player.device = 0;
-        }
-    }
-} device_guard;
+// Everything the player holds, in the plug-in record (reset by
+// bell_shutdown).
+using Player = BellPlayerState;
+Player& player = plugin.bell;
 
 // Strikes overlap and add up: a limiter keeps the sum inside the sample
 // range without clipping. The gain drops at once to what the loudest

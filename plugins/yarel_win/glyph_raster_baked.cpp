@@ -9,6 +9,7 @@
 #include "glyph_masks.h"
 #include "glyph_raster.h"
 #include "glyphs.h"
+#include "plugin_state.h"
 
 namespace yarel_win {
 
@@ -16,20 +17,8 @@ namespace {
 
 #include "glyph_masks.inc"
 
-struct BakedFont {
-    int pixels = 0;
-    int advance = 0;
-    int line_height = 0;
-    RasterGlyph glyphs[256];
-    bool present[256] = {};
-};
-
-struct BakedFonts {
-    bool decoded = false;
-    std::vector<BakedFont> fonts;
-};
-
-BakedFonts baked;
+// The fonts decoded from the masks, in the plug-in record.
+BakedFontsState& baked = plugin.baked;
 
 void decode() {
     if (baked.decoded) return;

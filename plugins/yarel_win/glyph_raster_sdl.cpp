@@ -1,5 +1,7 @@
 #include "glyph_raster.h"
 
+#include "plugin_state.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -11,12 +13,7 @@ namespace yarel_win {
 
 namespace {
 
-struct TtfEngine {
-    bool started = false;
-    int open_fonts = 0;
-};
-
-TtfEngine engine;
+TtfEngineState& engine = plugin.ttf;
 
 bool start_ttf() {
     if (engine.started) return true;

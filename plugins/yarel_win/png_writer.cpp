@@ -24,17 +24,25 @@ void chunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint
 
 }  // namespace
 
-uint32_t crc32_of(const uint8_t* data, size_t size, uint32_t crc) {
-    static uint32_t table[256];
-    static bool built = false;
-    if (!built) {
+namespace {
+
+// The CRC-32 table of the PNG chunks, made by the compiler.
+struct Crc32Table {
+    uint32_t entry[256] = {};
+    constexpr Crc32Table() {
         for (uint32_t n = 0; n < 256; ++n) {
             uint32_t c = n;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[n] = c;
+            entry[n] = c;
         }
-        built = true;
     }
+};
+constexpr Crc32Table kCrc32Table;
+
+}  // namespace
+
+uint32_t crc32_of(const uint8_t* data, size_t size, uint32_t crc) {
+    const uint32_t* table = kCrc32Table.entry;
     crc = ~crc;
     for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;

@@ -1,5 +1,7 @@
 #include "screen_window.h"
 
+#include "plugin_state.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -10,9 +12,9 @@ namespace yarel_win {
 
 namespace {
 
-bool video_started = false;
-SDL_Window* window = nullptr;
-bool was_hidden = false;
+bool& video_started = plugin.screen.video_started;
+SDL_Window*& window = plugin.screen.window;
+bool& was_hidden = plugin.screen.was_hidden;
 
 bool explicitly_asked(const char* driver) {
     const char* asked = getenv("SDL_VIDEODRIVER");

@@ -36,6 +36,7 @@
 #include "canvas.h"
 #include "commands/system/yarel_plugin.h"
 #include "glyphs.h"
+#include "plugin_state.h"
 #include "png_writer.h"
 #include "screen_window.h"
 
@@ -43,13 +44,9 @@ using namespace yarel_win;
 
 namespace {
 
-yarelPluginRoutineTable routines;
-bool have_routines = false;
+yarelPluginRoutineTable& routines = plugin.routines;
+bool& have_routines = plugin.have_routines;
 
-constexpr int kCellWidth = 10;
-constexpr int kCellHeight = 16;
-constexpr Colour kDefaultFg = 0xC0C0C0;
-constexpr Colour kDefaultBg = 0x000000;
 constexpr int kDefaultWidth = 1024;
 constexpr int kDefaultHeight = 720;
 constexpr int kPreviewWidth = 200;
@@ -65,41 +62,7 @@ constexpr int kRingOutMs = 900;
 constexpr int kMaxBeatsInGroup = 20;
 constexpr int kMaxGroups = 20;
 
-struct WinState {
-    Canvas canvas;
-    bool open = false;
-    bool active = false;
-    bool repaint = false;
-    bool cursor_visible = true;
-    int pen_x = 0, pen_y = 0;
-    int cursor_w = kCellWidth;
-    Colour fg = kDefaultFg, bg = kDefaultBg;
-    GlyphFont cell_font;
-    bool cell_font_ready = false;
-    std::map<int, GlyphFont> label_fonts;
-    // What changed since the window last showed the surface, and whether
-    // the window must be shown again whole (it was uncovered or resized).
-    bool dirty = false;
-    Area damage;
-    bool expose_pending = false;
-    Area shown_cursor;  // the cursor as last shown (w 0: none)
-    bool frame_pending = false;
-    std::string frame_path;
-    // With YAREL_WIN_PRESENTED=folder every picture shown is also written
-    // there as shown-NNNN.png, so that a run can be checked frame by frame.
-    std::string presented_folder;
-    int presented_count = 0;
-    std::chrono::steady_clock::time_point last_poll;
-    bool fast = false;  // YAREL_WIN_FAST: every wait a hundredth as long
-    // The waits asked for since the window opened, and the times at which
-    // the window goes inactive or asks to be repainted (-1: never).
-    // 64 bits: a year of milliseconds does not fit a 32-bit long (Windows).
-    int64_t waited_ms = 0;
-    int64_t inactive_after_ms = -1;
-    int64_t repaint_after_ms = -1;
-};
-
-WinState state;
+WinState& state = plugin.win;
 
 using Clock = std::chrono::steady_clock;
 
@@ -729,12 +692,13 @@ YAREL_PLUGIN_EXPORT int yarel_gongcall_command(yarelInterp* interp, int argc, ch
 }
 
 namespace {
-char* command_names[] = {(char*)"win", (char*)"gongcall"};
-char* function_names[] = {(char*)"yarel_win_command", (char*)"yarel_gongcall_command"};
+// The loader only reads these lists; the interface hands them over as char**.
+constexpr const char* const command_names[] = {"win", "gongcall"};
+constexpr const char* const function_names[] = {"yarel_win_command", "yarel_gongcall_command"};
 }  // namespace
 
-YAREL_PLUGIN_EXPORT char** _get_command_list(void) { return command_names; }
-YAREL_PLUGIN_EXPORT char** _get_function_list(void) { return function_names; }
+YAREL_PLUGIN_EXPORT char** _get_command_list(void) { return const_cast<char**>(command_names); }
+YAREL_PLUGIN_EXPORT char** _get_function_list(void) { return const_cast<char**>(function_names); }
 YAREL_PLUGIN_EXPORT int _get_export_count(void) { return 2; }
 YAREL_PLUGIN_EXPORT void _lib_init(void) {}
 
@@ -766,6 +730,15 @@ YAREL_PLUGIN_EXPORT int _lib_cleanup(int) {
     state.fg = kDefaultFg;
     state.bg = kDefaultBg;
     return 0;
+}
+
+void yarel_win::reset_plugin_state() {
+    _lib_cleanup(0);
+    const yarelPluginRoutineTable kept = plugin.routines;
+    const bool had_routines = plugin.have_routines;
+    plugin = PluginState{};
+    plugin.routines = kept;
+    plugin.have_routines = had_routines;
 }
 
 YAREL_PLUGIN_EXPORT int _get_dll_version(void) { return 100; }

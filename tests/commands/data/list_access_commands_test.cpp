@@ -6,22 +6,9 @@
 #include <string>
 
 #include "interp/options.h"
-#include "tests/kit/script_fixture.h"
+#include "tests/kit/script_cases.h"
 
 namespace {
-
-const char* kTail = " at level 0 in root\r\n";
-
-std::string message(const std::string& head) { return head + kTail; }
-
-// Runs script on a fresh interpreter and checks its status and the text of
-// its last error report (::errorMsg).
-void expectReport(const char* script, int status, const std::string& report) {
-    YarelScript s;
-    ScriptOutcome r = s.run(script);
-    EXPECT_EQ(r.status, status) << script;
-    EXPECT_EQ(s.var("::errorMsg"), report) << script;
-}
 
 TEST(ListCounting, SplittersCountDifferently) {
     expectScriptCases({
@@ -49,7 +36,7 @@ TEST(ListCounting, SplittersCountDifferently) {
 }
 
 TEST(ListCounting, LcountOfAMissingVariable) {
-    expectReport("lcount nothere -var", 1, message("lcount: Value not found"));
+    expectReport("lcount nothere -var", 1, rootReport("lcount: Value not found"));
 }
 
 TEST(ListIndex, EndForms) {
@@ -144,7 +131,7 @@ TEST(ListRange, RangeErrors) {
         {"lrange {a b} -1 1", "lrange: Invalid range value in -1 1"},
         {"lrange {a b c} 0 end--1", "lrange: Invalid range value in 0 3"},
     };
-    for (const Row& row : rows) expectReport(row.script, 1, message(row.text));
+    for (const Row& row : rows) expectReport(row.script, 1, rootReport(row.text));
 }
 
 TEST(ListSearch, MatchingAndResults) {
@@ -200,7 +187,7 @@ TEST(ListSearch, OptionErrors) {
         {"lsearch {a b} a b", 1, "lsearch: Missing or malformed argument"},
         {"lsearch -all -x {a b} a", 1, "lsearch: Missing or malformed argument"},
     };
-    for (const Row& row : rows) expectReport(row.script, row.status, message(row.text));
+    for (const Row& row : rows) expectReport(row.script, row.status, rootReport(row.text));
     YarelScript s;
     EXPECT_EQ(s.run("lsearch {a b}").status, 6);
 }
@@ -230,7 +217,7 @@ TEST(ListMembership, FailureOfTheSearchIsReportedTwice) {
     ScriptOutcome r = s.run("in -all a");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("lsearch: Missing or malformed argument"), std::string::npos);
-    EXPECT_EQ(s.var("::errorMsg"), message("in: '-all'... 'a'"));
+    EXPECT_EQ(s.var("::errorMsg"), rootReport("in: '-all'... 'a'"));
 }
 
 TEST(ListRandom, ChoosesAnElement) {

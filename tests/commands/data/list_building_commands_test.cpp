@@ -5,38 +5,9 @@
 
 #include <string>
 
-#include "tests/kit/script_fixture.h"
+#include "tests/kit/script_cases.h"
 
 namespace {
-
-std::string message(const std::string& head) { return head + " at level 0 in root\r\n"; }
-
-// A script, its status, its result and the value of one variable after it
-// ("<unset>" for none).
-struct VarCase {
-    const char* script;
-    int status;
-    const char* result;
-    const char* var;
-    const char* value;
-};
-
-void expectVarCases(const std::vector<VarCase>& cases) {
-    for (const VarCase& c : cases) {
-        YarelScript s;
-        ScriptOutcome r = s.run(c.script);
-        EXPECT_EQ(r.status, c.status) << c.script << "\n" << r.output;
-        EXPECT_EQ(r.result, c.result) << c.script;
-        EXPECT_EQ(s.var(c.var), c.value) << c.script;
-    }
-}
-
-void expectReport(const char* script, int status, const std::string& report) {
-    YarelScript s;
-    ScriptOutcome r = s.run(script);
-    EXPECT_EQ(r.status, status) << script;
-    EXPECT_EQ(s.var("::errorMsg"), report) << script;
-}
 
 TEST(ListBuild, ListAndArgsUseTheCanonicalRule) {
     expectScriptCases({
@@ -50,7 +21,7 @@ TEST(ListBuild, ListAndArgsUseTheCanonicalRule) {
 }
 
 TEST(ListAppend, EscapedRule) {
-    expectVarCases({
+    expectVarResultCases({
         {"lappend x {a b}", 0, "{a b}", "x", "{a b}"},
         {"lappend x {a b}; lappend x {$y}", 0, "{a b} \\$y", "x", "{a b} \\$y"},
         {"lappend x a; lappend x {}", 0, "a {}", "x", "a {}"},
@@ -63,16 +34,16 @@ TEST(ListAppend, EscapedRule) {
         {"lappend x {{p q}}", 0, "{\\{p q\\}}", "x", "{\\{p q\\}}"},
         // a tab does not lead to braces
         {"lappend x \"a\tb\"", 0, "a\tb", "x", "a\tb"},
-    });
+    }, VarRead::Plain);
 }
 
 TEST(ListAppend, VariablesAndLinks) {
-    expectVarCases({
+    expectVarResultCases({
         {"proc p {} {upvar x y; lappend y c}; set x {a b}; p", 0, "a b c", "x", "a b c"},
         {"proc p {} {upvar x y; lappend y c; lappend y d}; p; set x", 0, "c d", "x", "c d"},
         {"set A(k) v; proc q {} {upvar A(k) e; lappend e w}; q; set A(k)", 0, "v w", "A", "<array>"},
-    });
-    expectReport("set A(1) v; lappend A x", 1, message("lappend: Can't lappend to existing var type in A"));
+    }, VarRead::Plain);
+    expectReport("set A(1) v; lappend A x", 1, rootReport("lappend: Can't lappend to existing var type in A"));
     YarelScript s;
     EXPECT_EQ(s.run("set A(1) v; catch {lappend A x}; set A(1)").result, "v");
 }
@@ -88,7 +59,7 @@ TEST(ListAppend, ManyAppendsKeepEveryElement) {
 }
 
 TEST(ListAssign, ElementsThenBraces) {
-    expectVarCases({
+    expectVarResultCases({
         {"set r prev; lassign {1 2} a b c", 0, "prev", "c", "{}"},
         {"lassign {1 2} a b c", 0, "", "b", "2"},
         {"lassign {1 2 3} a", 0, "2 3", "a", "1"},
@@ -96,11 +67,11 @@ TEST(ListAssign, ElementsThenBraces) {
         {"lassign {{} b} a b", 0, "", "a", ""},
         {"lassign {\"p q\" r} a", 0, "r", "a", "p q"},
         {"lassign {} a", 0, "", "a", "{}"},
-    });
+    }, VarRead::Plain);
 }
 
 TEST(ListSet, PathsAndEndForms) {
-    expectVarCases({
+    expectVarResultCases({
         {"set l {a b c}; lset l 1 X", 0, "a X c", "l", "a X c"},
         {"set l {a {b c} d}; lset l 1 0 X", 0, "a {X c} d", "l", "a {X c} d"},
         {"set l {a {b c} d}; lset l {1 0} X", 0, "a {X c} d", "l", "a {X c} d"},
@@ -118,7 +89,7 @@ TEST(ListSet, PathsAndEndForms) {
         {"set l {a b c}; lset l {} Z", 0, "", "l", "Z"},
         {"set l {a b c}; lset l Z", 0, "", "l", "Z"},
         {"set l {a b c}; lset l {} Z extra", 0, "", "l", "Z"},
-    });
+    }, VarRead::Plain);
 }
 
 TEST(ListSet, FailuresKeepTheValue) {
@@ -140,13 +111,13 @@ TEST(ListSet, FailuresKeepTheValue) {
         YarelScript s;
         ScriptOutcome r = s.run(row.script);
         EXPECT_EQ(r.status, 1) << row.script;
-        EXPECT_EQ(s.var("::errorMsg"), message(row.report)) << row.script;
+        EXPECT_EQ(s.var("::errorMsg"), rootReport(row.report)) << row.script;
         EXPECT_EQ(s.var("l"), "a b c") << row.script;
     }
-    expectReport("set l {}; lset l end X", 1, message("lset: Invalid index value 0"));
-    expectReport("set A(1) v; lset A 0 X", 1, message("lset: Variable 'A', object type array not handled"));
+    expectReport("set l {}; lset l end X", 1, rootReport("lset: Invalid index value 0"));
+    expectReport("set A(1) v; lset A 0 X", 1, rootReport("lset: Variable 'A', object type array not handled"));
     // End is no end form for lset: it reads as index 0
-    expectVarCases({{"set l {a b}; lset l End X", 0, "X b", "l", "X b"}});
+    expectVarResultCases({{"set l {a b}; lset l End X", 0, "X b", "l", "X b"}}, VarRead::Plain);
     // a missing variable is created empty first
     YarelScript s;
     EXPECT_EQ(s.run("lset m 0 X").status, 1);
@@ -177,13 +148,13 @@ TEST(ListRemove, BlankOrTabRuleAndTrailingBlank) {
         {"lremove \"a b\tc d\" b", 0, "a c d", nullptr},
         {"lremove {a} a", 0, "", nullptr},
     });
-    expectVarCases({
+    expectVarResultCases({
         {"set v {x y x}; lremove v x -var", 0, "y x", "v", "y x"},
         {"set v {x y x}; lremove v x -all -var", 0, "y ", "v", "y "},
         {"set v {x}; lremove v x -var", 0, "", "v", ""},
         {"set r prev; lremove nosuch x -var", 0, "", "nosuch", "<unset>"},
         {"set A(1) x; lremove A x -var", 0, "", "A(1)", "<unset>"},
-    });
+    }, VarRead::Plain);
 }
 
 TEST(ListReplace, ReplaceInsertAndEnds) {
@@ -220,10 +191,10 @@ TEST(ListReplace, ReplaceInsertAndEnds) {
 }
 
 TEST(ListReplace, Errors) {
-    expectReport("lreplace {a b} 2 1", 1, message("lreplace: Error, start index (2) > end index (1)"));
-    expectReport("lreplace {a b} 5 3 X", 1, message("lreplace: Error, start index (5) > end index (3)"));
-    expectReport("lreplace {} 1 1 X", 1, message("lreplace: List doesn't contain element 1"));
-    expectReport("lreplace { } 0 0 X", 1, message("lreplace: Failed to process arguments"));
+    expectReport("lreplace {a b} 2 1", 1, rootReport("lreplace: Error, start index (2) > end index (1)"));
+    expectReport("lreplace {a b} 5 3 X", 1, rootReport("lreplace: Error, start index (5) > end index (3)"));
+    expectReport("lreplace {} 1 1 X", 1, rootReport("lreplace: List doesn't contain element 1"));
+    expectReport("lreplace { } 0 0 X", 1, rootReport("lreplace: Failed to process arguments"));
 }
 
 TEST(ListReverse, Elements) {

@@ -8,48 +8,9 @@
 
 #include "interp/array_elements.h"
 #include "interp/variables.h"
-#include "tests/kit/script_fixture.h"
+#include "tests/kit/script_cases.h"
 
 namespace {
-
-std::string message(const std::string& head) { return head + " at level 0 in root\r\n"; }
-
-struct VarCase {
-    const char* script;
-    int status;
-    const char* result;
-    const char* var;
-    const char* value;
-};
-
-// The value of a variable or of an array element name(subscript), or
-// "<unset>".
-std::string value_of(YarelScript& s, const std::string& name) {
-    const size_t open = name.find('(');
-    if (open == std::string::npos) return s.var(name);
-    const std::string array = name.substr(0, open);
-    const std::string subscript = name.substr(open + 1, name.size() - open - 2);
-    char* value = nullptr;
-    if (!yarelArrayGet(s.interp(), array.c_str(), subscript.c_str(), &value, 0)) return "<unset>";
-    return value ? value : "";
-}
-
-void expectVarCases(const std::vector<VarCase>& cases) {
-    for (const VarCase& c : cases) {
-        YarelScript s;
-        ScriptOutcome r = s.run(c.script);
-        EXPECT_EQ(r.status, c.status) << c.script << "\n" << r.output;
-        EXPECT_EQ(r.result, c.result) << c.script;
-        EXPECT_EQ(value_of(s, c.var), c.value) << c.script;
-    }
-}
-
-void expectReport(const char* script, int status, const std::string& report) {
-    YarelScript s;
-    ScriptOutcome r = s.run(script);
-    EXPECT_EQ(r.status, status) << script;
-    EXPECT_EQ(s.var("::errorMsg"), report) << script;
-}
 
 TEST(ListQueue, PushPopPeekTail) {
     expectScriptCases({
@@ -76,7 +37,7 @@ TEST(ListQueue, PushPopPeekTail) {
 }
 
 TEST(ListQueue, VariableForms) {
-    expectVarCases({
+    expectVarResultCases({
         {"set x {a b}; lpush x c -var", 0, "", "x", "a b c"},
         {"set x {a b}; lpush x c other -var", 0, "", "x", "a b c"},
         // -var counts for lpush only from the fourth word on
@@ -91,11 +52,11 @@ TEST(ListQueue, VariableForms) {
 }
 
 TEST(ListQueue, Failures) {
-    expectReport("lpop nosuch -var", 1, message("lpop: Variable 'nosuch' not found"));
-    expectReport("lpeek nosuch -var", 1, message("lpeek: Variable 'nosuch' not found"));
-    expectReport("const k {a b}; lpop k -var", 1, message("lpop: Can't assign to const 'k'"));
-    expectReport("const k {a b}; lpush k c -var", 1, message("lpush: Can't assign to const 'k'"));
-    expectReport("rename lpush qpush; qpush {a} b", 1, message("qpush: a Syntax error"));
+    expectReport("lpop nosuch -var", 1, rootReport("lpop: Variable 'nosuch' not found"));
+    expectReport("lpeek nosuch -var", 1, rootReport("lpeek: Variable 'nosuch' not found"));
+    expectReport("const k {a b}; lpop k -var", 1, rootReport("lpop: Can't assign to const 'k'"));
+    expectReport("const k {a b}; lpush k c -var", 1, rootReport("lpush: Can't assign to const 'k'"));
+    expectReport("rename lpush qpush; qpush {a} b", 1, rootReport("qpush: a Syntax error"));
     YarelScript s;
     s.run("const k {a b}; catch {lpop k -var}");
     EXPECT_EQ(s.var("k"), "a b");
@@ -148,7 +109,7 @@ TEST(ListSplit, PiecesAndCharacters) {
 }
 
 TEST(ListSplit, IntoAnArray) {
-    expectVarCases({
+    expectVarResultCases({
         {"split abc {} -array A", 0, "3", "A(2)", "c"},
         {"split abc -array A", 0, "3", "A(0)", "a"},
         {"set r prev; split a,b , -array A", 0, "prev", "A(1)", "b"},
@@ -160,7 +121,7 @@ TEST(ListSplit, IntoAnArray) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(s.run("array names A").result, "0");
-    expectReport("set A x; split a,b , -array A", 1, message("split: Array variable 'A' exists"));
+    expectReport("set A x; split a,b , -array A", 1, rootReport("split: Array variable 'A' exists"));
 }
 
 TEST(ListMap, AppliesTheLambda) {
@@ -182,7 +143,7 @@ TEST(ListMap, AppliesTheLambda) {
 }
 
 TEST(ListArrays, ListToArray) {
-    expectVarCases({
+    expectVarResultCases({
         {"list_to_array {x y} A 5", 0, "2", "A(6)", "y"},
         {"list_to_array {x y} A 5; set A(5)", 0, "x", "A(5)", "x"},
         {"list_to_array {x {y z}} A", 0, "2", "A(1)", "y z"},
@@ -192,7 +153,7 @@ TEST(ListArrays, ListToArray) {
 }
 
 TEST(ListArrays, ArrayToList) {
-    expectVarCases({
+    expectVarResultCases({
         {"set A(k) {v w}; array_to_list A", 0, "{k {v w}}", "A(k)", "v w"},
         {"set A(k) {v w}; array_to_list A -values", 0, "{v w}", "A(k)", "v w"},
         {"set A(k) {}; array_to_list A -values", 0, "", "A(k)", ""},
@@ -200,8 +161,8 @@ TEST(ListArrays, ArrayToList) {
         {"set A(k) v; array_to_list A -values out", 0, "v", "out", "v"},
         {"set A(k) v; unset A(k); array_to_list A", 0, "{}", "A(k)", "<unset>"},
     });
-    expectReport("array_to_list nosuch", 1, message("array_to_list: Array 'nosuch' does not exist"));
-    expectReport("set s 1; array_to_list s", 1, message("array_to_list: s is not an array"));
+    expectReport("array_to_list nosuch", 1, rootReport("array_to_list: Array 'nosuch' does not exist"));
+    expectReport("set s 1; array_to_list s", 1, rootReport("array_to_list: s is not an array"));
 
     // The table's own order, the order array names lists.
     YarelScript s;
@@ -225,7 +186,7 @@ TEST(ListArrays, ArrayToList) {
     t.run("set e 1");
     yarelSetVarType(t.interp(), "e", 2);
     EXPECT_EQ(t.run("array_to_list e").status, 1);
-    EXPECT_EQ(t.var("::errorMsg"), message("array_to_list: Array 'e' is empty"));
+    EXPECT_EQ(t.var("::errorMsg"), rootReport("array_to_list: Array 'e' is empty"));
 }
 
 }  // namespace

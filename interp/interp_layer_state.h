@@ -1,0 +1,56 @@
+// The interpreter layer's working state beside the process record: the
+// stack of running command lines, the command-name indexes of the registry
+// with the table version they follow, the size of the last result block,
+// the pager's colouring state and the serial of temporary procedure names.
+// Each file names its part through a reference into this record; the
+// process reset (yarelResetProcessState) puts it back with the rest.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "interp/yarel_records.h"
+#include "support/stack.h"
+
+enum { YAREL_TRACE_STACK_CAPACITY = 100, YAREL_NAME_INDEXES = 4 };
+
+// A hash index of one interpreter's command table, valid while the table,
+// its count and the table version are those it was built from.
+struct yarelNameIndex {
+    const yarelInterp* interp = nullptr;
+    const yarelCmd* table = nullptr;
+    int32_t count = 0;
+    uint64_t version = 0;
+    std::vector<int32_t> slots;  // 1-based record positions, 0 for an empty slot
+    uint32_t mask = 0;
+};
+
+struct yarelInterpLayerState {
+    // The stack of running command lines (for the trace and error reports).
+    Stack trace_stack{YAREL_TRACE_STACK_CAPACITY, 1};
+    // Counts changes of any command table; an index built at another
+    // version is rebuilt before it is used.
+    uint64_t table_version = 1;
+    // A few interpreters at a time (the program's, the preprocessor's, one
+    // made by `interp`); the oldest index gives way to a new interpreter.
+    yarelNameIndex name_indexes[YAREL_NAME_INDEXES];
+    unsigned next_victim = 0;
+    // The usable size of the last result block made (see interp_state.cpp).
+    const char* sized_block = nullptr;
+    size_t sized_block_size = 0;
+    // The pager's colouring state that carries from one line to the next.
+    bool pager_in_string = false;
+    bool pager_in_comment = false;
+    // The serial of the temporary procedure names made without a GUID.
+    uint64_t temporary_proc_serial = 0;
+    // The text yarelReplaceDefines answers for no text.
+    char empty_text[1] = "";
+};
+
+extern yarelInterpLayerState yarelInterpLayer;
+
+// Puts the record back to its values at process start (the command-line
+// stack emptied); called by yarelResetProcessState.
+void yarelResetInterpLayerState();

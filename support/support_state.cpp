@@ -1,0 +1,11 @@
+// The one record of the support layer's state.
+#include "support/support_state.h"
+
+#include <cstdlib>
+
+constinit SupportState supportState;
+
+void supportResetState() {
+    free(supportState.last_input_box_result);
+    supportState = SupportState{};
+}

@@ -342,3 +342,49 @@ TEST(ExprQuickPathsTable, CompiledPathsRunOperatorsAsTheyAreNow) {
         EXPECT_EQ(x.output, y.output) << text;
     }
 }
+
+TEST(ExprQuickPathsTable, OperatorCommandsOfReplayedTextsActAsTheGeneralWay) {
+    // A loop condition or bracketed command such as "< $i 3" or "- $n 1",
+    // replayed from the token cache, is done without the dispatcher when its
+    // operands are plain integers; interpreter b (traced, as above) always
+    // dispatches. Each script repeats its texts so that they are replayed.
+    const char* const cases[] = {
+        "for {set i 0} {< $i 5} {incr i} {puts [- $i 1] [* $i 3] [== $i 2] [>= 2 $i] [% $i 2]}",
+        "proc f {n} {if {< $n 2} {return $n}; return [+ [f [- $n 1]] [f [- $n 2]]]}; puts [f 12]",
+        // Operands the quick path leaves alone: no integers, too long, empty,
+        // missing, arrays, prefixed, negative.
+        "foreach v {7 -7 abc 1.5 0x10 {} {1 2} 999999999999999999 9223372036854775807 12abc} {"
+        "set x $v; for {set i 0} {< $i 2} {incr i} {catch {- $x 1} r; puts <$r>; catch {< $x 2} r; puts <$r>}}",
+        "for {set i 0} {< $i 3} {incr i} {catch {- $nosuch 1} r; puts <$r>}",
+        "array set a {1 2}; for {set i 0} {< $i 3} {incr i} {catch {- $a 1} r; puts <$r>}",
+        "set x 5; for {set i 0} {< $i 3} {incr i} {catch {/ $x 0} r; puts <$r>; catch {% $x 0} r; puts <$r>}",
+        // Operators redefined, aliased or removed between replays.
+        "set x 4; for {set i 0} {< $i 4} {incr i} {if {== $i 2} {undef -; proc - {a b} {return $a.$b}}; "
+        "puts [- $x 1]}",
+        "set x 4; for {set i 0} {< $i 4} {incr i} {if {== $i 2} {undef +; alias + -}; puts [+ $x 1]}",
+        "set x 4; for {set i 0} {< $i 4} {incr i} {if {== $i 2} {undef *}; catch {* $x 2} r; puts <$r>}",
+        // Counted as commands, and the result left standing.
+        "set x 3; for {set i 0} {< $i 3} {incr i} {puts [cmdcount {- $x 1}] [cmdcount {< $x $i}]}",
+        "set x 3; proc q {} {global x; - $x 1}; puts [cmdcount {for {set i 0} {< $i 6} {incr i} {q}}]",
+        "set x 3; for {set i 0} {< $i 3} {incr i} {set r [eval {- $x $i}]; puts $r}",
+        // Links and constants as operands.
+        "set g 10; proc p {} {global g; for {set i 0} {< $i 3} {incr i} {puts [- $g $i]}}; p",
+        "proc p {} {upvar 1 x y; for {set i 0} {< $i 3} {incr i} {puts [* $y $i]}}; set x 6; p",
+    };
+    for (const char* text : cases) {
+        YarelScript a, b;
+        char* names[1] = {strdup("no-such-command")};
+        b.interp()->trace_on = 1;
+        b.interp()->trace_names = names;
+        b.interp()->trace_count = 1;
+        ScriptOutcome x = a.run(text);
+        ScriptOutcome y = b.run(text);
+        b.interp()->trace_on = 0;
+        b.interp()->trace_names = nullptr;
+        b.interp()->trace_count = 0;
+        free(names[0]);
+        EXPECT_EQ(x.status, y.status) << text;
+        EXPECT_EQ(x.result, y.result) << text;
+        EXPECT_EQ(x.output, y.output) << text;
+    }
+}

@@ -33,6 +33,14 @@ int yarelCommandList(yarelInterp* interp, int argc, char** argv, void*) {
 
 // ---- lappend ----
 
+// The places of the elements of var's value (length bytes) when they are
+// kept, taken out of the cache for the append to extend.
+std::unique_ptr<yarelListLayout> take_layout(yarelVar* var, size_t length);
+// Extends layout by the elements argv[2..argc-1] appended after length
+// bytes of text, and keeps it for var's value; drops it when an element's
+// written form is not its canonical piece.
+void extend_layout(yarelVar* var, std::unique_ptr<yarelListLayout> layout, size_t length, int argc, char** argv);
+
 int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     const char* name = argv[1];
@@ -60,10 +68,12 @@ int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
         return YAREL_OK;
     }
     // The value grows in place: only the new elements are copied.
+    std::unique_ptr<yarelListLayout> layout = var->parent ? nullptr : take_layout(var, length);
     const char* parts[1] = {added.c_str()};
     if (!yarelAppendToValue(var, parts, 1)) return YAREL_ERROR;
     var->changed = 1;
     if (var->parent) yarelSyncLinks(var);
+    if (layout) extend_layout(var, std::move(layout), length, argc, argv);
     // A long list is lent as the result rather than copied.
     const size_t n = yarelValueLength(var);
     if (!yarelLendResult(interp, var->val, n)) yarelSetResult(interp, var->val, static_cast<int>(n));
@@ -222,6 +232,27 @@ std::unique_ptr<yarelListLayout> layout_of_text(const char* text, size_t len) {
     }
     if (at != len || layout->starts.empty()) return nullptr;
     return layout;
+}
+
+std::unique_ptr<yarelListLayout> take_layout(yarelVar* var, size_t length) {
+    if (!yarelValueCachesOn() || !var->val || length == 0) return nullptr;
+    return yarelTakeListLayout(var->val, length);
+}
+
+void extend_layout(yarelVar* var, std::unique_ptr<yarelListLayout> layout, size_t length, int argc, char** argv) {
+    size_t at = length;
+    for (int i = 2; i < argc; i++) {
+        // A plain word is written as itself, which is its canonical piece.
+        const size_t n = strlen(argv[i]);
+        if (n == 0 || has_list_special(argv[i], n)) return;
+        at++;  // the blank before it
+        if (at > UINT32_MAX - 1) return;
+        // Places past the last edit are kept without the shift.
+        layout->starts.push_back(static_cast<uint32_t>(static_cast<int64_t>(at) - layout->shift));
+        at += n;
+    }
+    if (at != yarelValueLength(var)) return;
+    yarelKeepListLayout(var->val, at, std::move(layout));
 }
 
 // lset of one index word on a plain variable of canonical list text, done

@@ -144,6 +144,9 @@ TEST(ValueCaches, ListsEditedInPlaceGiveTheSameBothWays) {
         "puts [lindex $l 3]; lset l 3 Z; puts [lindex $l 3]; lset l 3 YY; puts [lindex $l 3] [llength $l]",
         // Other commands changing the value between edits.
         "lset l 0 a; lappend l new; lset l end last; puts $l; append l { more}; lset l 1 b; puts $l",
+        "for {set i 0} {< $i 8} {incr i} {lappend l $i x$i; lset l end-1 [lindex $l end]; lset l 0 $i}; puts $l",
+        "lset l 2 long; lappend l {a b} c; lset l end C; lset l end-1 AB; puts $l; lappend l \\$x \\[y\\]; lset l end Y; puts $l",
+        "lset l end grown; lappend l; lappend l {} q; lset l end Q; puts $l; lappend l \"t\\tu\" v; lset l end V; puts $l",
         "lset l 0 aa; replacechar l a b; lset l 1 cc; puts $l; setl l {p q r}; lset l 1 Q; puts $l",
         "lset l 0 a; set l {m n o}; lset l 2 z; puts $l; unset l; lset l 0 x; puts <$l>",
         "lset l 1 x; set l [string toupper $l]; lset l 0 y; puts $l",

@@ -80,14 +80,26 @@ bool same_value(const IndexedValue& v, const char* val, size_t len) {
 // Fills index with the n elements of items (a split result, freed here).
 void pack_elements(yarelListIndex* index, char** items, int n);
 
+// One element of the split written straight into the index.
+void add_element(void* context, const char* element, size_t length, bool is_null) {
+    yarelListIndex* index = static_cast<yarelListIndex*>(context);
+    index->offsets.push_back((uint32_t)index->pool.size());
+    index->null_slot.push_back(is_null ? 1 : 0);
+    index->pool.append(element, length);
+    index->pool += '\0';
+    index->count++;
+}
+
 std::unique_ptr<yarelListIndex> build_index(const char* text) {
     auto index = std::make_unique<yarelListIndex>();
-    char** items = nullptr;
+    // The elements are no longer than the text: one block for all of them.
+    index->pool.reserve(strlen(text) + 1);
     int quote_line_end = 0;
-    int n = yarelSplitList(text, &items, &quote_line_end, 0, 1);
-    if (n < 0) n = 0;
+    yarelEachListElement(text, add_element, index.get(), &quote_line_end);
     index->quote_line_end = quote_line_end;
-    pack_elements(index.get(), items, n);
+    index->offsets.push_back((uint32_t)index->pool.size());
+    index->offsets.shrink_to_fit();
+    index->null_slot.shrink_to_fit();
     return index;
 }
 

@@ -11,6 +11,7 @@
 
 #include "interp/array_elements.h"
 #include "interp/command_kit.h"
+#include "interp/commands/operators.h"
 #include "interp/hooks.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
@@ -868,6 +869,69 @@ struct WordsInUse {
     }
 };
 
+// A replayed text that is one command of an arithmetic or comparison
+// operator on two operands, each a plain integer or a plain $name of a
+// variable holding one ("< $n 2", "- $n 1"), done here as the operator's
+// handler would do it, while the evaluator would add nothing around the
+// handler: true with *status set when it was done, false when the text must
+// be evaluated (nothing done but reading the variables).
+bool quick_operator_command(yarelInterp* interp, const char* text, const yarelTokenList& cached, int* status) {
+    const yarelCachedToken* t = cached.tokens;
+    const int32_t n = cached.count;
+    if (n != 6 && n != 7) return false;
+    if (t[0].type != PT_ESC || t[1].type != PT_SEP || t[3].type != PT_SEP) return false;
+    if (n == 6 ? t[5].type != PT_EOF : (t[5].type != PT_EOL || t[6].type != PT_EOF)) return false;
+    if (interp->trace_on || !yarelEvalIsQuiet(interp)) return false;
+    // The command word: two or three operator characters at most.
+    char name[4];
+    if (t[0].len < 1 || t[0].len > 3 || t[0].inside_quotes) return false;
+    for (int32_t k = 0; k < t[0].len; ++k) {
+        const char c = text[t[0].start + k];
+        if (!strchr("+-*/%<>=!&|^", c) || c == 0) return false;
+        name[k] = c;
+    }
+    name[t[0].len] = '\0';
+    if (is_decimal_number(name)) return false;
+    // The operands.
+    const char* operand[2];
+    char literal[2][24];
+    for (int w = 0; w < 2; ++w) {
+        const yarelCachedToken& tok = t[2 + 2 * w];
+        if (tok.inside_quotes || tok.len < 1 || tok.len > 22) return false;
+        const char* at = text + tok.start;
+        if (tok.type == PT_ESC) {
+            for (int32_t k = 0; k < tok.len; ++k)
+                if (!((at[k] >= '0' && at[k] <= '9') || (k == 0 && at[k] == '-'))) return false;
+            memcpy(literal[w], at, (size_t)tok.len);
+            literal[w][tok.len] = '\0';
+            operand[w] = literal[w];
+        } else if (tok.type == PT_VAR && !tok.has_subscript && at[0] != '$' && at[0] != '{') {
+            char var_name[24];
+            memcpy(var_name, at, (size_t)tok.len);
+            var_name[tok.len] = '\0';
+            yarelVar* var = yarelGetVar(interp, var_name, -1);
+            if (!var || !var->val || !var->val[0] || (var->type != YAREL_VAR_AUTO && var->type != YAREL_VAR_CONST))
+                return false;
+            operand[w] = var->val;
+        } else {
+            return false;
+        }
+    }
+    yarelCmd* cmd = find_command(interp, name, &t[0]);
+    if (!cmd || (cmd->flags & 1) || !cmd->handler || cmd->min_words > 3 || (cmd->max_words >= 0 && cmd->max_words < 3))
+        return false;
+    char out[32];
+    int out_len = 0;
+    if (!yarelOperatorQuick(cmd->handler, name, operand[0], operand[1], out, &out_len)) return false;
+    // What the dispatcher and the handler would have done.
+    interp->command_counter++;
+    interp->result_type = 0;
+    yarelKeepLentResult();
+    yarelSetResult(interp, out, out_len);
+    *status = YAREL_OK;
+    return true;
+}
+
 int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t words_only) {
     YAREL_MARK_POSITION();
     if (!text || length <= 0) return YAREL_OK;
@@ -898,6 +962,10 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
         yarelTokenList& list;
         ~HeldTokens() { yarelReleaseTokens(&list); }
     } held{cached};
+    if (!live && !words_only) {
+        int quick_status = YAREL_OK;
+        if (quick_operator_command(interp, text, cached, &quick_status)) return quick_status;
+    }
     const yarelCachedToken* next_cached = cached.tokens;
     // The replayed token the command word started with.
     const yarelCachedToken* word_token = nullptr;

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "interp/command_kit.h"
@@ -125,12 +127,163 @@ private:
     size_t n_ = 0;
 };
 
+// ---- Compiled expressions ----
+//
+// The path the evaluator takes through an expression text depends on the
+// text's shape alone (the text with every digit run written as "0", as the
+// precedence pass and the scan never look at which digits a run holds) as
+// long as no function is called, no ternary is decided and every level of
+// groups ends with its operator performed on one operand: which operands it
+// pushes (pieces of the text) and which operators it performs in which
+// order, at which depth of groups. A group's operators only take operands
+// the group pushed, so the whole path runs on one stack. The first
+// evaluation of a text records the path for its shape, with the operands as
+// templates whose digit runs are the text's runs in order; later texts of
+// the same shape (compared in full) replay it with their own runs, skipping
+// the precedence pass, the copy and the scan. The operators themselves run
+// as they always do, each at the moment the evaluator would run it. (The
+// preprocessor writes expr's braced text out as words, so the text expr
+// joins differs in its numbers from one pass to the next.)
+struct CompiledStep {
+    bool push = false;    // push the operand template
+    bool lookup = false;  // the end of a level with nothing pending: the top
+                          // operand read as a variable's name
+    int16_t depth = 0;    // groups around the operator
+    char op[8] = {0};
+    std::string text;   // the operand with each digit run written as "0"
+    // Where the operator's command was found in the table last time.
+    mutable yarelInterp* cmd_interp = nullptr;
+    mutable int32_t cmd_index = -1;
+};
+
+struct CompiledExpr {
+    bool usable = false;  // false: the text goes the general way
+    int16_t max_depth = 0;
+    std::vector<CompiledStep> steps;
+};
+
+struct ExprRecorder {
+    bool ok = true;
+    int base = 0;  // infix_depth outside the evaluation
+    CompiledExpr program;
+    void push(const std::string& text) {
+        if (!ok) return;
+        CompiledStep step;
+        step.push = true;
+        step.text = text;
+        program.steps.push_back(std::move(step));
+    }
+    void lookup() {
+        if (!ok) return;
+        CompiledStep step;
+        step.lookup = true;
+        program.steps.push_back(std::move(step));
+    }
+    void op(const char* name, int depth) {
+        if (!ok) return;
+        CompiledStep step;
+        std::memcpy(step.op, name, sizeof step.op);
+        step.op[sizeof step.op - 1] = 0;
+        step.depth = static_cast<int16_t>(depth);
+        if (step.depth > program.max_depth) program.max_depth = step.depth;
+        program.steps.push_back(std::move(step));
+    }
+};
+
+constexpr size_t kCompiledLimit = 512;       // shapes kept before the store starts again
+constexpr size_t kCompiledTextLimit = 4096;  // longer texts are not kept
+constexpr size_t kCompiledSteps = 512;
+constexpr size_t kCompiledRuns = 64;
+using CompiledRuns = DigitRuns<kCompiledRuns>;
+
+inline bool any_char(char) { return true; }
+
+// The digit runs of text, written as "0" each into template_out (when
+// given), appended to runs; false when there are more than runs can hold.
+bool operand_runs(const std::string& text, std::vector<std::string>* runs, std::string* template_out) {
+    CompiledRuns found;
+    if (!scan_digit_runs(text.data(), text.size(), found, template_out, any_char)) return false;
+    for (size_t k = 0; k < found.count; k++) runs->emplace_back(text, found.start[k], found.length[k]);
+    return true;
+}
+
+struct CompiledExprStore {
+    std::unordered_map<std::string, std::shared_ptr<const CompiledExpr>> programs;
+    // The recorder of the evaluation running at the top, or null (an operator
+    // command that runs expr again records nothing into it).
+    ExprRecorder* recorder = nullptr;
+    std::string shape;  // the shape of the text being looked up
+};
+
+CompiledExprStore& compiled_store_record() {
+    static CompiledExprStore store;
+    return store;
+}
+CompiledExprStore& compiled_exprs = compiled_store_record();
+inline CompiledExprStore& compiled_store() { return compiled_exprs; }
+
+inline void record_push(const std::string& text) {
+    if (ExprRecorder* r = compiled_store().recorder) r->push(text);
+}
+
+inline void record_fail() {
+    if (ExprRecorder* r = compiled_store().recorder) r->ok = false;
+}
+
+// Recording stops while an operator command runs.
+struct RecorderAside {
+    ExprRecorder* saved;
+    RecorderAside() : saved(compiled_store().recorder) { compiled_store().recorder = nullptr; }
+    ~RecorderAside() { compiled_store().recorder = saved; }
+    RecorderAside(const RecorderAside&) = delete;
+    RecorderAside& operator=(const RecorderAside&) = delete;
+};
+
+// The word the evaluator makes of an operand "$name" (a name of letters,
+// digits and "_") when it reads a plain variable with a value: that value
+// itself; null when the operand is anything else or the read would do more
+// (report a missing variable, read a structure member or a dictionary), in
+// which case the operand goes to the evaluator as text.
+const char* resolved_operand(yarelInterp* interp, const std::string& operand) {
+    if (operand.size() < 2 || operand[0] != '$') return nullptr;
+    for (size_t k = 1; k < operand.size(); k++) {
+        const char c = operand[k];
+        if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '_') return nullptr;
+    }
+    yarelVar* var = yarelGetVar(interp, operand.c_str() + 1, -1);
+    if (var == nullptr || var->val == nullptr || var->val[0] == 0) return nullptr;
+    if (var->type != YAREL_VAR_AUTO && var->type != YAREL_VAR_CONST) return nullptr;
+    return var->val;
+}
+
 // One evaluation of an infix text: an operand stack, the operand being read
 // and at most one pending operator.
 struct InfixState {
     yarelInterp* interp;
     Operands stack;
     char pending[8] = {0};  // the pending operator, empty when none
+    const CompiledStep* step = nullptr;  // the replayed step being performed
+    // While a compiled path replays, the result of an operator done here is
+    // not set: nothing reads it before the next operator or the end sets
+    // the result again.
+    bool replaying = false;
+
+    // The command of operator op: the record the replayed step found last
+    // time when it still has that name (names in the table are unique),
+    // else the registry's answer.
+    yarelCmd* operator_command(const char* op) {
+        if (step != nullptr && step->cmd_interp == interp && interp->commands && interp->commands_sorted &&
+            step->cmd_index >= 0 && step->cmd_index < interp->command_count) {
+            yarelCmd* c = &interp->commands[step->cmd_index];
+            if (c->name != nullptr && std::strcmp(c->name, op) == 0) return c;
+        }
+        yarelCmd* c = yarelGetCommand(interp, op);
+        if (c != nullptr && step != nullptr) {
+            step->cmd_interp = interp;
+            step->cmd_index = static_cast<int32_t>(c - interp->commands);
+        }
+        return c;
+    }
 
     bool has_pending() const { return pending[0] != 0; }
     bool pending_is(const char* op) const { return std::strcmp(pending, op) == 0; }
@@ -148,12 +301,16 @@ struct InfixState {
         char op[sizeof pending];
         std::memcpy(op, pending, sizeof op);
         if (arity == 1 && !stack.empty()) {
+            if (ExprRecorder* r = compiled_store().recorder) r->op(op, infix_depth - r->base - 1);
+            RecorderAside aside;
             std::string a = stack.take_back();
             clear_pending();
             const char* words[2] = {op, a.c_str()};
             return run_words(2, words, err);
         }
         if (arity == 2 && stack.size() >= 2) {
+            if (ExprRecorder* r = compiled_store().recorder) r->op(op, infix_depth - r->base - 1);
+            RecorderAside aside;
             if (run_quick(op)) {
                 clear_pending();
                 return true;
@@ -162,9 +319,52 @@ struct InfixState {
             std::string a = stack.take_back();
             clear_pending();
             const char* words[3] = {op, a.c_str(), b.c_str()};
+            bool done = false;
+            if (run_resolved(words, a, b, &done, err)) return true;
+            if (done) return false;
             return run_words(3, words, err);
         }
         return true;
+    }
+
+    // The top operand replaced by the value of the variable it names, when
+    // there is one with a value.
+    void look_up_top() {
+        yarelVar* var = yarelGetVar(interp, stack.back().c_str(), -1);
+        if (var != nullptr && var->val != nullptr && var->val[0] != 0) stack.back() = var->val;
+    }
+
+    // "op a b" where an operand is a "$name" of a plain variable: the words
+    // the evaluator would make of the command text, run as words (through
+    // the quick arithmetic when that applies). *done tells whether it ran;
+    // when it did, the result is finish()'s. Nothing is done when the text
+    // must be evaluated.
+    bool run_resolved(const char* const* words, const std::string& a, const std::string& b, bool* done, int* err) {
+        *done = false;
+        if ((a[0] != '$' && b[0] != '$') || !yarelEvalIsQuiet(interp)) return false;
+        const char* wa = a[0] == '$' ? resolved_operand(interp, a) : words[1];
+        const char* wb = b[0] == '$' ? resolved_operand(interp, b) : words[2];
+        if (wa == nullptr || wb == nullptr || (wa == words[1] && !yarelWordIsPlain(wa, false)) ||
+            (wb == words[2] && !yarelWordIsPlain(wb, false)))
+            return false;
+        yarelCmd* cmd = operator_command(words[0]);
+        if (cmd != nullptr && (cmd->flags & 1) == 0 && cmd->handler != nullptr) {
+            char text[32];
+            int length = 0;
+            if (yarelOperatorQuick(cmd->handler, words[0], wa, wb, text, &length)) {
+                interp->command_counter++;
+                interp->result_type = 0;
+                if (!replaying) yarelSetResult(interp, text, length);
+                stack.emplace_back(text, static_cast<size_t>(length));
+                *done = true;
+                return true;
+            }
+        }
+        // The values are copied before anything runs.
+        const std::string va = wa, vb = wb;
+        const char* resolved[3] = {words[0], va.c_str(), vb.c_str()};
+        *done = true;
+        return finish(yarelEvalWords(interp, 3, resolved), err);
     }
 
     // "op a b" on the two top operands with the built-in arithmetic or
@@ -175,7 +375,7 @@ struct InfixState {
     // the command must be run.
     bool run_quick(const char* op) {
         if (!yarelEvalIsQuiet(interp)) return false;
-        yarelCmd* cmd = yarelGetCommand(interp, op);
+        yarelCmd* cmd = operator_command(op);
         if (cmd == nullptr || (cmd->flags & 1) != 0 || cmd->handler == nullptr) return false;
         const size_t n = stack.size();
         char text[32];
@@ -184,7 +384,7 @@ struct InfixState {
             return false;
         interp->command_counter++;
         interp->result_type = 0;
-        yarelSetResult(interp, text, length);
+        if (!replaying) yarelSetResult(interp, text, length);
         stack.pop_back();
         stack.back().assign(text, static_cast<size_t>(length));
         return true;
@@ -310,6 +510,7 @@ bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err
         // Any other character ends the operand being read.
         if (!opnd.empty()) {
             if (c == '(' && is_ascii_alpha(opnd[0])) {
+                record_fail();
                 if (!yarelIsFunct(opnd.c_str())) {
                     pos = n;
                     return false;
@@ -330,9 +531,11 @@ bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err
                 if (!state.perform(err)) return false;
                 continue;
             }
+            record_push(opnd);
             state.stack.push_back(std::move(opnd));
             opnd.clear();
         } else if (c == '}') {
+            record_push("{}");
             state.stack.emplace_back("{}");
         }
 
@@ -344,6 +547,7 @@ bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err
                 q++;
             }
             state.stack.push_back(t.substr(p, q - p));
+            record_push(state.stack.back());
             p = q;
             if (!state.perform(err)) return false;
             continue;
@@ -390,6 +594,7 @@ bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err
                     return false;
                 }
                 if (got) state.stack.push_back(std::move(result));
+                else record_fail();
                 p = end < n ? end + 1 : n;
             } else {
                 p++;
@@ -397,6 +602,7 @@ bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err
         }
 
         if (state.pending_is("?") && !state.stack.empty()) {
+            record_fail();
             long cond = yarel_atol(state.stack.back().c_str());
             state.stack.pop_back();
             pos = n;
@@ -406,9 +612,18 @@ bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err
 
     // End of the text.
     pos = n;
-    if (!opnd.empty()) state.stack.push_back(std::move(opnd));
+    if (!opnd.empty()) {
+        record_push(opnd);
+        state.stack.push_back(std::move(opnd));
+    }
     bool was_pending = state.has_pending();
     if (!state.perform(err)) return false;
+    // Recorded paths end every level with its operator performed on the one
+    // operand left.
+    if (state.has_pending() || state.stack.size() != 1) record_fail();
+    else if (!was_pending) {
+        if (ExprRecorder* r = compiled_store().recorder) r->lookup();
+    }
     if (state.has_pending()) {
         std::string op = state.pending;
         int arity = yarelExprOperatorArity(op.c_str());
@@ -435,8 +650,7 @@ bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err
             return false;
         }
     } else if (!was_pending && !state.stack.empty()) {
-        yarelVar* var = yarelGetVar(interp, state.stack.back().c_str(), -1);
-        if (var != nullptr && var->val != nullptr && var->val[0] != 0) state.stack.back() = var->val;
+        state.look_up_top();
     }
     if (state.stack.empty()) return false;
     if (state.stack.size() == 1) {
@@ -672,6 +886,141 @@ bool run_kept_program(yarelInterp* interp, const std::string& t, int* status) {
     std::string value = state.stack.take_back();
     *status = finish_expr(interp, interp->last_code, true, value);
     return true;
+}
+
+// expr of the joined text t through its compiled path: true with *status
+// set when it ran, false when t goes the general way (nothing done).
+// expr's words 1 to argc - 1 are read as the text they join to (single
+// blanks between them, an empty word as "{}"), without joining them.
+bool run_compiled(yarelInterp* interp, int argc, char** argv, int* status) {
+    CompiledExprStore& store = compiled_store();
+    if (store.programs.empty() || !yarelEvalIsQuiet(interp)) return false;
+    // The joined text's shape and digit runs, read from the words. The
+    // store's buffer is used only before anything runs.
+    std::string& shape = store.shape;
+    shape.clear();
+    const char* run_at[kCompiledRuns];
+    size_t run_length[kCompiledRuns];
+    size_t run_count = 0;
+    for (int i = 1; i < argc; i++) {
+        if (i > 1) shape += ' ';
+        const char* w = argv[i];
+        if (*w == 0) {
+            shape += "{}";
+            continue;
+        }
+        while (*w) {
+            if (*w < '0' || *w > '9') {
+                shape += *w++;
+                continue;
+            }
+            const char* from = w;
+            while (*w >= '0' && *w <= '9') w++;
+            if (run_count == kCompiledRuns) return false;
+            run_at[run_count] = from;
+            run_length[run_count] = static_cast<size_t>(w - from);
+            run_count++;
+            shape += '0';
+        }
+        if (shape.size() > kCompiledTextLimit) return false;
+    }
+    auto it = store.programs.find(shape);
+    if (it == store.programs.end() || !it->second->usable) return false;
+    const int base = infix_depth;
+    if (base + 1 + it->second->max_depth > kMaxGroupDepth) return false;
+    // Held here: an operator run as a command may run expr again, which may
+    // change the store.
+    const std::shared_ptr<const CompiledExpr> program = it->second;
+    const std::vector<CompiledStep>& steps = program->steps;
+    struct DepthBack {
+        int base;
+        ~DepthBack() { infix_depth = base; }
+    } depth_back{base};
+    InfixState state{interp, {}};
+    state.replaying = true;
+    size_t next_run = 0;
+    for (const CompiledStep& step : steps) {
+        if (step.push) {
+            // The template with this text's runs in the places of its zeros.
+            std::string operand;
+            operand.reserve(step.text.size() + 8);
+            for (char c : step.text) {
+                if (c == '0' && next_run < run_count) {
+                    operand.append(run_at[next_run], run_length[next_run]);
+                    next_run++;
+                } else {
+                    operand += c;
+                }
+            }
+            state.stack.push_back(std::move(operand));
+            continue;
+        }
+        if (step.lookup) {
+            state.look_up_top();
+            continue;
+        }
+        // The evaluator's depth while it performs this operator.
+        infix_depth = base + 1 + step.depth;
+        std::memcpy(state.pending, step.op, sizeof state.pending);
+        state.step = &step;
+        int err = 0;
+        const bool performed = state.perform(&err);
+        state.step = nullptr;
+        if (!performed) {
+            interp->last_code = YAREL_ERROR;
+            *status = finish_expr(interp, YAREL_ERROR, false, std::string());
+            return true;
+        }
+    }
+    std::string value = state.stack.take_back();
+    *status = finish_expr(interp, interp->last_code, true, value);
+    return true;
+}
+
+// The general evaluation of expr's text t (after the precedence pass, as
+// work), recording its path for t when the evaluator may be watched doing
+// nothing else.
+int evaluate_recording(yarelInterp* interp, const std::string& t, const std::string& work, std::string* value,
+                       bool* has_value) {
+    CompiledExprStore& store = compiled_store();
+    const bool record = t.size() <= kCompiledTextLimit && yarelEvalIsQuiet(interp) &&
+                        std::strpbrk(work.c_str(), "{[") == nullptr;
+    if (!record) return expr_eval(interp, work.c_str(), value, has_value);
+    ExprRecorder recorder;
+    recorder.base = infix_depth;
+    struct RecorderBack {
+        ExprRecorder* saved;
+        ~RecorderBack() { compiled_store().recorder = saved; }
+    } back{store.recorder};
+    store.recorder = &recorder;
+    const int status = expr_eval(interp, work.c_str(), value, has_value);
+    store.recorder = back.saved;
+    CompiledExpr& program = recorder.program;
+    bool any_op = false;
+    for (const CompiledStep& step : program.steps) any_op = any_op || (!step.push && !step.lookup);
+    if (!recorder.ok || status != YAREL_OK || !*has_value || !any_op || program.steps.size() > kCompiledSteps)
+        return status;
+    // The operands must hold exactly the text's digit runs, in order, and so
+    // must the pass's output (which may add a "0" or join two runs).
+    std::vector<std::string> text_runs, work_runs, operand_runs_seen;
+    std::string shape;
+    {
+        CompiledRuns runs;
+        if (!scan_digit_runs(t.data(), t.size(), runs, &shape, any_char)) return status;
+        for (size_t k = 0; k < runs.count; k++) text_runs.emplace_back(t, runs.start[k], runs.length[k]);
+    }
+    if (!operand_runs(work, &work_runs, nullptr) || work_runs != text_runs) return status;
+    for (CompiledStep& step : program.steps) {
+        if (!step.push) continue;
+        std::string templated;
+        if (!operand_runs(step.text, &operand_runs_seen, &templated)) return status;
+        step.text = std::move(templated);
+    }
+    if (operand_runs_seen != text_runs) return status;
+    if (store.programs.size() >= kCompiledLimit) store.programs.clear();
+    program.usable = true;
+    store.programs[shape] = std::make_shared<const CompiledExpr>(std::move(program));
+    return status;
 }
 
 }  // namespace
@@ -918,6 +1267,8 @@ int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void*) {
         yarelSetResult(interp, "", 0);
         return YAREL_OK;
     }
+    int kept_status = 0;
+    if (run_compiled(interp, argc, argv, &kept_status)) return kept_status;
     // The words joined with single blanks, an empty word as "{}".
     std::string text;
     for (int i = 1; i < argc; i++) {
@@ -928,8 +1279,8 @@ int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void*) {
             text.append("{}", 2);
         }
     }
-    int kept_status = 0;
     if (run_kept_program(interp, text, &kept_status)) return kept_status;
+    const std::string joined = text;
     // The pass leaves the text as it was when it fails, so the messages
     // below show the joined words.
     std::string& work = text;
@@ -948,7 +1299,7 @@ int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void*) {
     }
     std::string value;
     bool has_value = false;
-    int status = expr_eval(interp, work.c_str(), &value, &has_value);
+    int status = evaluate_recording(interp, joined, work, &value, &has_value);
     return finish_expr(interp, status, has_value, value);
 }
 

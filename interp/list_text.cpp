@@ -206,11 +206,11 @@ void yarelEachTclElement(const char* text, void (*each)(void* context, const cha
     tokenise3(text, sink);
 }
 
-int yarelSplitList(const char* text, char*** holder, int* newline_after_quote, int16_t count_only,
-                   int16_t keep_empty) {
-    if (newline_after_quote) *newline_after_quote = 0;
-    if (!text || !*text || holder_busy(holder, count_only)) return 0;
-    ElementSink sink(count_only != 0);
+namespace {
+
+// Hands the elements of the list-walking commands' split to sink.
+template <typename Sink>
+void split_list(const char* text, Sink& sink, int* newline_after_quote, int16_t keep_empty) {
     size_t total = strlen(text);
     size_t start = 0, end = total;
     auto is_ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -274,7 +274,34 @@ int yarelSplitList(const char* text, char*** holder, int* newline_after_quote, i
     }
     if (!pending.empty()) sink.add(pending, false);
     else if (keep_empty && group) sink.add(pending, true);
+}
+
+struct NullableCallbackSink {
+    void (*each)(void* context, const char* element, size_t length, bool is_null);
+    void* context;
+    void add(const std::string& text, bool null_when_empty) {
+        each(context, text.c_str(), text.size(), null_when_empty && text.empty());
+    }
+};
+
+}  // namespace
+
+int yarelSplitList(const char* text, char*** holder, int* newline_after_quote, int16_t count_only,
+                   int16_t keep_empty) {
+    if (newline_after_quote) *newline_after_quote = 0;
+    if (!text || !*text || holder_busy(holder, count_only)) return 0;
+    ElementSink sink(count_only != 0);
+    split_list(text, sink, newline_after_quote, keep_empty);
     return sink.finish(holder);
+}
+
+void yarelEachListElement(const char* text,
+                          void (*each)(void* context, const char* element, size_t length, bool is_null),
+                          void* context, int* newline_after_quote) {
+    if (newline_after_quote) *newline_after_quote = 0;
+    if (!text || !*text || !each) return;
+    NullableCallbackSink sink{each, context};
+    split_list(text, sink, newline_after_quote, 1);
 }
 
 int yarelListLength(const char* text) { return yarelSplitList(text, nullptr, nullptr, 1, 1); }

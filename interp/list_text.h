@@ -18,6 +18,12 @@ int yarelSplitList(const char* text, char*** holder, int* newline_after_quote,
 // null slot as the empty text) without storing any.
 void yarelEachTclElement(const char* text, void (*each)(void* context, const char* element, size_t length),
                          void* context);
+// The elements yarelSplitList would store with empty elements kept, each
+// handed to each in turn (is_null set for a null slot, whose text is empty)
+// without storing any.
+void yarelEachListElement(const char* text,
+                          void (*each)(void* context, const char* element, size_t length, bool is_null),
+                          void* context, int* newline_after_quote);
 // Element count as yarelSplitList counts it with empty elements kept.
 int yarelListLength(const char* text);
 // Words separated by blanks, tabs and line ends; quotes and braces group;

@@ -50,6 +50,9 @@ struct ValueCacheState {
     std::vector<ReadOnlyCommand> read_only;
     // Texts kept for value blocks.
     std::unordered_map<const char*, KeptText> kept;
+    // The layout of the list value last edited in place, if any.
+    IndexedValue layout_of;
+    std::unique_ptr<yarelListLayout> layout;
     // The result lent from a value block, if any.
     yarelInterp* lent_interp = nullptr;
     const char* lent_block = nullptr;
@@ -77,14 +80,26 @@ bool same_value(const IndexedValue& v, const char* val, size_t len) {
 // Fills index with the n elements of items (a split result, freed here).
 void pack_elements(yarelListIndex* index, char** items, int n);
 
+// One element of the split written straight into the index.
+void add_element(void* context, const char* element, size_t length, bool is_null) {
+    yarelListIndex* index = static_cast<yarelListIndex*>(context);
+    index->offsets.push_back((uint32_t)index->pool.size());
+    index->null_slot.push_back(is_null ? 1 : 0);
+    index->pool.append(element, length);
+    index->pool += '\0';
+    index->count++;
+}
+
 std::unique_ptr<yarelListIndex> build_index(const char* text) {
     auto index = std::make_unique<yarelListIndex>();
-    char** items = nullptr;
+    // The elements are no longer than the text: one block for all of them.
+    index->pool.reserve(strlen(text) + 1);
     int quote_line_end = 0;
-    int n = yarelSplitList(text, &items, &quote_line_end, 0, 1);
-    if (n < 0) n = 0;
+    yarelEachListElement(text, add_element, index.get(), &quote_line_end);
     index->quote_line_end = quote_line_end;
-    pack_elements(index.get(), items, n);
+    index->offsets.push_back((uint32_t)index->pool.size());
+    index->offsets.shrink_to_fit();
+    index->null_slot.shrink_to_fit();
     return index;
 }
 
@@ -257,9 +272,51 @@ const yarelDictIndex* yarelKeptDictIndex(const char* text) {
     return nullptr;
 }
 
+void yarelListLayout::resized(int32_t i, int64_t delta) {
+    if (delta == 0) return;
+    const int32_t n = count();
+    int32_t from = i + 1;
+    if (from >= n) return;
+    if (shift != 0 && from < shift_from) {
+        // An edit before the shifted part: those starts take their shift now.
+        for (int32_t k = shift_from; k < n; ++k) starts[(size_t)k] = (uint32_t)(starts[(size_t)k] + shift);
+        shift = 0;
+    } else if (shift != 0) {
+        for (int32_t k = shift_from; k < from; ++k) starts[(size_t)k] = (uint32_t)(starts[(size_t)k] + shift);
+    }
+    shift_from = from;
+    shift += delta;
+}
+
+std::unique_ptr<yarelListLayout> yarelTakeListLayout(const char* val, size_t len) {
+    if (!val || !state.on || !state.layout) return nullptr;
+    const bool same = same_value(state.layout_of, val, len);
+    state.layout_of.val = nullptr;
+    if (!same) {
+        state.layout.reset();
+        return nullptr;
+    }
+    return std::move(state.layout);
+}
+
+void yarelKeepListLayout(const char* val, size_t len, std::unique_ptr<yarelListLayout> layout) {
+    if (!val || !state.on || !layout) return;
+    IndexedValue& v = state.layout_of;
+    v.val = val;
+    v.len = len;
+    size_t a = len < 8 ? len : 8;
+    memcpy(v.head, val, a);
+    memcpy(v.tail, val + len - a, a);
+    state.layout = std::move(layout);
+}
+
 void yarelDropValueCache(const char* val) {
     if (!val) return;
     if (val == state.lent_block) copy_lent_result();
+    if (state.layout && state.layout_of.val == val) {
+        state.layout_of.val = nullptr;
+        state.layout.reset();
+    }
     if (!state.kept.empty()) state.kept.erase(val);
     if (state.used == 0) return;
     for (IndexedValue& v : state.values)
@@ -268,6 +325,8 @@ void yarelDropValueCache(const char* val) {
 
 void yarelResetValueCaches() {
     if (state.lent_interp) copy_lent_result();
+    state.layout_of.val = nullptr;
+    state.layout.reset();
     state.kept.clear();
     for (IndexedValue& v : state.values) forget(v);
     state.used = 0;

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -98,6 +99,32 @@ void yarelReturnLentResult(yarelInterp* interp);
 // nothing a command writes into a value in place can show in the result it
 // leaves standing.
 void yarelKeepLentResult();
+
+// Where the elements of a canonical list value start: a value that the list
+// commands' canonical writer would write again unchanged from the elements
+// the word splitter gives it (each element standing alone, one blank between
+// elements), so that replacing element i is replacing its piece of the text.
+// The starts after the last edit are kept unshifted with the shift beside
+// them, so that a run of edits moving forward through the list costs only
+// what each edit writes.
+struct yarelListLayout {
+    std::vector<uint32_t> starts;  // one per element
+    int32_t shift_from = 0;        // starts from here on are off by shift
+    int64_t shift = 0;
+    int32_t count() const { return (int32_t)starts.size(); }
+    size_t start(int32_t i) const {
+        const int64_t at = starts[(size_t)i];
+        return (size_t)(i >= shift_from ? at + shift : at);
+    }
+    // The element at i grew by delta bytes (less when negative).
+    void resized(int32_t i, int64_t delta);
+};
+
+// The layout kept for the value block val of length len, taken out of the
+// cache (the caller keeps it again when the value still fits it), or null.
+std::unique_ptr<yarelListLayout> yarelTakeListLayout(const char* val, size_t len);
+// Keeps layout for the value block val of length len.
+void yarelKeepListLayout(const char* val, size_t len, std::unique_ptr<yarelListLayout> layout);
 
 // Drops whatever is remembered about the value block at val (called before
 // a value is written in place, moved or freed).

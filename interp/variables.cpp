@@ -493,6 +493,32 @@ bool yarelAppendToValue(yarelVar* var, const char* const* parts, int n) {
     return true;
 }
 
+bool yarelSpliceValue(yarelVar* var, size_t at, size_t len, const char* text, size_t n) {
+    if (!var) return false;
+    const size_t old_len = yarelValueLength(var);
+    if (at > old_len || len > old_len - at) return false;
+    const size_t new_len = old_len - len + n;
+    char* val = var->val;
+    // The value changes even where it is written in place.
+    yarelDropValueCache(val);
+    if (!val || new_len + 1 > platform_heap_block_size(val)) {
+        size_t room = new_len + 1 + (new_len + 1) / 2;
+        if (room < 32) room = 32;
+        forget_length(val);
+        char* grown = static_cast<char*>(realloc(val, room));
+        if (!grown) return false;
+        if (!val) grown[0] = '\0';
+        val = grown;
+        var->val = val;
+    }
+    // The bytes after the replaced piece, with the terminator, move once.
+    if (n != len) memmove(val + at + n, val + at + len, old_len - at - len + 1);
+    if (n) memcpy(val + at, text, n);
+    snapshot(known_slot(val), val, new_len);
+    if (var->size > 0 && static_cast<size_t>(var->size) > new_len) var->size = static_cast<int32_t>(new_len);
+    return true;
+}
+
 void yarelReleaseSharedData(yarelVar* var) {
     if (var) forget_shared(var, var->table, var->stack, var->list);
 }

@@ -70,6 +70,12 @@ void yarelReleaseSharedData(yarelVar* var);
 // Appends the n texts of parts to var's value; false when memory runs out
 // (the value is then unchanged). The caller handles links and flags.
 bool yarelAppendToValue(yarelVar* var, const char* const* parts, int n);
+// Replaces the len bytes of var's value at offset at with the n bytes of
+// text, in the value's own block where it has room (else the block grows
+// with room to spare); false when memory runs out (the value is then
+// unchanged). at + len must lie within the value, and text must not be a
+// piece of it. The caller handles links and flags.
+bool yarelSpliceValue(yarelVar* var, size_t at, size_t len, const char* text, size_t n);
 // The length of var's value (0 without one).
 size_t yarelValueLength(const yarelVar* var);
 // Forgets what is remembered about the value text at val.

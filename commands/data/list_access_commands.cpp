@@ -102,6 +102,26 @@ int yarelCommandIsList(yarelInterp* interp, int argc, char** argv, void* privdat
     return YAREL_OK;
 }
 
+// One element of a list text as yarelSplitList gives it (with empty
+// elements kept), read without storing the others: the count of elements,
+// the newline-after-quote flag and the element at want (when there is one).
+struct PickedElement {
+    int32_t want = -1;
+    int32_t count = 0;
+    int quote_line_end = 0;
+    std::string element;
+};
+
+void pick_element(void* context, const char* element, size_t length, bool) {
+    PickedElement* p = static_cast<PickedElement*>(context);
+    if (p->count == p->want) p->element.assign(element, length);
+    p->count++;
+}
+
+void pick_from(const char* text, PickedElement& p) {
+    yarelEachListElement(text, pick_element, &p, &p.quote_line_end);
+}
+
 // lindex with an "end" form as its first index: only that word counts.
 int lindex_end(yarelInterp* interp, char** argv) {
     Elements list;
@@ -175,17 +195,17 @@ int lindex_path(yarelInterp* interp, int argc, char** argv) {
                 current = text.data();
                 break;
             }
-            Elements list;
-            int quote_line_end = 0;
-            list.count = yarelSplitList(current.c_str(), &list.items, &quote_line_end, 0, 1);
-            if (quote_line_end) return quote_line_end_error(interp, argv[0]);
-            int32_t index = kit::read_atol(indexes.at(k));
+            PickedElement list;
+            list.want = kit::read_atol(indexes.at(k));
+            pick_from(current.c_str(), list);
+            if (list.quote_line_end) return quote_line_end_error(interp, argv[0]);
+            const int32_t index = list.want;
             if (index < 0 || index >= list.count) {
                 // Out of range: the answer is "" and no later index counts.
                 kit::set_result(interp, "");
                 return YAREL_OK;
             }
-            current = list.at(index);
+            current = std::move(list.element);
         }
     }
     kit::set_result(interp, current);

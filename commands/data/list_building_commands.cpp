@@ -33,6 +33,14 @@ int yarelCommandList(yarelInterp* interp, int argc, char** argv, void*) {
 
 // ---- lappend ----
 
+// The places of the elements of var's value (length bytes) when they are
+// kept, taken out of the cache for the append to extend.
+std::unique_ptr<yarelListLayout> take_layout(yarelVar* var, size_t length);
+// Extends layout by the elements argv[2..argc-1] appended after length
+// bytes of text, and keeps it for var's value; drops it when an element's
+// written form is not its canonical piece.
+void extend_layout(yarelVar* var, std::unique_ptr<yarelListLayout> layout, size_t length, int argc, char** argv);
+
 int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     const char* name = argv[1];
@@ -60,10 +68,12 @@ int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
         return YAREL_OK;
     }
     // The value grows in place: only the new elements are copied.
+    std::unique_ptr<yarelListLayout> layout = var->parent ? nullptr : take_layout(var, length);
     const char* parts[1] = {added.c_str()};
     if (!yarelAppendToValue(var, parts, 1)) return YAREL_ERROR;
     var->changed = 1;
     if (var->parent) yarelSyncLinks(var);
+    if (layout) extend_layout(var, std::move(layout), length, argc, argv);
     // A long list is lent as the result rather than copied.
     const size_t n = yarelValueLength(var);
     if (!yarelLendResult(interp, var->val, n)) yarelSetResult(interp, var->val, static_cast<int>(n));
@@ -147,6 +157,145 @@ int yarelListSetNested(const char* text, const int32_t* indexes, int count, int 
     return kNestedOk;
 }
 
+// ---- lset in place ----
+//
+// A variable whose value is canonical list text (see yarelListLayout) has
+// its element replaced where it stands: the text lset would write is the
+// old text with that element's piece written anew, and the layout kept with
+// the value finds the piece without splitting the list again.
+
+// Characters that make an element's piece need a closer look.
+bool has_list_special(const char* w, size_t n) {
+    for (size_t k = 0; k < n; k++) {
+        switch (w[k]) {
+            case ' ': case '\t': case '\r': case '\n': case '{': case '}': case '"': case '\\':
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
+// The piece the canonical writer makes of one element.
+void canonical_piece(const char* w, std::string& out) {
+    out.clear();
+    if (!*w) out = "{}";
+    else if (w[0] != '{' && (strchr(w, ' ') || strchr(w, '\t'))) out.append("{").append(w).append("}");
+    else out = w;
+}
+
+// True when the word splitter, reading piece from a clean start, gives
+// exactly the element w and leaves a clean state for what follows.
+bool stands_alone(const std::string& piece, const char* w) {
+    if (!*w || piece.empty()) return false;
+    if (!has_list_special(w, strlen(w))) return piece == w;
+    Elements probe;
+    const std::string text = piece + " x";
+    probe.count = yarelSplitWords(text.c_str(), &probe.items, 0);
+    return probe.count == 2 && strcmp(probe.at(0), w) == 0 && strcmp(probe.at(1), "x") == 0;
+}
+
+// The layout of text (len bytes) when it is canonical list text, else null.
+std::unique_ptr<yarelListLayout> layout_of_text(const char* text, size_t len) {
+    if (len == 0 || len > UINT32_MAX - 1 || text[0] == ' ' || text[0] == '\t' || text[len - 1] == ' ' ||
+        text[len - 1] == '\t')
+        return nullptr;
+    auto layout = std::make_unique<yarelListLayout>();
+    bool plain = true;
+    for (size_t k = 0; k < len && plain; k++) plain = text[k] == ' ' || !has_list_special(text + k, 1);
+    if (plain) {
+        // Only plain words between blanks: each single blank ends an element.
+        layout->starts.push_back(0);
+        for (size_t k = 0; k < len; k++) {
+            if (text[k] != ' ') continue;
+            if (text[k + 1] == ' ') return nullptr;
+            layout->starts.push_back(static_cast<uint32_t>(k + 1));
+        }
+        return layout;
+    }
+    Elements words;
+    words.count = yarelSplitWords(text, &words.items, 0);
+    size_t at = 0;
+    std::string piece;
+    for (int i = 0; i < words.count; i++) {
+        const char* w = words.at(i);
+        canonical_piece(w, piece);
+        if (at + piece.size() > len || memcmp(text + at, piece.data(), piece.size()) != 0 || !stands_alone(piece, w))
+            return nullptr;
+        layout->starts.push_back(static_cast<uint32_t>(at));
+        at += piece.size();
+        if (i + 1 < words.count) {
+            if (at >= len || text[at] != ' ') return nullptr;
+            at++;
+        }
+    }
+    if (at != len || layout->starts.empty()) return nullptr;
+    return layout;
+}
+
+std::unique_ptr<yarelListLayout> take_layout(yarelVar* var, size_t length) {
+    if (!yarelValueCachesOn() || !var->val || length == 0) return nullptr;
+    return yarelTakeListLayout(var->val, length);
+}
+
+void extend_layout(yarelVar* var, std::unique_ptr<yarelListLayout> layout, size_t length, int argc, char** argv) {
+    size_t at = length;
+    for (int i = 2; i < argc; i++) {
+        // A plain word is written as itself, which is its canonical piece.
+        const size_t n = strlen(argv[i]);
+        if (n == 0 || has_list_special(argv[i], n)) return;
+        at++;  // the blank before it
+        if (at > UINT32_MAX - 1) return;
+        // Places past the last edit are kept without the shift.
+        layout->starts.push_back(static_cast<uint32_t>(static_cast<int64_t>(at) - layout->shift));
+        at += n;
+    }
+    if (at != yarelValueLength(var)) return;
+    yarelKeepListLayout(var->val, at, std::move(layout));
+}
+
+// lset of one index word on a plain variable of canonical list text, done
+// in place: true with *status set when it was done, false when lset must
+// take the general way (nothing changed).
+bool lset_in_place(yarelInterp* interp, yarelVar* var, const char* index_word, const char* value, int* status) {
+    if (!yarelValueCachesOn() || var->type != YAREL_VAR_AUTO || var->parent || var->is_pointer || !var->val ||
+        yarelCountLinksTo(var) != 0)
+        return false;
+    const size_t len = yarelValueLength(var);
+    std::unique_ptr<yarelListLayout> layout = yarelTakeListLayout(var->val, len);
+    if (!layout) layout = layout_of_text(var->val, len);
+    if (!layout) return false;
+    const int32_t count = layout->count();
+    int64_t index;
+    if (strncmp(index_word, "end", 3) == 0) {
+        const char* tail = index_word + 3;
+        if (*tail && *tail != '-') return false;
+        const int64_t back = *tail ? kit::read_atol(tail + 1) : 0;
+        if (back < 0) return false;
+        index = count - 1 - back;
+    } else {
+        for (const char* c = index_word; *c; c++)
+            if (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n' || *c == '{' || *c == '"') return false;
+        index = kit::read_atol(index_word);
+    }
+    if (index < 0 || index >= count) return false;
+    const int32_t i = static_cast<int32_t>(index);
+    std::string piece;
+    canonical_piece(*value ? value : "{}", piece);
+    if (!stands_alone(piece, *value ? value : "{}")) return false;
+    const size_t from = layout->start(i);
+    const size_t to = i + 1 < count ? layout->start(i + 1) - 1 : len;
+    if (!yarelSpliceValue(var, from, to - from, piece.data(), piece.size())) return false;
+    var->changed = 1;
+    layout->resized(i, static_cast<int64_t>(piece.size()) - static_cast<int64_t>(to - from));
+    const size_t n = yarelValueLength(var);
+    yarelKeepListLayout(var->val, n, std::move(layout));
+    if (!yarelLendResult(interp, var->val, n)) yarelSetResult(interp, var->val, static_cast<int>(n));
+    *status = YAREL_OK;
+    return true;
+}
+
 int nested_error(yarelInterp* interp, const char* command, int status) {
     switch (status) {
         case kNestedInnerIndex:
@@ -172,6 +321,8 @@ int yarelCommandLSet(yarelInterp* interp, int argc, char** argv, void*) {
                                   yarelTypeName(var->type));
     }
     if (argc == 3 || !*argv[2]) return set_var(interp, name, argv[argc == 3 ? 2 : 3], 0) ? YAREL_ERROR : YAREL_OK;
+    int in_place = YAREL_OK;
+    if (argc == 4 && lset_in_place(interp, var, argv[2], argv[3], &in_place)) return in_place;
 
     std::string index_text = argv[2];
     for (int i = 3; i < argc - 1; i++) index_text.append(" ").append(argv[i]);

@@ -213,3 +213,178 @@ TEST(ExprQuickPathsTable, KeptProgramsActAsTheGeneralWay) {
     b.interp()->trace_count = 0;
     free(names[0]);
 }
+
+namespace {
+
+// Texts over variables as well as numbers: operands "$a" ... "$d" (read
+// with whatever the variables hold), signs before them, groups with and
+// without blanks before the closing parenthesis, function calls and
+// ternaries (which the compiled paths leave to the general way).
+std::string random_variable_text(uint32_t& seed) {
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    static const char* const operands[] = {"$a", "$b", "$c", "$d", "3", "12", "-$a", "$a1", "0", "abs($b)", "x"};
+    static const char* const ops[] = {"+", "-", "*", "/", "%", "<", ">=", "==", "&&", "||", "**", "<<", "&", "?"};
+    static const char* const gaps[] = {" ", " ", "", "  "};
+    std::string t;
+    int open = 0;
+    const int terms = 1 + static_cast<int>(next(5));
+    for (int k = 0; k < terms; k++) {
+        if (k > 0) {
+            t += gaps[next(4)];
+            const char* op = ops[next(sizeof ops / sizeof ops[0])];
+            t += op;
+            t += gaps[next(4)];
+            if (op[0] == '?') {
+                t += operands[next(4)];
+                t += " : ";
+            }
+        }
+        if (next(3) == 0) {
+            t += "(";
+            open++;
+        }
+        t += operands[next(sizeof operands / sizeof operands[0])];
+        if (open > 0 && next(3) == 0) {
+            t += next(3) == 0 ? " )" : ")";
+            open--;
+        }
+    }
+    while (open-- > 0) t += next(2) ? ")" : " )";
+    return t;
+}
+
+}  // namespace
+
+TEST(ExprQuickPathsTable, CompiledPathsActAsTheGeneralWay) {
+    // As above: interpreter b evaluates every text the general way. Each
+    // text runs four times in a row under other values of its variables, so
+    // that the later runs replay what the first recorded.
+    YarelScript a, b;
+    char* names[1] = {strdup("no-such-command")};
+    b.interp()->trace_on = 1;
+    b.interp()->trace_names = names;
+    b.interp()->trace_count = 1;
+    static const char* const values[] = {"5", "-3", "0", "7", "1 2", "abc", "0x10", "2.5", "999999999999999999",
+                                         "", "{x}", "$b", "6"};
+    const size_t value_count = sizeof values / sizeof values[0];
+    uint32_t seed = 777;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto set_all = [&](uint32_t pick) {
+        std::string setup;
+        const char* const vars[] = {"a", "b", "c", "d", "a1"};
+        for (int v = 0; v < 5; v++) {
+            const char* value = values[(pick + static_cast<uint32_t>(v) * 3) % value_count];
+            setup += std::string("set ") + vars[v] + " {" + value + "}; ";
+        }
+        // A variable named like a value the evaluator may look up.
+        setup += (pick % 2) ? "set 6 six; set 15 fifteen; " : "catch {unset 6}; catch {unset 15}; ";
+        a.run(setup);
+        b.run(setup);
+    };
+    for (int i = 0; i < 1200; i++) {
+        const std::string text = random_variable_text(seed);
+        for (int pass = 0; pass < 4; pass++) {
+            set_all(static_cast<uint32_t>(next(1000)));
+            for (const std::string& form : {text, "{" + text + "}"}) {
+                Outcome x = run_expr(a, form);
+                Outcome y = run_expr(b, form);
+                EXPECT_EQ(x.status, y.status) << form;
+                EXPECT_EQ(x.result, y.result) << form;
+                EXPECT_EQ(x.message, y.message) << form;
+                EXPECT_EQ(x.counted, y.counted) << form;
+            }
+        }
+    }
+    b.interp()->trace_on = 0;
+    b.interp()->trace_names = nullptr;
+    b.interp()->trace_count = 0;
+    free(names[0]);
+}
+
+TEST(ExprQuickPathsTable, CompiledPathsRunOperatorsAsTheyAreNow) {
+    // A text recorded, then run again after an operator, a variable or a
+    // looked-up name changed: each later run must see the change as the
+    // general way (interpreter b, as above) does.
+    const char* const cases[] = {
+        "set a 4; proc t {} {global a; expr {($a * 2 )+ 1}}; puts [t]; puts [t]; set a 10; puts [t]",
+        "set a 4; proc t {} {global a; expr {($a * 2 )+ 1}}; t; t; set a {1 2}; catch t r; puts <$r>",
+        "proc t {} {expr {(2 * 3 )+ (1 + 2 )}}; puts [t]; puts [t]; set 6 six; set 3 three; puts [t]",
+        "set a 3; proc t {} {global a; expr {$a * 5 - 1}}; t; t; undef *; proc * {x y} {return $x$y}; puts [t]",
+        "set a 3; proc t {} {global a; expr {$a * 5 - 1}}; t; t; unset a; catch t r; puts <$r>",
+        "set a 3; proc t {} {global a; expr {$a * 5 - 1}}; t; t; set a {}; catch t r; puts <$r>",
+        "set a 3; proc t {} {global a; expr {$a * 5 - 1}}; t; t; array set a {k v}; catch t r; puts <$r>",
+        "set a 1; proc + {x y} {global a; incr a; return [- $x $y]}; for {set i 0} {< $i 4} {incr i} "
+        "{puts [expr {$a + $i + 2}]}",
+        "set a 2; set b 3; for {set i 0} {< $i 3} {incr i} {puts [cmdcount {expr {($a + 1) * $b - 4}}]}",
+        "set a 7; for {set i 0} {< $i 3} {incr i} {catch {expr {$a / ($i - 1)}} r; puts <$r>}",
+        "set a 9; proc t {} {global a; upvar 0 a b; expr {$b - 1}}; puts [t]; puts [t]; set a 100; puts [t]",
+    };
+    for (const char* text : cases) {
+        YarelScript a, b;
+        char* names[1] = {strdup("no-such-command")};
+        b.interp()->trace_on = 1;
+        b.interp()->trace_names = names;
+        b.interp()->trace_count = 1;
+        ScriptOutcome x = a.run(text);
+        ScriptOutcome y = b.run(text);
+        b.interp()->trace_on = 0;
+        b.interp()->trace_names = nullptr;
+        b.interp()->trace_count = 0;
+        free(names[0]);
+        EXPECT_EQ(x.status, y.status) << text;
+        EXPECT_EQ(x.result, y.result) << text;
+        EXPECT_EQ(x.output, y.output) << text;
+    }
+}
+
+TEST(ExprQuickPathsTable, OperatorCommandsOfReplayedTextsActAsTheGeneralWay) {
+    // A loop condition or bracketed command such as "< $i 3" or "- $n 1",
+    // replayed from the token cache, is done without the dispatcher when its
+    // operands are plain integers; interpreter b (traced, as above) always
+    // dispatches. Each script repeats its texts so that they are replayed.
+    const char* const cases[] = {
+        "for {set i 0} {< $i 5} {incr i} {puts [- $i 1] [* $i 3] [== $i 2] [>= 2 $i] [% $i 2]}",
+        "proc f {n} {if {< $n 2} {return $n}; return [+ [f [- $n 1]] [f [- $n 2]]]}; puts [f 12]",
+        // Operands the quick path leaves alone: no integers, too long, empty,
+        // missing, arrays, prefixed, negative.
+        "foreach v {7 -7 abc 1.5 0x10 {} {1 2} 999999999999999999 9223372036854775807 12abc} {"
+        "set x $v; for {set i 0} {< $i 2} {incr i} {catch {- $x 1} r; puts <$r>; catch {< $x 2} r; puts <$r>}}",
+        "for {set i 0} {< $i 3} {incr i} {catch {- $nosuch 1} r; puts <$r>}",
+        "array set a {1 2}; for {set i 0} {< $i 3} {incr i} {catch {- $a 1} r; puts <$r>}",
+        "set x 5; for {set i 0} {< $i 3} {incr i} {catch {/ $x 0} r; puts <$r>; catch {% $x 0} r; puts <$r>}",
+        // Operators redefined, aliased or removed between replays.
+        "set x 4; for {set i 0} {< $i 4} {incr i} {if {== $i 2} {undef -; proc - {a b} {return $a.$b}}; "
+        "puts [- $x 1]}",
+        "set x 4; for {set i 0} {< $i 4} {incr i} {if {== $i 2} {undef +; alias + -}; puts [+ $x 1]}",
+        "set x 4; for {set i 0} {< $i 4} {incr i} {if {== $i 2} {undef *}; catch {* $x 2} r; puts <$r>}",
+        // Counted as commands, and the result left standing.
+        "set x 3; for {set i 0} {< $i 3} {incr i} {puts [cmdcount {- $x 1}] [cmdcount {< $x $i}]}",
+        "set x 3; proc q {} {global x; - $x 1}; puts [cmdcount {for {set i 0} {< $i 6} {incr i} {q}}]",
+        "set x 3; for {set i 0} {< $i 3} {incr i} {set r [eval {- $x $i}]; puts $r}",
+        // Links and constants as operands.
+        "set g 10; proc p {} {global g; for {set i 0} {< $i 3} {incr i} {puts [- $g $i]}}; p",
+        "proc p {} {upvar 1 x y; for {set i 0} {< $i 3} {incr i} {puts [* $y $i]}}; set x 6; p",
+    };
+    for (const char* text : cases) {
+        YarelScript a, b;
+        char* names[1] = {strdup("no-such-command")};
+        b.interp()->trace_on = 1;
+        b.interp()->trace_names = names;
+        b.interp()->trace_count = 1;
+        ScriptOutcome x = a.run(text);
+        ScriptOutcome y = b.run(text);
+        b.interp()->trace_on = 0;
+        b.interp()->trace_names = nullptr;
+        b.interp()->trace_count = 0;
+        free(names[0]);
+        EXPECT_EQ(x.status, y.status) << text;
+        EXPECT_EQ(x.result, y.result) << text;
+        EXPECT_EQ(x.output, y.output) << text;
+    }
+}

@@ -113,6 +113,61 @@ TEST(ValueCaches, LentResultsOfLongListsGiveTheSameBothWays) {
     EXPECT_EQ(on.result.substr(on.result.size() - 4), "last");
 }
 
+TEST(ValueCaches, ListsEditedInPlaceGiveTheSameBothWays) {
+    // lset on a variable of canonical list text writes the element where it
+    // stands and keeps the places of the elements with the value; each case
+    // runs on a short list and again with 300 more elements in front (so the
+    // result is lent and the edits land in a long text).
+    const char* const cases[] = {
+        // Runs of edits forward, backward and at random places, read back.
+        "for {set i 0} {< $i 6} {incr i} {lset l $i $i$i}; puts $l; puts [llength $l]",
+        "for {set i 5} {>= $i 0} {incr i -1} {lset l $i [string repeat x $i]}; puts $l",
+        "foreach i {3 0 5 1 1 4 2 0} {lset l $i <$i>; puts [lindex $l $i]}; puts $l",
+        "lset l end E; lset l end-1 D; lset l end-5 A; puts $l; catch {lset l end-6 Z} r; puts <$r>; puts $l",
+        "catch {lset l 6 x} r; puts <$r>; catch {lset l -1 x} r; puts <$r>; lset l 1.5 q; lset l 02 w; puts $l",
+        "catch {lset l endx 1} r; puts <$r>; catch {lset l end--1 1} r; puts <$r>; puts $l",
+        // Elements that need braces, quotes and backslashes, and empty ones.
+        "lset l 1 {x y}; lset l 2 {}; lset l 3 \\{x; lset l 0 \"q; puts $l; puts [llength $l]; lset l 4 z; puts $l",
+        "lset l 1 a\\\\b; lset l 2 \"t\\tu\"; lset l 3 \"n\\nm\"; lset l 4 x\\}; puts $l; lset l 5 v; puts $l",
+        "lset l 2 {{a b} c}; lset l 3 { lead}; lset l 4 {trail }; puts $l; lset l 0 k; puts $l; puts [llength $l]",
+        // Nested lists: a path of indexes goes the general way between edits.
+        "lset l 1 {x {y z}}; lset l 1 1 0 Q; puts $l; lset l 1 w; lset l 2 1 R; puts $l; puts [lindex $l 2]",
+        // Texts that are not canonical: blanks, tabs, newlines and quotes.
+        "set l {a  b   c}; lset l 1 x; puts $l; lset l 2 y; puts $l",
+        "set l \"a\\tb c\\nd\"; lset l 0 x; puts $l; lset l 3 y; puts $l",
+        "set l {a \"b c\" {d e}}; lset l 0 x; puts $l; lset l 2 y; puts $l",
+        "set l { a b }; lset l 0 x; puts <$l>; lset l 1 y; puts <$l>",
+        // The value shared: copies, results, and the list read while edited.
+        "set m $l; lset l 0 x; set n $l; lset l 1 y; puts $m; puts $n; puts $l",
+        "set r [lset l 2 z]; lset l 3 w; puts $r; puts $l; set r2 [lset l 0 v]; puts [string length $r2]",
+        "lset l 0 [lindex $l 5]; lset l 5 [llength $l]; puts $l; lset l 1 $l; puts [llength $l]; lset l 2 x; puts $l",
+        "puts [lindex $l 3]; lset l 3 Z; puts [lindex $l 3]; lset l 3 YY; puts [lindex $l 3] [llength $l]",
+        // Other commands changing the value between edits.
+        "lset l 0 a; lappend l new; lset l end last; puts $l; append l { more}; lset l 1 b; puts $l",
+        "for {set i 0} {< $i 8} {incr i} {lappend l $i x$i; lset l end-1 [lindex $l end]; lset l 0 $i}; puts $l",
+        "lset l 2 long; lappend l {a b} c; lset l end C; lset l end-1 AB; puts $l; lappend l \\$x \\[y\\]; lset l end Y; puts $l",
+        "lset l end grown; lappend l; lappend l {} q; lset l end Q; puts $l; lappend l \"t\\tu\" v; lset l end V; puts $l",
+        "lset l 0 aa; replacechar l a b; lset l 1 cc; puts $l; setl l {p q r}; lset l 1 Q; puts $l",
+        "lset l 0 a; set l {m n o}; lset l 2 z; puts $l; unset l; lset l 0 x; puts <$l>",
+        "lset l 1 x; set l [string toupper $l]; lset l 0 y; puts $l",
+        // Links: upvar, global and a link to an array element.
+        "proc p {n} {upvar 1 $n v; lset v 0 z; puts $v; lset v 1 zz}; lset l 2 y; p l; puts $l; lset l 3 w; puts $l",
+        "proc g {} {global l; lset l 4 G; return $l}; lset l 0 a; puts [g]; lset l 1 b; puts $l; puts [g]",
+        "proc h {} {upvar 1 l v; return [lset v 0 H]}; puts [h]; lset l 0 I; puts $l; puts [h]; puts $l",
+        "set a(k) $l; proc e {} {upvar 1 a(k) v; lset v 1 E}; e; puts $a(k); lset l 1 L; puts $l; puts $a(k)",
+        // Traces and watches see the same.
+        "trace add lset; lset l 0 T; lset l 1 U; trace remove lset; puts $l",
+        "watch add l; lset l 2 W; watch remove l; lset l 3 V; puts $l",
+    };
+    const std::string longer =
+        "set p {}; for {set k 0} {< $k 300} {incr k} {lappend p w$k}; set l \"$p $l\"\n";
+    for (const char* text : cases) {
+        const std::string start = "set l {a b c d e f}\n";
+        expect_same_both_ways(start + text);
+        expect_same_both_ways(start + longer + text);
+    }
+}
+
 TEST(ValueCaches, DictionaryTextKeptWhileTheTableStaysGivesTheSameBothWays) {
     // A dictionary of 300 keys: its text is long enough to be lent.
     const std::string big = "for {set i 0} {< $i 300} {incr i} {dict set d k$i v$i}\n";

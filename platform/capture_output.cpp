@@ -9,11 +9,25 @@
 
 #ifdef _WIN32
 #include <io.h>
+
+#include "platform/win32/win32_util.h"
 #else
 #include <unistd.h>
 #endif
 
 namespace {
+
+// The unnamed file of one capture (see platform_win32_temporary_file for
+// Windows, where the runtime's tmpfile is not safe for programs that run
+// side by side).
+FILE* capture_file() {
+#ifdef _WIN32
+    return platform_win32_temporary_file();
+#else
+    return tmpfile();
+#endif
+}
+
 struct Capture {
     int saved_fd;
     FILE* file;
@@ -23,7 +37,7 @@ std::vector<Capture> captures;
 
 bool capture_output_start() {
     fflush(stdout);
-    FILE* file = tmpfile();
+    FILE* file = capture_file();
     if (!file) return false;
     int saved = dup(1);
     if (saved < 0) {

@@ -8,10 +8,12 @@
 // every word but signal (Windows has no signals).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "interp/options.h"
@@ -72,7 +74,16 @@ protected:
     // escape is on, so a Windows path's backslashes are doubled.
     static std::string word(const std::string& path) { return doubled(path); }
     void TearDown() override {
-        if (!folder_.empty()) platform_remove_tree(folder_.c_str());
+        if (folder_.empty()) return;
+#ifdef _WIN32
+        // A stand-in still running (started with -nowait, or the late copy)
+        // holds its program file open until it ends, and Windows removes no
+        // file in use: the folder goes once it has ended.
+        for (int i = 0; i < 100 && !platform_remove_tree(folder_.c_str()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+#else
+        platform_remove_tree(folder_.c_str());
+#endif
     }
 };
 

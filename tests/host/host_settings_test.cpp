@@ -161,15 +161,25 @@ private:
 TEST_F(HostFolders, TheUserFolderIsMadeAndItsIniPathUsed) {
     HostSettings s;
     host_settings_clear(&s);
-    host_locate_ini(&s);
 #ifdef _WIN32
     // The system's local application-data folder (no setting of the
     // environment moves it), and backslashes as the system writes them.
+    // A folder the test made there goes again afterwards.
     char appdata[512] = "";
     ASSERT_TRUE(platform_local_appdata_dir(appdata, sizeof appdata));
     const std::string user = std::string(appdata) + "\\wystane\\";
     const char separator = '\\';
+    struct RemoveIfMade {
+        std::string folder;
+        bool existed;
+        ~RemoveIfMade() {
+            std::error_code ignored;
+            if (!existed) std::filesystem::remove(folder, ignored);  // only while empty
+        }
+    } made{user.substr(0, user.size() - 1), std::filesystem::exists(user)};
+    host_locate_ini(&s);
 #else
+    host_locate_ini(&s);
     const std::string user = root + "/wystane/";
     const char separator = '/';
 #endif

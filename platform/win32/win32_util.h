@@ -43,7 +43,7 @@ std::string platform_win32_command_line(const std::vector<std::string>& words);
 
 // A new temporary file, open for reading and writing in binary mode and
 // removed when it is closed; null when none can be made. The runtime's
-// tmpfile takes its names from a short sequence of its own, so programs
-// that run side by side can meet on one name (and tmpfile then fails);
-// GetTempFileNameA creates a name that no other process holds.
+// tmpfile fails now and then while other programs call it side by side
+// (about one call in a hundred under wine); GetTempFileNameA creates a name
+// that no other process holds.
 FILE* platform_win32_temporary_file();

@@ -142,8 +142,10 @@ void host_read_ini(HostSettings* settings) {
         strcat_dynamic(&text, value, 0);
         expand_env_vars(&text);
         if (!text) continue;
+        // Every backslash becomes "/" on every system, as the INI file's
+        // help recommends writing them: both systems read "/" in paths.
         for (char* p = text; *p; ++p)
-            if (*p == '\\' || *p == '/') *p = PLATFORM_PATH_SEPARATOR;
+            if (*p == '\\') *p = '/';
         copy_path(settings->paths[slot], text);
         free_dynamic(&text);
     }

@@ -10,45 +10,28 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <fcntl.h>
 #include <io.h>
-#include <process.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
+#include "platform/win32/win32_util.h"
 #else
 #include <unistd.h>
 #endif
 
 namespace {
+
+// The unnamed file of one capture (see platform_win32_temporary_file for
+// Windows, where the runtime's tmpfile is not safe for programs that run
+// side by side).
+FILE* capture_file() {
+#ifdef _WIN32
+    return platform_win32_temporary_file();
+#else
+    return tmpfile();
+#endif
+}
+
 using Capture = platform_capture;
 std::vector<Capture>& captures = platform_state.captures;
-
-#ifdef _WIN32
-// The runtime's tmpfile picks a name that another process started in the
-// same instant can pick too (it checks the name, then opens it), so captures
-// of tests run side by side fail at times. The file is made here under a
-// name of this process's own, created exclusively and removed when closed.
-FILE* capture_file() {
-    const char* dir = getenv("TEMP");
-    if (!dir || !*dir) dir = getenv("TMP");
-    if (!dir || !*dir) dir = ".";
-    // Captures of one process nest, so the depth tells its open files apart;
-    // a name left behind by an ended process is passed over.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[512];
-        snprintf(name, sizeof name, "%s\\yarel-capture-%d-%d-%d.tmp", dir, _getpid(), (int)captures.size(), attempt);
-        const int fd = _open(name, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY, _S_IREAD | _S_IWRITE);
-        if (fd < 0) continue;
-        if (FILE* file = _fdopen(fd, "w+b")) return file;
-        _close(fd);
-        return nullptr;
-    }
-    return nullptr;
-}
-#else
-FILE* capture_file() { return tmpfile(); }
-#endif
 }  // namespace
 
 bool capture_output_start() {

@@ -64,6 +64,9 @@ bool platform_wildcard_name_match(const char* name, const char* pattern);
 // Turns a program path into the POSIX path underneath: every backslash
 // becomes "/", a leading "C:" is dropped. False (out empty) for another
 // drive, a share path, a null text or one that does not fit in outsize.
+// On Windows the path is the system's already: every "/" becomes a
+// backslash and drives and shares stay; false only for a null text or one
+// that does not fit.
 bool platform_native_path(const char* path, char* out, size_t outsize);
 
 // The current folder; false (out empty) when it cannot be read or does not fit.
@@ -76,6 +79,8 @@ bool platform_current_directory(char* out, size_t outsize);
 // another drive letter keeps its drive (upper case) in front. Nothing is
 // looked up on disk and wildcards stay as written. Returns the length, or 0
 // (out empty) when the result would not fit in outsize - 1 characters.
+// On Windows it is the system's full path name: backslashes, a rooted name
+// on the current drive, drive letters as written.
 int platform_full_path_name(const char* name, char* out, size_t outsize);
 
 // fopen on the native form of path; null when it cannot be opened.

@@ -26,5 +26,6 @@ struct platform_memory_figures {
     uint64_t total_virtual;
     uint64_t available_virtual;
 };
-// Fills figures; false (figures zeroed) when /proc/meminfo cannot be read.
+// Fills figures; false (figures zeroed) when /proc/meminfo (on Windows the
+// system's memory status) cannot be read, and false for a null figures.
 bool platform_memory_status(platform_memory_figures* figures);

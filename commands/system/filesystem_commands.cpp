@@ -433,7 +433,8 @@ int unlink_body(yarelInterp* interp, int argc, char** argv, const std::string& p
     full_path(pattern.c_str(), full);
     char folder_buffer[PATH_BUFFER_SIZE];
     std::string folder = path_directory(full, folder_buffer, PATH_MAX_CHARS);
-    if (!ends_with_sep(folder)) folder += '/';
+    // Joined with the separator the full path is written with.
+    if (!ends_with_sep(folder)) folder += PLATFORM_PATH_SEPARATOR;
     int32_t deleted = 0;
     platform_find_data entry;
     platform_find_handle* handle = full[0] ? platform_find_first(full, &entry) : nullptr;

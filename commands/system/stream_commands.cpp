@@ -856,7 +856,9 @@ int file_pathstrip(yarelInterp* interp, int argc, char** argv) {
 }
 
 int file_resolve(yarelInterp* interp, int argc, char** argv) {
-    // Full paths are written with "/" here, so "/" is the separator joined.
+    // The separator joined is the one full paths are written with: "/" on
+    // POSIX, a backslash on Windows.
+    const char sep = PLATFORM_PATH_SEPARATOR;
     const bool unix_form = kit::has_word(argc, argv, 3, "-unix");
     const bool add_slash = kit::has_word(argc, argv, 3, "-addslash");
     const char* name = nullptr;
@@ -870,10 +872,10 @@ int file_resolve(yarelInterp* interp, int argc, char** argv) {
         full_path(path, full);
         text = full;
         if (name) {
-            if (text.empty() || (text.back() != '/' && text.back() != '\\')) text += '/';
+            if (text.empty() || (text.back() != '/' && text.back() != '\\')) text += sep;
             text += name;
         } else if (add_slash) {
-            if (text.empty() || (text.back() != '/' && text.back() != '\\')) text += '/';
+            if (text.empty() || (text.back() != '/' && text.back() != '\\')) text += sep;
         } else if (text != "\\\\") {
             while (text.size() > 1 && (text.back() == '\\' || text.back() == '/')) text.pop_back();
         }
@@ -883,10 +885,10 @@ int file_resolve(yarelInterp* interp, int argc, char** argv) {
         if (text.empty()) {
             text = name ? name : "";
         } else if (name) {
-            if (text.back() != '/' && text.back() != '\\') text += '/';
+            if (text.back() != '/' && text.back() != '\\') text += sep;
             text += name;
         } else if (add_slash && text.back() != '/' && text.back() != '\\') {
-            text += '/';
+            text += sep;
         }
     }
     if (unix_form)

@@ -42,6 +42,7 @@ bool platform_read_own_memory(uint64_t address, void* out, size_t count) {
 }
 
 bool platform_memory_status(platform_memory_figures* figures) {
+    if (!figures) return false;
     std::memset(figures, 0, sizeof *figures);
     MEMORYSTATUSEX status;
     std::memset(&status, 0, sizeof status);

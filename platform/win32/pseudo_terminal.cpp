@@ -23,7 +23,9 @@ int fd_redirect_start(int fd, const char* path) {
     const char* target = std::strcmp(path, "/dev/null") == 0 ? "NUL" : path;
     std::fflush(stdout);
     std::fflush(stderr);
-    int file = _open(target, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    // Standard input reads the file as it is; an output is made afresh.
+    int file = fd == 0 ? _open(target, _O_RDONLY | _O_BINARY)
+                       : _open(target, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (file < 0) return -1;
     int saved = _dup(fd);
     if (saved < 0 || _dup2(file, fd) != 0) {

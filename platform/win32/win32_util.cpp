@@ -2,6 +2,8 @@
 #include "platform/win32/win32_util.h"
 
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -108,4 +110,18 @@ std::string platform_win32_command_line(const std::vector<std::string>& words) {
         line += platform_win32_quote_argument(words[i]);
     }
     return line;
+}
+
+FILE* platform_win32_temporary_file() {
+    char folder[MAX_PATH + 1], name[MAX_PATH + 1];
+    DWORD n = GetTempPathA(sizeof folder, folder);
+    if (n == 0 || n >= sizeof folder || !GetTempFileNameA(folder, "yt", 0, name)) return nullptr;
+    int fd = _open(name, _O_RDWR | _O_BINARY | _O_TEMPORARY);
+    if (fd < 0) {
+        DeleteFileA(name);
+        return nullptr;
+    }
+    FILE* file = _fdopen(fd, "w+b");
+    if (!file) _close(fd);
+    return file;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,3 +40,10 @@ void platform_win32_set_errno(uint32_t code);
 // platform_win32_quote_argument does, joined by blanks. A batch file
 // (.bat or .cmd) runs through the command interpreter named by COMSPEC.
 std::string platform_win32_command_line(const std::vector<std::string>& words);
+
+// A new temporary file, open for reading and writing in binary mode and
+// removed when it is closed; null when none can be made. The runtime's
+// tmpfile fails now and then while other programs call it side by side
+// (about one call in a hundred under wine); GetTempFileNameA creates a name
+// that no other process holds.
+FILE* platform_win32_temporary_file();

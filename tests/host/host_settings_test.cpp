@@ -16,6 +16,7 @@
 #include "platform/capture_output.h"
 #include "platform/filesystem.h"
 #include "platform/keyboard.h"
+#include "platform/process_paths.h"
 #include "platform/pseudo_terminal.h"
 #include "support/console.h"
 #include "support/heap_strings.h"
@@ -160,13 +161,34 @@ private:
 TEST_F(HostFolders, TheUserFolderIsMadeAndItsIniPathUsed) {
     HostSettings s;
     host_settings_clear(&s);
+#ifdef _WIN32
+    // The system's local application-data folder (no setting of the
+    // environment moves it), and backslashes as the system writes them.
+    // A folder the test made there goes again afterwards.
+    char appdata[512] = "";
+    ASSERT_TRUE(platform_local_appdata_dir(appdata, sizeof appdata));
+    const std::string user = std::string(appdata) + "\\wystane\\";
+    const char separator = '\\';
+    struct RemoveIfMade {
+        std::string folder;
+        bool existed;
+        ~RemoveIfMade() {
+            std::error_code ignored;
+            if (!existed) std::filesystem::remove(folder, ignored);  // only while empty
+        }
+    } made{user.substr(0, user.size() - 1), std::filesystem::exists(user)};
     host_locate_ini(&s);
-    EXPECT_EQ(std::string(s.user_folder), root + "/wystane/");
-    EXPECT_TRUE(std::filesystem::is_directory(root + "/wystane"));
-    EXPECT_EQ(std::string(s.ini_path), root + "/wystane/wystane.ini");
+#else
+    host_locate_ini(&s);
+    const std::string user = root + "/wystane/";
+    const char separator = '/';
+#endif
+    EXPECT_EQ(std::string(s.user_folder), user);
+    EXPECT_TRUE(std::filesystem::is_directory(user));
+    EXPECT_EQ(std::string(s.ini_path), user + "wystane.ini");
     // The program folder is the test binary's own, with a trailing separator.
     ASSERT_NE(s.program_folder[0], 0);
-    EXPECT_EQ(s.program_folder[std::strlen(s.program_folder) - 1], '/');
+    EXPECT_EQ(s.program_folder[std::strlen(s.program_folder) - 1], separator);
     EXPECT_TRUE(std::filesystem::is_directory(s.program_folder));
 }
 

@@ -137,9 +137,12 @@ TEST_F(DebugTest, TraceLogGoesToTheCurrentFolder) {
     ScriptOutcome r = run("set traced_value 42");
     run("trace log disabled");
     EXPECT_EQ(trace_to_file, 0);
-    std::ifstream log(folder / "trace.log");
     std::stringstream content;
-    content << log.rdbuf();
+    {
+        // Closed before the folder is removed: Windows removes no open file.
+        std::ifstream log(folder / "trace.log");
+        content << log.rdbuf();
+    }
     fs::current_path(previous);
     fs::remove_all(folder);
     EXPECT_NE(content.str().find("set traced_value 42"), std::string::npos) << content.str();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -165,7 +166,13 @@ TEST_F(InfoTest, ExecutableName) {
 TEST_F(InfoTest, ScriptAndScriptPath) {
     snprintf(current_script_path, sizeof current_script_path, "%s", "/tmp/some dir/{odd}$.yarel");
     EXPECT_EQ(run("info script").result, "/tmp/some dir/\\{odd\\}\\$.yarel");
+#ifdef _WIN32
+    // The folder of the full path: on the current drive, backslashes doubled.
+    const std::string drive = std::filesystem::current_path().string().substr(0, 2);
+    EXPECT_EQ(run("info scriptpath").result, drive + "\\\\tmp\\\\some dir");
+#else
     EXPECT_EQ(run("info scriptpath").result, "/tmp/some dir");
+#endif
 }
 
 TEST_F(InfoTest, VariableLists) {
@@ -308,7 +315,18 @@ TEST_F(InfoTest, HostFactsAreForwardedWithTheSubcommandWords) {
 }
 
 TEST_F(InfoTest, Drives) {
+#ifdef _WIN32
+    // Every drive the system has, C among them, each of a type from 2 to 6.
+    const std::string disks = run("info disks").result;
+    EXPECT_TRUE(matches(disks, "[A-Z]( [A-Z])*")) << disks;
+    EXPECT_NE(disks.find('C'), std::string::npos) << disks;
+    for (size_t i = 0; i < disks.size(); i += 2) {
+        const int type = std::stoi(run(std::string("info disktype ") + disks[i]).result);
+        EXPECT_TRUE(type >= 2 && type <= 6) << disks[i] << " " << type;
+    }
+#else
     EXPECT_EQ(run("info disks").result, "C");
+#endif
     EXPECT_EQ(run("info disktype c").result, "3");
     EXPECT_EQ(run("info disktype q").result, "1");
     EXPECT_TRUE(matches(run("info disksize c").result, "[1-9][0-9]*"));

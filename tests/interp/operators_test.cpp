@@ -126,7 +126,11 @@ TEST(OperatorCommands, LargeRealsKeepTheirFullText) {
     // A huge real is written in full.
     ScriptOutcome r = script.run("** 10.0 300");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.result, real15(std::pow(10.0, 300.0)));
+    // The power is the runtime's pow, computed here at run time as well: the
+    // compiler's own folding of pow(10, 300) is exact, while the pow of
+    // MinGW's runtime may be an ulp off.
+    volatile double ten = 10.0;
+    EXPECT_EQ(r.result, real15(std::pow(ten, 300.0)));
     EXPECT_EQ(r.result.size(), 301u + 16u);
 }
 

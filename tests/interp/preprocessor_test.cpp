@@ -19,6 +19,7 @@
 #include "interp/yarel.h"
 #include "platform/capture_output.h"
 #include "platform/system_info.h"
+#include "tests/kit/path_forms.h"
 #include "tests/kit/script_fixture.h"
 
 namespace {
@@ -212,7 +213,9 @@ TEST_F(PreprocessorTest, InlineMacros) {
 
 TEST_F(PreprocessorTest, FileMacroNamesTheEscapedFullScriptPath) {
     std::snprintf(current_script_path, sizeof current_script_path, "%s", "dir/a$b.yl");
-    const std::string full = std::filesystem::current_path().string() + "/dir/a\\$b.yl";
+    // The full path in the system's form, escaped: a Windows path's
+    // backslashes doubled.
+    const std::string full = doubled(native(std::filesystem::current_path().string() + "/dir/a")) + "\\$b.yl";
     Outcome r = run("#define F #__FILE__\nputs #__FILE__\nputs F\n");
     EXPECT_EQ(r.text, "puts " + full + "\nputs " + full);
 }

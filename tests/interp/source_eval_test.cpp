@@ -14,6 +14,7 @@
 #include "interp/options.h"
 #include "interp/commands/source_eval.h"
 #include "interp/variables.h"
+#include "tests/kit/path_forms.h"
 #include "tests/kit/script_fixture.h"
 
 namespace {
@@ -60,7 +61,8 @@ TEST_F(ScriptFiles, ArgumentVectorForTheScriptAndBack) {
     std::string path = write("args.txt", "set ::seen \"$argc|$argv(0)|$argv(1)|$argv(2)\"\n");
     ScriptOutcome r = run("source {" + path + "} a {b c}");
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(var("seen"), "3|" + path + "|a|b c");
+    // argv(0) is the path as given, escaped (a Windows path's backslashes doubled).
+    EXPECT_EQ(var("seen"), "3|" + doubled(path) + "|a|b c");
     // The caller's vector is back, still constant.
     EXPECT_EQ(run("set argc").result, "2");
     EXPECT_EQ(run("set argv(0)").result, "x");
@@ -74,8 +76,7 @@ TEST_F(ScriptFiles, BackslashesAreDoubledInTheVector) {
     std::string with_backslash = dir_ + "\\bs.txt";
     ScriptOutcome r = run("source {" + with_backslash + "} {a\\b}");
     EXPECT_EQ(r.status, 0) << r.output;
-    std::string doubled = dir_ + "\\\\bs.txt";
-    EXPECT_EQ(var("first"), doubled);
+    EXPECT_EQ(var("first"), doubled(with_backslash));
     EXPECT_EQ(var("second"), "a\\\\b");
 }
 
@@ -113,7 +114,8 @@ TEST_F(ScriptFiles, RunsInTheCurrentFrameAndSetsTheScriptPath) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.result, "here");
     EXPECT_EQ(var("local"), "<unset>");
-    EXPECT_EQ(std::string(current_script_path), path);
+    // The full path, in the system's form.
+    EXPECT_EQ(std::string(current_script_path), native(path));
 }
 
 TEST_F(ScriptFiles, PreprocessesBeforeRunning) {

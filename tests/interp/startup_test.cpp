@@ -157,9 +157,12 @@ TEST(TraceLog, OneQuotedLinePerCommand) {
     char* words[] = {w1, nullptr};
     yarelTraceLogWrite(path.string().c_str(), words, 1);
     yarelTraceLogWrite(path.string().c_str(), words, 2);
-    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
-    text << in.rdbuf();
+    {
+        // Closed before the file is removed: Windows removes no open file.
+        std::ifstream in(path, std::ios::binary);
+        text << in.rdbuf();
+    }
     std::filesystem::remove(path);
     const std::string s = text.str();
     // "YYYY-MM-DD@hh:mm:ss","puts {a b}"\r\n, then the same with an empty word.
@@ -187,9 +190,12 @@ TEST(TraceLog, StampIsTheLocalTimeOnATwelveHourClock) {
     const time_t before = time(nullptr);
     yarelTraceLogWrite(path.string().c_str(), words, 1);
     const time_t after = time(nullptr);
-    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
-    text << in.rdbuf();
+    {
+        // Closed before the file is removed: Windows removes no open file.
+        std::ifstream in(path, std::ios::binary);
+        text << in.rdbuf();
+    }
     std::filesystem::remove(path);
     const std::string s = text.str();
     ASSERT_GE(s.size(), 21u) << s;

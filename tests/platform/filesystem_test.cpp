@@ -105,9 +105,18 @@ TEST(NativePath, TranslatesSeparatorsAndTheRootDrive) {
         bool ok;
         const char* out;
     } cases[] = {
+#ifdef _WIN32
+        // The system's own form: every "/" becomes a backslash, drives and
+        // shares stay as written.
+        {"dir\\file.txt", true, "dir\\file.txt"}, {"c:\\temp\\x", true, "c:\\temp\\x"}, {"C:/etc", true, "C:\\etc"},
+        {"c:rel", true, "c:rel"},                  {"c:", true, "c:"},                {"d:\\x", true, "d:\\x"},
+        {"\\\\server\\share", true, "\\\\server\\share"}, {"//server/share", true, "\\\\server\\share"},
+        {"/usr/lib", true, "\\usr\\lib"},
+#else
         {"dir\\file.txt", true, "dir/file.txt"}, {"c:\\temp\\x", true, "/temp/x"}, {"C:/etc", true, "/etc"},
         {"c:rel", true, "rel"},                  {"c:", true, "."},                {"d:\\x", false, ""},
         {"\\\\server\\share", false, ""},        {"//server/share", false, ""},    {"/usr/lib", true, "/usr/lib"},
+#endif
     };
     for (const Case& c : cases) {
         char out[64] = "junk";
@@ -123,20 +132,33 @@ TEST(FullPathName, NormalisesTextOverTheCurrentFolder) {
     char cwd[1024];
     ASSERT_TRUE(platform_current_directory(cwd, sizeof cwd));
     std::string here = cwd;
-    std::string parent = here.substr(0, std::max<size_t>(1, here.rfind('/')));
     struct Case {
         const char* in;
         std::string out;
     } cases[] = {
+#ifdef _WIN32
+        // The system's full path: backslashes, the current drive ("Z:"
+        // under wine) before a rooted name, other drives as written.
+        {"a\\b\\..\\c", here + "\\a\\c"},
+        {"./x/./y", here + "\\x\\y"},
+        {"..", here.substr(0, std::max<size_t>(3, here.rfind('\\')))},
+        {"/usr//local/../lib/", here.substr(0, 2) + "\\usr\\lib\\"},
+        {"c:\\Windows\\System32", "c:\\Windows\\System32"},
+        {"C:/", "C:\\"},
+        {"/../..", here.substr(0, 2) + "\\"},
+        {"d:\\games\\..\\x", "d:\\x"},
+        {"*.txt", here + "\\*.txt"},
+#else
         {"a\\b\\..\\c", here + "/a/c"},
         {"./x/./y", here + "/x/y"},
-        {"..", parent},
+        {"..", here.substr(0, std::max<size_t>(1, here.rfind('/')))},
         {"/usr//local/../lib/", "/usr/lib/"},
         {"c:\\Windows\\System32", "/Windows/System32"},
         {"C:/", "/"},
         {"/../..", "/"},
         {"d:\\games\\..\\x", "D:/x"},
         {"*.txt", here + "/*.txt"},
+#endif
     };
     for (const Case& c : cases) {
         char out[1024];

@@ -403,11 +403,24 @@ TEST(PluginLoader, ExceptionFromAPluginUndoesTheLoad) {
     yarelPluginCloseAll();
 }
 
-// The current folder is searched only when a name says so.
+// The current folder is searched only when a name says so; on Windows a
+// bare name goes to the system's search order, which includes it.
 TEST(PluginLoader, CurrentFolderIsNotSearched) {
     char saved[4096];
     ASSERT_TRUE(platform_current_directory(saved, sizeof saved));
     ASSERT_TRUE(platform_change_directory(kDir.c_str()));
+#ifdef _WIN32
+    {
+        YarelScript script;
+        ScriptOutcome r = script.run("lib fx_bare");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.result, "0");
+        // The same module by its path is the one loaded already.
+        r = script.run("lib ./fx_bare");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find("already loaded"), std::string::npos) << r.output;
+    }
+#else
     {
         YarelScript script;
         ScriptOutcome r = script.run("lib fx_bare");
@@ -417,6 +430,7 @@ TEST(PluginLoader, CurrentFolderIsNotSearched) {
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(r.result, "0");
     }
+#endif
     EXPECT_TRUE(platform_change_directory(saved));
     yarelPluginCloseAll();
 }

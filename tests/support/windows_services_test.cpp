@@ -72,6 +72,15 @@ TEST(SystemErrors, ReportLastErrorPrintsTheCodeAndText) {
     report_last_error("Failed to open the console", 0);
     set_last_error(77777);
     report_last_error("x", 0);
+#ifdef _WIN32
+    // The shown form is a message box window on Windows, which waits for a
+    // user: only the printed form is checked here.
+    fd_redirect_stop(1, saved);
+    set_last_error(0);
+    EXPECT_EQ(read_whole_file(path.c_str()),
+              "GetLastError(5) [Access is denied]\n"
+              "GetLastError(77777) []\n");
+#else
     set_last_error(2);
     report_last_error("Opening", 1);
     fd_redirect_stop(1, saved);
@@ -80,6 +89,7 @@ TEST(SystemErrors, ReportLastErrorPrintsTheCodeAndText) {
               "GetLastError(5) [Access is denied]\n"
               "GetLastError(77777) []\n"
               "The system cannot find the file specified: Opening: (GetLastError: 2)\r\n");
+#endif
     std::remove(path.c_str());
 }
 

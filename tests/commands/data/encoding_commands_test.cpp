@@ -10,6 +10,7 @@
 #include "commands/data/encoding_commands.h"
 #include "interp/options.h"
 #include "support/digests.h"
+#include "tests/kit/path_forms.h"
 #include "tests/kit/script_cases.h"
 
 namespace {
@@ -82,6 +83,26 @@ TEST(EncodingCommands, Md5OfAVariableWhoseSizeFieldOutgrewItsValue) {
 TEST(EncodingCommands, Md5FileReadsTheFileAndFollowsTheEscapeOption) {
     const std::string path = temp_path("abc.txt");
     const std::string empty = temp_path("empty.txt");
+#ifdef _WIN32
+    // The system's paths hold backslashes: while escape is on they are
+    // decoded, so the path is written escaped (each backslash doubled); the
+    // plain path then loses its separators. While escape is off the plain
+    // path names the file. (Windows allows no TAB in a name.)
+    { std::ofstream(path, std::ios::binary) << "abc"; }
+    { std::ofstream(empty, std::ios::binary); }
+    YarelScript script;
+    EXPECT_EQ(script.run("md5_file {" + doubled(path) + "}").result, "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(script.run("md5_file {" + doubled(empty) + "}").result, "0");
+    EXPECT_EQ(script.run("md5_file {" + doubled(temp_path("missing.txt")) + "}").result, "0");
+    EXPECT_EQ(script.run("md5_file {" + path + "}").result, "0");
+    opt_escape = 0;
+    ScriptOutcome r = script.run("md5_file {" + path + "}");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.result, "900150983cd24fb0d6963f7d28e17f72");
+    opt_escape = 1;
+    std::remove(path.c_str());
+    std::remove(empty.c_str());
+#else
     const std::string tabbed = temp_path("a\tb.txt");  // a TAB in the name
     { std::ofstream(path, std::ios::binary) << "abc"; }
     { std::ofstream(empty, std::ios::binary); }
@@ -103,6 +124,7 @@ TEST(EncodingCommands, Md5FileReadsTheFileAndFollowsTheEscapeOption) {
     std::remove(path.c_str());
     std::remove(empty.c_str());
     std::remove(tabbed.c_str());
+#endif
 }
 
 TEST(EncodingCommands, Base64BothWaysAndWrapped) {

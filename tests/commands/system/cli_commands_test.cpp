@@ -197,6 +197,8 @@ TEST_F(CliThroughPipe, PromptMacros) {
     char cwd[4096];
     ASSERT_TRUE(platform_current_directory(cwd, sizeof cwd));
     const std::string u = user();
+    // The drive letter of the current folder: a Windows folder has one.
+    const std::string drive = cwd[0] && cwd[1] == ':' ? std::string(1, cwd[0]) : std::string();
     interp()->command_counter = 42;
     const struct {
         const char* format;
@@ -205,7 +207,7 @@ TEST_F(CliThroughPipe, PromptMacros) {
         {"$u$_$p$g", u + "\r\n" + cwd + ">"},
         {"$S$c$F$g$l", " ()><"},
         {"[$k]", "[42]"},
-        {"$h|$n|", "||"},  // no host, no drive letter
+        {"$h|$n|", "|" + drive + "|"},  // no host; no drive letter on POSIX
         {"", "Yarel>"},
     };
     for (const auto& c : cases) EXPECT_EQ(yarelExpandPrompt(interp(), "", c.format), c.expected) << c.format;

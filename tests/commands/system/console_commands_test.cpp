@@ -243,11 +243,24 @@ TEST_F(ConsoleCommands, ScreenSizeFromTheSettingWithoutADisplay) {
         {"-800x600", "1024", "768"},
         {"99999999999x1", "1024", "768"},
     };
+#ifdef _WIN32
+    // Windows always has its screen: the setting is not read, and every
+    // setting gives the system's own size.
+    const std::string width = run("screen width").result, height = run("screen HEIGHT").result;
+    EXPECT_GT(std::atoi(width.c_str()), 0) << width;
+    EXPECT_GT(std::atoi(height.c_str()), 0) << height;
+    for (const Case& c : cases) {
+        EnvSetting size("YAREL_SCREEN_SIZE", c.setting);
+        EXPECT_EQ(run("screen width").result, width) << (c.setting ? c.setting : "(unset)");
+        EXPECT_EQ(run("screen HEIGHT").result, height) << (c.setting ? c.setting : "(unset)");
+    }
+#else
     for (const Case& c : cases) {
         EnvSetting size("YAREL_SCREEN_SIZE", c.setting);
         EXPECT_EQ(run("screen width").result, c.width) << (c.setting ? c.setting : "(unset)");
         EXPECT_EQ(run("screen HEIGHT").result, c.height) << (c.setting ? c.setting : "(unset)");
     }
+#endif
     expectScriptCases({
         {"screen depth", 1, "", "screen depth: Invalid subcommand at level 0 in root \r\n"},
         {"screen", 6, "", nullptr},

@@ -8,6 +8,7 @@
 
 #include "interp/array_elements.h"
 #include "interp/variables.h"
+#include "tests/kit/path_forms.h"
 #include "tests/kit/temp_folder.h"
 
 namespace {
@@ -123,8 +124,9 @@ TEST_F(FilesystemCommands, LsRecursive) {
         {"ls sub/*.txt -r -lc", "s1.txt\r\ns2.txt\r\nd.txt\r\n"},
         {"ls sub -r -ad -list", "deep"},
     });
+    // The found paths with every backslash turned into "/".
     EXPECT_EQ(ok("ls sub/*.txt -r -path -list"),
-              here + "/sub/s1.txt " + here + "/sub/S2.TXT " + here + "/sub/deep/d.txt");
+              slashed(here) + "/sub/s1.txt " + slashed(here) + "/sub/S2.TXT " + slashed(here) + "/sub/deep/d.txt");
     EXPECT_EQ(ok("ls sub -r -array R"), "4");
     EXPECT_EQ(elem("R", "3"), "d.txt");
 }
@@ -179,13 +181,20 @@ TEST_F(FilesystemCommands, Folders) {
 TEST_F(FilesystemCommands, CurrentFolder) {
     const std::string here = folder();
     EXPECT_EQ(ok("pwd"), here);
-    EXPECT_EQ(ok("getcwd -unix"), here);
+    EXPECT_EQ(ok("getcwd -unix"), slashed(here));
     EXPECT_EQ(ok("cd sub"), "1");
-    EXPECT_EQ(ok("pwd"), here + "/sub");
+    EXPECT_EQ(ok("pwd"), native(here + "/sub"));
     EXPECT_EQ(ok("chdir deep/"), "1");
+#ifdef _WIN32
+    // Decoded: the backslash pair is one dot, and Windows drops the
+    // trailing dots of a name, so "...." is the current folder.
+    EXPECT_EQ(ok("cd {..\\..}"), "1");
+    EXPECT_EQ(ok("pwd"), native(here + "/sub/deep"));
+#else
     EXPECT_EQ(ok("cd {..\\..}"), "0");  // decoded: the backslash pair is one dot
+#endif
     EXPECT_EQ(ok("cd {..\\\\..}"), "1");
-    EXPECT_EQ(ok("getcwd"), here);
+    EXPECT_EQ(ok("getcwd"), doubled(here));  // escaped
     EXPECT_EQ(ok("cd none"), "0");
     EXPECT_EQ(ok("set r keep; cd"), "keep");  // no word: nothing changes
     EXPECT_EQ(ok("cd sub; alias cd.. cd; cd.."), "1");
@@ -258,7 +267,7 @@ TEST_F(FilesystemCommands, UnlinkDeletesMatchesAndReportsFolders) {
     ScriptOutcome r = run("unlink sub/*.txt -verbose");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.result, "2");
-    EXPECT_EQ(r.output, here + "/sub/s1.txt\r\n" + here + "/sub/S2.TXT\r\n");
+    EXPECT_EQ(r.output, native(here + "/sub/s1.txt\r\n") + native(here + "/sub/S2.TXT\r\n"));
     fs::create_directory("d.dir");
     r = run("unlink *.dir");
     EXPECT_EQ(r.result, "0");
@@ -274,7 +283,7 @@ TEST_F(FilesystemCommands, UnlinkStopsAtAReadOnlyFile) {
     make_read_only("b c.txt");
     ScriptOutcome r = run("unlink *.txt");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(error_msg(), "unlink: " + here + "/b c.txt not found at level 0 in root\r\n");
+    EXPECT_EQ(error_msg(), "unlink: " + native(here + "/b c.txt") + " not found at level 0 in root\r\n");
     EXPECT_FALSE(exists("a.txt"));  // deleted before the read-only one was met
     EXPECT_TRUE(exists("c.txt"));
     r = run("unlink *.txt -verbose");
@@ -341,7 +350,7 @@ TEST_F(FilesystemCommands, Drives) {
 
 TEST_F(FilesystemCommands, PathTextsAndShortcuts) {
     const std::string here = folder();
-    EXPECT_EQ(ok("normal_path sub/../a.txt"), here + "/a.txt");
+    EXPECT_EQ(ok("normal_path sub/../a.txt"), native(here + "/a.txt"));
     EXPECT_EQ(ok("normal_path {}"), "");
     ScriptOutcome r = run("link_to_path a.lnk");
     EXPECT_EQ(r.status, 1);

@@ -1,14 +1,19 @@
 // The operating-system commands. Child processes are only ever a small
-// stand-in command interpreter written into a temporary folder: COMSPEC
+// stand-in command interpreter put into a temporary folder: COMSPEC
 // names it, or a test names its path; it prints each argument it receives
 // as <word> on a line and acts on a few words of its own (exit=N, signal,
-// quiet, late). It never reads its input.
+// quiet, late). It never reads its input. On POSIX it is a shell script
+// written by the test; on Windows a small program of the test build
+// (tests/commands/fixtures/fake_interpreter.cpp), copied in, which knows
+// every word but signal (Windows has no signals).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "interp/options.h"
@@ -22,6 +27,7 @@
 #include "support/console.h"
 #include "support/digests.h"
 #include "support/windows_services.h"
+#include "tests/kit/path_forms.h"
 #include "tests/kit/script_fixture.h"
 #include "tests/platform/saved_variable.h"
 
@@ -51,16 +57,33 @@ protected:
         char dir[512];
         ASSERT_TRUE(platform_make_unique_directory("os_commands_test_", dir, sizeof dir));
         folder_ = dir;
+#ifdef _WIN32
+        fake_ = folder_ + "\\fakecmd.exe";
+        ASSERT_TRUE(std::filesystem::copy_file(YAREL_FAKE_INTERPRETER, fake_)) << YAREL_FAKE_INTERPRETER;
+#else
         fake_ = folder_ + "/fakecmd";
         FILE* f = std::fopen(fake_.c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fputs(FAKE_INTERPRETER, f);
         std::fclose(f);
         std::filesystem::permissions(fake_, std::filesystem::perms::owner_all);
+#endif
         setenv("COMSPEC", fake_.c_str(), 1);
     }
+    // A path as a word of a script: the commands decode their words while
+    // escape is on, so a Windows path's backslashes are doubled.
+    static std::string word(const std::string& path) { return doubled(path); }
     void TearDown() override {
-        if (!folder_.empty()) platform_remove_tree(folder_.c_str());
+        if (folder_.empty()) return;
+#ifdef _WIN32
+        // A stand-in still running (started with -nowait, or the late copy)
+        // holds its program file open until it ends, and Windows removes no
+        // file in use: the folder goes once it has ended.
+        for (int i = 0; i < 100 && !platform_remove_tree(folder_.c_str()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+#else
+        platform_remove_tree(folder_.c_str());
+#endif
     }
 };
 
@@ -77,7 +100,9 @@ TEST_F(OsCommands, ExecRunsTheCommandInterpreterWithEachWordAsOneArgument) {
         {"exec {tab\\there}", "</C>\n<tab\there>\n", "0"},  // decoded while escape is on
         {"exec exit=3", "</C>\n<exit=3>\n", "3"},
         {"exec exit=0", "</C>\n<exit=0>\n", "0"},
+#ifndef _WIN32
         {"exec signal", "</C>\n<signal>\n", "143"},  // ended by SIGTERM: 128 + 15
+#endif
     };
     for (const Row& r : rows) {
         ScriptOutcome out = run(r.script);
@@ -103,10 +128,10 @@ TEST_F(OsCommands, EscapeOffPassesBackslashesUnchanged) {
 
 TEST_F(OsCommands, WithoutComspecTheFirstWordIsTheProgram) {
     unsetenv("COMSPEC");
-    ScriptOutcome out = run("exec " + fake_ + " one {two words}");
+    ScriptOutcome out = run("exec " + word(fake_) + " one {two words}");
     EXPECT_EQ(out.output, "<one>\n<two words>\n");
     EXPECT_EQ(out.result, "0");
-    ScriptOutcome missing = run("exec " + folder_ + "/no_such_program x");
+    ScriptOutcome missing = run("exec " + word(folder_ + "/no_such_program") + " x");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.result, "");
     EXPECT_EQ(run("exec").status, 1);  // nothing to run
@@ -124,7 +149,7 @@ TEST_F(OsCommands, UnknownWordRunsThroughExecWhileAutoexecIsOn) {
 }
 
 TEST_F(OsCommands, SpawnCapturesTheOutputEscaped) {
-    const std::string p = fake_;
+    const std::string p = word(fake_);
     struct Row {
         std::string script;
         int status;
@@ -150,30 +175,30 @@ TEST_F(OsCommands, SpawnCapturesTheOutputEscaped) {
 }
 
 TEST_F(OsCommands, SpawnOptionsEchoNowaitAndEmptyOutput) {
-    ScriptOutcome echo = run("spawn v -echo " + fake_ + " shown");
+    ScriptOutcome echo = run("spawn v -echo " + word(fake_) + " shown");
     EXPECT_EQ(echo.output, "<shown>\n");
     EXPECT_EQ(var("v"), "<shown>\n");
     EXPECT_EQ(echo.result, "8");
 
-    ScriptOutcome nowait = run("set w old; spawn w -nowait " + fake_ + " late");
+    ScriptOutcome nowait = run("set w old; spawn w -nowait " + word(fake_) + " late");
     EXPECT_EQ(nowait.status, 0);
     EXPECT_EQ(var("w"), "");
     EXPECT_EQ(nowait.output, "");
 
     // Nothing printed: even a name beginning with "-" is set, as a variable.
-    ScriptOutcome quiet = run("spawn - " + fake_ + " quiet");
+    ScriptOutcome quiet = run("spawn - " + word(fake_) + " quiet");
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(var("-"), "");
 }
 
 TEST_F(OsCommands, SpawnOfAMissingProgramFails) {
     const std::string missing = folder_ + "/no such program";
-    ScriptOutcome out = run("spawn v {" + missing + "} arg");
+    ScriptOutcome out = run("spawn v {" + word(missing) + "} arg");
     EXPECT_EQ(out.status, 1);
     EXPECT_EQ(out.output, "spawn: Error creating child process for:\n'" + missing + "'\r\nCommand:'\"" + missing +
                               "\" arg'\r\nspawn: Try prefixing the command with: cmd.exe /c or $::env(COMSPEC) /c\r\n");
     opt_verbose = 0;
-    out = run("spawn v {" + missing + "}");
+    out = run("spawn v {" + word(missing) + "}");
     EXPECT_EQ(out.status, 1);
     EXPECT_EQ(out.output, "");
     EXPECT_EQ(run("spawn v").status, YAREL_STOP);
@@ -400,8 +425,13 @@ TEST_F(OsCommands, PlayWavFromAVariablePlaysTheDecodedImage) {
     EXPECT_NE(read_whole_file(sink.c_str()).find(samples), std::string::npos);
 }
 
-// The host name below major version 5 (this system's version layer), and
-// the network items from version 5 on (a stand-in version service).
+// The host name below major version 5, and the network items from version
+// 5 on (stand-in version services; Windows itself answers 6 or more).
+bool version_four(platform_os_version* out, bool) {
+    *out = platform_os_version{};
+    out->major = 4;
+    return true;
+}
 bool version_six(platform_os_version* out, bool) {
     *out = platform_os_version{};
     out->major = 6;
@@ -412,13 +442,15 @@ bool version_six(platform_os_version* out, bool) {
 TEST_F(OsCommands, HostnameAndTheNetworkWordsOfInfo) {
     char host[256] = "";
     ASSERT_TRUE(platform_host_name(host, sizeof host));
+    platform_version_services services{};
+    services.get_version = version_four;
+    platform_set_version_services(&services);
     EXPECT_EQ(run("hostname").result, host);
     EXPECT_EQ(run("info hostname").result, host);
     ScriptOutcome domain = run("info domain 0");
     EXPECT_EQ(domain.status, 1);
     EXPECT_EQ(var("::errorMsg"), "info domain: Failed for adapter #1 at level 0 in root\r\n");
 
-    platform_version_services services{};
     services.get_version = version_six;
     platform_set_version_services(&services);
     const int count = network_adapter_count();

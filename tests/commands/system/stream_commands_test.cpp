@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -57,10 +58,21 @@ TEST_F(StreamCommands, HandlesAreNonZeroNumbersAndDistinct) {
 }
 
 TEST_F(StreamCommands, WriteWithPutsThenReadBackEveryWay) {
-    ok("set h [open data.txt w]; puts $h {first line}; puts $h second -nonewline; puts -nonewline $h {;}; close $h");
+#ifdef _WIN32
+    // The mode goes to the runtime unchanged: a text-mode stream of Windows
+    // turns each line feed into CR LF, so the CR LF of puts arrives as CR CR
+    // LF. The byte offsets below are those of binary streams.
+    ok("set h [open text.txt w]; puts $h {first line}; close $h");
+    EXPECT_EQ(read_file("text.txt"), "first line\r\r\n");
+    const std::string write_mode = "wb", read_mode = "rb";
+#else
+    const std::string write_mode = "w", read_mode = "r";
+#endif
+    ok("set h [open data.txt " + write_mode +
+       "]; puts $h {first line}; puts $h second -nonewline; puts -nonewline $h {;}; close $h");
     EXPECT_EQ(read_file("data.txt"), "first line\r\nsecond;");
 
-    ok("set h [open data.txt r]");
+    ok("set h [open data.txt " + read_mode + "]");
     EXPECT_EQ(ok("gets $h"), "first line");
     EXPECT_EQ(ok("tell $h"), "12");
     EXPECT_EQ(ok("eof $h"), "0");
@@ -386,6 +398,20 @@ TEST_F(StreamCommands, FilePathTexts) {
         {"file pathstrip {c:\\a\\b} -1", 0, "c:\\\\a\\\\b"},
         {"file pathstrip {c:\\a\\b}", 0, "c:\\\\a\\\\b"},
         {"file pathstrip {} 1", 0, ""},
+#ifdef _WIN32
+        // Full paths in the system's form, on a named drive (a rooted name
+        // takes the current drive); the separator joined is a backslash.
+        {"file resolve c:/a/b/../c", 0, "c:\\a\\c"},
+        {"file resolve c:/a/b/ name", 0, "c:\\a\\b\\name"},
+        {"file resolve c:/a/b name", 0, "c:\\a\\b\\name"},
+        {"file resolve c:/a/b -addslash", 0, "c:\\a\\b\\"},
+        {"file resolve c:/a/b/", 0, "c:\\a\\b"},
+        {"file resolve {c:\\a\\b} - -unix", 0, "c:/a/b"},
+        {"file resolve c:/ -", 0, "c:"},
+        {"file normalize {c:/a/./b\\\\c}", 0, "c:\\a\\b\\c"},
+        {"file normalize {c:/a/./b\\c}", 0, "c:\\a\\bc"},
+        {"file normal_path c:/x/y/..", 0, "c:\\x"},
+#else
         {"file resolve /a/b/../c", 0, "/a/c"},
         {"file resolve /a/b/ name", 0, "/a/b/name"},
         {"file resolve /a/b -addslash", 0, "/a/b/"},
@@ -395,6 +421,7 @@ TEST_F(StreamCommands, FilePathTexts) {
         {"file normalize {/a/./b\\\\c}", 0, "/a/b/c"},
         {"file normalize {/a/./b\\c}", 0, "/a/bc"},
         {"file normal_path /x/y/..", 0, "/x"},
+#endif
         {"file ISROOT /", 0, "1"},
     };
     for (const ResultCase& c : cases) {
@@ -446,7 +473,9 @@ TEST_F(StreamCommands, FileQueries) {
 #endif
         {"set r keep; file attributes *.txt", 0, "keep"},
         {"set r keep; file attributes none", 0, "keep"},
+#ifndef _WIN32
         {"file volumes", 0, "C:/ "},
+#endif
         {"file mkdir made", 0, "1"},
         {"file rename made made2", 0, "1"},
         {"file delete plain.txt", 0, "1"},
@@ -460,6 +489,13 @@ TEST_F(StreamCommands, FileQueries) {
     EXPECT_TRUE(exists("made2"));
     EXPECT_FALSE(exists("plain.txt"));
     EXPECT_FALSE(ok("file exepath").empty());
+#ifdef _WIN32
+    // Every drive of the machine, C among them, each with a blank after it
+    // but Z.
+    const std::string volumes = ok("file volumes");
+    EXPECT_NE(volumes.find("C:/ "), std::string::npos) << volumes;
+    EXPECT_TRUE(std::regex_match(volumes, std::regex("([A-Y]:/ )*(Z:/)?"))) << volumes;
+#endif
 }
 
 TEST_F(StreamCommands, FileStat) {

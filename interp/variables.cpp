@@ -449,6 +449,25 @@ size_t yarelValueLength(const yarelVar* var) {
     return len;
 }
 
+// Makes the value's block hold at least need bytes before it is written in
+// place, and returns it (null when memory runs out; the value is then as it
+// was). The value changes even where it is written in place, so its caches
+// are dropped. A block that grows gets room for half as much again, so a run
+// of appends or splices moves the text only now and then.
+static char* grow_value_block(yarelVar* var, size_t need) {
+    char* val = var->val;
+    yarelDropValueCache(val);
+    if (val && need <= platform_heap_block_size(val)) return val;
+    size_t room = need + need / 2;
+    if (room < 32) room = 32;
+    forget_length(val);
+    char* grown = static_cast<char*>(realloc(val, room));
+    if (!grown) return nullptr;
+    if (!val) grown[0] = '\0';
+    var->val = grown;
+    return grown;
+}
+
 bool yarelAppendToValue(yarelVar* var, const char* const* parts, int n) {
     if (!var) return false;
     size_t len = yarelValueLength(var);
@@ -463,22 +482,8 @@ bool yarelAppendToValue(yarelVar* var, const char* const* parts, int n) {
     }
     size_t add = 0;
     for (int i = 0; i < n; ++i) add += parts[i] ? strlen(parts[i]) : 0;
-    const size_t need = len + add + 1;
-    char* val = var->val;
-    // The value changes even where it grows in place.
-    yarelDropValueCache(val);
-    if (!val || need > platform_heap_block_size(val)) {
-        // Room for half as much again, so a run of appends moves the text
-        // only now and then.
-        size_t room = need + need / 2;
-        if (room < 32) room = 32;
-        forget_length(val);
-        char* grown = static_cast<char*>(realloc(val, room));
-        if (!grown) return false;
-        if (!val) grown[0] = '\0';
-        val = grown;
-        var->val = val;
-    }
+    char* val = grow_value_block(var, len + add + 1);
+    if (!val) return false;
     char* at = val + len;
     for (int i = 0; i < n; ++i) {
         if (!parts[i]) continue;
@@ -498,19 +503,8 @@ bool yarelSpliceValue(yarelVar* var, size_t at, size_t len, const char* text, si
     const size_t old_len = yarelValueLength(var);
     if (at > old_len || len > old_len - at) return false;
     const size_t new_len = old_len - len + n;
-    char* val = var->val;
-    // The value changes even where it is written in place.
-    yarelDropValueCache(val);
-    if (!val || new_len + 1 > platform_heap_block_size(val)) {
-        size_t room = new_len + 1 + (new_len + 1) / 2;
-        if (room < 32) room = 32;
-        forget_length(val);
-        char* grown = static_cast<char*>(realloc(val, room));
-        if (!grown) return false;
-        if (!val) grown[0] = '\0';
-        val = grown;
-        var->val = val;
-    }
+    char* val = grow_value_block(var, new_len + 1);
+    if (!val) return false;
     // The bytes after the replaced piece, with the terminator, move once.
     if (n != len) memmove(val + at + n, val + at + len, old_len - at - len + 1);
     if (n) memcpy(val + at, text, n);

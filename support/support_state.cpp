@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-constinit SupportState supportState;
+SupportState supportState;
 
 void supportResetState() {
     free(supportState.last_input_box_result);

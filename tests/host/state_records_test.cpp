@@ -42,6 +42,9 @@ TEST_F(StateRecordsTest, DataResetEmptiesTheStoreAndFreesMallocBlocks) {
 }
 
 TEST_F(StateRecordsTest, SupportResetEmptiesTheProgramsClipboard) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the clipboard is the system's, which no reset of the program empties";
+#endif
     ASSERT_EQ(run("clipboard set hello").result, "1");
     supportResetState();
     EXPECT_EQ(run("clipboard isempty").result, "1");

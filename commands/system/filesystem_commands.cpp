@@ -527,8 +527,6 @@ int yarelCommandMkdir(yarelInterp* interp, int, char** argv, void*) {
     return YAREL_OK;
 }
 
-int yarelCommandMd(yarelInterp* interp, int argc, char** argv, void*) { return yarelCommandMkdir(interp, argc, argv, nullptr); }
-
 int yarelCommandNormalPath(yarelInterp* interp, int, char** argv, void*) {
     char full[PATH_BUFFER_SIZE] = "";
     full_path(argv[1], full);
@@ -537,6 +535,10 @@ int yarelCommandNormalPath(yarelInterp* interp, int, char** argv, void*) {
 }
 
 namespace {
+
+int yarelCommandMd(yarelInterp* interp, int argc, char** argv, void*) {
+    return yarelCommandMkdir(interp, argc, argv, nullptr);
+}
 
 int yarelCommandMkdirs(yarelInterp* interp, int, char** argv, void*) {
     kit::set_result_bool(interp, make_directories(argv[1]) > 0);

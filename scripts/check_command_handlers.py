@@ -13,8 +13,9 @@ in the same file:
   symbol beside that name.
 
 A handler registered as kit::guarded<yarelCommandName> counts as its inner
-handler. No handler may appear on two records. The exceptions are listed in
-SHARED below, each with its reason.
+handler. No handler may appear on two records. A handler declared in a
+header (exported) must be named by another file, else it belongs file-local.
+The exceptions are listed in SHARED and EXPORTED below, each with its reason.
 
 Usage: check_command_handlers.py SOURCE_DIR
 """
@@ -36,7 +37,21 @@ SHARED = {
     "args": ("yarelCommandList", "commands/data/list_building_commands.cpp is being changed by other work"),
 }
 
+# Handlers declared in a header that no other file names yet.
+EXPORTED = {
+    name: "the file is being changed by other work"
+    for name in (
+        "yarelCommandCalc", "yarelCommandExpr",  # interp/expressions.cpp
+        "yarelCommandGlobal", "yarelCommandIsActive", "yarelCommandLevel", "yarelCommandReturn",
+        "yarelCommandStatic", "yarelCommandUplevel", "yarelCommandUpvar",  # interp/procedures.cpp
+        "yarelCommandSubst",  # interp/eval.cpp
+        "yarelCommandUtil",  # interp/variables.cpp
+    )
+}
+
 FOLDERS = ("interp", "commands", "host", "plugins")
+# Where another file may name an exported handler.
+USER_FOLDERS = FOLDERS + ("tests", "bench")
 TABLE = re.compile(r"yarelCommandSpec\s+(\w+)\s*\[\]\s*=\s*\{(.*?)\n\};", re.S)
 RECORD = re.compile(r'\{\s*"((?:[^"\\]|\\.)*)"\s*,\s*([^,}]+?)\s*[,}]')
 GUARDED = re.compile(r"^(?:kit::)?guarded\s*<\s*(\w+)\s*>$")
@@ -71,8 +86,39 @@ def sources(top):
                     yield os.path.relpath(path, top), path
 
 
+def declared_in_headers(top):
+    """Handler name -> the headers that declare it."""
+    found = {}
+    for folder in FOLDERS:
+        for root, _, files in os.walk(os.path.join(top, folder)):
+            for f in files:
+                if f.endswith(".h"):
+                    path = os.path.join(root, f)
+                    with open(path, encoding="utf-8", errors="replace") as h:
+                        for name in re.findall(r"\bint\s+(yarelCommand\w+)\s*\(", h.read()):
+                            found.setdefault(name, set()).add(os.path.relpath(path, top))
+    return found
+
+
+def named_elsewhere(top, name, own):
+    word = re.compile(r"\b" + re.escape(name) + r"\b")
+    for folder in USER_FOLDERS:
+        for root, _, files in os.walk(os.path.join(top, folder)):
+            for f in files:
+                if not f.endswith((".cpp", ".h")):
+                    continue
+                path = os.path.join(root, f)
+                if os.path.relpath(path, top) in own:
+                    continue
+                with open(path, encoding="utf-8", errors="replace") as h:
+                    if word.search(h.read()):
+                        return True
+    return False
+
+
 def check(top):
     faults = []
+    headers = declared_in_headers(top)
     seen = {}  # handler -> (command, file)
     records = 0
     for rel, path in sources(top):
@@ -106,6 +152,13 @@ def check(top):
                     continue
                 if not re.search(r"\bint\s+" + re.escape(inner) + r"\s*\(", text):
                     faults.append(f"{rel}: '{command}': {inner} is not defined in this file")
+                if inner in headers:
+                    used = named_elsewhere(top, inner, headers[inner] | {rel})
+                    if used and inner in EXPORTED:
+                        faults.append(f"{rel}: {inner} is named by another file now: take it off EXPORTED")
+                    elif not used and inner not in EXPORTED:
+                        faults.append(f"{rel}: {inner} is declared in a header but no other file names it: "
+                                      "make it file-local")
                 if not re.fullmatch(r"[A-Za-z0-9_]+", command):
                     if not comment_lists(text, command, want[len("yarelCommand"):]):
                         faults.append(f"{rel}: '{command}': no comment lists it beside {want}")

@@ -646,8 +646,8 @@ int string_compare(yarelInterp* interp, int argc, char** argv, RelOp op, TextCom
         yarelSetResult(interp, relate(op, cmp, 0) ? "1" : "0", 0);
         return YAREL_OK;
     }
-    // Without a count eqn and nen take no two words, and the always
-    // case-blind ones take no -nocase.
+    // eqn and nen need their count, and the always case-blind ones refuse
+    // -nocase.
     if (how == TextCompare::Counted || (how == TextCompare::Folded && nocase)) {
         return yarelArityError(interp, argc, argv);
     }

@@ -77,15 +77,15 @@ void yarelInstallCommandLibraries() {
                              static_cast<int16_t>(integer), static_cast<int16_t>(real));
     };
     yarelHooks.compareIntegers = yarelSortCompareInt;
-    yarelHooks.exec = yarelCommandExec;
+    yarelHooks.exec = yarelExecUnknownWord;
     yarelHooks.pumpMessages = pump_messages;
     yarelHooks.dictToList = yarelDictToList;
     yarelMarkListReaders();
     yarelMarkDictReaders();
     yarelHooks.stackCommand = yarelCommandStack;
     yarelHooks.streamWrite = yarelStreamWrite;
-    yarelHooks.structItem = yarelCommandStructItem;
-    yarelHooks.structSet = yarelCommandStructSet;
+    yarelHooks.structItem = yarelStructItem;
+    yarelHooks.structSet = yarelStructSet;
     yarelHooks.resolveStructMember = resolveStructMember;
     yarelHooks.structCommand = yarelCommandStruct;
     yarelHooks.releaseInterp = yarelReleaseInterpMemory;

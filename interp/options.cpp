@@ -265,6 +265,8 @@ int yarelCommandOption(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
+namespace {
+
 int yarelCommandAutoexec(yarelInterp*, int argc, char** argv, void*) {
     if (argc == 2) {
         if (kit::equals_nocase(argv[1], "ON")) {
@@ -311,6 +313,8 @@ int yarelCommandOn(yarelInterp* interp, int argc, char** argv, void*) {
     if (!chosen || !*chosen) return YAREL_OK;
     return yarelEval(interp, chosen, 0);
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelOptionCommands[] = {
     {"autoexec", yarelCommandAutoexec, 1, -1},

@@ -65,7 +65,5 @@ void yarelResetOptionsToBuiltin(void);
 const char* yarelConfigPath(void);
 
 int yarelCommandOption(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandAutoexec(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandOn(yarelInterp* interp, int argc, char** argv, void* privdata);
 
 extern const yarelCommandSpec yarelOptionCommands[];

@@ -309,10 +309,14 @@ int yarelFreeCommandTable(yarelInterp* interp) {
 
 // ---- Commands ----
 
+namespace {
+
 int yarelCommandIsCommand(yarelInterp* interp, int, char** argv, void*) {
     yarelSetResult(interp, yarelGetCommand(interp, argv[1]) ? "1" : "0", 0);
     return YAREL_OK;
 }
+
+}  // namespace
 
 static int list_commands(yarelInterp* interp, int argc, char** argv, bool procs_only) {
     const char* pattern = argc > 1 ? argv[1] : nullptr;
@@ -337,6 +341,8 @@ int yarelCommandCommands(yarelInterp* interp, int argc, char** argv, void*) {
 int yarelCommandProcs(yarelInterp* interp, int argc, char** argv, void*) {
     return list_commands(interp, argc, argv, true);
 }
+
+namespace {
 
 int yarelCommandAlias(yarelInterp* interp, int argc, char** argv, void*) {
     const bool nocomplain = kit::has_word(argc, argv, 3, "-nocomplain");
@@ -367,6 +373,8 @@ int yarelCommandAlias(yarelInterp* interp, int argc, char** argv, void*) {
     yarelSetResult(interp, "1", 0);
     return YAREL_OK;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelRegistryCommands[] = {
     {"alias", yarelCommandAlias, 3, -1},

@@ -64,10 +64,8 @@ int yarelFreeCommandTable(yarelInterp* interp);
 // Re-sorts the whole table (after a record's name was changed in place).
 void yarelSortCommandTable(yarelInterp* interp);
 
-// Commands.
-int yarelCommandAlias(yarelInterp* interp, int argc, char** argv, void* privdata);
+// The commands and procs commands: info's subcommands run them.
 int yarelCommandCommands(yarelInterp* interp, int argc, char** argv, void* privdata);
 int yarelCommandProcs(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandIsCommand(yarelInterp* interp, int argc, char** argv, void* privdata);
 
 extern const yarelCommandSpec yarelRegistryCommands[];

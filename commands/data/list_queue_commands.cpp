@@ -41,9 +41,9 @@ QueueOperation queue_operation(const char* word) {
     return kUnknown;
 }
 
-// lpush, lpop, lpeek and ltail: one handler that picks its operation by the
-// command word.
-int yarelCommandLPushPop(yarelInterp* interp, int argc, char** argv, void*) {
+// lpush, lpop, lpeek and ltail: one worker that picks its operation by the
+// command word, so a command renamed to another word fails ("Syntax error").
+int queue_command(yarelInterp* interp, int argc, char** argv) {
     YAREL_MARK_POSITION();
     kit::set_result(interp, "");
     const QueueOperation op = queue_operation(argv[0]);
@@ -102,6 +102,11 @@ int yarelCommandLPushPop(yarelInterp* interp, int argc, char** argv, void*) {
             return YAREL_ERROR;
     }
 }
+
+int yarelCommandLpush(yarelInterp* interp, int argc, char** argv, void*) { return queue_command(interp, argc, argv); }
+int yarelCommandLpop(yarelInterp* interp, int argc, char** argv, void*) { return queue_command(interp, argc, argv); }
+int yarelCommandLpeek(yarelInterp* interp, int argc, char** argv, void*) { return queue_command(interp, argc, argv); }
+int yarelCommandLtail(yarelInterp* interp, int argc, char** argv, void*) { return queue_command(interp, argc, argv); }
 
 // ---- join ----
 
@@ -343,10 +348,10 @@ int yarelCommandArrayToList(yarelInterp* interp, int argc, char** argv, void*) {
 }  // namespace
 
 const yarelCommandSpec yarelListQueueCommands[] = {
-    {"lpush", yarelCommandLPushPop, 2, -1},
-    {"lpop", yarelCommandLPushPop, 2, -1},
-    {"lpeek", yarelCommandLPushPop, 2, -1},
-    {"ltail", yarelCommandLPushPop, 2, -1},
+    {"lpush", yarelCommandLpush, 2, -1},
+    {"lpop", yarelCommandLpop, 2, -1},
+    {"lpeek", yarelCommandLpeek, 2, -1},
+    {"ltail", yarelCommandLtail, 2, -1},
     {"join", yarelCommandJoin, 2, -1},
     {"split", yarelCommandSplit, 2, -1},
     {"lmap", yarelCommandLMap, 3, -1},

@@ -40,7 +40,9 @@ int yarelCommandAddressOf(yarelInterp* interp, int, char** argv, void*) {
     return YAREL_OK;
 }
 
-int yarelCommandAddressOfb(yarelInterp* interp, int, char** argv, void*) {
+// "addressofb name" and "strptr name": the address of the variable's value
+// (a structure's or member's own text).
+int value_address(yarelInterp* interp, char** argv) {
     YAREL_MARK_POSITION();
     try {
         yarelVar* v = yarelGetVar(interp, argv[1], -1);
@@ -57,6 +59,9 @@ int yarelCommandAddressOfb(yarelInterp* interp, int, char** argv, void*) {
         return refused(interp, "yarelCommandAddressOfb", nullptr);
     }
 }
+
+int yarelCommandAddressOfb(yarelInterp* interp, int, char** argv, void*) { return value_address(interp, argv); }
+int yarelCommandStrptr(yarelInterp* interp, int, char** argv, void*) { return value_address(interp, argv); }
 
 int yarelCommandOfAddress(yarelInterp* interp, int, char** argv, void*) {
     YAREL_MARK_POSITION();
@@ -202,18 +207,30 @@ int memoryMemset(yarelInterp* interp, int, char** argv) {
     return YAREL_OK;
 }
 
-int yarelCommandMemory(yarelInterp* interp, int argc, char** argv, void*) {
+// Runs one of the memory commands when its words are enough (else "Invalid
+// argument(s)"), a fault of the heap or of a pointer turned into the report.
+int memory_command(yarelInterp* interp, int argc, char** argv, int (*op)(yarelInterp*, int, char**),
+                   bool words_enough) {
     YAREL_MARK_POSITION();
     try {
-        const char* cmd = argv[0];
-        if (strcmp(cmd, "memset") == 0 && argc == 4) return memoryMemset(interp, argc, argv);
-        if (strcmp(cmd, "memcpy") == 0 && argc >= 4) return memoryMemcpy(interp, argc, argv);
-        if (strcmp(cmd, "free") == 0) return memoryFree(interp, argc, argv);
-        if (strcmp(cmd, "malloc") == 0 && argc >= 2) return memoryMalloc(interp, argc, argv);
+        if (words_enough) return op(interp, argc, argv);
         return invalid_arguments(interp, argv);
     } catch (...) {
         return memory_fault(interp);
     }
+}
+
+int yarelCommandFree(yarelInterp* interp, int argc, char** argv, void*) {
+    return memory_command(interp, argc, argv, memoryFree, true);
+}
+int yarelCommandMalloc(yarelInterp* interp, int argc, char** argv, void*) {
+    return memory_command(interp, argc, argv, memoryMalloc, argc >= 2);
+}
+int yarelCommandMemcpy(yarelInterp* interp, int argc, char** argv, void*) {
+    return memory_command(interp, argc, argv, memoryMemcpy, argc >= 4);
+}
+int yarelCommandMemset(yarelInterp* interp, int argc, char** argv, void*) {
+    return memory_command(interp, argc, argv, memoryMemset, argc == 4);
 }
 
 // ---- sizeof and the casts ----
@@ -230,7 +247,13 @@ int yarelCommandSizeof(yarelInterp* interp, int, char** argv, void*) {
     return YAREL_OK;
 }
 
-int yarelCommandCast(yarelInterp* interp, int, char** argv, void*) {
+// What a cast makes of the integer: a width and whether it is signed, the
+// whole 64 bits, or a real.
+enum class CastKind { Char, UChar, Short, UShort, Long, ULong, Unsigned, Signed, Real };
+
+// "char value" ... "double value": the value read as an integer (or a real)
+// and cut to the cast's width.
+int cast_command(yarelInterp* interp, char** argv, CastKind kind) {
     const char* word = argv[1];
     const char a = word[0], b = word[0] ? to_lower_ascii(word[1]) : 0;
     const bool prefixed = (a == '0' && (b == 'x' || b == 'b' || b == 'o')) || (a == '&' && (b == 'h' || b == 'b'));
@@ -242,21 +265,55 @@ int yarelCommandCast(yarelInterp* interp, int, char** argv, void*) {
     } else {
         v = kit::read_atoi64(word);
     }
-    const char* cmd = argv[0];
     const uint64_t u = static_cast<uint64_t>(v);
-    if (kit::equals_nocase(cmd, "char")) kit::set_result_int(interp, static_cast<int8_t>(u & 0xFF));
-    else if (kit::equals_nocase(cmd, "uchar")) kit::set_result_int(interp, static_cast<int64_t>(u & 0xFF));
-    else if (kit::equals_nocase(cmd, "short")) kit::set_result_int(interp, static_cast<int16_t>(u & 0xFFFF));
-    else if (kit::equals_nocase(cmd, "ushort")) kit::set_result_int(interp, static_cast<int64_t>(u & 0xFFFF));
-    else if (kit::equals_nocase(cmd, "long")) kit::set_result_int(interp, static_cast<int32_t>(u & 0xFFFFFFFFu));
-    else if (kit::equals_nocase(cmd, "ulong")) kit::set_result_uint(interp, u & 0xFFFFFFFFu);
-    else if (kit::equals_nocase(cmd, "unsigned") || kit::equals_nocase(cmd, "uint")) kit::set_result_uint(interp, u);
-    else if (kit::equals_nocase(cmd, "int") || kit::equals_nocase(cmd, "wide") || kit::equals_nocase(cmd, "signed"))
-        kit::set_result_int(interp, v);
-    else if (kit::equals_nocase(cmd, "float") || kit::equals_nocase(cmd, "double"))
-        kit::set_result_real(interp, prefixed ? static_cast<double>(v) : kit::read_atof(word), "%.15f");
-    else kit::set_result(interp, word);
+    switch (kind) {
+        case CastKind::Char: kit::set_result_int(interp, static_cast<int8_t>(u & 0xFF)); break;
+        case CastKind::UChar: kit::set_result_int(interp, static_cast<int64_t>(u & 0xFF)); break;
+        case CastKind::Short: kit::set_result_int(interp, static_cast<int16_t>(u & 0xFFFF)); break;
+        case CastKind::UShort: kit::set_result_int(interp, static_cast<int64_t>(u & 0xFFFF)); break;
+        case CastKind::Long: kit::set_result_int(interp, static_cast<int32_t>(u & 0xFFFFFFFFu)); break;
+        case CastKind::ULong: kit::set_result_uint(interp, u & 0xFFFFFFFFu); break;
+        case CastKind::Unsigned: kit::set_result_uint(interp, u); break;
+        case CastKind::Signed: kit::set_result_int(interp, v); break;
+        case CastKind::Real:
+            kit::set_result_real(interp, prefixed ? static_cast<double>(v) : kit::read_atof(word), "%.15f");
+            break;
+    }
     return YAREL_OK;
+}
+
+int yarelCommandChar(yarelInterp* interp, int, char** argv, void*) { return cast_command(interp, argv, CastKind::Char); }
+int yarelCommandUchar(yarelInterp* interp, int, char** argv, void*) {
+    return cast_command(interp, argv, CastKind::UChar);
+}
+int yarelCommandShort(yarelInterp* interp, int, char** argv, void*) {
+    return cast_command(interp, argv, CastKind::Short);
+}
+int yarelCommandUshort(yarelInterp* interp, int, char** argv, void*) {
+    return cast_command(interp, argv, CastKind::UShort);
+}
+int yarelCommandLong(yarelInterp* interp, int, char** argv, void*) { return cast_command(interp, argv, CastKind::Long); }
+int yarelCommandUlong(yarelInterp* interp, int, char** argv, void*) {
+    return cast_command(interp, argv, CastKind::ULong);
+}
+int yarelCommandUnsigned(yarelInterp* interp, int, char** argv, void*) {
+    return cast_command(interp, argv, CastKind::Unsigned);
+}
+int yarelCommandUint(yarelInterp* interp, int, char** argv, void*) {
+    return cast_command(interp, argv, CastKind::Unsigned);
+}
+int yarelCommandInt(yarelInterp* interp, int, char** argv, void*) { return cast_command(interp, argv, CastKind::Signed); }
+int yarelCommandWide(yarelInterp* interp, int, char** argv, void*) {
+    return cast_command(interp, argv, CastKind::Signed);
+}
+int yarelCommandSigned(yarelInterp* interp, int, char** argv, void*) {
+    return cast_command(interp, argv, CastKind::Signed);
+}
+int yarelCommandFloat(yarelInterp* interp, int, char** argv, void*) {
+    return cast_command(interp, argv, CastKind::Real);
+}
+int yarelCommandDouble(yarelInterp* interp, int, char** argv, void*) {
+    return cast_command(interp, argv, CastKind::Real);
 }
 
 }  // namespace
@@ -305,26 +362,26 @@ int yarelCommandOfAddressb(yarelInterp* interp, int argc, char** argv, void*) {
 const yarelCommandSpec yarelMemoryCommands[] = {
     {"addressof", yarelCommandAddressOf, 2, 2},
     {"addressofb", yarelCommandAddressOfb, 2, 2},
-    {"char", yarelCommandCast, 2, -1},
-    {"double", yarelCommandCast, 2, -1},
-    {"float", yarelCommandCast, 2, -1},
-    {"free", yarelCommandMemory, 1, -1},
-    {"int", yarelCommandCast, 2, -1},
-    {"long", yarelCommandCast, 2, -1},
-    {"malloc", yarelCommandMemory, 1, -1},
-    {"memcpy", yarelCommandMemory, 1, -1},
-    {"memset", yarelCommandMemory, 1, -1},
+    {"char", yarelCommandChar, 2, -1},
+    {"double", yarelCommandDouble, 2, -1},
+    {"float", yarelCommandFloat, 2, -1},
+    {"free", yarelCommandFree, 1, -1},
+    {"int", yarelCommandInt, 2, -1},
+    {"long", yarelCommandLong, 2, -1},
+    {"malloc", yarelCommandMalloc, 1, -1},
+    {"memcpy", yarelCommandMemcpy, 1, -1},
+    {"memset", yarelCommandMemset, 1, -1},
     {"ofaddress", yarelCommandOfAddress, 2, -1},
     {"ofaddressb", yarelCommandOfAddressb, 2, -1},
-    {"short", yarelCommandCast, 2, -1},
-    {"signed", yarelCommandCast, 2, -1},
+    {"short", yarelCommandShort, 2, -1},
+    {"signed", yarelCommandSigned, 2, -1},
     {"sizeof", yarelCommandSizeof, 2, 2},
-    {"strptr", yarelCommandAddressOfb, 2, 2},
-    {"uchar", yarelCommandCast, 2, -1},
-    {"uint", yarelCommandCast, 2, -1},
-    {"ulong", yarelCommandCast, 2, -1},
-    {"unsigned", yarelCommandCast, 2, -1},
-    {"ushort", yarelCommandCast, 2, -1},
-    {"wide", yarelCommandCast, 2, -1},
+    {"strptr", yarelCommandStrptr, 2, 2},
+    {"uchar", yarelCommandUchar, 2, -1},
+    {"uint", yarelCommandUint, 2, -1},
+    {"ulong", yarelCommandUlong, 2, -1},
+    {"unsigned", yarelCommandUnsigned, 2, -1},
+    {"ushort", yarelCommandUshort, 2, -1},
+    {"wide", yarelCommandWide, 2, -1},
     {nullptr, nullptr},
 };

@@ -179,7 +179,9 @@ int yarelCommandBit(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
-int yarelCommandMknCvn(yarelInterp* interp, int, char** argv, void*) {
+// "mkn text" packs a numeric text, "cvn text" unpacks one. Which of the two
+// goes by the word typed, so an alias under another name is an error.
+int pack_unpack(yarelInterp* interp, char** argv) {
     if (strcmp(argv[0], "mkn") == 0) {
         kit::take_result(interp, pack_numeric_string(argv[1], 0));
     } else if (strcmp(argv[0], "cvn") == 0) {
@@ -190,6 +192,9 @@ int yarelCommandMknCvn(yarelInterp* interp, int, char** argv, void*) {
     return YAREL_OK;
 }
 
+int yarelCommandMkn(yarelInterp* interp, int, char** argv, void*) { return pack_unpack(interp, argv); }
+int yarelCommandCvn(yarelInterp* interp, int, char** argv, void*) { return pack_unpack(interp, argv); }
+
 }  // namespace
 
 const yarelCommandSpec yarelNumberConversionCommands[] = {
@@ -197,7 +202,7 @@ const yarelCommandSpec yarelNumberConversionCommands[] = {
     {"bintoint", yarelCommandBintoint, 2, 2},
     {"bit", yarelCommandBit, 3, -1},
     {"convbase", yarelCommandConvbase, 3, 3},
-    {"cvn", yarelCommandMknCvn, 2, -1},
+    {"cvn", yarelCommandCvn, 2, -1},
     {"fromhex", yarelCommandFromhex, 2, 2},
     {"hextoint", yarelCommandHextoint, 2, -1},
     {"inttobin", yarelCommandInttobin, 2, -1},
@@ -205,7 +210,7 @@ const yarelCommandSpec yarelNumberConversionCommands[] = {
     {"inttooct", yarelCommandInttooct, 2, 2},
     {"ip_to_long", yarelCommandIpToLong, 2, -1},
     {"long_to_ip", yarelCommandLongToIp, 2, -1},
-    {"mkn", yarelCommandMknCvn, 2, -1},
+    {"mkn", yarelCommandMkn, 2, -1},
     {"octtoint", yarelCommandOcttoint, 2, 2},
     {"tohex", yarelCommandTohex, 2, -1},
     {nullptr, nullptr},

@@ -70,30 +70,44 @@ bool class_xdigit(unsigned char c) {
     return class_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-struct CharClass {
-    const char* name;
-    bool (*test)(unsigned char);
-};
-const CharClass charClasses[] = {
-    {"is_alnum", class_alnum}, {"is_alpha", class_alpha}, {"is_digit", class_digit},
-    {"is_lower", class_lower}, {"is_punct", class_punct}, {"is_space", class_space},
-    {"is_upper", class_upper}, {"is_xdigit", class_xdigit},
-};
-
-int yarelCommandIsClass(yarelInterp* interp, int argc, char** argv, void*) {
-    bool (*test)(unsigned char) = nullptr;
-    for (const CharClass& c : charClasses)
-        if (strcmp(argv[0], c.name) == 0) test = c.test;
+// "is_<class> text ?-var?": whether the text (or the variable's value) is
+// not empty and every character is of the class.
+int char_class_command(yarelInterp* interp, int argc, char** argv, bool (*test)(unsigned char)) {
     const char* text = argv[1];
     if (argc > 2 && strcmp(argv[2], "-var") == 0) {
         yarelVar* var = yarelGetVar(interp, argv[1], -1);
         if (var && var->type != YAREL_VAR_AUTO) return YAREL_ERROR;
         text = var && var->val ? var->val : "";
     }
-    bool all = test && *text;
+    bool all = *text != 0;
     for (const char* p = text; all && *p; ++p) all = test(static_cast<unsigned char>(*p));
     kit::set_result_bool(interp, all);
     return YAREL_OK;
+}
+
+int yarelCommandIsAlnum(yarelInterp* interp, int argc, char** argv, void*) {
+    return char_class_command(interp, argc, argv, class_alnum);
+}
+int yarelCommandIsAlpha(yarelInterp* interp, int argc, char** argv, void*) {
+    return char_class_command(interp, argc, argv, class_alpha);
+}
+int yarelCommandIsDigit(yarelInterp* interp, int argc, char** argv, void*) {
+    return char_class_command(interp, argc, argv, class_digit);
+}
+int yarelCommandIsLower(yarelInterp* interp, int argc, char** argv, void*) {
+    return char_class_command(interp, argc, argv, class_lower);
+}
+int yarelCommandIsPunct(yarelInterp* interp, int argc, char** argv, void*) {
+    return char_class_command(interp, argc, argv, class_punct);
+}
+int yarelCommandIsSpace(yarelInterp* interp, int argc, char** argv, void*) {
+    return char_class_command(interp, argc, argv, class_space);
+}
+int yarelCommandIsUpper(yarelInterp* interp, int argc, char** argv, void*) {
+    return char_class_command(interp, argc, argv, class_upper);
+}
+int yarelCommandIsXdigit(yarelInterp* interp, int argc, char** argv, void*) {
+    return char_class_command(interp, argc, argv, class_xdigit);
 }
 
 // ---- precision ----
@@ -196,7 +210,9 @@ int yarelCommandFpart(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
-int yarelCommandFractionIntegral(yarelInterp* interp, int, char** argv, void*) {
+// "fraction x" and "integral x". Which part goes by the word typed (case
+// blind), so an alias of fraction under another name gives the integral part.
+int fraction_integral(yarelInterp* interp, char** argv) {
     double whole;
     double fraction = std::modf(kit::read_atof(argv[1]), &whole);
     if (kit::equals_nocase(argv[0], "fraction")) {
@@ -210,6 +226,9 @@ int yarelCommandFractionIntegral(yarelInterp* interp, int, char** argv, void*) {
     }
     return YAREL_OK;
 }
+
+int yarelCommandFraction(yarelInterp* interp, int, char** argv, void*) { return fraction_integral(interp, argv); }
+int yarelCommandIntegral(yarelInterp* interp, int, char** argv, void*) { return fraction_integral(interp, argv); }
 
 int yarelCommandRound(yarelInterp* interp, int argc, char** argv, void*) {
     int16_t places = argc > 2 ? static_cast<int16_t>(kit::read_atoi(argv[2])) : 0;
@@ -259,8 +278,8 @@ int yarelCommandVfract(yarelInterp* interp, int argc, char** argv, void*) {
 
 // ---- integers ----
 
-int yarelCommandMinMax(yarelInterp* interp, int argc, char** argv, void*) {
-    bool want_min = strcmp(argv[0], "min") == 0;
+// "min n ..." and "max n ...": the least or the greatest of the integers.
+int min_max(yarelInterp* interp, int argc, char** argv, bool want_min) {
     int64_t best = 0;
     for (int i = 1; i < argc; ++i) {
         int64_t v;
@@ -270,6 +289,9 @@ int yarelCommandMinMax(yarelInterp* interp, int argc, char** argv, void*) {
     kit::set_result_int(interp, best);
     return YAREL_OK;
 }
+
+int yarelCommandMin(yarelInterp* interp, int argc, char** argv, void*) { return min_max(interp, argc, argv, true); }
+int yarelCommandMax(yarelInterp* interp, int argc, char** argv, void*) { return min_max(interp, argc, argv, false); }
 
 int64_t saturating_add(int64_t a, int64_t b) {
     int64_t r;
@@ -324,7 +346,7 @@ int yarelCommandComma(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
-int yarelCommandCompare(yarelInterp* interp, int, char** argv, void*) {
+int yarelCommandLessEqualsGreater(yarelInterp* interp, int, char** argv, void*) {
     const unsigned char* a = reinterpret_cast<const unsigned char*>(argv[1]);
     const unsigned char* b = reinterpret_cast<const unsigned char*>(argv[2]);
     while (*a && *a == *b) ++a, ++b;
@@ -342,60 +364,66 @@ int yarelCommandFib(yarelInterp* interp, int, char** argv, void*) {
 
 // ---- truth texts ----
 
-int yarelCommandTruth(yarelInterp* interp, int argc, char** argv, void*) {
-    if (kit::equals_nocase(argv[0], "sbool")) {
-        // bool, true and false share this handler with no least count.
-        if (argc < 2) return yarelArityError(interp, argc, argv);
-        kit::set_result(interp, kit::read_atoi(argv[1]) != 0 ? "-1" : "0");
-        return YAREL_OK;
-    }
-    const char* word = argc > 1 ? argv[1] : argv[0];
-    if (kit::equals_nocase(word, "true")) {
+// "bool ?value?", "true ?value?" and "false ?value?": a value "true" or
+// "false" (any case) gives 1 or 0, another value "true" or "false" by its
+// integer; without a value each gives its own answer (bare).
+int truth_text(yarelInterp* interp, int argc, char** argv, const char* bare) {
+    if (argc < 2) {
+        kit::set_result(interp, bare);
+    } else if (kit::equals_nocase(argv[1], "true")) {
         kit::set_result(interp, "1");
-    } else if (kit::equals_nocase(word, "false")) {
+    } else if (kit::equals_nocase(argv[1], "false")) {
         kit::set_result(interp, "0");
-    } else if (argc < 2) {
-        kit::set_result(interp, "false");
     } else {
         kit::set_result(interp, kit::read_atoi(argv[1]) != 0 ? "true" : "false");
     }
     return YAREL_OK;
 }
 
+int yarelCommandBool(yarelInterp* interp, int argc, char** argv, void*) { return truth_text(interp, argc, argv, "false"); }
+int yarelCommandTrue(yarelInterp* interp, int argc, char** argv, void*) { return truth_text(interp, argc, argv, "1"); }
+int yarelCommandFalse(yarelInterp* interp, int argc, char** argv, void*) { return truth_text(interp, argc, argv, "0"); }
+
+int yarelCommandSbool(yarelInterp* interp, int, char** argv, void*) {
+    kit::set_result(interp, kit::read_atoi(argv[1]) != 0 ? "-1" : "0");
+    return YAREL_OK;
+}
+
 }  // namespace
 
+// <=> LessEqualsGreater (the handler of the symbol command, spelled out)
 const yarelCommandSpec yarelNumericCommands[] = {
-    {"<=>", yarelCommandCompare, 3, -1},
+    {"<=>", yarelCommandLessEqualsGreater, 3, -1},
     {"atof", yarelCommandAtof, 2, -1},
-    {"bool", yarelCommandTruth, 1, -1},
+    {"bool", yarelCommandBool, 1, -1},
     {"ceil", yarelCommandCeil, 2, -1},
     {"comma", yarelCommandComma, 2, -1},
-    {"false", yarelCommandTruth, 1, -1},
+    {"false", yarelCommandFalse, 1, -1},
     {"fib", yarelCommandFib, 2, -1},
     {"fmod", yarelCommandFmod, 3, -1},
     {"fpart", yarelCommandFpart, 2, -1},
-    {"fraction", yarelCommandFractionIntegral, 2, 2},
+    {"fraction", yarelCommandFraction, 2, 2},
     {"ftoa", yarelCommandFtoa, 2, -1},
     {"inrange", yarelCommandInrange, 3, -1},
-    {"integral", yarelCommandFractionIntegral, 2, 2},
-    {"is_alnum", yarelCommandIsClass, 2, -1},
-    {"is_alpha", yarelCommandIsClass, 2, -1},
-    {"is_digit", yarelCommandIsClass, 2, -1},
-    {"is_lower", yarelCommandIsClass, 2, -1},
+    {"integral", yarelCommandIntegral, 2, 2},
+    {"is_alnum", yarelCommandIsAlnum, 2, -1},
+    {"is_alpha", yarelCommandIsAlpha, 2, -1},
+    {"is_digit", yarelCommandIsDigit, 2, -1},
+    {"is_lower", yarelCommandIsLower, 2, -1},
     {"is_mod", yarelCommandIsMod, 3, -1},
-    {"is_punct", yarelCommandIsClass, 2, -1},
-    {"is_space", yarelCommandIsClass, 2, -1},
-    {"is_upper", yarelCommandIsClass, 2, -1},
-    {"is_xdigit", yarelCommandIsClass, 2, -1},
-    {"max", yarelCommandMinMax, 2, -1},
+    {"is_punct", yarelCommandIsPunct, 2, -1},
+    {"is_space", yarelCommandIsSpace, 2, -1},
+    {"is_upper", yarelCommandIsUpper, 2, -1},
+    {"is_xdigit", yarelCommandIsXdigit, 2, -1},
+    {"max", yarelCommandMax, 2, -1},
     {"mean", yarelCommandMean, 2, -1},
     {"median", yarelCommandMedian, 2, -1},
-    {"min", yarelCommandMinMax, 2, -1},
+    {"min", yarelCommandMin, 2, -1},
     {"mode", yarelCommandMode, 2, -1},
     {"precision", yarelCommandPrecision, 2, -1},
     {"round", yarelCommandRound, 2, -1},
-    {"sbool", yarelCommandTruth, 2, -1},
-    {"true", yarelCommandTruth, 1, -1},
+    {"sbool", yarelCommandSbool, 2, -1},
+    {"true", yarelCommandTrue, 1, -1},
     {"vfract", yarelCommandVfract, 2, -1},
     {nullptr, nullptr},
 };

@@ -339,8 +339,8 @@ int structDump(yarelInterp* interp, int argc, char** argv) {
 }
 
 int structSetSub(yarelInterp* interp, int argc, char** argv) {
-    if (argc == 3) return yarelCommandStructItem(interp, argc - 1, argv + 1, nullptr);
-    return yarelCommandStructSet(interp, argc - 1, argv + 1, nullptr);
+    if (argc == 3) return yarelStructItem(interp, argc - 1, argv + 1, nullptr);
+    return yarelStructSet(interp, argc - 1, argv + 1, nullptr);
 }
 
 int structSetb(yarelInterp* interp, int argc, char** argv) {
@@ -348,7 +348,7 @@ int structSetb(yarelInterp* interp, int argc, char** argv) {
 }
 
 int structItemSub(yarelInterp* interp, int argc, char** argv) {
-    return yarelCommandStructItem(interp, argc - 1, argv + 1, nullptr);
+    return yarelStructItem(interp, argc - 1, argv + 1, nullptr);
 }
 
 int access_refused() {
@@ -440,10 +440,10 @@ int yarelCommandNew(yarelInterp* interp, int, char** argv, void*) {
     return YAREL_OK;
 }
 
-int yarelCommandStructDereference(yarelInterp* interp, int argc, char** argv, void*) {
+int yarelCommandEqualsGreaterGreater(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     try {
-        int status = yarelCommandStructItem(interp, 2, argv, nullptr);
+        int status = yarelStructItem(interp, 2, argv, nullptr);
         if (status != YAREL_OK) return status;
         std::string command = yarelResultText(interp);
         if (command.empty()) {
@@ -464,7 +464,7 @@ int yarelCommandStructDereference(yarelInterp* interp, int argc, char** argv, vo
 
 }  // namespace
 
-int yarelCommandStructItem(yarelInterp* interp, int argc, char** argv, void*) {
+int yarelStructItem(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     if (argc < 2) return yarelArityError(interp, argc, argv);
     try {
@@ -496,7 +496,7 @@ int yarelCommandStructItem(yarelInterp* interp, int argc, char** argv, void*) {
     }
 }
 
-int yarelCommandStructSet(yarelInterp* interp, int argc, char** argv, void*) {
+int yarelStructSet(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     if (argc < 3) return yarelArityError(interp, argc, argv);
     try {
@@ -569,10 +569,23 @@ int yarelCommandStruct(yarelInterp* interp, int argc, char** argv, void*) {
     }
 }
 
+namespace {
+
+int yarelCommandMinusGreater(yarelInterp* interp, int argc, char** argv, void*) {
+    return yarelStructItem(interp, argc, argv, nullptr);
+}
+int yarelCommandEqualsGreater(yarelInterp* interp, int argc, char** argv, void*) {
+    return yarelStructSet(interp, argc, argv, nullptr);
+}
+
+}  // namespace
+
+// The handlers of the symbol commands, spelled out: -> MinusGreater,
+// => EqualsGreater, =>> EqualsGreaterGreater.
 const yarelCommandSpec yarelStructCommands[] = {
-    {"->", yarelCommandStructItem, 2, -1},
-    {"=>", yarelCommandStructSet, 3, -1},
-    {"=>>", yarelCommandStructDereference, 2, -1},
+    {"->", yarelCommandMinusGreater, 2, -1},
+    {"=>", yarelCommandEqualsGreater, 3, -1},
+    {"=>>", yarelCommandEqualsGreaterGreater, 2, -1},
     {"new", yarelCommandNew, 3, -1},
     {"struct", yarelCommandStruct, 3, -1},
     {nullptr, nullptr},

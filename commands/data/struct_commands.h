@@ -13,10 +13,10 @@
 
 // The member reader (`->`): the evaluator reads $s.m through it with the
 // words "item" and the member's name, and incr/decr read a member with it.
-int yarelCommandStructItem(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelStructItem(yarelInterp* interp, int argc, char** argv, void* privdata);
 // The member writer (`=>`): incr and decr write a member through it with the
 // words "set", the member's name and the new value.
-int yarelCommandStructSet(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelStructSet(yarelInterp* interp, int argc, char** argv, void* privdata);
 // The member of the structure variable structName that the text ".member"
 // names: a new heap copy of its bytes, or null. The evaluator calls it for
 // $a(i).member, where the element holds the structure's name.

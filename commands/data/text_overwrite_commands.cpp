@@ -304,6 +304,7 @@ int yarelCommandMap(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
+// . Dot (the handler of the symbol command, spelled out)
 const yarelCommandSpec yarelTextOverwriteCommands[] = {
     {".", yarelCommandDot, 2, -1},
     {"filter", yarelCommandFilter, 3, -1},

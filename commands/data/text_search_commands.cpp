@@ -124,6 +124,10 @@ int yarelCommandRinstr(yarelInterp* interp, int argc, char** argv, void*) {
     return search_common(interp, argc, argv, true);
 }
 
+int yarelCommandStrstrr(yarelInterp* interp, int argc, char** argv, void*) {
+    return search_common(interp, argc, argv, true);
+}
+
 // charcount text set ?-nocase?: "-nocase" only as the third argument.
 int yarelCommandCharcount(yarelInterp* interp, int argc, char** argv, void*) {
     const bool nocase = argc > 3 && is_word(argv[3], "-nocase");
@@ -812,7 +816,7 @@ const yarelCommandSpec yarelTextSearchCommands[] = {
     {"striptor", yarelCommandStriptor, 3, -1},
     {"strsplit", yarelCommandStrsplit, 2, -1},
     {"strstr", yarelCommandStrstr, 2, -1},
-    {"strstrr", yarelCommandRinstr, 2, -1},
+    {"strstrr", yarelCommandStrstrr, 2, -1},
     {"strto", yarelCommandStrto, 2, -1},
     {"strtok", yarelCommandStrtok, 4, -1},
     {"strtor", yarelCommandStrtor, 2, -1},

@@ -117,7 +117,9 @@ int yarelCommandGetFolder(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 // get_fileopen / get_filesave ?filter? ?title? ?initdir? ?flags? ?defname?
-int yarelCommandGetFile(yarelInterp* interp, int argc, char** argv, void*) {
+// The open dialog only under the name get_fileopen (any case): an alias
+// under another name shows the save dialog.
+int file_dialog(yarelInterp* interp, int argc, char** argv) {
     const bool open = kit::equals_nocase(argv[0], "get_fileopen");
     const char* filter = word_or_default(argc, argv, 1, "*.*");
     const char* title = word_or_default(argc, argv, 2, "Select File");
@@ -138,11 +140,18 @@ int yarelCommandGetFile(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
+int yarelCommandGetFileopen(yarelInterp* interp, int argc, char** argv, void*) {
+    return file_dialog(interp, argc, argv);
+}
+int yarelCommandGetFilesave(yarelInterp* interp, int argc, char** argv, void*) {
+    return file_dialog(interp, argc, argv);
+}
+
 }  // namespace
 
 const yarelCommandSpec yarelDialogCommands[] = {
-    {"get_fileopen", yarelCommandGetFile, 1, -1},
-    {"get_filesave", yarelCommandGetFile, 1, -1},
+    {"get_fileopen", yarelCommandGetFileopen, 1, -1},
+    {"get_filesave", yarelCommandGetFilesave, 1, -1},
     {"get_folder", yarelCommandGetFolder, 1, -1},
     {"inputbox", kit::guarded<yarelCommandInputbox>, 1, -1},
     {"msgbox", yarelCommandMsgbox, 2, -1},

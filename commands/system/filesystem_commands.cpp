@@ -305,7 +305,9 @@ int yarelCommandLs(yarelInterp* interp, int argc, char** argv, void*) {
 
 // ---- cd, getcwd, pwd ----
 
-int yarelCommandCd(yarelInterp* interp, int argc, char** argv, void*) {
+// "cd ?path?" and "chdir ?path?"; under the name "cd.." (an alias) the
+// folder above, whatever the words.
+int change_directory(yarelInterp* interp, int argc, char** argv) {
     if (kit::equals_nocase(argv[0], "cd..")) {
         kit::set_result_bool(interp, platform_change_directory(".."));
         return YAREL_OK;
@@ -319,7 +321,14 @@ int yarelCommandCd(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
-int yarelCommandGetcwd(yarelInterp* interp, int argc, char** argv, void*) {
+int yarelCommandCd(yarelInterp* interp, int argc, char** argv, void*) { return change_directory(interp, argc, argv); }
+int yarelCommandChdir(yarelInterp* interp, int argc, char** argv, void*) {
+    return change_directory(interp, argc, argv);
+}
+
+// "getcwd ?-unix?" (escaped) and "pwd ?-unix?" (plain). The form goes by the
+// word typed; under another name (an alias) the result is left as it was.
+int current_directory(yarelInterp* interp, int argc, char** argv) {
     char folder[PATH_BUFFER_SIZE];
     if (!platform_current_directory(folder, sizeof folder)) {
         kit::set_result(interp, "");
@@ -334,6 +343,11 @@ int yarelCommandGetcwd(yarelInterp* interp, int argc, char** argv, void*) {
     }
     return YAREL_OK;
 }
+
+int yarelCommandGetcwd(yarelInterp* interp, int argc, char** argv, void*) {
+    return current_directory(interp, argc, argv);
+}
+int yarelCommandPwd(yarelInterp* interp, int argc, char** argv, void*) { return current_directory(interp, argc, argv); }
 
 // ---- copyfile, movefile, ren, unlink ----
 
@@ -523,6 +537,10 @@ int yarelCommandNormalPath(yarelInterp* interp, int, char** argv, void*) {
 
 namespace {
 
+int yarelCommandMd(yarelInterp* interp, int argc, char** argv, void*) {
+    return yarelCommandMkdir(interp, argc, argv, nullptr);
+}
+
 int yarelCommandMkdirs(yarelInterp* interp, int, char** argv, void*) {
     kit::set_result_bool(interp, make_directories(argv[1]) > 0);
     return YAREL_OK;
@@ -591,7 +609,7 @@ int yarelCommandLinkToPath(yarelInterp* interp, int, char** argv, void*) {
 const yarelCommandSpec yarelFilesystemCommands[] = {
     {"addslash", yarelCommandAddslash, 2, -1},
     {"cd", yarelCommandCd, 1, -1},
-    {"chdir", yarelCommandCd, 1, -1},
+    {"chdir", yarelCommandChdir, 1, -1},
     {"copyfile", kit::guarded<yarelCommandCopyfile>, 3, -1},
     {"diskfree", yarelCommandDiskfree, 2, 2},
     {"diskstat", yarelCommandDiskstat, 2, -1},
@@ -602,13 +620,13 @@ const yarelCommandSpec yarelFilesystemCommands[] = {
     {"is_file", yarelCommandIsFile, 2, 2},
     {"link_to_path", yarelCommandLinkToPath, 2, -1},
     {"ls", yarelCommandLs, 1, -1},
-    {"md", yarelCommandMkdir, 2, 2},
+    {"md", yarelCommandMd, 2, 2},
     {"mkdir", yarelCommandMkdir, 2, 2},
     {"mkdirs", yarelCommandMkdirs, 2, 2},
     {"mktemp", yarelCommandMktemp, 1, -1},
     {"movefile", yarelCommandMovefile, 3, -1},
     {"normal_path", yarelCommandNormalPath, 2, -1},
-    {"pwd", yarelCommandGetcwd, 1, -1},
+    {"pwd", yarelCommandPwd, 1, -1},
     {"ren", yarelCommandRen, 3, 3},
     {"rmdir", yarelCommandRmdir, 2, 2},
     {"unlink", yarelCommandUnlink, 2, -1},

@@ -228,9 +228,13 @@ int yarelCommandSysfree(yarelInterp* interp, int, char** argv, void*) {
     return YAREL_OK;
 }
 
-int yarelCommandPid(yarelInterp* interp, int, char** argv, void*) {
-    if (strcmp(argv[0], "pid") == 0) kit::set_result_uint(interp, uint32_t(platform_process_id()));
-    else kit::set_result_uint(interp, uint32_t(platform_thread_id()));
+int yarelCommandPid(yarelInterp* interp, int, char**, void*) {
+    kit::set_result_uint(interp, uint32_t(platform_process_id()));
+    return YAREL_OK;
+}
+
+int yarelCommandTid(yarelInterp* interp, int, char**, void*) {
+    kit::set_result_uint(interp, uint32_t(platform_thread_id()));
     return YAREL_OK;
 }
 
@@ -439,11 +443,9 @@ int yarelCommandShell(yarelInterp* interp, int argc, char** argv, void*) {
     return started ? YAREL_OK : YAREL_ERROR;
 }
 
-}  // namespace
-
-int yarelCommandExec(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc < 1 || !argv || !argv[0]) return YAREL_ERROR;
-    const int first = kit::equals_nocase(argv[0], "exec") ? 1 : 0;
+// Runs the words from argv[first] on as a program and its arguments (through
+// COMSPEC /C when it is set) and waits for it: the result is its exit code.
+int run_program(yarelInterp* interp, int argc, char** argv, int first) {
     std::vector<std::string> words;
     if (const char* comspec = command_interpreter()) words = {comspec, "/C"};
     for (int i = first; i < argc; ++i) words.push_back(child_word(argv[i]));
@@ -459,6 +461,20 @@ int yarelCommandExec(yarelInterp* interp, int argc, char** argv, void*) {
     if (!started) return YAREL_ERROR;
     kit::set_result_int(interp, int32_t(code));
     return YAREL_OK;
+}
+
+// "exec program ?arg ...?" runs the words after its own; "@ ..." puts "@"
+// first.
+int yarelCommandExec(yarelInterp* interp, int argc, char** argv, void*) { return run_program(interp, argc, argv, 1); }
+int yarelCommandAt(yarelInterp* interp, int argc, char** argv, void*) { return run_program(interp, argc, argv, 0); }
+
+}  // namespace
+
+int yarelExecUnknownWord(yarelInterp* interp, int argc, char** argv, void*) {
+    if (argc < 1 || !argv || !argv[0]) return YAREL_ERROR;
+    // The word "exec" reaches here only when that command is gone: its
+    // words are the program, as they would be for the command.
+    return run_program(interp, argc, argv, kit::equals_nocase(argv[0], "exec") ? 1 : 0);
 }
 
 namespace {
@@ -574,8 +590,9 @@ int yarelCommandWinError(yarelInterp* interp, int, char** argv, void*) {
 
 }  // namespace
 
+// @ At (the handler of the symbol command, spelled out)
 const yarelCommandSpec yarelOsCommands[] = {
-    {"@", yarelCommandExec, 1, -1},
+    {"@", yarelCommandAt, 1, -1},
     {"beep", yarelCommandBeep, 1, -1},
     {"clipboard", yarelCommandClipboard, 2, -1},
     {"doevents", yarelCommandDoevents, 1, -1},
@@ -596,7 +613,7 @@ const yarelCommandSpec yarelOsCommands[] = {
     {"spawn", yarelCommandSpawn, 3, -1},
     {"stop_wav", yarelCommandStopWav, 1, -1},
     {"sysfree", yarelCommandSysfree, 2, 2},
-    {"tid", yarelCommandPid, 1, -1},
+    {"tid", yarelCommandTid, 1, -1},
     {"username", yarelCommandUsername, 1, -1},
     {"win_error", yarelCommandWinError, 2, -1},
     {nullptr, nullptr},

@@ -6,9 +6,9 @@
 
 #include "interp/yarel_records.h"
 
-// The exec handler: the evaluator runs it for an unknown command word while
+// Runs an unknown command word as a program: the evaluator calls it while
 // autoexec is on, with the whole word vector of that command
 // (yarelHooks.exec).
-int yarelCommandExec(yarelInterp* interp, int argc, char** argv, void* privdata);
+int yarelExecUnknownWord(yarelInterp* interp, int argc, char** argv, void* privdata);
 
 extern const yarelCommandSpec yarelOsCommands[];

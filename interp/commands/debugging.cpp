@@ -557,7 +557,7 @@ int yarelCommandDump(yarelInterp* interp, int argc, char** argv, void*) {
 
 namespace {
 
-int yarelCommandSubstEval(yarelInterp* interp, int, char** argv, void*) {
+int yarelCommandAtGreater(yarelInterp* interp, int, char** argv, void*) {
     char* text = yarelSubst(interp, argv[1], 0, 1, 0);
     yarelSetResult(interp, text && *text ? text : "{}", 0);
     int status = yarelEval(interp, text ? text : "", 0);
@@ -772,8 +772,9 @@ int yarelCommandCmdcount(yarelInterp* interp, int argc, char** argv, void*) {
 
 }  // namespace
 
+// @> AtGreater (the handler of the symbol command, spelled out)
 const yarelCommandSpec yarelDebugCommands[] = {
-    {"@>", yarelCommandSubstEval, 2, -1},
+    {"@>", yarelCommandAtGreater, 2, -1},
     {"assert", yarelCommandAssert, 2, -1},
     {"checkheap", yarelCommandCheckheap, 1, -1},
     {"cmdcount", yarelCommandCmdcount, 1, -1},

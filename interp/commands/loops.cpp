@@ -322,9 +322,9 @@ int yarelCommandForeach(yarelInterp* interp, int argc, char** argv, void*) {
     return 0;
 }
 
-int yarelCommandBreak(yarelInterp*, int, char** argv, void*) {
-    return strcmp(argv[0], "break") == 0 ? 3 : 4;
-}
+// The loops take status 3 as break and 4 as continue.
+int yarelCommandBreak(yarelInterp*, int, char**, void*) { return 3; }
+int yarelCommandContinue(yarelInterp*, int, char**, void*) { return 4; }
 
 }  // namespace
 
@@ -380,7 +380,7 @@ int yarelArrayForeach(yarelInterp* interp, int argc, char** argv) {
 
 const yarelCommandSpec yarelLoopCommands[] = {
     {"break", yarelCommandBreak, 1, 1},
-    {"continue", yarelCommandBreak, 1, 1},
+    {"continue", yarelCommandContinue, 1, 1},
     {"do", yarelCommandDo, 3, -1},
     {"floop", yarelCommandFloop, 5, -1},
     {"for", yarelCommandFor, 5, 5},

@@ -413,7 +413,10 @@ bool quick_integer(MathOp op, int64_t a, int64_t b, int64_t* r) {
     }
 }
 
-int yarelCommandMath(yarelInterp* interp, int argc, char** argv, void*) {
+// The arithmetic, bitwise and logical operators. The operation goes by the
+// word typed (its first one or two characters), so an alias under another
+// name is refused or, beginning with the same character, acts as that one.
+int math_command(yarelInterp* interp, int argc, char** argv) {
     MathOp op = math_op(argv[0]);
     int64_t qa, qb, qr;
     if (plain_integer(argv[1], &qa) && plain_integer(argv[2], &qb) && quick_integer(op, qa, qb, &qr)) {
@@ -432,9 +435,27 @@ int yarelCommandMath(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_ERROR;
 }
 
+int yarelCommandPlus(yarelInterp* interp, int argc, char** argv, void*) { return math_command(interp, argc, argv); }
+int yarelCommandMinus(yarelInterp* interp, int argc, char** argv, void*) { return math_command(interp, argc, argv); }
+int yarelCommandStar(yarelInterp* interp, int argc, char** argv, void*) { return math_command(interp, argc, argv); }
+int yarelCommandSlash(yarelInterp* interp, int argc, char** argv, void*) { return math_command(interp, argc, argv); }
+int yarelCommandStarStar(yarelInterp* interp, int argc, char** argv, void*) { return math_command(interp, argc, argv); }
+int yarelCommandGreaterGreater(yarelInterp* interp, int argc, char** argv, void*) {
+    return math_command(interp, argc, argv);
+}
+int yarelCommandLessLess(yarelInterp* interp, int argc, char** argv, void*) { return math_command(interp, argc, argv); }
+int yarelCommandPercent(yarelInterp* interp, int argc, char** argv, void*) { return math_command(interp, argc, argv); }
+int yarelCommandAmp(yarelInterp* interp, int argc, char** argv, void*) { return math_command(interp, argc, argv); }
+int yarelCommandBar(yarelInterp* interp, int argc, char** argv, void*) { return math_command(interp, argc, argv); }
+int yarelCommandCaret(yarelInterp* interp, int argc, char** argv, void*) { return math_command(interp, argc, argv); }
+int yarelCommandAmpAmp(yarelInterp* interp, int argc, char** argv, void*) { return math_command(interp, argc, argv); }
+int yarelCommandBarBar(yarelInterp* interp, int argc, char** argv, void*) { return math_command(interp, argc, argv); }
+
 // ---- Comparisons ----
 
-int yarelCommandRelational(yarelInterp* interp, int argc, char** argv, void*) {
+// The numeric comparisons. The comparison goes by the word typed, so an
+// alias under another name fails with "Unhandled operator".
+int relational_command(yarelInterp* interp, int argc, char** argv) {
     RelOp op = relational_op(argv[0]);
     if (op == RelOp::None) {
         // Reached only through an alias under another name. The command
@@ -471,9 +492,29 @@ int yarelCommandRelational(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
+int yarelCommandGreater(yarelInterp* interp, int argc, char** argv, void*) {
+    return relational_command(interp, argc, argv);
+}
+int yarelCommandGreaterEquals(yarelInterp* interp, int argc, char** argv, void*) {
+    return relational_command(interp, argc, argv);
+}
+int yarelCommandLess(yarelInterp* interp, int argc, char** argv, void*) { return relational_command(interp, argc, argv); }
+int yarelCommandLessEquals(yarelInterp* interp, int argc, char** argv, void*) {
+    return relational_command(interp, argc, argv);
+}
+int yarelCommandEqualsEquals(yarelInterp* interp, int argc, char** argv, void*) {
+    return relational_command(interp, argc, argv);
+}
+int yarelCommandBangEquals(yarelInterp* interp, int argc, char** argv, void*) {
+    return relational_command(interp, argc, argv);
+}
+
 // ---- Compound assignment ----
 
-int yarelCommandCombiMath(yarelInterp* interp, int argc, char** argv, void*) {
+// "op= name value". The operation is the first character of the word typed
+// when it is one character and "=", so an alias under another name fails
+// with "Unhandled ... operator".
+int compound_command(yarelInterp* interp, int argc, char** argv) {
     const char* name = argv[0];
     bool is_unsigned = has_word_from(argc, argv, 3, "-unsigned");
     try {
@@ -549,10 +590,36 @@ int yarelCommandCombiMath(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_ERROR;
 }
 
+int yarelCommandStarEquals(yarelInterp* interp, int argc, char** argv, void*) {
+    return compound_command(interp, argc, argv);
+}
+int yarelCommandPlusEquals(yarelInterp* interp, int argc, char** argv, void*) {
+    return compound_command(interp, argc, argv);
+}
+int yarelCommandMinusEquals(yarelInterp* interp, int argc, char** argv, void*) {
+    return compound_command(interp, argc, argv);
+}
+int yarelCommandSlashEquals(yarelInterp* interp, int argc, char** argv, void*) {
+    return compound_command(interp, argc, argv);
+}
+int yarelCommandAmpEquals(yarelInterp* interp, int argc, char** argv, void*) {
+    return compound_command(interp, argc, argv);
+}
+int yarelCommandBarEquals(yarelInterp* interp, int argc, char** argv, void*) {
+    return compound_command(interp, argc, argv);
+}
+int yarelCommandCaretEquals(yarelInterp* interp, int argc, char** argv, void*) {
+    return compound_command(interp, argc, argv);
+}
+
 // ---- String comparisons ----
 
-int yarelCommandStringCompare(yarelInterp* interp, int argc, char** argv, void*) {
-    const char* name = argv[0];
+// How a string comparison compares: as the words are (case-blind with
+// -nocase), always case-blind (eqi ...), or the first n bytes (eqn, nen).
+enum class TextCompare { Plain, Folded, Counted };
+
+// "eq a b ?-nocase?" and its kin; "eqn a b n ?-nocase?" compares n bytes.
+int string_compare(yarelInterp* interp, int argc, char** argv, RelOp op, TextCompare how) {
     std::vector<const char*> words(static_cast<size_t>(argc));
     bool nocase = false;
     int last_plain = 0;
@@ -573,39 +640,69 @@ int yarelCommandStringCompare(yarelInterp* interp, int argc, char** argv, void*)
     if (last_plain >= 3) {
         int32_t n = kit::read_atol(argv[last_plain]);
         if (n < 0) n = 0;
-        bool is_eqn = std::strcmp(name, "eqn") == 0;
-        bool is_nen = std::strcmp(name, "nen") == 0;
-        if (!is_eqn && !is_nen) return yarelArityError(interp, argc, argv);
+        if (how != TextCompare::Counted) return yarelArityError(interp, argc, argv);
         size_t len = static_cast<size_t>(n);
         cmp = nocase ? kit::compare_nocase(a, b, len) : std::strncmp(a, b, len);
-        yarelSetResult(interp, ((cmp == 0) == is_eqn) ? "1" : "0", 0);
+        yarelSetResult(interp, relate(op, cmp, 0) ? "1" : "0", 0);
         return YAREL_OK;
     }
-    static const char* const plain[] = {"eq", "ne", "lt", "le", "gt", "ge"};
-    static const char* const folded[] = {"eqi", "nei", "lti", "lei", "gti", "gei"};
-    int index = -1;
-    bool fold = nocase;
-    for (int k = 0; k < 6 && index < 0; k++) {
-        if (std::strcmp(name, plain[k]) == 0) index = k;
+    // eqn and nen need their count, and the always case-blind ones refuse
+    // -nocase.
+    if (how == TextCompare::Counted || (how == TextCompare::Folded && nocase)) {
+        return yarelArityError(interp, argc, argv);
     }
-    if (!nocase) {
-        for (int k = 0; k < 6 && index < 0; k++) {
-            if (std::strcmp(name, folded[k]) == 0) {
-                index = k;
-                fold = true;
-            }
-        }
-    }
-    if (index < 0) return yarelArityError(interp, argc, argv);
+    bool fold = nocase || how == TextCompare::Folded;
     cmp = fold ? kit::compare_nocase(a, b) : std::strcmp(a, b);
-    static const RelOp ops[] = {RelOp::Eq, RelOp::Ne, RelOp::Lt, RelOp::Le, RelOp::Gt, RelOp::Ge};
-    yarelSetResult(interp, relate(ops[index], cmp, 0) ? "1" : "0", 0);
+    yarelSetResult(interp, relate(op, cmp, 0) ? "1" : "0", 0);
     return YAREL_OK;
+}
+
+int yarelCommandEq(yarelInterp* interp, int argc, char** argv, void*) {
+    return string_compare(interp, argc, argv, RelOp::Eq, TextCompare::Plain);
+}
+int yarelCommandNe(yarelInterp* interp, int argc, char** argv, void*) {
+    return string_compare(interp, argc, argv, RelOp::Ne, TextCompare::Plain);
+}
+int yarelCommandLt(yarelInterp* interp, int argc, char** argv, void*) {
+    return string_compare(interp, argc, argv, RelOp::Lt, TextCompare::Plain);
+}
+int yarelCommandGt(yarelInterp* interp, int argc, char** argv, void*) {
+    return string_compare(interp, argc, argv, RelOp::Gt, TextCompare::Plain);
+}
+int yarelCommandLe(yarelInterp* interp, int argc, char** argv, void*) {
+    return string_compare(interp, argc, argv, RelOp::Le, TextCompare::Plain);
+}
+int yarelCommandGe(yarelInterp* interp, int argc, char** argv, void*) {
+    return string_compare(interp, argc, argv, RelOp::Ge, TextCompare::Plain);
+}
+int yarelCommandEqi(yarelInterp* interp, int argc, char** argv, void*) {
+    return string_compare(interp, argc, argv, RelOp::Eq, TextCompare::Folded);
+}
+int yarelCommandNei(yarelInterp* interp, int argc, char** argv, void*) {
+    return string_compare(interp, argc, argv, RelOp::Ne, TextCompare::Folded);
+}
+int yarelCommandLti(yarelInterp* interp, int argc, char** argv, void*) {
+    return string_compare(interp, argc, argv, RelOp::Lt, TextCompare::Folded);
+}
+int yarelCommandGti(yarelInterp* interp, int argc, char** argv, void*) {
+    return string_compare(interp, argc, argv, RelOp::Gt, TextCompare::Folded);
+}
+int yarelCommandLei(yarelInterp* interp, int argc, char** argv, void*) {
+    return string_compare(interp, argc, argv, RelOp::Le, TextCompare::Folded);
+}
+int yarelCommandGei(yarelInterp* interp, int argc, char** argv, void*) {
+    return string_compare(interp, argc, argv, RelOp::Ge, TextCompare::Folded);
+}
+int yarelCommandEqn(yarelInterp* interp, int argc, char** argv, void*) {
+    return string_compare(interp, argc, argv, RelOp::Eq, TextCompare::Counted);
+}
+int yarelCommandNen(yarelInterp* interp, int argc, char** argv, void*) {
+    return string_compare(interp, argc, argv, RelOp::Ne, TextCompare::Counted);
 }
 
 // ---- The conditional ----
 
-int yarelCommandTernary(yarelInterp* interp, int argc, char** argv, void*) {
+int yarelCommandQuestion(yarelInterp* interp, int argc, char** argv, void*) {
     interp->last_code = 0;
     int status;
     std::string condition;
@@ -634,7 +731,7 @@ int yarelCommandTernary(yarelInterp* interp, int argc, char** argv, void*) {
 
 // ---- +++ ----
 
-int yarelCommandTriplePlus(yarelInterp* interp, int, char** argv, void*) {
+int yarelCommandPlusPlusPlus(yarelInterp* interp, int, char** argv, void*) {
     yarelVar* var = yarelGetVar(interp, argv[1], -1);
     std::string text = var != nullptr ? value_or_empty(var->val) : std::string(argv[1]);
     int64_t v = 0;
@@ -649,7 +746,8 @@ int yarelCommandTriplePlus(yarelInterp* interp, int, char** argv, void*) {
 
 // ---- ~ and ! ----
 
-int yarelCommandNot(yarelInterp* interp, int argc, char** argv, void*) {
+// "~ value" (bitwise) and "! value" (logical).
+int not_command(yarelInterp* interp, int argc, char** argv, bool bitwise) {
     bool is_unsigned = has_word_from(argc, argv, 2, "-unsigned");
     if (argc >= 3 && !is_unsigned) return yarelArityError(interp, argc, argv);
     const char* value = argv[1];
@@ -662,20 +760,21 @@ int yarelCommandNot(yarelInterp* interp, int argc, char** argv, void*) {
         return kit::command_error(interp, "%s: Invalid argument '%s' (expected a number)", argv[0], value);
     }
     int64_t v = read_integer_or_zero(value);
-    int64_t r = argv[0][0] == '~' ? ~v : (v == 0 ? 1 : 0);
+    int64_t r = bitwise ? ~v : (v == 0 ? 1 : 0);
     set_result(interp, yarelIntegerText(r, is_unsigned));
     return YAREL_OK;
 }
 
+int yarelCommandTilde(yarelInterp* interp, int argc, char** argv, void*) { return not_command(interp, argc, argv, true); }
+int yarelCommandBang(yarelInterp* interp, int argc, char** argv, void*) { return not_command(interp, argc, argv, false); }
+
 // ---- Increment commands ----
 
-int yarelCommandIncr(yarelInterp* interp, int argc, char** argv, void*) {
+// "incr name ?step?" and "++", or with subtract "decr" and "--".
+int step_command(yarelInterp* interp, int argc, char** argv, bool subtract) {
     if (argc < 2) return yarelArityError(interp, argc, argv);
     const char* cmd = argv[0];
     const char* name = argv[1];
-    const char c0 = cmd[0];
-    bool subtract = (c0 == '-' && std::strcmp(cmd, "--") == 0) ||
-                    ((c0 == 'd' || c0 == 'D') && equals_nocase(cmd, "decr"));
     bool is_unsigned = false;
     int32_t width = 0;
     for (int i = 2; i < argc; i++) {
@@ -773,18 +872,48 @@ int yarelCommandIncr(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
+int yarelCommandPlusPlus(yarelInterp* interp, int argc, char** argv, void*) {
+    return step_command(interp, argc, argv, false);
+}
+int yarelCommandMinusMinus(yarelInterp* interp, int argc, char** argv, void*) {
+    return step_command(interp, argc, argv, true);
+}
+int yarelCommandIncr(yarelInterp* interp, int argc, char** argv, void*) { return step_command(interp, argc, argv, false); }
+int yarelCommandDecr(yarelInterp* interp, int argc, char** argv, void*) { return step_command(interp, argc, argv, true); }
+
+// The handlers of the arithmetic and of the comparison commands, for the
+// expression engine's quick path.
+const yarelCmdHandler mathHandlers[] = {
+    yarelCommandPlus,    yarelCommandMinus,          yarelCommandStar,     yarelCommandSlash,
+    yarelCommandStarStar, yarelCommandGreaterGreater, yarelCommandLessLess, yarelCommandPercent,
+    yarelCommandAmp,     yarelCommandBar,            yarelCommandCaret,    yarelCommandAmpAmp,
+    yarelCommandBarBar,
+};
+const yarelCmdHandler relationalHandlers[] = {
+    yarelCommandGreater,    yarelCommandGreaterEquals, yarelCommandLess,
+    yarelCommandLessEquals, yarelCommandEqualsEquals,  yarelCommandBangEquals,
+};
+
+template <size_t N>
+bool one_of(const yarelCmdHandler (&handlers)[N], yarelCmdHandler handler) {
+    for (yarelCmdHandler h : handlers) {
+        if (h == handler) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool yarelOperatorQuick(yarelCmdHandler handler, const char* op, const char* a, const char* b, char* out,
                         int* length) {
     int64_t x, y;
-    if (handler == yarelCommandMath) {
+    if (one_of(mathHandlers, handler)) {
         int64_t r;
         if (!plain_integer(a, &x) || !plain_integer(b, &y) || !quick_integer(math_op(op), x, y, &r)) return false;
         *length = kit::int_to_text(r, out);
         return true;
     }
-    if (handler == yarelCommandRelational) {
+    if (one_of(relationalHandlers, handler)) {
         RelOp rel = relational_op(op);
         if (rel == RelOp::None || !plain_integer(a, &x) || !plain_integer(b, &y)) return false;
         out[0] = relate(rel, x, y) ? '1' : '0';
@@ -795,54 +924,63 @@ bool yarelOperatorQuick(yarelCmdHandler handler, const char* op, const char* a, 
     return false;
 }
 
+// The handlers of the symbol commands are named after the symbols spelled
+// out, one word per character ("+" Plus, "-" Minus, "*" Star, "/" Slash,
+// "%" Percent, "&" Amp, "|" Bar, "^" Caret, ">" Greater, "<" Less,
+// "=" Equals, "!" Bang, "~" Tilde, "?" Question):
+//   + Plus, - Minus, * Star, / Slash, ** StarStar, >> GreaterGreater, << LessLess, % Percent
+//   & Amp, | Bar, ^ Caret, && AmpAmp, || BarBar, > Greater, >= GreaterEquals, < Less
+//   <= LessEquals, == EqualsEquals, != BangEquals, *= StarEquals, += PlusEquals, -= MinusEquals
+//   /= SlashEquals, &= AmpEquals, |= BarEquals, ^= CaretEquals, ? Question, +++ PlusPlusPlus
+//   ~ Tilde, ! Bang, ++ PlusPlus, -- MinusMinus
 const yarelCommandSpec yarelOperatorCommands[] = {
-    {"+", yarelCommandMath, 3, -1},
-    {"-", yarelCommandMath, 3, -1},
-    {"*", yarelCommandMath, 3, -1},
-    {"/", yarelCommandMath, 3, -1},
-    {"**", yarelCommandMath, 3, -1},
-    {">>", yarelCommandMath, 3, -1},
-    {"<<", yarelCommandMath, 3, -1},
-    {"%", yarelCommandMath, 3, -1},
-    {"&", yarelCommandMath, 3, -1},
-    {"|", yarelCommandMath, 3, -1},
-    {"^", yarelCommandMath, 3, -1},
-    {"&&", yarelCommandMath, 3, -1},
-    {"||", yarelCommandMath, 3, -1},
-    {">", yarelCommandRelational, 3, -1},
-    {">=", yarelCommandRelational, 3, -1},
-    {"<", yarelCommandRelational, 3, -1},
-    {"<=", yarelCommandRelational, 3, -1},
-    {"==", yarelCommandRelational, 3, -1},
-    {"!=", yarelCommandRelational, 3, -1},
-    {"*=", yarelCommandCombiMath, 3, -1},
-    {"+=", yarelCommandCombiMath, 3, -1},
-    {"-=", yarelCommandCombiMath, 3, -1},
-    {"/=", yarelCommandCombiMath, 3, -1},
-    {"&=", yarelCommandCombiMath, 3, -1},
-    {"|=", yarelCommandCombiMath, 3, -1},
-    {"^=", yarelCommandCombiMath, 3, -1},
-    {"eq", yarelCommandStringCompare, 3, -1},
-    {"ne", yarelCommandStringCompare, 3, -1},
-    {"lt", yarelCommandStringCompare, 3, -1},
-    {"gt", yarelCommandStringCompare, 3, -1},
-    {"le", yarelCommandStringCompare, 3, -1},
-    {"ge", yarelCommandStringCompare, 3, -1},
-    {"eqi", yarelCommandStringCompare, 3, -1},
-    {"nei", yarelCommandStringCompare, 3, -1},
-    {"lti", yarelCommandStringCompare, 3, -1},
-    {"gti", yarelCommandStringCompare, 3, -1},
-    {"lei", yarelCommandStringCompare, 3, -1},
-    {"gei", yarelCommandStringCompare, 3, -1},
-    {"eqn", yarelCommandStringCompare, 3, -1},
-    {"nen", yarelCommandStringCompare, 3, -1},
-    {"?", yarelCommandTernary, 4, -1},
-    {"+++", yarelCommandTriplePlus, 2, -1},
-    {"~", yarelCommandNot, 2, -1},
-    {"!", yarelCommandNot, 2, -1},
-    {"++", yarelCommandIncr, 2, -1},
-    {"--", yarelCommandIncr, 2, -1},
+    {"+", yarelCommandPlus, 3, -1},
+    {"-", yarelCommandMinus, 3, -1},
+    {"*", yarelCommandStar, 3, -1},
+    {"/", yarelCommandSlash, 3, -1},
+    {"**", yarelCommandStarStar, 3, -1},
+    {">>", yarelCommandGreaterGreater, 3, -1},
+    {"<<", yarelCommandLessLess, 3, -1},
+    {"%", yarelCommandPercent, 3, -1},
+    {"&", yarelCommandAmp, 3, -1},
+    {"|", yarelCommandBar, 3, -1},
+    {"^", yarelCommandCaret, 3, -1},
+    {"&&", yarelCommandAmpAmp, 3, -1},
+    {"||", yarelCommandBarBar, 3, -1},
+    {">", yarelCommandGreater, 3, -1},
+    {">=", yarelCommandGreaterEquals, 3, -1},
+    {"<", yarelCommandLess, 3, -1},
+    {"<=", yarelCommandLessEquals, 3, -1},
+    {"==", yarelCommandEqualsEquals, 3, -1},
+    {"!=", yarelCommandBangEquals, 3, -1},
+    {"*=", yarelCommandStarEquals, 3, -1},
+    {"+=", yarelCommandPlusEquals, 3, -1},
+    {"-=", yarelCommandMinusEquals, 3, -1},
+    {"/=", yarelCommandSlashEquals, 3, -1},
+    {"&=", yarelCommandAmpEquals, 3, -1},
+    {"|=", yarelCommandBarEquals, 3, -1},
+    {"^=", yarelCommandCaretEquals, 3, -1},
+    {"eq", yarelCommandEq, 3, -1},
+    {"ne", yarelCommandNe, 3, -1},
+    {"lt", yarelCommandLt, 3, -1},
+    {"gt", yarelCommandGt, 3, -1},
+    {"le", yarelCommandLe, 3, -1},
+    {"ge", yarelCommandGe, 3, -1},
+    {"eqi", yarelCommandEqi, 3, -1},
+    {"nei", yarelCommandNei, 3, -1},
+    {"lti", yarelCommandLti, 3, -1},
+    {"gti", yarelCommandGti, 3, -1},
+    {"lei", yarelCommandLei, 3, -1},
+    {"gei", yarelCommandGei, 3, -1},
+    {"eqn", yarelCommandEqn, 3, -1},
+    {"nen", yarelCommandNen, 3, -1},
+    {"?", yarelCommandQuestion, 4, -1},
+    {"+++", yarelCommandPlusPlusPlus, 2, -1},
+    {"~", yarelCommandTilde, 2, -1},
+    {"!", yarelCommandBang, 2, -1},
+    {"++", yarelCommandPlusPlus, 2, -1},
+    {"--", yarelCommandMinusMinus, 2, -1},
     {"incr", yarelCommandIncr, 2, -1},
-    {"decr", yarelCommandIncr, 2, -1},
+    {"decr", yarelCommandDecr, 2, -1},
     {nullptr, nullptr},
 };

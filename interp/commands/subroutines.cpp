@@ -188,7 +188,10 @@ int yarelCommandGotoBlock(yarelInterp* interp, int, char** argv, void*) {
     return st;
 }
 
-int yarelCommandHalt(yarelInterp*, int, char** argv, void*) {
+// "halt" starts single stepping when breakpoints are on; "resume" ends it.
+// Which of the two goes by the command word (case blind), whichever of the
+// two handlers is called with it.
+int halt_resume(char** argv) {
     if (equals_nocase(argv[0], "halt")) {
         if (opt_breakpoint) single_step = 1;
     } else if (equals_nocase(argv[0], "resume")) {
@@ -196,6 +199,9 @@ int yarelCommandHalt(yarelInterp*, int, char** argv, void*) {
     }
     return 0;
 }
+
+int yarelCommandHalt(yarelInterp*, int, char** argv, void*) { return halt_resume(argv); }
+int yarelCommandResume(yarelInterp*, int, char** argv, void*) { return halt_resume(argv); }
 
 }  // namespace
 
@@ -205,7 +211,7 @@ const yarelCommandSpec yarelSubroutineCommands[] = {
     {"goto", yarelCommandGoto, 2, -1},
     {"goto_block", yarelCommandGotoBlock, 2, -1},
     {"halt", yarelCommandHalt, 1, -1},
-    {"resume", yarelCommandHalt, 1, -1},
+    {"resume", yarelCommandResume, 1, -1},
     {"sub", yarelCommandSub, 3, -1},
     {nullptr, nullptr},
 };

@@ -183,16 +183,55 @@ Outcome run_expr(YarelScript& script, const std::string& text) {
     return {r.status, r.result, script.var("::errorMsg"), script.interp()->command_counter - before};
 }
 
+void expect_same(const Outcome& x, const Outcome& y, const std::string& text) {
+    EXPECT_EQ(x.status, y.status) << text;
+    EXPECT_EQ(x.result, y.result) << text;
+    EXPECT_EQ(x.message, y.message) << text;
+    EXPECT_EQ(x.counted, y.counted) << text;
+}
+
+// Makes an interpreter take the general way for as long as it lives: a
+// command is traced there (one that never runs), so every operator goes
+// through the evaluator.
+class GeneralWay {
+public:
+    explicit GeneralWay(YarelScript& script) : interp_(script.interp()) {
+        interp_->trace_on = 1;
+        interp_->trace_names = names_;
+        interp_->trace_count = 1;
+    }
+    ~GeneralWay() {
+        interp_->trace_on = 0;
+        interp_->trace_names = nullptr;
+        interp_->trace_count = 0;
+        free(names_[0]);
+    }
+    GeneralWay(const GeneralWay&) = delete;
+    GeneralWay& operator=(const GeneralWay&) = delete;
+
+private:
+    yarelInterp* interp_;
+    char* names_[1] = {strdup("no-such-command")};
+};
+
+// Runs a script on a fresh interpreter and on one that takes the general
+// way: both end with the same status, result and output.
+void expect_same_as_the_general_way(const char* text) {
+    YarelScript a, b;
+    GeneralWay general(b);
+    ScriptOutcome x = a.run(text);
+    ScriptOutcome y = b.run(text);
+    EXPECT_EQ(x.status, y.status) << text;
+    EXPECT_EQ(x.result, y.result) << text;
+    EXPECT_EQ(x.output, y.output) << text;
+}
+
 }  // namespace
 
 TEST(ExprQuickPathsTable, KeptProgramsActAsTheGeneralWay) {
-    // Interpreter b never takes a quick path: a command is traced there
-    // (one that never runs), so each operator goes through the evaluator.
+    // Interpreter b never takes a quick path.
     YarelScript a, b;
-    char* names[1] = {strdup("no-such-command")};
-    b.interp()->trace_on = 1;
-    b.interp()->trace_names = names;
-    b.interp()->trace_count = 1;
+    GeneralWay general(b);
     uint32_t seed = 12345;
     for (int i = 0; i < 1500; i++) {
         const std::string text = random_text(seed);
@@ -200,18 +239,9 @@ TEST(ExprQuickPathsTable, KeptProgramsActAsTheGeneralWay) {
         // run it, the last with other digits.
         const std::string texts[3] = {text, text, other_digits(text, 3 + static_cast<uint32_t>(i % 5))};
         for (const std::string& t : texts) {
-            Outcome x = run_expr(a, t);
-            Outcome y = run_expr(b, t);
-            EXPECT_EQ(x.status, y.status) << t;
-            EXPECT_EQ(x.result, y.result) << t;
-            EXPECT_EQ(x.message, y.message) << t;
-            EXPECT_EQ(x.counted, y.counted) << t;
+            expect_same(run_expr(a, t), run_expr(b, t), t);
         }
     }
-    b.interp()->trace_on = 0;
-    b.interp()->trace_names = nullptr;
-    b.interp()->trace_count = 0;
-    free(names[0]);
 }
 
 namespace {
@@ -263,10 +293,7 @@ TEST(ExprQuickPathsTable, CompiledPathsActAsTheGeneralWay) {
     // text runs four times in a row under other values of its variables, so
     // that the later runs replay what the first recorded.
     YarelScript a, b;
-    char* names[1] = {strdup("no-such-command")};
-    b.interp()->trace_on = 1;
-    b.interp()->trace_names = names;
-    b.interp()->trace_count = 1;
+    GeneralWay general(b);
     static const char* const values[] = {"5", "-3", "0", "7", "1 2", "abc", "0x10", "2.5", "999999999999999999",
                                          "", "{x}", "$b", "6"};
     const size_t value_count = sizeof values / sizeof values[0];
@@ -292,19 +319,10 @@ TEST(ExprQuickPathsTable, CompiledPathsActAsTheGeneralWay) {
         for (int pass = 0; pass < 4; pass++) {
             set_all(static_cast<uint32_t>(next(1000)));
             for (const std::string& form : {text, "{" + text + "}"}) {
-                Outcome x = run_expr(a, form);
-                Outcome y = run_expr(b, form);
-                EXPECT_EQ(x.status, y.status) << form;
-                EXPECT_EQ(x.result, y.result) << form;
-                EXPECT_EQ(x.message, y.message) << form;
-                EXPECT_EQ(x.counted, y.counted) << form;
+                expect_same(run_expr(a, form), run_expr(b, form), form);
             }
         }
     }
-    b.interp()->trace_on = 0;
-    b.interp()->trace_names = nullptr;
-    b.interp()->trace_count = 0;
-    free(names[0]);
 }
 
 TEST(ExprQuickPathsTable, CompiledPathsRunOperatorsAsTheyAreNow) {
@@ -325,22 +343,7 @@ TEST(ExprQuickPathsTable, CompiledPathsRunOperatorsAsTheyAreNow) {
         "set a 7; for {set i 0} {< $i 3} {incr i} {catch {expr {$a / ($i - 1)}} r; puts <$r>}",
         "set a 9; proc t {} {global a; upvar 0 a b; expr {$b - 1}}; puts [t]; puts [t]; set a 100; puts [t]",
     };
-    for (const char* text : cases) {
-        YarelScript a, b;
-        char* names[1] = {strdup("no-such-command")};
-        b.interp()->trace_on = 1;
-        b.interp()->trace_names = names;
-        b.interp()->trace_count = 1;
-        ScriptOutcome x = a.run(text);
-        ScriptOutcome y = b.run(text);
-        b.interp()->trace_on = 0;
-        b.interp()->trace_names = nullptr;
-        b.interp()->trace_count = 0;
-        free(names[0]);
-        EXPECT_EQ(x.status, y.status) << text;
-        EXPECT_EQ(x.result, y.result) << text;
-        EXPECT_EQ(x.output, y.output) << text;
-    }
+    for (const char* text : cases) expect_same_as_the_general_way(text);
 }
 
 TEST(ExprQuickPathsTable, OperatorCommandsOfReplayedTextsActAsTheGeneralWay) {
@@ -371,20 +374,5 @@ TEST(ExprQuickPathsTable, OperatorCommandsOfReplayedTextsActAsTheGeneralWay) {
         "set g 10; proc p {} {global g; for {set i 0} {< $i 3} {incr i} {puts [- $g $i]}}; p",
         "proc p {} {upvar 1 x y; for {set i 0} {< $i 3} {incr i} {puts [* $y $i]}}; set x 6; p",
     };
-    for (const char* text : cases) {
-        YarelScript a, b;
-        char* names[1] = {strdup("no-such-command")};
-        b.interp()->trace_on = 1;
-        b.interp()->trace_names = names;
-        b.interp()->trace_count = 1;
-        ScriptOutcome x = a.run(text);
-        ScriptOutcome y = b.run(text);
-        b.interp()->trace_on = 0;
-        b.interp()->trace_names = nullptr;
-        b.interp()->trace_count = 0;
-        free(names[0]);
-        EXPECT_EQ(x.status, y.status) << text;
-        EXPECT_EQ(x.result, y.result) << text;
-        EXPECT_EQ(x.output, y.output) << text;
-    }
+    for (const char* text : cases) expect_same_as_the_general_way(text);
 }

@@ -30,6 +30,7 @@
 #include "support/hash_table.h"
 #include "support/numbers.h"
 #include "support/stack.h"
+#include "support/strings.h"
 
 using kit::frame_level;
 using kit::root_frame;
@@ -218,31 +219,6 @@ void write_array_link(yarelVar* link, const char* value) {
     yarelVar* arr = link->parent;
     if (arr && arr->table && link->subscript)
         arr->table->set(link->subscript, (value && *value) ? value : "{}", 1);
-}
-
-bool wildcard(const char* text, const char* pat, bool nocase) {
-    auto eq = [nocase](char a, char b) {
-        return nocase ? tolower(static_cast<unsigned char>(a)) == tolower(static_cast<unsigned char>(b)) : a == b;
-    };
-    const char* star_p = nullptr;
-    const char* star_t = nullptr;
-    while (*text) {
-        if (*pat == '*') {
-            star_p = ++pat;
-            star_t = text;
-            if (!*pat) return true;
-        } else if (*pat == '?' || (*pat && eq(*pat, *text))) {
-            pat++;
-            text++;
-        } else if (star_p) {
-            pat = star_p;
-            text = ++star_t;
-        } else {
-            return false;
-        }
-    }
-    while (*pat == '*') pat++;
-    return *pat == '\0';
 }
 
 // Refreshes a link read from another level than its own.
@@ -579,7 +555,7 @@ yarelVar* yarelGetVarGlob(yarelInterp* interp, const char* pattern, int nocase, 
             frame = level == -1 ? interp->callframe : root_frame(interp);
         }
         for (yarelVar* v = frame ? frame->vars : nullptr; v; v = v->next) {
-            if (v->name && wildcard(v->name, pattern, nocase != 0)) {
+            if (v->name && wildcard_match(v->name, pattern, nocase != 0 ? 1 : 0)) {
                 refresh_link(interp, v);
                 return v;
             }

@@ -320,10 +320,12 @@ TEST(YarelWinWine, PreviewEndsWhenItsHostWindowGoes) {
     WindowsProcess preview(display, "wystane.exe", "/p " + handle, dir / "preview.out");
     // The preview keeps running while its host window is there...
     EXPECT_EQ(preview.wait(5000), -1) << preview.output();
-    // ... and ends, well before its own 30 seconds, once the window goes.
+    // ... and ends, well before its own 30 seconds, once the window goes
+    // (12 seconds after the host started; the limit leaves room for a busy
+    // machine and still ends before the preview's own time would).
     ASSERT_EQ(host.wait(20000), 0) << host.output();
     EXPECT_NE(host.output().find("gone"), std::string::npos);
-    EXPECT_EQ(preview.wait(10000), 0) << "the preview did not end with its window\n" << preview.output();
+    EXPECT_EQ(preview.wait(15000), 0) << "the preview did not end with its window\n" << preview.output();
 }
 
 }  // namespace

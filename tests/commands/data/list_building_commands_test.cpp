@@ -155,6 +155,9 @@ TEST(ListRemove, BlankOrTabRuleAndTrailingBlank) {
         {"set r prev; lremove nosuch x -var", 0, "", "nosuch", "<unset>"},
         {"set A(1) x; lremove A x -var", 0, "", "A(1)", "<unset>"},
     }, VarRead::Plain);
+    // An array is no list variable: lremove gives "" and leaves its elements
+    // as they are.
+    expectVarResultCases({{"set A(1) x; lremove A x -var", 0, "", "A(1)", "x"}});
 }
 
 TEST(ListReplace, ReplaceInsertAndEnds) {

@@ -15,6 +15,10 @@ enum { YAREL_EVAL_DEPTH_LIMIT = 4000 };
 // Runs text; words_only: gather the first command's words only, decode them
 // and leave their list text as the result. Returns the status.
 int yarelEval(yarelInterp* interp, const char* text, int16_t words_only);
+// yarelEval for the body of a loop, whose result the loop drops unread when
+// it goes on: a result lent from a value edited in place with a gap (see
+// interp/value_cache.h) is left lent rather than made contiguous.
+int yarelEvalLoopBody(yarelInterp* interp, const char* text);
 
 // Runs one command given as its words, with exactly the effects of
 // yarelEval on the text that joins them with single blanks, for words that

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "interp/list_text.h"
+#include "interp/variables.h"
 #include "platform/heap_blocks.h"
 #include "support/heap_strings.h"
 
@@ -56,6 +57,15 @@ struct ValueCacheState {
     // The result lent from a value block, if any.
     yarelInterp* lent_interp = nullptr;
     const char* lent_block = nullptr;
+    // The value with a gap, if any: its variable and block, the length of
+    // its text, and the gap_len unused bytes at gap_at.
+    yarelVar* gap_var = nullptr;
+    char* gap_block = nullptr;
+    size_t gap_text_len = 0;
+    size_t gap_at = 0;
+    size_t gap_len = 0;
+    int gap_kept_lookups = 0;
+    std::vector<yarelCmdHandler> gap_keepers;
 };
 
 // Results below this size are copied: lending saves nothing there.
@@ -75,6 +85,37 @@ bool same_value(const IndexedValue& v, const char* val, size_t len) {
     if (len >= platform_heap_block_size(val) || val[len] != '\0') return false;
     size_t a = len < 8 ? len : 8;
     return memcmp(v.head, val, a) == 0 && memcmp(v.tail, val + len - a, a) == 0;
+}
+
+void note_ends(IndexedValue& v, const char* val, size_t len) {
+    size_t a = len < 8 ? len : 8;
+    memcpy(v.head, val, a);
+    memcpy(v.tail, val + len - a, a);
+}
+
+// Makes the gapped value's text contiguous again. A block that is no longer
+// the variable's, or whose terminators are gone, was replaced or written
+// behind the gap's back: the gap is forgotten without touching it.
+void close_gap() {
+    yarelVar* var = state.gap_var;
+    if (!var) return;
+    state.gap_var = nullptr;
+    char* b = state.gap_block;
+    state.gap_block = nullptr;
+    const size_t len = state.gap_text_len, at = state.gap_at, gap = state.gap_len;
+    if (var->val != b || platform_heap_block_size(b) < len + gap + 1 || b[len + gap] != '\0' ||
+        (gap > 0 && b[at] != '\0')) {
+        if (state.layout_of.val == b) {
+            state.layout_of.val = nullptr;
+            state.layout.reset();
+        }
+        return;
+    }
+    if (gap > 0) memmove(b + at, b + at + gap, len - at + 1);
+    if (state.layout && state.layout_of.val == b) {
+        state.layout_of.len = len;
+        note_ends(state.layout_of, b, len);
+    }
 }
 
 // Fills index with the n elements of items (a split result, freed here).
@@ -197,6 +238,7 @@ const yarelListIndex* yarelCachedListIndex(const char* text) {
 // The lent result becomes a copy of its own (the value block is about to
 // change or go).
 void copy_lent_result() {
+    if (state.lent_block && state.lent_block == state.gap_block) close_gap();
     yarelInterp* interp = state.lent_interp;
     state.lent_interp = nullptr;
     state.lent_block = nullptr;
@@ -211,6 +253,8 @@ void copy_lent_result() {
     }
     interp->result = copy;
 }
+
+static bool gap_holds(const char* block) { return state.gap_var && block && block == state.gap_block; }
 
 void yarelKeepLentResult() {
     if (state.lent_interp) copy_lent_result();
@@ -290,7 +334,9 @@ void yarelListLayout::resized(int32_t i, int64_t delta) {
 
 std::unique_ptr<yarelListLayout> yarelTakeListLayout(const char* val, size_t len) {
     if (!val || !state.on || !state.layout) return nullptr;
-    const bool same = same_value(state.layout_of, val, len);
+    // A gapped value changes only through lset's own path.
+    const bool same = gap_holds(val) ? state.layout_of.val == val && state.layout_of.len == len
+                                     : same_value(state.layout_of, val, len);
     state.layout_of.val = nullptr;
     if (!same) {
         state.layout.reset();
@@ -304,14 +350,106 @@ void yarelKeepListLayout(const char* val, size_t len, std::unique_ptr<yarelListL
     IndexedValue& v = state.layout_of;
     v.val = val;
     v.len = len;
-    size_t a = len < 8 ? len : 8;
-    memcpy(v.head, val, a);
-    memcpy(v.tail, val + len - a, a);
+    // The ends of a gapped text are noted when the gap closes.
+    if (!gap_holds(val)) note_ends(v, val, len);
     state.layout = std::move(layout);
+}
+
+yarelVar* yarelValueGapVar() { return state.gap_var; }
+
+void yarelCloseValueGap() { close_gap(); }
+
+void yarelCloseValueGapOf(const yarelVar* var) {
+    if (var && var == state.gap_var && state.gap_kept_lookups == 0) close_gap();
+}
+
+void yarelKeepGapForLookupBegin() { state.gap_kept_lookups++; }
+
+void yarelKeepGapForLookupEnd() {
+    if (state.gap_kept_lookups > 0) state.gap_kept_lookups--;
+}
+
+bool yarelGapTextLength(const yarelVar* var, size_t* len) {
+    if (!var || var != state.gap_var || var->val != state.gap_block) return false;
+    *len = state.gap_text_len;
+    return true;
+}
+
+void yarelMarkGapKeepingCommand(yarelCmdHandler handler) {
+    for (yarelCmdHandler h : state.gap_keepers)
+        if (h == handler) return;
+    state.gap_keepers.push_back(handler);
+}
+
+void yarelGapBeforeHandler(yarelCmdHandler handler) {
+    if (!state.gap_var) return;
+    for (yarelCmdHandler h : state.gap_keepers)
+        if (h == handler) return;
+    close_gap();
+}
+
+void yarelGapBeforeResultRead(const yarelInterp* interp) {
+    if (state.gap_var && interp && interp->result && interp->result == state.gap_block) close_gap();
+}
+
+bool yarelSpliceValueWithGap(yarelVar* var, size_t len, size_t from, size_t to, const char* piece, size_t n) {
+    if (!var || !var->val || !state.on || from > to || to > len) return false;
+    if (state.lent_block && state.lent_block == var->val) copy_lent_result();
+    if (state.gap_var != var || state.gap_block != var->val) {
+        close_gap();
+        // The value is about to change: what is remembered of it goes.
+        yarelValueChanged(var->val);
+        const size_t cap = platform_heap_block_size(var->val);
+        if (cap < len + 1 || var->val[len] != '\0') return false;
+        state.gap_var = var;
+        state.gap_block = var->val;
+        state.gap_text_len = len;
+        state.gap_at = len;
+        state.gap_len = cap - len - 1;
+        var->val[cap - 1] = '\0';
+    }
+    char* b = var->val;
+    const size_t gap = state.gap_len;
+    // The gap moves to the end of the replaced piece: only the bytes between
+    // the last edit and this one move.
+    if (to > state.gap_at) memmove(b + state.gap_at, b + state.gap_at + gap, to - state.gap_at);
+    else if (to < state.gap_at) memmove(b + to + gap, b + to, state.gap_at - to);
+    state.gap_at = to;
+    const size_t room = gap + (to - from);
+    const size_t new_len = len - (to - from) + n;
+    size_t new_gap;
+    if (n <= room) {
+        memcpy(b + from, piece, n);
+        new_gap = room - n;
+    } else {
+        // A larger block with room to spare, so that growing edits move the
+        // whole text only now and then.
+        const size_t cap = new_len + 1 + new_len / 4 + 64;
+        char* grown = static_cast<char*>(malloc(cap));
+        if (!grown) {
+            close_gap();
+            return false;
+        }
+        new_gap = cap - new_len - 1;
+        memcpy(grown, b, from);
+        memcpy(grown + from, piece, n);
+        memcpy(grown + from + n + new_gap, b + to + gap, len - to + 1);
+        if (state.layout_of.val == b) state.layout_of.val = grown;
+        free(b);
+        var->val = grown;
+        state.gap_block = grown;
+        b = grown;
+    }
+    state.gap_at = from + n;
+    state.gap_len = new_gap;
+    state.gap_text_len = new_len;
+    if (new_gap > 0) b[from + n] = '\0';
+    return true;
 }
 
 void yarelDropValueCache(const char* val) {
     if (!val) return;
+    if (gap_holds(val)) close_gap();
     if (val == state.lent_block) copy_lent_result();
     if (state.layout && state.layout_of.val == val) {
         state.layout_of.val = nullptr;
@@ -324,6 +462,8 @@ void yarelDropValueCache(const char* val) {
 }
 
 void yarelResetValueCaches() {
+    close_gap();
+    state.gap_kept_lookups = 0;
     if (state.lent_interp) copy_lent_result();
     state.layout_of.val = nullptr;
     state.layout.reset();

@@ -417,6 +417,7 @@ void yarelValueChanged(const char* val) { forget_length(val); }
 
 size_t yarelValueLength(const yarelVar* var) {
     if (!var || !var->val) return 0;
+    yarelCloseValueGapOf(var);
     size_t len;
     if (known_length(var->val, &len)) return len;
     len = strlen(var->val);
@@ -508,7 +509,10 @@ yarelVar* yarelFindVarInFrame(yarelCallFrame* frame, const char* name) {
         // Names are short: compared here rather than by a call.
         const char* b = name;
         while (*a && *a == *b) ++a, ++b;
-        if (*a == *b) return v;
+        if (*a == *b) {
+            yarelCloseValueGapOf(v);
+            return v;
+        }
     }
     return nullptr;
 }
@@ -556,6 +560,7 @@ yarelVar* yarelGetVarGlob(yarelInterp* interp, const char* pattern, int nocase, 
         }
         for (yarelVar* v = frame ? frame->vars : nullptr; v; v = v->next) {
             if (v->name && wildcard_match(v->name, pattern, nocase != 0 ? 1 : 0)) {
+                yarelCloseValueGapOf(v);
                 refresh_link(interp, v);
                 return v;
             }

@@ -21,6 +21,7 @@
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/options.h"
+#include "interp/value_cache.h"
 #include "interp/variables.h"
 #include "platform/runtime.h"
 #include "support/hash_table.h"
@@ -84,7 +85,8 @@ int yarelCommandFor(yarelInterp* interp, int, char** argv, void*) {
     }
     // The body runs once before the condition is first tested.
     for (;;) {
-        int st = yarelEval(interp, body, 0);
+        int st = yarelEvalLoopBody(interp, body);
+        if (st == 3 || (st != 0 && st != 4)) yarelGapBeforeResultRead(interp);
         if (st == 3) return 0;
         if (st != 0 && st != 4) return st;
         if (yarelEval(interp, next, 0) != 0) {
@@ -121,7 +123,8 @@ int yarelCommandWhile(yarelInterp* interp, int, char** argv, void*) {
             free(value);
             if (stop) return 0;
         }
-        int st = yarelEval(interp, body, 0);
+        int st = yarelEvalLoopBody(interp, body);
+        if (st == 3 || (st != 0 && st != 4)) yarelGapBeforeResultRead(interp);
         if (st == 3) return 0;
         if (st != 0 && st != 4) return st;
     }

@@ -48,4 +48,9 @@ std::string yarelRealText(double value);
 bool yarelOperatorQuick(yarelCmdHandler handler, const char* op, const char* a, const char* b, char* out,
                         int* length);
 
+// Marks incr, decr and the comparison commands as commands that may run
+// while a value edited in place keeps its gap (interp/value_cache.h): they
+// reach variables only by name.
+void yarelMarkStepCommandsGapKeeping();
+
 extern const yarelCommandSpec yarelOperatorCommands[];

@@ -1,6 +1,7 @@
 #include "commands/data/list_sorting.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -27,6 +28,44 @@ int compare_reals(double x, double y) {
     if (x < y) return -1;
     return 0;
 }
+
+// An element with its number read once: qsort of these records makes the
+// same comparisons, with the same outcomes, as qsort of the elements with a
+// comparison that reads both numbers every time, so the order (ties too)
+// is the same.
+template <typename Key>
+struct Keyed {
+    Key key;
+    char* text;
+};
+
+template <typename Key, int (*Compare)(Key, Key)>
+int compare_keyed(const void* a, const void* b) {
+    return Compare(static_cast<const Keyed<Key>*>(a)->key, static_cast<const Keyed<Key>*>(b)->key);
+}
+
+template <typename Key, int (*Compare)(Key, Key)>
+int compare_keyed_desc(const void* a, const void* b) {
+    return compare_keyed<Key, Compare>(b, a);
+}
+
+int compare_integers(int64_t x, int64_t y) { return x < y ? -1 : (x > y ? 1 : 0); }
+
+// Sorts the n elements by the number read from each with read_key.
+template <typename Key, int (*Compare)(Key, Key)>
+bool sort_by_number(char** elements, int n, bool ascending, Key (*read_key)(const char*)) {
+    Keyed<Key>* keyed = static_cast<Keyed<Key>*>(malloc(static_cast<size_t>(n) * sizeof(Keyed<Key>)));
+    if (!keyed) return false;
+    for (int i = 0; i < n; i++) keyed[i] = {read_key(elements[i]), elements[i]};
+    qsort(keyed, static_cast<size_t>(n), sizeof(Keyed<Key>),
+          ascending ? compare_keyed<Key, Compare> : compare_keyed_desc<Key, Compare>);
+    for (int i = 0; i < n; i++) elements[i] = keyed[i].text;
+    free(keyed);
+    return true;
+}
+
+int64_t integer_key(const char* text) { return kit::read_strtoll(text ? text : ""); }
+double real_key(const char* text) { return strtod(text ? text : "", nullptr); }
 
 }  // namespace
 
@@ -71,7 +110,10 @@ char* yarelSortList(const char* text, int16_t order, int16_t nocase, int16_t int
     else if (real) compare = ascending ? yarelSortCompareReal : yarelSortCompareRealDesc;
     else if (nocase) compare = ascending ? compare_strings_nocase_asc : compare_strings_nocase_desc;
     else compare = ascending ? compare_strings_asc : compare_strings_desc;
-    if (kept > 1) qsort(elements, static_cast<size_t>(kept), sizeof(char*), compare);
+    bool sorted = kept <= 1;
+    if (!sorted && integer) sorted = sort_by_number<int64_t, compare_integers>(elements, kept, ascending, integer_key);
+    else if (!sorted && real) sorted = sort_by_number<double, compare_reals>(elements, kept, ascending, real_key);
+    if (!sorted) qsort(elements, static_cast<size_t>(kept), sizeof(char*), compare);
 
     // Written in one buffer and copied once, so the text costs its length.
     std::string joined;

@@ -118,9 +118,6 @@ void close_gap() {
     }
 }
 
-// Fills index with the n elements of items (a split result, freed here).
-void pack_elements(yarelListIndex* index, char** items, int n);
-
 // One element of the split written straight into the index.
 void add_element(void* context, const char* element, size_t length, bool is_null) {
     yarelListIndex* index = static_cast<yarelListIndex*>(context);
@@ -144,22 +141,14 @@ std::unique_ptr<yarelListIndex> build_index(const char* text) {
     return index;
 }
 
-void pack_elements(yarelListIndex* index, char** items, int n) {
-    if (n < 0) n = 0;
-    index->count = n;
-    size_t total = 0;
-    for (int i = 0; i < n; ++i) total += (items[i] ? strlen(items[i]) : 0) + 1;
-    index->pool.reserve(total);
-    index->offsets.reserve((size_t)n + 1);
-    index->null_slot.reserve((size_t)n);
-    for (int i = 0; i < n; ++i) {
-        index->offsets.push_back((uint32_t)index->pool.size());
-        index->null_slot.push_back(items[i] ? 0 : 1);
-        if (items[i]) index->pool += items[i];
-        index->pool += '\0';
-    }
+// One element of the general splitter written straight into the index.
+void add_tcl_element(void* context, const char* element, size_t length) {
+    yarelListIndex* index = static_cast<yarelListIndex*>(context);
     index->offsets.push_back((uint32_t)index->pool.size());
-    argv_free(&items, n);
+    index->null_slot.push_back(0);
+    index->pool.append(element, length);
+    index->pool += '\0';
+    index->count++;
 }
 
 }  // namespace
@@ -304,9 +293,11 @@ const yarelDictIndex* yarelKeptDictIndex(const char* text) {
         if (k.text.data() != text || k.text.size() != len) continue;
         if (!k.index) {
             auto index = std::make_unique<yarelDictIndex>();
-            char** items = nullptr;
-            int n = TclTokenised3(text, &items, 0);
-            pack_elements(&index->elements, items, n);
+            // The elements TclTokenised3 gives, written straight into the
+            // index (a null slot reads as the empty text).
+            index->elements.pool.reserve(len + 1);
+            yarelEachTclElement(text, add_tcl_element, &index->elements);
+            index->elements.offsets.push_back((uint32_t)index->elements.pool.size());
             for (int32_t i = 0; i + 1 < index->elements.count; i += 2)
                 index->first.emplace(std::string_view(index->elements.at(i), index->elements.length(i)), i);
             k.index = std::move(index);

@@ -298,13 +298,43 @@ const yarelDictIndex* yarelKeptDictIndex(const char* text) {
             index->elements.pool.reserve(len + 1);
             yarelEachTclElement(text, add_tcl_element, &index->elements);
             index->elements.offsets.push_back((uint32_t)index->elements.pool.size());
-            for (int32_t i = 0; i + 1 < index->elements.count; i += 2)
-                index->first.emplace(std::string_view(index->elements.at(i), index->elements.length(i)), i);
+            size_t slots = 16;
+            while (slots < (size_t)index->elements.count + 16) slots *= 2;
+            index->slots.assign(slots, 0);
+            for (int32_t i = 0; i + 1 < index->elements.count; i += 2) index->add_key(i);
             k.index = std::move(index);
         }
         return k.index.get();
     }
     return nullptr;
+}
+
+int32_t yarelDictIndex::find_first(std::string_view key) const {
+    if (slots.empty()) return -1;
+    const size_t mask = slots.size() - 1;
+    for (size_t at = std::hash<std::string_view>{}(key) & mask;; at = (at + 1) & mask) {
+        const uint32_t slot = slots[at];
+        if (slot == 0) return -1;
+        const int32_t place = (int32_t)(slot - 1);
+        if (elements.length(place) == key.size() && memcmp(elements.at(place), key.data(), key.size()) == 0)
+            return place;
+    }
+}
+
+void yarelDictIndex::add_key(int32_t place) {
+    // At most half the slots fill (one key per two elements), so a free
+    // slot is always found.
+    const std::string_view key(elements.at(place), elements.length(place));
+    const size_t mask = slots.size() - 1;
+    for (size_t at = std::hash<std::string_view>{}(key) & mask;; at = (at + 1) & mask) {
+        const uint32_t slot = slots[at];
+        if (slot == 0) {
+            slots[at] = (uint32_t)place + 1;
+            return;
+        }
+        const int32_t other = (int32_t)(slot - 1);
+        if (elements.length(other) == key.size() && memcmp(elements.at(other), key.data(), key.size()) == 0) return;
+    }
 }
 
 void yarelListLayout::resized(int32_t i, int64_t delta) {

@@ -45,10 +45,15 @@ struct yarelListIndex {
 
 // The key index of a dictionary text: its elements as TclTokenised3 gives
 // them and, for each key (an element at an even place), the place of its
-// first occurrence.
+// first occurrence, in an open table of places (a power of two of slots,
+// each the place plus one, 0 for none) probed from the key's hash.
 struct yarelDictIndex {
     yarelListIndex elements;
-    std::unordered_map<std::string_view, int32_t> first;
+    std::vector<uint32_t> slots;
+    // The place of the first occurrence of key, or -1.
+    int32_t find_first(std::string_view key) const;
+    // Records place as key's first occurrence unless the key has one.
+    void add_key(int32_t place);
 };
 
 // Texts written from a value block's data (a dictionary variable's table,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "interp/command_kit.h"
 #include "interp/interp_state.h"
@@ -87,22 +88,25 @@ int yarelSortCompareRealDesc(const void* a, const void* b) { return yarelSortCom
 
 char* yarelSortList(const char* text, int16_t order, int16_t nocase, int16_t integer, int16_t real) {
     if (!text || !*text) return nullptr;
-    char** elements = nullptr;
-    int count = yarelSplitList(text, &elements, nullptr, 0, 0);
-    if (count <= 0 || !elements) {
-        argv_free(&elements, count > 0 ? count : 0);
-        return nullptr;
-    }
-    // Empty elements take no part, whatever the splitter gave for them.
-    int kept = 0;
-    for (int i = 0; i < count; i++) {
-        if (elements[i] && *elements[i]) {
-            elements[kept++] = elements[i];
-        } else {
-            free(elements[i]);
-        }
-    }
-    for (int i = kept; i < count; i++) elements[i] = nullptr;
+    // The elements of the list splitter, in one block, each terminated;
+    // empty elements take no part, whatever the splitter gave for them.
+    struct Split {
+        std::string pool;
+        std::vector<size_t> starts;
+    } split;
+    split.pool.reserve(strlen(text) + 1);
+    yarelEachListElement(text, [](void* context, const char* element, size_t length, bool) {
+        if (length == 0) return;
+        Split& s = *static_cast<Split*>(context);
+        s.starts.push_back(s.pool.size());
+        s.pool.append(element, length);
+        s.pool += '\0';
+    }, &split, nullptr);
+    const int kept = static_cast<int>(split.starts.size());
+    if (kept == 0) return nullptr;
+    std::vector<char*> element_list(split.starts.size());
+    for (size_t i = 0; i < split.starts.size(); i++) element_list[i] = &split.pool[split.starts[i]];
+    char** elements = element_list.data();
 
     const bool ascending = order == 1;
     int (*compare)(const void*, const void*);
@@ -124,8 +128,6 @@ char* yarelSortList(const char* text, int16_t order, int16_t nocase, int16_t int
         joined += elements[i];
         if (brace) joined += '}';
     }
-    argv_free(&elements, count);
-    if (kept == 0) return nullptr;
     char* out = nullptr;
     strcat_dynamic(&out, joined.c_str(), 0);
     return out;

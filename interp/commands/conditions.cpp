@@ -39,7 +39,7 @@ int condition_by_script(yarelInterp* interp, const char* cond, bool* truth) {
         *truth = r[0] == '1';  // the usual answer of a test, read as a real would be
         return 0;
     }
-    *truth = r != nullptr && yarelReadReal(r) != 0.0;
+    *truth = r != nullptr && kit::read_atof(r) != 0.0;
     return 0;
 }
 
@@ -47,7 +47,7 @@ int condition_by_script(yarelInterp* interp, const char* cond, bool* truth) {
 int condition_by_expression(yarelInterp* interp, const char* text, bool* truth) {
     char* value = nullptr;
     int st = yarelExprEval(interp, text, &value);
-    *truth = st == 0 && value != nullptr && yarelReadReal(value) != 0.0;
+    *truth = st == 0 && value != nullptr && kit::read_atof(value) != 0.0;
     free(value);
     return st;
 }
@@ -93,7 +93,7 @@ int to_string_array(const std::vector<std::string>& words, char*** out) {
 // texts themselves (exactly, ignoring ASCII case, or as a wildcard).
 bool switch_match(const char* text, const char* value, bool glob, bool nocase) {
     if (is_float_string(text) || is_float_string(value))
-        return yarelReadReal(text) == yarelReadReal(value);
+        return kit::read_atof(text) == kit::read_atof(value);
     if (is_integer_string(text) && is_integer_string(value))
         return kit::read_atoi64(text) == kit::read_atoi64(value);
     if (!glob) return strcmp(text, value) == 0 || (nocase && equals_nocase(text, value));
@@ -101,52 +101,6 @@ bool switch_match(const char* text, const char* value, bool glob, bool nocase) {
 }
 
 }  // namespace
-
-double yarelReadReal(const char* text) {
-    if (!text) return 0.0;
-    const char* p = text;
-    while (is_c_space(*p)) ++p;
-    const char* start = p;
-    if (*p == '+' || *p == '-') ++p;
-    const char* int_from = p;
-    bool digits = false;
-    while (is_ascii_digit(*p)) {
-        ++p;
-        digits = true;
-    }
-    const char* int_to = p;
-    bool fraction = false;
-    if (*p == '.') {
-        fraction = true;
-        ++p;
-        while (is_ascii_digit(*p)) {
-            ++p;
-            digits = true;
-        }
-    }
-    if (!digits) return 0.0;
-    bool exponent = false;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
-        if (*q == '+' || *q == '-') ++q;
-        if (is_ascii_digit(*q)) {
-            while (is_ascii_digit(*q)) ++q;
-            p = q;
-            exponent = true;
-        }
-    }
-    // A plain integer of at most 15 digits is exact in a double: its value
-    // is what strtod gives.
-    if (!fraction && !exponent && int_to - int_from <= 15) {
-        double v = 0;
-        for (const char* q = int_from; q < int_to; ++q) v = v * 10 + (*q - '0');
-        return *start == '-' ? -v : v;
-    }
-    // Only the matched decimal text reaches strtod, so none of its extra
-    // forms (hexadecimal, inf, nan) can be read.
-    std::string number(start, (size_t)(p - start));
-    return strtod(number.c_str(), nullptr);
-}
 
 int yarelSplitSwitchBody(const char* text, char*** out) {
     if (!out || *out) return 0;

@@ -239,8 +239,8 @@ int yarelCommandLet(yarelInterp* interp, int argc, char** argv, void*) {
                 status = yarelExprEval(interp, argv[argc - 1], &v);
                 if (status == 0 && v) {
                     yarelVar* var = yarelGetVar(interp, target, -1);
-                    double old = var && var->val ? yarelReadReal(var->val) : 0.0;
-                    double delta = yarelReadReal(v);
+                    double old = var && var->val ? kit::read_atof(var->val) : 0.0;
+                    double delta = kit::read_atof(v);
                     char buf[512];
                     snprintf(buf, sizeof buf, "%f", op == "+=" ? old + delta : old - delta);
                     set_var(interp, target, buf, -1);

@@ -6,7 +6,6 @@
 // (INT64_MIN / -1) before they divide.
 #include "interp/commands/operators.h"
 
-#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdarg>
@@ -83,7 +82,7 @@ int64_t read_integer_or_zero(const char* text) {
 }
 
 double read_real(const char* text) {
-    return yarelIsRealOperand(text) ? yarelAtof(text) : static_cast<double>(read_integer_or_zero(text));
+    return kit::is_real_operand(text) ? kit::read_atof(text) : static_cast<double>(read_integer_or_zero(text));
 }
 
 // A plain decimal integer: an optional "-" and 1 to 18 digits, nothing
@@ -302,38 +301,6 @@ std::string value_or_empty(const char* v) { return v != nullptr ? std::string(v)
 
 // ---- Number texts ----
 
-double yarelAtof(const char* text) {
-    if (text == nullptr) return 0;
-    const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') p++;
-    const char* start = p;
-    if (*p == '+' || *p == '-') p++;
-    bool digits = false;
-    while (std::isdigit(static_cast<unsigned char>(*p))) { p++; digits = true; }
-    if (*p == '.') {
-        p++;
-        while (std::isdigit(static_cast<unsigned char>(*p))) { p++; digits = true; }
-    }
-    if (!digits) return 0;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
-        if (*q == '+' || *q == '-') q++;
-        if (std::isdigit(static_cast<unsigned char>(*q))) {
-            while (std::isdigit(static_cast<unsigned char>(*q))) q++;
-            p = q;
-        }
-    }
-    std::string number(start, static_cast<size_t>(p - start));
-    return std::strtod(number.c_str(), nullptr);
-}
-
-int yarelIsRealOperand(const char* text) {
-    if (text == nullptr) return 0;
-    char c = text[0];
-    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-')) return 0;
-    return is_float_string(text) ? 1 : 0;
-}
-
 int yarelReadInteger(const char* text, int64_t* out) {
     *out = 0;
     if (text == nullptr) return 0;
@@ -424,7 +391,7 @@ int math_command(yarelInterp* interp, int argc, char** argv) {
         yarelSetResult(interp, text, kit::int_to_text(qr, text));
         return YAREL_OK;
     }
-    bool real = yarelIsRealOperand(argv[1]) || yarelIsRealOperand(argv[2]);
+    bool real = kit::is_real_operand(argv[1]) || kit::is_real_operand(argv[2]);
     try {
         return real ? math_real(interp, argv, op) : math_integer(interp, argc, argv, op);
     } catch (const std::exception& e) {
@@ -480,8 +447,8 @@ int relational_command(yarelInterp* interp, int argc, char** argv) {
         const char* tb = std::strcmp(b, "{}") == 0 ? "" : b;
         truth = relate(op, std::strcmp(ta, tb), 0);
     } else if (ka == 2 || kb == 2) {
-        double x = ka == 2 ? yarelAtof(a) : static_cast<double>(read_integer_or_zero(a));
-        double y = kb == 2 ? yarelAtof(b) : static_cast<double>(read_integer_or_zero(b));
+        double x = ka == 2 ? kit::read_atof(a) : static_cast<double>(read_integer_or_zero(a));
+        double y = kb == 2 ? kit::read_atof(b) : static_cast<double>(read_integer_or_zero(b));
         truth = relate(op, x, y);
     } else {
         int64_t x = read_integer_or_zero(a);
@@ -533,9 +500,9 @@ int compound_command(yarelInterp* interp, int argc, char** argv) {
         const char* right = argv[2];
         char op = (name[0] != 0 && name[1] == '=' && name[2] == 0) ? name[0] : '\0';
         std::string text;
-        if (yarelIsRealOperand(left.c_str()) || yarelIsRealOperand(right)) {
-            double x = yarelAtof(left.c_str());
-            double y = yarelAtof(right);
+        if (kit::is_real_operand(left.c_str()) || kit::is_real_operand(right)) {
+            double x = kit::read_atof(left.c_str());
+            double y = kit::read_atof(right);
             double r;
             switch (op) {
                 case '+': r = x + y; break;
@@ -720,7 +687,7 @@ int yarelCommandQuestion(yarelInterp* interp, int argc, char** argv, void*) {
         return status;
     }
     const char* branch = argv[3];
-    if (yarelAtof(condition.c_str()) != 0) {
+    if (kit::read_atof(condition.c_str()) != 0) {
         branch = argv[2];
     } else if (std::strcmp(argv[3], ":") == 0 && argc > 4) {
         branch = argv[4];

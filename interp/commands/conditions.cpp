@@ -234,7 +234,7 @@ int yarelCommandSwitch(yarelInterp* interp, int argc, char** argv, void*) {
         int st = 0;
         if (body != "{}") st = yarelEval(interp, body.c_str(), 0);
         if ((interp->last_code != 0 || interp->result == nullptr) && !value.empty())
-            yarelSetResult(interp, value.c_str(), 0);
+            kit::set_result(interp, value);
         return st == 2 ? 0 : st;
     };
 
@@ -245,14 +245,14 @@ int yarelCommandSwitch(yarelInterp* interp, int argc, char** argv, void*) {
         const std::string& body = items[2 * k + 1];
         if (equals_nocase(pattern.c_str(), "default")) {
             if (k + 1 != pairs) {
-                yarelSetResult(interp, "", 0);
+                kit::set_result(interp, "");
                 // This report ends with a bare line feed.
                 yarelReportError(interp, "switch: default statement must appear last at level %i in %s\n",
                                  frame_level(interp), yarelProcName(interp));
                 return 1;
             }
             if (body.empty() || body == "{}") {
-                yarelSetResult(interp, "", 0);
+                kit::set_result(interp, "");
                 return 0;
             }
             return run_body(body);
@@ -295,7 +295,7 @@ int yarelCommandSwitch(yarelInterp* interp, int argc, char** argv, void*) {
         return run_body(body);
     }
 
-    yarelSetResult(interp, "", 0);
+    kit::set_result(interp, "");
     return kit::command_error(interp, "switch: No matching case for '%s'", value.c_str());
 }
 

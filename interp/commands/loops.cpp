@@ -162,14 +162,14 @@ int yarelCommandDo(yarelInterp* interp, int argc, char** argv, void*) {
         }
         if (cst == 1 || cst == 5 || cst == 6) {
             free(value);
-            yarelSetResult(interp, "0", 0);
+            kit::set_result(interp, "0");
             return cst;
         }
         int v = kit::read_atoi(tested);
         bool ends = until ? v != 0 : v == 0;
         if (ends) {
             free(value);
-            yarelSetResult(interp, "1", 0);
+            kit::set_result(interp, "1");
             return 0;
         }
         if (cst == 2 || cst == 3 || cst == 7) {

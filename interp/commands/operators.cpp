@@ -30,12 +30,9 @@
 
 using kit::frame_level;
 using kit::equals_nocase;
+using kit::set_result;
 
 namespace {
-
-void set_result(yarelInterp* interp, const std::string& text) {
-    yarelSetResult(interp, text.c_str(), 0);
-}
 
 uint64_t u(int64_t v) { return static_cast<uint64_t>(v); }
 int64_t s(uint64_t v) { return static_cast<int64_t>(v); }
@@ -137,7 +134,7 @@ int math_integer(yarelInterp* interp, int argc, char** argv, MathOp op) {
         case MathOp::Div:
             if (b == 0) {
                 kit::command_error(interp, "Integer division by zero (%s / %s)", argv[1], argv[2]);
-                yarelSetResult(interp, "0", 0);
+                kit::set_result(interp, "0");
                 return YAREL_ERROR;
             }
             r = wrapping_divide(a, b);
@@ -206,7 +203,7 @@ int math_real(yarelInterp* interp, char** argv, MathOp op) {
         case MathOp::Div:
             if (b == 0) {
                 kit::command_error(interp, "Float division by zero (%s / %s)", argv[1], argv[2]);
-                yarelSetResult(interp, "0", 0);
+                kit::set_result(interp, "0");
                 return YAREL_ERROR;
             }
             r = a / b;
@@ -387,8 +384,7 @@ int math_command(yarelInterp* interp, int argc, char** argv) {
     MathOp op = math_op(argv[0]);
     int64_t qa, qb, qr;
     if (plain_integer(argv[1], &qa) && plain_integer(argv[2], &qb) && quick_integer(op, qa, qb, &qr)) {
-        char text[32];
-        yarelSetResult(interp, text, kit::int_to_text(qr, text));
+        kit::set_result_int(interp, qr);
         return YAREL_OK;
     }
     bool real = kit::is_real_operand(argv[1]) || kit::is_real_operand(argv[2]);
@@ -435,7 +431,7 @@ int relational_command(yarelInterp* interp, int argc, char** argv) {
     int64_t qa, qb;
     if (argc == 3 && plain_integer(a, &qa) && plain_integer(b, &qb)) {
         // Two integers, signed: the comparison the general path makes.
-        yarelSetResult(interp, relate(op, qa, qb) ? "1" : "0", 1);
+        kit::set_result_bool(interp, relate(op, qa, qb));
         return YAREL_OK;
     }
     bool is_unsigned = has_word_from(argc, argv, 3, "-unsigned");
@@ -455,7 +451,7 @@ int relational_command(yarelInterp* interp, int argc, char** argv) {
         int64_t y = read_integer_or_zero(b);
         truth = is_unsigned ? relate(op, u(x), u(y)) : relate(op, x, y);
     }
-    yarelSetResult(interp, truth ? "1" : "0", 0);
+    kit::set_result_bool(interp, truth);
     return YAREL_OK;
 }
 
@@ -610,7 +606,7 @@ int string_compare(yarelInterp* interp, int argc, char** argv, RelOp op, TextCom
         if (how != TextCompare::Counted) return yarelArityError(interp, argc, argv);
         size_t len = static_cast<size_t>(n);
         cmp = nocase ? kit::compare_nocase(a, b, len) : std::strncmp(a, b, len);
-        yarelSetResult(interp, relate(op, cmp, 0) ? "1" : "0", 0);
+        kit::set_result_bool(interp, relate(op, cmp, 0));
         return YAREL_OK;
     }
     // eqn and nen need their count, and the always case-blind ones refuse
@@ -620,7 +616,7 @@ int string_compare(yarelInterp* interp, int argc, char** argv, RelOp op, TextCom
     }
     bool fold = nocase || how == TextCompare::Folded;
     cmp = fold ? kit::compare_nocase(a, b) : std::strcmp(a, b);
-    yarelSetResult(interp, relate(op, cmp, 0) ? "1" : "0", 0);
+    kit::set_result_bool(interp, relate(op, cmp, 0));
     return YAREL_OK;
 }
 
@@ -692,7 +688,7 @@ int yarelCommandQuestion(yarelInterp* interp, int argc, char** argv, void*) {
     } else if (std::strcmp(argv[3], ":") == 0 && argc > 4) {
         branch = argv[4];
     }
-    yarelSetResult(interp, "", 0);
+    kit::set_result(interp, "");
     return yarelEval(interp, branch, 0);
 }
 
@@ -719,7 +715,7 @@ int not_command(yarelInterp* interp, int argc, char** argv, bool bitwise) {
     if (argc >= 3 && !is_unsigned) return yarelArityError(interp, argc, argv);
     const char* value = argv[1];
     if (value[0] == 0) {
-        yarelSetResult(interp, "1", 0);
+        kit::set_result(interp, "1");
         return YAREL_OK;
     }
     bool hex = value[0] == '0' && to_lower_ascii(value[1]) == 'x' && value[2] != 0 && is_hex_chars(value + 2);
@@ -807,7 +803,7 @@ int step_command(yarelInterp* interp, int argc, char** argv, bool subtract) {
             }
             int status = yarelArraySetRef(interp, name, out.c_str(), -1, 0, 0);
             if (status != 0) {
-                yarelSetResult(interp, "", 0);
+                kit::set_result(interp, "");
                 return status;
             }
             set_result(interp, out);

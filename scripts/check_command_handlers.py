@@ -12,8 +12,9 @@ in the same file:
   `->` -> yarelCommandMinusGreater), and a comment in that file lists the
   symbol beside that name.
 
-A handler registered as kit::guarded<yarelCommandName> counts as its inner
-handler. No handler may appear on two records. A handler declared in a
+A handler registered as kit::guarded<yarelCommandName> (or with the texts
+its report names, kit::guarded<yarelCommandName, kWhere>) counts as its
+inner handler. No handler may appear on two records. A handler declared in a
 header (exported) must be named by another file, else it belongs file-local.
 The exceptions are listed in SHARED and EXPORTED below, each with its reason.
 
@@ -53,8 +54,8 @@ FOLDERS = ("interp", "commands", "host", "plugins")
 # Where another file may name an exported handler.
 USER_FOLDERS = FOLDERS + ("tests", "bench")
 TABLE = re.compile(r"yarelCommandSpec\s+(\w+)\s*\[\]\s*=\s*\{(.*?)\n\};", re.S)
-RECORD = re.compile(r'\{\s*"((?:[^"\\]|\\.)*)"\s*,\s*([^,}]+?)\s*[,}]')
-GUARDED = re.compile(r"^(?:kit::)?guarded\s*<\s*(\w+)\s*>$")
+RECORD = re.compile(r'\{\s*"((?:[^"\\]|\\.)*)"\s*,\s*([^,}<]+?(?:<[^>]*>)?)\s*[,}]')
+GUARDED = re.compile(r"^(?:kit::)?guarded\s*<\s*(\w+)\s*(?:,\s*[\w:]+\s*)*>$")
 
 
 def expected_name(command):

@@ -30,9 +30,11 @@ using command_util::run_handler;
 
 namespace {
 
-// `array create` runs `dim`, `array set` runs `array_set`.
+// `array create` runs `dim`, `array set` runs `array_set` (guarded as the
+// registered command is).
 int yarelCommandDim(yarelInterp* interp, int argc, char** argv, void*);
 int yarelCommandArraySet(yarelInterp* interp, int argc, char** argv, void*);
+constexpr char kArraySetWhere[] = "yarelCommandArraySet";
 
 bool is_option_word(const char* w) { return w && w[0] == '-'; }
 
@@ -551,7 +553,10 @@ const kit::Subcommand array_subcommands[] = {
     {"walk", array_walk},
     {"item", array_item, 4},
     {"find", array_find, 4},
-    {"set", [](yarelInterp* interp, int argc, char** argv) -> int { return yarelCommandArraySet(interp, argc - 1, argv + 1, nullptr); },
+    {"set",
+     [](yarelInterp* interp, int argc, char** argv) -> int {
+         return kit::guarded<yarelCommandArraySet, kArraySetWhere>(interp, argc - 1, argv + 1, nullptr);
+     },
      4},
     {"setint", array_setint, 4},
     {"append", array_append, 4},
@@ -614,12 +619,7 @@ int yarelArraySetInt(yarelInterp* interp, const char* name, const char* list, in
 
 int yarelCommandArray(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    try {
-        return kit::dispatch(interp, argc, argv, array_subcommands, array_unknown);
-    } catch (...) {
-        yarelReportException("yarelCommandArray", nullptr);
-        return YAREL_ERROR;
-    }
+    return kit::dispatch(interp, argc, argv, array_subcommands, array_unknown);
 }
 
 namespace {
@@ -643,50 +643,45 @@ int yarelCommandDim(yarelInterp* interp, int, char** argv, void*) {
 
 int yarelCommandArraySet(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    try {
-        const bool is_const = kit::has_word(argc, argv, 3, "-const");
-        const bool nocase = kit::has_word(argc, argv, 3, "-nocase");
-        // The flags are expected last.
-        const int words = argc - (is_const ? 1 : 0) - (nocase ? 1 : 0);
-        const char* name = argv[1];
-        yarelVar* v = yarelGetVar(interp, name, -1);
-        if (v && v->is_constant) {
-            return kit::command_error(interp, "%s: Can't assign to const '%s'", "array set", name);
-        }
-        char** split = nullptr;
-        int count = 0;
-        char** items;
-        if (words == 3) {
-            count = TclTokenised3(argv[2], &split, 0);
-            items = split;
-        } else {
-            count = words - 2;
-            items = argv + 2;
-        }
-        if (count <= 0 || count % 2 != 0) {
-            kit::command_error(interp, "array set: Bad list pair count (%i) for '%s'", count, name);
-            argv_free(&split, words == 3 ? count : 0);
-            return YAREL_ERROR;
-        }
-        int stored = 0;
-        for (int i = 0; i + 1 < count; i += 2)
-            if (yarelArraySet(interp, name, items[i], items[i + 1], is_const ? 1 : 0, 0, nocase ? 1 : 0) == 0)
-                ++stored;
-        if (words == 3) argv_free(&split, count);
-        if (is_const) yarelSetVarConst(interp, name);
-        kit::set_result_int(interp, stored);
-        return YAREL_OK;
-    } catch (...) {
-        yarelReportException("yarelCommandArraySet", nullptr);
+    const bool is_const = kit::has_word(argc, argv, 3, "-const");
+    const bool nocase = kit::has_word(argc, argv, 3, "-nocase");
+    // The flags are expected last.
+    const int words = argc - (is_const ? 1 : 0) - (nocase ? 1 : 0);
+    const char* name = argv[1];
+    yarelVar* v = yarelGetVar(interp, name, -1);
+    if (v && v->is_constant) {
+        return kit::command_error(interp, "%s: Can't assign to const '%s'", "array set", name);
+    }
+    char** split = nullptr;
+    int count = 0;
+    char** items;
+    if (words == 3) {
+        count = TclTokenised3(argv[2], &split, 0);
+        items = split;
+    } else {
+        count = words - 2;
+        items = argv + 2;
+    }
+    if (count <= 0 || count % 2 != 0) {
+        kit::command_error(interp, "array set: Bad list pair count (%i) for '%s'", count, name);
+        argv_free(&split, words == 3 ? count : 0);
         return YAREL_ERROR;
     }
+    int stored = 0;
+    for (int i = 0; i + 1 < count; i += 2)
+        if (yarelArraySet(interp, name, items[i], items[i + 1], is_const ? 1 : 0, 0, nocase ? 1 : 0) == 0)
+            ++stored;
+    if (words == 3) argv_free(&split, count);
+    if (is_const) yarelSetVarConst(interp, name);
+    kit::set_result_int(interp, stored);
+    return YAREL_OK;
 }
 
 }  // namespace
 
 const yarelCommandSpec yarelArrayCommands[] = {
-    {"array", yarelCommandArray, 3, -1},
-    {"array_set", yarelCommandArraySet, 3, -1},
+    {"array", kit::guarded<yarelCommandArray, yarelArrayWhere>, 3, -1},
+    {"array_set", kit::guarded<yarelCommandArraySet, kArraySetWhere>, 3, -1},
     {"dim", yarelCommandDim, 3, -1},
     {nullptr, nullptr},
 };

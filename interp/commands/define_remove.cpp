@@ -199,7 +199,7 @@ int unset_name(yarelInterp* interp, const char* cmd, const char* name, const Uns
         std::vector<std::string> words = {"array", "unset", name};
         if (o.allow_const) words.push_back("-const");
         if (!o.complain) words.push_back("-nocomplain");
-        if (run_handler(interp, yarelCommandArray, words) != YAREL_OK) {
+        if (run_handler(interp, kit::guarded<yarelCommandArray, yarelArrayWhere>, words) != YAREL_OK) {
             if (!o.complain) return -1;
             kit::command_error(interp, "%s: Failed to unset array '%s'", cmd, name);
             kit::set_result(interp, "0");

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "interp/command_kit.h"
+#include "interp/options.h"
 #include "tests/kit/script_fixture.h"
 
 namespace {
@@ -243,6 +245,57 @@ TEST(CommandKitErrors, TheTailNamesTheLevelAndTheProcedure) {
     EXPECT_EQ(script.var("::errorMsg"), "kitfail: Bad value '9' at level 0 in root\r\n");
     EXPECT_EQ(script.run("proc p {} {kitfail 3}; p").status, YAREL_ERROR);
     EXPECT_EQ(script.var("::errorMsg"), "kitfail: Bad value '3' at level 1 in p\r\n");
+}
+
+TEST(CommandKitErrors, TheLineFeedFormEndsInABareLineFeed) {
+    YarelScript script;
+    yarelRegisterCommand(script.interp(), "kitlf", [](yarelInterp* interp, int, char** argv, void*) {
+        return kit::command_error_lf(interp, "%s: Out of order", argv[0]);
+    }, nullptr, 0);
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"kitlf", "kitlf: Out of order at level 0 in root\n"},
+        {"proc q {} {kitlf}; q", "kitlf: Out of order at level 1 in q\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(script.run(c.script).status, YAREL_ERROR) << c.script;
+        EXPECT_EQ(script.var("::errorMsg"), c.message) << c.script;
+    }
+    EXPECT_EQ(kit::error_tail(script.interp(), "\n"), " at level 0 in root\n");
+    EXPECT_EQ(kit::error_tail(script.interp()), " at level 0 in root\r\n");
+}
+
+constexpr char kRoutine[] = "kitRoutine";
+constexpr char kDetail[] = "Out of memory";
+
+int throwing_handler(yarelInterp*, int, char**, void*) { throw std::bad_alloc(); }
+
+TEST(CommandKitErrors, AGuardedHandlerReportsWhatIsThrownInsideIt) {
+    struct Case {
+        const char* command;
+        yarelCmdHandler handler;
+        const char* report;   // the text the report holds
+        const char* detail;   // null: no detail follows the line number
+    };
+    const Case cases[] = {
+        {"kitthrow", kit::guarded<throwing_handler>, "Exception in 'kitthrow' at line ", nullptr},
+        {"kitnamed", kit::guarded<throwing_handler, kRoutine>, "Exception in 'kitRoutine' at line ", nullptr},
+        {"kitdetail", kit::guarded<throwing_handler, kRoutine, kDetail>, "Exception in 'kitRoutine' at line ",
+         " (Out of memory)"},
+    };
+    YarelScript script;
+    opt_verbose = 1;
+    for (const Case& c : cases) {
+        yarelRegisterCommand(script.interp(), c.command, c.handler, nullptr, 0);
+        ScriptOutcome out = script.run(c.command);
+        EXPECT_EQ(out.status, YAREL_ERROR) << c.command;
+        EXPECT_NE(out.output.find(c.report), std::string::npos) << c.command << "\n" << out.output;
+        EXPECT_EQ(out.output.find(" ("), c.detail ? out.output.find(c.detail) : std::string::npos)
+            << c.command << "\n" << out.output;
+    }
 }
 
 }  // namespace

@@ -352,19 +352,19 @@ void take_result(yarelInterp* interp, char* heap_text) {
 
 // ---- Errors ----
 
-std::string error_tail(yarelInterp* interp, const char* line_end) {
+std::string error_tail(yarelInterp* interp, const char* after) {
     char buf[64];
     snprintf(buf, sizeof buf, " at level %i in ", frame_level(interp));
     std::string tail = buf;
     tail += yarelProcName(interp);
-    tail += line_end;
+    tail += after;
     return tail;
 }
 
 namespace {
 
-// The message of format and ap with the tail ending in line_end, reported.
-int report_with_tail(yarelInterp* interp, const char* line_end, const char* format, va_list ap) {
+// The message of format and ap followed by tail, reported.
+int report_with_tail(yarelInterp* interp, const std::string& tail, const char* format, va_list ap) {
     va_list copy;
     va_copy(copy, ap);
     char small[512];
@@ -380,7 +380,7 @@ int report_with_tail(yarelInterp* interp, const char* line_end, const char* form
         text.resize(size_t(n));
     }
     va_end(copy);
-    text += error_tail(interp, line_end);
+    text += tail;
     yarelReportError(interp, "%s", text.c_str());
     return YAREL_ERROR;
 }
@@ -390,7 +390,7 @@ int report_with_tail(yarelInterp* interp, const char* line_end, const char* form
 int command_error(yarelInterp* interp, const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    const int status = report_with_tail(interp, "\r\n", format, ap);
+    const int status = report_with_tail(interp, error_tail(interp), format, ap);
     va_end(ap);
     return status;
 }
@@ -398,7 +398,20 @@ int command_error(yarelInterp* interp, const char* format, ...) {
 int command_error_lf(yarelInterp* interp, const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    const int status = report_with_tail(interp, "\n", format, ap);
+    const int status = report_with_tail(interp, error_tail(interp, "\n"), format, ap);
+    va_end(ap);
+    return status;
+}
+
+int command_error_quoted(yarelInterp* interp, const char* format, ...) {
+    char buf[64];
+    snprintf(buf, sizeof buf, " at level %i in '", frame_level(interp));
+    std::string tail = buf;
+    tail += yarelProcName(interp);
+    tail += "'\r\n";
+    va_list ap;
+    va_start(ap, format);
+    const int status = report_with_tail(interp, tail, format, ap);
     va_end(ap);
     return status;
 }

@@ -137,9 +137,13 @@ int command_error(yarelInterp* interp, const char* format, ...) YAREL_PRINTF(2, 
 // The same ending in a bare line feed instead of CR LF, for the few
 // messages that were always written that way.
 int command_error_lf(yarelInterp* interp, const char* format, ...) YAREL_PRINTF(2, 3);
-// The tail alone, " at level %i in %s" and the line end (CR LF unless
-// given); for messages that add text after it.
-std::string error_tail(yarelInterp* interp, const char* line_end = "\r\n");
+// The same with the procedure name in single quotes (" at level %i in
+// '%s'\r\n"), as the reports of swap and subst are written.
+int command_error_quoted(yarelInterp* interp, const char* format, ...) YAREL_PRINTF(2, 3);
+// The tail alone, " at level %i in %s" and then after (CR LF unless
+// given); for messages that add text after the procedure name:
+//     yarelReportError(interp, "%s: ...%s", word, error_tail(interp, " (why)\r\n").c_str());
+std::string error_tail(yarelInterp* interp, const char* after = "\r\n");
 // "%s: Too many arguments (%li)" with the tail: the standard answer of a
 // command that got more words than it takes beside the arity report.
 int too_many_arguments(yarelInterp* interp, int argc, char** argv);

@@ -23,7 +23,6 @@
 #include "support/numbers.h"
 #include "support/strings.h"
 
-using kit::frame_level;
 using command_util::is_ascii_digit;
 using kit::equals_nocase;
 
@@ -247,9 +246,7 @@ int yarelCommandSwitch(yarelInterp* interp, int argc, char** argv, void*) {
             if (k + 1 != pairs) {
                 kit::set_result(interp, "");
                 // This report ends with a bare line feed.
-                yarelReportError(interp, "switch: default statement must appear last at level %i in %s\n",
-                                 frame_level(interp), yarelProcName(interp));
-                return 1;
+                return kit::command_error_lf(interp, "switch: default statement must appear last");
             }
             if (body.empty() || body == "{}") {
                 kit::set_result(interp, "");

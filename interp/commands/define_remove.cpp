@@ -26,7 +26,6 @@
 #include "support/numbers.h"
 #include "support/strings.h"
 
-using kit::frame_level;
 using kit::root_frame;
 using kit::scope_of;
 using kit::verbose_or_debug;
@@ -385,14 +384,10 @@ int yarelCommandSwap(yarelInterp* interp, int, char** argv, void*) {
     yarelVar* a = yarelGetVar(interp, argv[1], -1);
     yarelVar* b = yarelGetVar(interp, argv[2], -1);
     if (!a || !b) {
-        yarelReportError(interp, "%s: Variable '%s' not found at level %i in '%s'\r\n", argv[0], a ? argv[2] : argv[1],
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error_quoted(interp, "%s: Variable '%s' not found", argv[0], a ? argv[2] : argv[1]);
     }
     if (a->is_constant || b->is_constant) {
-        yarelReportError(interp, "%s: Can't swap const values at level %i in '%s'\r\n", argv[0], frame_level(interp),
-                         yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error_quoted(interp, "%s: Can't swap const values", argv[0]);
     }
     char* name = a->name;
     a->name = b->name;

@@ -27,7 +27,6 @@
 #include "platform/runtime.h"
 #include "support/strings.h"
 
-using kit::frame_level;
 using command_util::heap_copy;
 using command_util::matching_close;
 using command_util::is_ascii_alpha;
@@ -463,15 +462,13 @@ bool decide_ternary(yarelInterp* interp, const std::string& t, size_t p, long co
 // value, false when it gives none (*err tells whether it failed).
 bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err, std::string* value) {
     DepthGuard guard;
-    const int level = frame_level(interp);
     if (t.size() <= pos) {
-        yarelReportError(interp, "expr: Empty expression at level %i in %s\r\n", level, yarelProcName(interp));
+        kit::command_error(interp, "expr: Empty expression");
         *err = YAREL_ERROR;
         return false;
     }
     if (infix_depth > kMaxGroupDepth) {
-        yarelReportError(interp, "expr: Expression nested too deeply at level %i in %s\r\n", level,
-                         yarelProcName(interp));
+        kit::command_error(interp, "expr: Expression nested too deeply");
         *err = YAREL_ERROR;
         return false;
     }
@@ -568,8 +565,7 @@ bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err
                 }
                 int arity = yarelExprOperatorArity(op);
                 if (arity < 1 || arity > 3) {
-                    yarelReportError(interp, "expr: Unhandled operator '%s' arity '%i' at level %i in %s\r\n", op,
-                                     arity, level, yarelProcName(interp));
+                    kit::command_error(interp, "expr: Unhandled operator '%s' arity '%i'", op, arity);
                     *err = YAREL_BREAK;
                     pos = n;
                     return false;
@@ -637,15 +633,13 @@ bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err
         } else if (arity == 1 && state.stack.empty() && (op[0] == '+' || op[0] == '-')) {
             if (!state.run(op + " 0", err)) return false;
         } else if (arity == 1) {
-            yarelReportError(interp, "expr@%d: Missing operand at '%s' (arity %d) in %s at level %i in %s\r\n",
-                             kCheckMissingUnary, op.c_str(), 1, yarelProcName(interp), level,
-                             yarelProcName(interp));
+            kit::command_error(interp, "expr@%d: Missing operand at '%s' (arity %d) in %s", kCheckMissingUnary,
+                               op.c_str(), 1, yarelProcName(interp));
             *err = 4;
             return false;
         } else {
-            yarelReportError(interp, "expr@%d: Missing operand at '%s' (arity %d) at level %i in %s\r\n",
-                             kCheckMissingOperand, op.c_str(), static_cast<int32_t>(arity), level,
-                             yarelProcName(interp));
+            kit::command_error(interp, "expr@%d: Missing operand at '%s' (arity %d)", kCheckMissingOperand,
+                               op.c_str(), static_cast<int32_t>(arity));
             *err = 4;
             return false;
         }

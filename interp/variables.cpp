@@ -518,7 +518,7 @@ yarelVar* yarelFindVarInFrame(yarelCallFrame* frame, const char* name) {
 yarelVar* yarelGetVar(yarelInterp* interp, const char* name, int level) {
     YAREL_MARK_POSITION();
     if (!interp || !interp->callframe) {
-        yarelReportError(interp, "getvar: NULL callframe at level %i in %s\r\n", 0, yarelProcName(interp));
+        kit::command_error(interp, "getvar: NULL callframe");
         return nullptr;
     }
     if (!name || !*name) return nullptr;
@@ -542,7 +542,7 @@ yarelVar* yarelGetVar(yarelInterp* interp, const char* name, int level) {
 yarelVar* yarelGetVarGlob(yarelInterp* interp, const char* pattern, int nocase, int level) {
     YAREL_MARK_POSITION();
     if (!interp || !interp->callframe) {
-        yarelReportError(interp, "getVarGlob: NULL callframe at level %i in %s\r\n", 0, yarelProcName(interp));
+        kit::command_error(interp, "getVarGlob: NULL callframe");
         return nullptr;
     }
     if (!pattern || !*pattern) return nullptr;

@@ -474,7 +474,6 @@ const kit::Subcommand longer_subcommands[] = {
     {"disksize",
      [](yarelInterp* interp, int, char** argv) -> int {
          char drive[3] = {argv[2][0], ':', 0};
-         char buffer[32];
          set_result_int(interp, disk_total_bytes(drive));
          return YAREL_OK;
      }},

@@ -1616,8 +1616,7 @@ int yarelCommandSubst(yarelInterp* interp, int argc, char** argv, void*) {
         }
     }
     char* answer = yarelSubst(interp, text, do_vars, do_cmds, do_escapes);
-    yarelSetResult(interp, answer ? answer : "", 0);
-    free(answer);
+    kit::take_result(interp, answer);
     return YAREL_OK;
 }
 

@@ -829,10 +829,10 @@ void keep_program(const std::string& t, const std::string& shape, const Runs& ru
 // expr's tail after the evaluation: the status it returns and the result.
 int finish_expr(yarelInterp* interp, int status, bool has_value, const std::string& value) {
     if ((status == YAREL_OK || status == YAREL_RETURN) && has_value) {
-        if (!value.empty()) yarelSetResult(interp, value.c_str(), 0);
+        if (!value.empty()) kit::set_result(interp, value);
         return status;
     }
-    yarelSetResult(interp, "Error found in expr. Check expression arguments", 0);
+    kit::set_result(interp, "Error found in expr. Check expression arguments");
     return YAREL_ERROR;
 }
 
@@ -1238,9 +1238,9 @@ int explain_expression(yarelInterp* interp, int argc, char** argv) {
     } else {
         char* out = nullptr;
         if (DecomposeExpression(work, &out, nullptr) == 0 && out != nullptr && out[0] != 0) {
-            yarelSetResult(interp, out, 0);
+            kit::set_result(interp, out);
         } else {
-            yarelSetResult(interp, "", 0);
+            kit::set_result(interp, "");
             status = YAREL_ERROR;
         }
         std::free(out);
@@ -1258,7 +1258,7 @@ int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void*) {
     const char* name = argv[0];
     if (std::strcmp(name, "calc") == 0) {
         if (std::strcmp(argv[argc - 1], "-explain") == 0) return explain_expression(interp, argc, argv);
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return YAREL_OK;
     }
     int kept_status = 0;
@@ -1288,7 +1288,7 @@ int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void*) {
         return YAREL_ERROR;
     }
     if (work.empty()) {
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return YAREL_OK;
     }
     std::string value;

@@ -111,7 +111,7 @@ int upvar_element(yarelInterp* interp, const char* cmd, const char* first_arg, c
     yarelCallFrame* frame = frame_of_level(interp, target_level);
     if (!frame) {
         kit::command_error(interp, "%s: Error processing %s", cmd, first_arg);
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return YAREL_ERROR;
     }
     yarelCallFrame* here = interp->callframe;
@@ -278,7 +278,7 @@ int yarelCommandProc(yarelInterp* interp, int argc, char** argv, void*) {
         yarelFreeProcData(pd);
         return YAREL_ERROR;
     }
-    yarelSetResult(interp, "", 0);
+    kit::set_result(interp, "");
     return YAREL_OK;
 }
 
@@ -432,14 +432,12 @@ int yarelCommandReturn(yarelInterp* interp, int argc, char** argv, void*) {
         break;
     }
     // The result takes its copy safely even from a piece of itself.
-    yarelSetResult(interp, value ? value : "", 0);
+    kit::set_result(interp, value);
     return status;
 }
 
 int yarelCommandLevel(yarelInterp* interp, int, char**, void*) {
-    char buf[16];
-    snprintf(buf, sizeof buf, "%d", frame_level(interp));
-    yarelSetResult(interp, buf, 0);
+    kit::set_result_int(interp, frame_level(interp));
     return YAREL_OK;
 }
 
@@ -558,17 +556,17 @@ int yarelCommandGlobal(yarelInterp* interp, int argc, char** argv, void*) {
     }
     if (status != YAREL_OK) {
         kit::command_error(interp, "%s: %s setting variable '%s'", argv[0], "Error", argv[1]);
-        yarelSetResult(interp, "0", 0);
+        kit::set_result(interp, "0");
         return YAREL_ERROR;
     }
-    yarelSetResult(interp, "1", 0);
+    kit::set_result(interp, "1");
     return YAREL_OK;
 }
 
 int yarelCommandStatic(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     if (argc < 2) return yarelArityError(interp, argc, argv);
-    yarelSetResult(interp, "0", 0);
+    kit::set_result(interp, "0");
     const char* cmd = argv[0];
     std::string name(argv[1]);
     bool unset = false, nocomplain = false;
@@ -661,9 +659,7 @@ int yarelCommandIsActive(yarelInterp* interp, int argc, char** argv, void*) {
     int answer;
     if (argc < 2) answer = (interp->callframe && interp->callframe->level > 0) ? 1 : 0;
     else answer = yarelIsProcActive(interp, argv[1]);
-    char buf[4];
-    snprintf(buf, sizeof buf, "%d", answer);
-    yarelSetResult(interp, buf, 0);
+    kit::set_result_int(interp, answer);
     return YAREL_OK;
 }
 

@@ -1600,6 +1600,8 @@ char* yarelSubst(yarelInterp* interp, const char* text, int do_vars, int do_cmds
     return yarelSubstText(interp, text, do_vars, do_cmds, do_escapes);
 }
 
+namespace {
+
 int yarelCommandSubst(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 2) return yarelArityError(interp, argc, argv);
     int do_vars = 1, do_cmds = 1, do_escapes = 1;
@@ -1619,6 +1621,8 @@ int yarelCommandSubst(yarelInterp* interp, int argc, char** argv, void*) {
     kit::take_result(interp, answer);
     return YAREL_OK;
 }
+
+}  // namespace
 
 // ---- Trace log ----
 

@@ -1250,8 +1250,6 @@ int explain_expression(yarelInterp* interp, int argc, char** argv) {
     return status;
 }
 
-}  // namespace
-
 int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 2) return yarelArityError(interp, argc, argv);
     interp->last_code = 0;
@@ -1331,6 +1329,8 @@ int yarelCommandCalc(yarelInterp* interp, int argc, char** argv, void*) {
     // A failing evaluation is passed on; return travels as success.
     return status == YAREL_RETURN ? YAREL_OK : status;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelExprCommands[] = {
     {"calc", yarelCommandCalc, 1, -1},

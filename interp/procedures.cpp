@@ -379,7 +379,7 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
             if (set_var(interp, p->name, value, -1) != 0) {
                 kit::command_error(interp, "proc '%s' Failed to set variable '%s'", pname, p->name);
                 kit::command_error(interp, "proc: Exception calling '%s'", pname);
-                yarelSetResult(interp, "", 0);
+                kit::set_result(interp, "");
                 interp->callframe = frame;
                 free(name_block.block);
                 yarelDropCallFrame(interp);
@@ -414,6 +414,8 @@ int yarelIsProcActive(yarelInterp* interp, const char* name) {
 }
 
 // --------------------------------------------------------------- commands ---
+
+namespace {
 
 int yarelCommandReturn(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc > 4) return yarelArityError(interp, argc, argv);
@@ -662,6 +664,8 @@ int yarelCommandIsActive(yarelInterp* interp, int argc, char** argv, void*) {
     kit::set_result_int(interp, answer);
     return YAREL_OK;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelProcCommands[] = {
     {"global", yarelCommandGlobal, 2, -1},

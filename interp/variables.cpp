@@ -1099,6 +1099,8 @@ int yarelCommandSet(yarelInterp* interp, int argc, char** argv, void*) {
     return yarelSetOrGetVar(interp, name.c_str(), argc == 3 ? argv[2] : nullptr, 1);
 }
 
+namespace {
+
 int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 2) return yarelArityError(interp, argc, argv);
     kit::set_result(interp, "");
@@ -1128,6 +1130,8 @@ int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void*) {
     wait_for_key("Press a key...");
     return YAREL_OK;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelVariableCommands[] = {
     {"=", yarelCommandSet, 2, 3},

@@ -38,17 +38,9 @@ SHARED = {
     "args": ("yarelCommandList", "commands/data/list_building_commands.cpp is being changed by other work"),
 }
 
-# Handlers declared in a header that no other file names yet.
-EXPORTED = {
-    name: "the file is being changed by other work"
-    for name in (
-        "yarelCommandCalc", "yarelCommandExpr",  # interp/expressions.cpp
-        "yarelCommandGlobal", "yarelCommandIsActive", "yarelCommandLevel", "yarelCommandReturn",
-        "yarelCommandStatic", "yarelCommandUplevel", "yarelCommandUpvar",  # interp/procedures.cpp
-        "yarelCommandSubst",  # interp/eval.cpp
-        "yarelCommandUtil",  # interp/variables.cpp
-    )
-}
+# Handlers declared in a header that no other file names yet, each with the
+# reason (none at present).
+EXPORTED = {}
 
 FOLDERS = ("interp", "commands", "host", "plugins")
 # Where another file may name an exported handler.

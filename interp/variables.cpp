@@ -1101,6 +1101,15 @@ int yarelCommandSet(yarelInterp* interp, int argc, char** argv, void*) {
 
 namespace {
 
+// `=` and `variable` are other names of `set`.
+int yarelCommandEquals(yarelInterp* interp, int argc, char** argv, void* privdata) {
+    return yarelCommandSet(interp, argc, argv, privdata);
+}
+
+int yarelCommandVariable(yarelInterp* interp, int argc, char** argv, void* privdata) {
+    return yarelCommandSet(interp, argc, argv, privdata);
+}
+
 int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 2) return yarelArityError(interp, argc, argv);
     kit::set_result(interp, "");
@@ -1133,10 +1142,11 @@ int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void*) {
 
 }  // namespace
 
+// The symbol command's handler is named by its character: "=" Equals.
 const yarelCommandSpec yarelVariableCommands[] = {
-    {"=", yarelCommandSet, 2, 3},
+    {"=", yarelCommandEquals, 2, 3},
     {"set", yarelCommandSet, 2, 3},
     {"util", yarelCommandUtil, 2, -1},
-    {"variable", yarelCommandSet, 2, 3},
+    {"variable", yarelCommandVariable, 2, 3},
     {nullptr, nullptr},
 };

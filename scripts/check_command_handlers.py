@@ -31,12 +31,9 @@ SPELLED = {
     ".": "Dot",
 }
 
-# Commands that still share another command's handler, with the reason.
-SHARED = {
-    "=": ("yarelCommandSet", "interp/variables.cpp is being changed by other work"),
-    "variable": ("yarelCommandSet", "interp/variables.cpp is being changed by other work"),
-    "args": ("yarelCommandList", "commands/data/list_building_commands.cpp is being changed by other work"),
-}
+# Commands that still share another command's handler, with the reason
+# (none at present): command -> (handler, reason).
+SHARED = {}
 
 # Handlers declared in a header that no other file names yet, each with the
 # reason (none at present).

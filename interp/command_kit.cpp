@@ -403,6 +403,16 @@ int command_error_lf(yarelInterp* interp, const char* format, ...) {
     return status;
 }
 
+int command_error_level(yarelInterp* interp, const char* format, ...) {
+    char tail[64];
+    snprintf(tail, sizeof tail, " at level %i\r\n", frame_level(interp));
+    va_list ap;
+    va_start(ap, format);
+    const int status = report_with_tail(interp, tail, format, ap);
+    va_end(ap);
+    return status;
+}
+
 int command_error_quoted(yarelInterp* interp, const char* format, ...) {
     char buf[64];
     snprintf(buf, sizeof buf, " at level %i in '", frame_level(interp));

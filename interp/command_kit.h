@@ -140,6 +140,9 @@ int command_error_lf(yarelInterp* interp, const char* format, ...) YAREL_PRINTF(
 // The same with the procedure name in single quotes (" at level %i in
 // '%s'\r\n"), as the reports of swap and subst are written.
 int command_error_quoted(yarelInterp* interp, const char* format, ...) YAREL_PRINTF(2, 3);
+// The same without the procedure name (" at level %i\r\n"), as the
+// evaluator's report of an unresolved "$$name(...)" reference is written.
+int command_error_level(yarelInterp* interp, const char* format, ...) YAREL_PRINTF(2, 3);
 // The tail alone, " at level %i in %s" and then after (CR LF unless
 // given); for messages that add text after the procedure name:
 //     yarelReportError(interp, "%s: ...%s", word, error_tail(interp, " (why)\r\n").c_str());

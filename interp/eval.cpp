@@ -744,8 +744,7 @@ int variable_value(yarelInterp* interp, yarelParser* parser, const char* text, c
             while (tok[n] == '$') ++n;
             char* element = nullptr;
             if (evalResolveArray(interp, parser, tok + n, &element) != 0) {
-                yarelReportError(interp, "(%d) eval: No variable reference to '%s' at level %d\r\n", 11397, tok,
-                                 frame_level(interp));
+                kit::command_error_level(interp, "(%d) eval: No variable reference to '%s'", 11397, tok);
                 yarelSetResult(interp, "", 0);
                 return YAREL_ERROR;
             }

@@ -247,10 +247,16 @@ TEST(CommandKitErrors, TheTailNamesTheLevelAndTheProcedure) {
     EXPECT_EQ(script.var("::errorMsg"), "kitfail: Bad value '3' at level 1 in p\r\n");
 }
 
-TEST(CommandKitErrors, TheLineFeedFormEndsInABareLineFeed) {
+TEST(CommandKitErrors, TheOtherFormsOfTheTail) {
     YarelScript script;
     yarelRegisterCommand(script.interp(), "kitlf", [](yarelInterp* interp, int, char** argv, void*) {
         return kit::command_error_lf(interp, "%s: Out of order", argv[0]);
+    }, nullptr, 0);
+    yarelRegisterCommand(script.interp(), "kitquoted", [](yarelInterp* interp, int, char** argv, void*) {
+        return kit::command_error_quoted(interp, "%s: Variable '%s' not found", argv[0], argv[1]);
+    }, nullptr, 0);
+    yarelRegisterCommand(script.interp(), "kitlevel", [](yarelInterp* interp, int, char** argv, void*) {
+        return kit::command_error_level(interp, "%s: No reference to '%s'", argv[0], argv[1]);
     }, nullptr, 0);
     struct Case {
         const char* script;
@@ -259,12 +265,16 @@ TEST(CommandKitErrors, TheLineFeedFormEndsInABareLineFeed) {
     const Case cases[] = {
         {"kitlf", "kitlf: Out of order at level 0 in root\n"},
         {"proc q {} {kitlf}; q", "kitlf: Out of order at level 1 in q\n"},
+        {"kitquoted v", "kitquoted: Variable 'v' not found at level 0 in 'root'\r\n"},
+        {"proc r {} {kitquoted w}; r", "kitquoted: Variable 'w' not found at level 1 in 'r'\r\n"},
+        {"kitlevel a", "kitlevel: No reference to 'a' at level 0\r\n"},
+        {"proc s {} {kitlevel b}; s", "kitlevel: No reference to 'b' at level 1\r\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(script.run(c.script).status, YAREL_ERROR) << c.script;
         EXPECT_EQ(script.var("::errorMsg"), c.message) << c.script;
     }
-    EXPECT_EQ(kit::error_tail(script.interp(), "\n"), " at level 0 in root\n");
+    EXPECT_EQ(kit::error_tail(script.interp(), " (why)\r\n"), " at level 0 in root (why)\r\n");
     EXPECT_EQ(kit::error_tail(script.interp()), " at level 0 in root\r\n");
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Lists the mutable variables that live at file scope (namespace-scope
 variables, static members and function-level statics) in the program's own
-sources, and fails when one is found outside the allow-list below.
+sources outside the layers' records, and fails when it finds one.
 
 State belongs in the records of its layer (the process record, the console
 record, the plug-in's record ...), each with one reset; only constants stay
@@ -32,22 +32,6 @@ RECORDS = {
     ("commands/data/data_state.cpp", "yarelDataState"),
     ("host/host_state.cpp", "hostState"),
     ("plugins/yarel_win/plugin_state.cpp", "yarel_win::plugin"),
-}
-
-# Files whose state is not gathered yet, each with the reason. Shrink this
-# list as the state moves into records; never add a file only to pass.
-ALLOWED = {
-    # Being changed for the list, expression and procedure speed work at the
-    # same time; their caches and spare pools move into records after it.
-    "interp/eval.cpp": "the evaluator's word pool and stack limits; speed work under way",
-    "interp/expressions.cpp": "kept expression programs; speed work under way",
-    "interp/expr_compile.cpp": "the expression shape cache; speed work under way",
-    "interp/procedures.cpp": "spare call frames; speed work under way",
-    "interp/variables.cpp": "spare variable records and the link registry; speed work under way",
-    "interp/commands/operators.cpp": "the string compare scratch texts; speed work under way",
-    "commands/data/list_access_commands.cpp": "lrand's last index; list speed work under way",
-    "interp/value_cache.cpp": "the value cache; its work is under way",
-    "interp/token_cache.cpp": "the token cache slots; value-cache work under way",
 }
 
 WRITABLE = re.compile(r"^\.(bss|tbss|tdata|data(?!\.rel\.ro))")
@@ -121,18 +105,14 @@ def main():
             if declared_const(text, short) or (rel, name) in RECORDS:
                 continue
             found.setdefault(rel, set()).add((int(line) if line.isdigit() else 0, name))
-    failed = False
     for rel in sorted(found):
-        reason = ALLOWED.get(rel)
         for line, name in sorted(found[rel]):
-            tag = f"allowed ({reason})" if reason else "MUTABLE FILE-SCOPE STATE"
-            print(f"{rel}:{line}: {name}: {tag}")
-        failed |= reason is None
-    if failed:
+            print(f"{rel}:{line}: {name}: MUTABLE FILE-SCOPE STATE")
+    if found:
         print("\nMove the variables marked above into the state record of their layer "
               "(with its reset), or make them constants.")
         return 1
-    print(f"{len(objects)} object files: no mutable file-scope state outside the allow-list")
+    print(f"{len(objects)} object files: no mutable file-scope state outside the layers' records")
     return 0
 
 

@@ -1,7 +1,7 @@
 # No mutable file-scope state outside the layers' records: scripts/
 # check_file_state.py reads the object files of this build (nm and the debug
 # information) and fails on a mutable variable at file scope, or a function
-# static, that is neither a layer's record nor on its allow-list. Only for
+# static, that is not a layer's record. Only for
 # the ELF builds, whose objects binutils' nm reads with line numbers; the
 # sanitizer build keeps line tables only, which name no variable's line, so
 # the check runs in the normal build alone.

@@ -3,10 +3,12 @@
 // the command-line stack), so that one case never sees another's state.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "commands/data/data_state.h"
 #include "commands/system/system_state.h"
+#include "interp/interp_layer_state.h"
 #include "interp/interp_state.h"
 #include "platform/platform_state.h"
 #include "support/support_state.h"
@@ -39,6 +41,83 @@ TEST_F(StateRecordsTest, DataResetEmptiesTheStoreAndFreesMallocBlocks) {
     yarelResetDataState();
     EXPECT_TRUE(yarelDataState.interp_blocks.empty());
     EXPECT_EQ(run("store length").result, "0");
+}
+
+TEST_F(StateRecordsTest, DataResetForgetsLrandsLastDraw) {
+    ASSERT_EQ(run("lrand {x y} -norepeat; lrand {x} -norepeat").result, "x");
+    ASSERT_EQ(yarelDataState.lrand_last_index, 0);
+    yarelResetDataState();
+    EXPECT_EQ(yarelDataState.lrand_last_index, -1);
+}
+
+// Each kept part of the interpreter layer: a script that makes the part
+// hold something, and whether it holds something. The process reset empties
+// every part (freeing what it held), and the script then gives the same
+// result again from an empty part in a fresh interpreter.
+TEST_F(StateRecordsTest, ProcessResetEmptiesTheInterpreterLayersKeptParts) {
+    const yarelInterpLayerState& s = yarelInterpLayer;
+    struct PartCase {
+        const char* part;
+        const char* script;
+        const char* result;
+        std::function<bool()> holds;
+    };
+    const PartCase cases[] = {
+        {"the word pool", "set a 1", "1",
+         [&] {
+             for (const yarelEvalWordStore* w : s.eval.words_pool)
+                 if (w) return true;
+             return false;
+         }},
+        {"the stack measure", "set a 1", "1", [&] { return s.eval.stack_allowance != 0; }},
+        {"the token cache", "proc t {} {set x 1}; t; t; t", "1",
+         [&] { return s.token_cache.slots != nullptr && s.token_cache.total_bytes > 0; }},
+        {"the compiled expressions", "set a 3; expr $a * 2 - (1 + $a); expr $a * 2 - (1 + $a)", "2",
+         [&] { return !s.expr.compiled.programs.empty(); }},
+        {"the kept programs", "expr 5 + 2 * 3; expr 4 + 2 * 3", "10",
+         [&] {
+             for (const yarelKeptProgram& k : s.expr.kept_programs)
+                 if (k.kept) return true;
+             return false;
+         }},
+        {"the shape cache", "expr 7 - 2 * 3", "1",
+         [&] {
+             for (const yarelShapeEntry& e : s.expr.shape_cache)
+                 if (!e.shape.empty()) return true;
+             return false;
+         }},
+        {"the list indexes", "for {set i 0} {< $i 40} {incr i} {lappend l abcdefgh}; llength $l", "40",
+         [&] { return s.value_cache.used > 0; }},
+        {"the kept dictionary texts", "dict set d k v; llength $d", "2", [&] { return !s.value_cache.kept.empty(); }},
+        {"the known lengths", "set t abc; append t def; set t", "abcdef",
+         [&] {
+             for (const yarelKnownLength& k : s.variables.known_lengths)
+                 if (k.val) return true;
+             return false;
+         }},
+        {"the spare variable records", "proc q {a b} {return $b}; q 1 2", "2",
+         [&] { return s.variables.spare_count > 0; }},
+        {"the spare call frames", "proc q {a b} {return $b}; q 1 2", "2",
+         [&] { return s.procedures.spare_frame_count > 0; }},
+        {"the link registry's table", "set x 1; upvar 0 x y; unset y; set x", "1",
+         [&] { return s.variables.link_registry.bucket_count() > yarelVariableState{}.link_registry.bucket_count(); }},
+    };
+    for (const PartCase& c : cases) {
+        ASSERT_EQ(run(c.script).result, c.result) << c.part;
+        EXPECT_TRUE(c.holds()) << c.part << " holds nothing after " << c.script;
+        yarelResetProcessState();
+        EXPECT_FALSE(c.holds()) << c.part << " still holds something after the reset";
+        restart();
+        EXPECT_EQ(run(c.script).result, c.result) << c.part << " after the reset";
+        restart();
+    }
+}
+
+TEST_F(StateRecordsTest, ProcessResetKeepsTheReadOnlyMarksOfTheCommandLibraries) {
+    const size_t marked = yarelInterpLayer.value_cache.read_only.size();
+    ASSERT_GT(marked, 0u);
+    yarelResetProcessState();
+    EXPECT_EQ(yarelInterpLayer.value_cache.read_only.size(), marked);
 }
 
 TEST_F(StateRecordsTest, SupportResetEmptiesTheProgramsClipboard) {

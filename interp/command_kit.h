@@ -154,16 +154,16 @@ int too_many_arguments(yarelInterp* interp, int argc, char** argv);
 // A handler that reports an unexpected failure thrown inside it (memory
 // running out, a failing layer below) through yarelReportException with the
 // command word, status 1. Registered as kit::guarded<yarelCommandXxx>.
-// A handler whose report names a routine instead of the command word, or
-// adds a detail, gives them as texts of static storage:
+// A handler whose report names a routine instead of the command word gives
+// it as a text of static storage:
 //     constexpr char kWhere[] = "yarelCommandArray";
 //     ... kit::guarded<yarelCommandArray, kWhere> ...
-template <yarelCmdHandler Handler, const char* Where = nullptr, const char* Detail = nullptr>
+template <yarelCmdHandler Handler, const char* Where = nullptr>
 int guarded(yarelInterp* interp, int argc, char** argv, void* privdata) {
     try {
         return Handler(interp, argc, argv, privdata);
     } catch (...) {
-        yarelReportException(Where ? Where : argv[0], Detail);
+        yarelReportException(Where ? Where : argv[0], nullptr);
         return YAREL_ERROR;
     }
 }

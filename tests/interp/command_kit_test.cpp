@@ -279,7 +279,6 @@ TEST(CommandKitErrors, TheOtherFormsOfTheTail) {
 }
 
 constexpr char kRoutine[] = "kitRoutine";
-constexpr char kDetail[] = "Out of memory";
 
 int throwing_handler(yarelInterp*, int, char**, void*) { throw std::bad_alloc(); }
 
@@ -287,14 +286,11 @@ TEST(CommandKitErrors, AGuardedHandlerReportsWhatIsThrownInsideIt) {
     struct Case {
         const char* command;
         yarelCmdHandler handler;
-        const char* report;   // the text the report holds
-        const char* detail;   // null: no detail follows the line number
+        const char* report;  // the text the report holds
     };
     const Case cases[] = {
-        {"kitthrow", kit::guarded<throwing_handler>, "Exception in 'kitthrow' at line ", nullptr},
-        {"kitnamed", kit::guarded<throwing_handler, kRoutine>, "Exception in 'kitRoutine' at line ", nullptr},
-        {"kitdetail", kit::guarded<throwing_handler, kRoutine, kDetail>, "Exception in 'kitRoutine' at line ",
-         " (Out of memory)"},
+        {"kitthrow", kit::guarded<throwing_handler>, "Exception in 'kitthrow' at line "},
+        {"kitnamed", kit::guarded<throwing_handler, kRoutine>, "Exception in 'kitRoutine' at line "},
     };
     YarelScript script;
     opt_verbose = 1;
@@ -303,9 +299,14 @@ TEST(CommandKitErrors, AGuardedHandlerReportsWhatIsThrownInsideIt) {
         ScriptOutcome out = script.run(c.command);
         EXPECT_EQ(out.status, YAREL_ERROR) << c.command;
         EXPECT_NE(out.output.find(c.report), std::string::npos) << c.command << "\n" << out.output;
-        EXPECT_EQ(out.output.find(" ("), c.detail ? out.output.find(c.detail) : std::string::npos)
-            << c.command << "\n" << out.output;
+        // No detail follows the line number.
+        EXPECT_EQ(out.output.find(" ("), std::string::npos) << c.command << "\n" << out.output;
     }
+    // Without verbose output the failure is only its status.
+    opt_verbose = 0;
+    ScriptOutcome quiet = script.run("kitthrow");
+    EXPECT_EQ(quiet.status, YAREL_ERROR);
+    EXPECT_EQ(quiet.output.find("Exception"), std::string::npos) << quiet.output;
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include "commands/system/system_state.h"
 #include "interp/interp_layer_state.h"
 #include "interp/interp_state.h"
+#include "platform/os_version.h"
 #include "platform/platform_state.h"
+#include "platform/system_errors.h"
 #include "support/support_state.h"
 #include "tests/kit/temp_folder.h"
 
@@ -137,5 +139,26 @@ TEST(StateRecords, PlatformResetPutsTheLastErrorAndRandStateBack) {
     EXPECT_EQ(platform_state.last_error_code, 0u);
     EXPECT_EQ(platform_state.crt_state, 1u);
 }
+
+TEST(StateRecords, PlatformResetGivesTheSystemsVersionServicesBack) {
+    const platform_version_services* own = platform_version_services_current();
+    const platform_version_services fake = {nullptr, nullptr, true, nullptr, nullptr};
+    platform_set_version_services(&fake);
+    ASSERT_EQ(platform_version_services_current(), &fake);
+    platform_reset_state();
+    EXPECT_EQ(platform_version_services_current(), own);
+}
+
+#ifdef _WIN32
+TEST(StateRecords, PlatformResetForgetsTheLastSystemErrorText) {
+    // A code beyond the program's own table gets the system's text, kept in
+    // the record until the next one.
+    const char* text = platform_error_text(1460);  // ERROR_TIMEOUT
+    ASSERT_NE(text, nullptr);
+    ASSERT_FALSE(platform_state.system_error_text.empty());
+    platform_reset_state();
+    EXPECT_TRUE(platform_state.system_error_text.empty());
+}
+#endif
 
 }  // namespace

@@ -9,7 +9,11 @@ at file scope. The check reads the object files of a build: a variable the
 compiler put in a writable section (.data, .bss and their kin, not
 .data.rel.ro) is mutable, and the debug information names the line that
 declares it. A const object that needs a constructor also lands in .bss, so
-the declaring line is read to tell those apart, as are references.
+the declaring line is read to tell those apart, as are references. The
+objects may be ELF (the normal build) or PE/COFF (the MinGW build, whose nm
+gives no symbol type: there a data symbol of a writable section counts);
+an object without debug information names no source line and is passed
+over, so a tree checked this way compiles its sources with -g.
 
     scripts/check_file_state.py BUILD_DIR [SOURCE_DIR]
 
@@ -34,7 +38,7 @@ RECORDS = {
     ("plugins/yarel_win/plugin_state.cpp", "yarel_win::plugin"),
 }
 
-WRITABLE = re.compile(r"^\.(bss|tbss|tdata|data(?!\.rel\.ro))")
+WRITABLE = re.compile(r"^\.(bss|tbss|tdata|tls|data(?!\.rel\.ro))")
 SKIPPED_NAMES = ("guard variable", "DW.ref.", "vtable for", "typeinfo", "VTT for", "construction vtable")
 
 
@@ -84,9 +88,13 @@ def main():
                              capture_output=True, text=True).stdout
         for row in out.splitlines():
             fields = row.split("|")
-            if len(fields) < 7 or fields[3].strip() != "OBJECT":
+            if len(fields) < 7:
                 continue
             name = fields[0].strip()
+            kind = fields[3].strip()
+            coff_data = kind == "None" and fields[2].strip() in ("b", "B", "d", "D") and not name.startswith(".")
+            if kind != "OBJECT" and not coff_data:
+                continue
             section, _, where = fields[6].partition("\t")
             if not WRITABLE.match(section.strip()) or name.startswith(SKIPPED_NAMES):
                 continue

@@ -3,14 +3,18 @@
 // the command-line stack), so that one case never sees another's state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "commands/data/data_state.h"
 #include "commands/system/system_state.h"
 #include "interp/interp_layer_state.h"
 #include "interp/interp_state.h"
+#include "platform/os_version.h"
 #include "platform/platform_state.h"
+#include "platform/system_errors.h"
 #include "support/support_state.h"
 #include "tests/kit/temp_folder.h"
 
@@ -50,6 +54,12 @@ TEST_F(StateRecordsTest, DataResetForgetsLrandsLastDraw) {
     EXPECT_EQ(yarelDataState.lrand_last_index, -1);
 }
 
+// Whether any slot of a table of a record's part holds something.
+template <class Slots, class Holds>
+bool any_slot(const Slots& slots, Holds holds) {
+    return std::any_of(std::begin(slots), std::end(slots), holds);
+}
+
 // Each kept part of the interpreter layer: a script that makes the part
 // hold something, and whether it holds something. The process reset empties
 // every part (freeing what it held), and the script then gives the same
@@ -64,37 +74,21 @@ TEST_F(StateRecordsTest, ProcessResetEmptiesTheInterpreterLayersKeptParts) {
     };
     const PartCase cases[] = {
         {"the word pool", "set a 1", "1",
-         [&] {
-             for (const yarelEvalWordStore* w : s.eval.words_pool)
-                 if (w) return true;
-             return false;
-         }},
+         [&] { return any_slot(s.eval.words_pool, [](const yarelEvalWordStore* w) { return w != nullptr; }); }},
         {"the stack measure", "set a 1", "1", [&] { return s.eval.stack_allowance != 0; }},
         {"the token cache", "proc t {} {set x 1}; t; t; t", "1",
          [&] { return s.token_cache.slots != nullptr && s.token_cache.total_bytes > 0; }},
         {"the compiled expressions", "set a 3; expr $a * 2 - (1 + $a); expr $a * 2 - (1 + $a)", "2",
          [&] { return !s.expr.compiled.programs.empty(); }},
         {"the kept programs", "expr 5 + 2 * 3; expr 4 + 2 * 3", "10",
-         [&] {
-             for (const yarelKeptProgram& k : s.expr.kept_programs)
-                 if (k.kept) return true;
-             return false;
-         }},
+         [&] { return any_slot(s.expr.kept_programs, [](const yarelKeptProgram& k) { return k.kept; }); }},
         {"the shape cache", "expr 7 - 2 * 3", "1",
-         [&] {
-             for (const yarelShapeEntry& e : s.expr.shape_cache)
-                 if (!e.shape.empty()) return true;
-             return false;
-         }},
+         [&] { return any_slot(s.expr.shape_cache, [](const yarelShapeEntry& e) { return !e.shape.empty(); }); }},
         {"the list indexes", "for {set i 0} {< $i 40} {incr i} {lappend l abcdefgh}; llength $l", "40",
          [&] { return s.value_cache.used > 0; }},
         {"the kept dictionary texts", "dict set d k v; llength $d", "2", [&] { return !s.value_cache.kept.empty(); }},
         {"the known lengths", "set t abc; append t def; set t", "abcdef",
-         [&] {
-             for (const yarelKnownLength& k : s.variables.known_lengths)
-                 if (k.val) return true;
-             return false;
-         }},
+         [&] { return any_slot(s.variables.known_lengths, [](const yarelKnownLength& k) { return k.val; }); }},
         {"the spare variable records", "proc q {a b} {return $b}; q 1 2", "2",
          [&] { return s.variables.spare_count > 0; }},
         {"the spare call frames", "proc q {a b} {return $b}; q 1 2", "2",
@@ -145,5 +139,26 @@ TEST(StateRecords, PlatformResetPutsTheLastErrorAndRandStateBack) {
     EXPECT_EQ(platform_state.last_error_code, 0u);
     EXPECT_EQ(platform_state.crt_state, 1u);
 }
+
+TEST(StateRecords, PlatformResetGivesTheSystemsVersionServicesBack) {
+    const platform_version_services* own = platform_version_services_current();
+    const platform_version_services fake = {nullptr, nullptr, true, nullptr, nullptr};
+    platform_set_version_services(&fake);
+    ASSERT_EQ(platform_version_services_current(), &fake);
+    platform_reset_state();
+    EXPECT_EQ(platform_version_services_current(), own);
+}
+
+#ifdef _WIN32
+TEST(StateRecords, PlatformResetForgetsTheLastSystemErrorText) {
+    // A code beyond the program's own table gets the system's text, kept in
+    // the record until the next one.
+    const char* text = platform_error_text(1460);  // ERROR_TIMEOUT
+    ASSERT_NE(text, nullptr);
+    ASSERT_FALSE(platform_state.system_error_text.empty());
+    platform_reset_state();
+    EXPECT_TRUE(platform_state.system_error_text.empty());
+}
+#endif
 
 }  // namespace

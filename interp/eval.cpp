@@ -430,8 +430,7 @@ int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata, i
     }
     yarelProcData* data = (flags & 1) && privdata ? static_cast<yarelProcData*>(privdata) : nullptr;
     if (data) yarelRetainProcData(data);
-    yarelGapBeforeHandler(handler);
-    yarelKeepLentResult();
+    yarelValuesBeforeHandler(handler);
     ++handler_depth;
     int status;
     const bool lent = w.borrowed > 0;
@@ -926,7 +925,7 @@ bool quick_operator_command(yarelInterp* interp, const char* text, const yarelTo
     // What the dispatcher and the handler would have done.
     interp->command_counter++;
     interp->result_type = 0;
-    yarelKeepLentResult();
+    // Setting the result gives a lent one back; nothing else runs between.
     yarelSetResult(interp, out, out_len);
     *status = YAREL_OK;
     return true;

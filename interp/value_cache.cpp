@@ -337,11 +337,12 @@ void yarelMarkGapKeepingCommand(yarelCmdHandler handler) {
     state.gap_keepers.push_back(handler);
 }
 
-void yarelGapBeforeHandler(yarelCmdHandler handler) {
-    if (!state.gap_var) return;
+void yarelValuesBeforeHandler(yarelCmdHandler handler) {
+    if (!state.gap_var && !state.lent_interp) return;
     for (yarelCmdHandler h : state.gap_keepers)
         if (h == handler) return;
     close_gap();
+    if (state.lent_interp) copy_lent_result();
 }
 
 void yarelGapBeforeResultRead(const yarelInterp* interp) {

@@ -155,11 +155,13 @@ void yarelKeepGapForLookupBegin();
 void yarelKeepGapForLookupEnd();
 // The length of the text of var when var holds the gap (else false).
 bool yarelGapTextLength(const yarelVar* var, size_t* len);
-// A command handler that may run while a gap stays: it reaches variables
-// only through the lookups and leaves the result alone but for its own.
+// A command handler that may run while a gap stays or a result is lent: it
+// reaches variables only through the lookups and leaves the result alone
+// but for its own.
 void yarelMarkGapKeepingCommand(yarelCmdHandler handler);
-// Called before a handler runs: closes the gap unless handler keeps it.
-void yarelGapBeforeHandler(yarelCmdHandler handler);
+// Called before a handler runs: unless handler is one of those, closes the
+// gap and makes a lent result a copy of its own (yarelKeepLentResult).
+void yarelValuesBeforeHandler(yarelCmdHandler handler);
 // Called when an evaluation hands its result to a reader: closes the gap
 // when the result is lent from the gapped value.
 void yarelGapBeforeResultRead(const yarelInterp* interp);

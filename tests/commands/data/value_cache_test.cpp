@@ -99,6 +99,14 @@ TEST(ValueCaches, LentResultsOfLongListsGiveTheSameBothWays) {
         "set r [eval {lappend l x; unset l}]; puts <$r>",
         "catch {eval {lappend l x; lindex}} r; puts [string length $r]",
         "set r [eval {lappend l x; lappend l}]; puts [string length $r]",
+        // Commands that run with the result still lent: they set their own
+        // result, or fail without writing the lent value.
+        "set c 0; set r [eval {lappend l x; incr c}]; puts $r; puts [llength $l]",
+        "set r [eval {lappend l x; < 1 2}]; puts $r; puts [lindex $l end]",
+        "set r [eval {lappend l x; lset l 0 Q}]; puts [string range $r 0 9]; puts [lindex $l 0]",
+        "catch {eval {lappend l x; incr l}} r; puts [string length $r]; puts [lindex $l end]",
+        "catch {eval {lappend l x; decr}} r; puts [string length $r]; puts [lindex $l end]",
+        "set c 0; for {set i 0} {< $i 50} {incr i} {lappend l $i; incr c}; puts [llength $l]; puts [lindex $l end]",
     };
     for (const char* text : cases) {
         expect_same_both_ways(big + text);

@@ -64,8 +64,8 @@ struct Words {
         free(starts);
         free(store);
     }
-    bool room(size_t n) {
-        if (len + n <= cap) return true;
+    __attribute__((always_inline)) bool room(size_t n) { return len + n <= cap || grow(n); }
+    __attribute__((noinline)) bool grow(size_t n) {
         size_t c = cap ? cap : 256;
         while (c < len + n) c *= 2;
         void* grown = realloc(buf, c);
@@ -869,60 +869,115 @@ struct WordsInUse {
     }
 };
 
+// What the evaluator learns once about a replayed text that is one command
+// of an arithmetic or comparison operator on two operands, each a plain
+// integer or a plain $name ("< $n 2", "- $n 1"); kept in the notes of the
+// text's recorded tokens.
+struct QuickOperatorNotes {
+    enum : uint8_t { kUnknown = 0, kNo = 1, kYes = 2 };
+    uint8_t state;
+    uint8_t is_var[2];         // operand w is a variable, else literal[w]
+    uint8_t global_var[2];     // the variable's name starts with "::"
+    char name[4];              // the command word
+    int64_t literal[2];
+    char var_name[2][24];
+    yarelCmdHandler handler;   // the handler kind was learnt for
+    int32_t kind;              // yarelOperatorQuickKind of handler and name
+};
+static_assert(sizeof(QuickOperatorNotes) <= YAREL_TOKEN_NOTES, "the notes fit the room of a recorded text");
+static_assert(alignof(QuickOperatorNotes) <= 8, "the notes fit the alignment of that room");
+
+// Reads the shape of the text into the notes: kYes when it is such a
+// command, whose literal operands are plain integers; kNo when it is not
+// (the evaluator then always runs it).
+void learn_quick_operator(const char* text, const yarelTokenList& cached, QuickOperatorNotes& notes) {
+    notes.state = QuickOperatorNotes::kNo;
+    const yarelCachedToken* t = cached.tokens;
+    const int32_t n = cached.count;
+    if (n != 6 && n != 7) return;
+    if (t[0].type != PT_ESC || t[1].type != PT_SEP || t[3].type != PT_SEP) return;
+    if (n == 6 ? t[5].type != PT_EOF : (t[5].type != PT_EOL || t[6].type != PT_EOF)) return;
+    // The command word: two or three operator characters at most.
+    if (t[0].len < 1 || t[0].len > 3 || t[0].inside_quotes) return;
+    for (int32_t k = 0; k < t[0].len; ++k) {
+        const char c = text[t[0].start + k];
+        if (!strchr("+-*/%<>=!&|^", c) || c == 0) return;
+        notes.name[k] = c;
+    }
+    notes.name[t[0].len] = '\0';
+    if (is_decimal_number(notes.name)) return;
+    for (int w = 0; w < 2; ++w) {
+        const yarelCachedToken& tok = t[2 + 2 * w];
+        if (tok.inside_quotes || tok.len < 1 || tok.len > 22) return;
+        const char* at = text + tok.start;
+        if (tok.type == PT_ESC) {
+            char literal[24];
+            for (int32_t k = 0; k < tok.len; ++k)
+                if (!((at[k] >= '0' && at[k] <= '9') || (k == 0 && at[k] == '-'))) return;
+            memcpy(literal, at, (size_t)tok.len);
+            literal[tok.len] = '\0';
+            // Not a plain integer: the operator command always runs.
+            if (!yarelPlainInteger(literal, &notes.literal[w])) return;
+            notes.is_var[w] = 0;
+        } else if (tok.type == PT_VAR && !tok.has_subscript && at[0] != '$' && at[0] != '{') {
+            memcpy(notes.var_name[w], at, (size_t)tok.len);
+            notes.var_name[w][tok.len] = '\0';
+            notes.is_var[w] = 1;
+            notes.global_var[w] = at[0] == ':' && tok.len > 1 && at[1] == ':';
+        } else {
+            return;
+        }
+    }
+    notes.handler = nullptr;
+    notes.kind = 0;
+    notes.state = QuickOperatorNotes::kYes;
+}
+
 // A replayed text that is one command of an arithmetic or comparison
 // operator on two operands, each a plain integer or a plain $name of a
 // variable holding one ("< $n 2", "- $n 1"), done here as the operator's
 // handler would do it, while the evaluator would add nothing around the
 // handler: true with *status set when it was done, false when the text must
-// be evaluated (nothing done but reading the variables).
+// be evaluated (nothing done but reading the variables). The caller has
+// found the evaluation's nesting within its limits.
 bool quick_operator_command(yarelInterp* interp, const char* text, const yarelTokenList& cached, int* status) {
-    const yarelCachedToken* t = cached.tokens;
-    const int32_t n = cached.count;
-    if (n != 6 && n != 7) return false;
-    if (t[0].type != PT_ESC || t[1].type != PT_SEP || t[3].type != PT_SEP) return false;
-    if (n == 6 ? t[5].type != PT_EOF : (t[5].type != PT_EOL || t[6].type != PT_EOF)) return false;
-    if (interp->trace_on || !yarelEvalIsQuiet(interp)) return false;
-    // The command word: two or three operator characters at most.
-    char name[4];
-    if (t[0].len < 1 || t[0].len > 3 || t[0].inside_quotes) return false;
-    for (int32_t k = 0; k < t[0].len; ++k) {
-        const char c = text[t[0].start + k];
-        if (!strchr("+-*/%<>=!&|^", c) || c == 0) return false;
-        name[k] = c;
+    QuickOperatorNotes& notes = *reinterpret_cast<QuickOperatorNotes*>(cached.notes);
+    if (notes.state != QuickOperatorNotes::kYes) {
+        if (notes.state != QuickOperatorNotes::kUnknown) return false;
+        learn_quick_operator(text, cached, notes);
+        if (notes.state != QuickOperatorNotes::kYes) return false;
     }
-    name[t[0].len] = '\0';
-    if (is_decimal_number(name)) return false;
+    // Nothing would be added around the handler (yarelEvalIsQuiet, for an
+    // evaluation one level deeper than now, whose nesting checks the caller
+    // has just passed).
+    if (interp->trace_on || yarelProcess.step_limit || single_step || opt_stacktrace ||
+        eval_depth + 1 >= YAREL_EVAL_DEPTH_LIMIT)
+        return false;
     // The operands.
-    const char* operand[2];
-    char literal[2][24];
+    int64_t operand[2];
     for (int w = 0; w < 2; ++w) {
-        const yarelCachedToken& tok = t[2 + 2 * w];
-        if (tok.inside_quotes || tok.len < 1 || tok.len > 22) return false;
-        const char* at = text + tok.start;
-        if (tok.type == PT_ESC) {
-            for (int32_t k = 0; k < tok.len; ++k)
-                if (!((at[k] >= '0' && at[k] <= '9') || (k == 0 && at[k] == '-'))) return false;
-            memcpy(literal[w], at, (size_t)tok.len);
-            literal[w][tok.len] = '\0';
-            operand[w] = literal[w];
-        } else if (tok.type == PT_VAR && !tok.has_subscript && at[0] != '$' && at[0] != '{') {
-            char var_name[24];
-            memcpy(var_name, at, (size_t)tok.len);
-            var_name[tok.len] = '\0';
-            yarelVar* var = yarelGetVar(interp, var_name, -1);
-            if (!var || !var->val || !var->val[0] || (var->type != YAREL_VAR_AUTO && var->type != YAREL_VAR_CONST))
-                return false;
-            operand[w] = var->val;
-        } else {
-            return false;
+        if (!notes.is_var[w]) {
+            operand[w] = notes.literal[w];
+            continue;
         }
+        const char* var_name = notes.var_name[w];
+        // A link is read through yarelGetVar, which brings its value up to date.
+        yarelVar* var = notes.global_var[w] ? nullptr : yarelFindVarInFrame(interp->callframe, var_name);
+        if (!var || var->parent) var = yarelGetVar(interp, var_name, -1);
+        if (!var || !var->val || !var->val[0] || (var->type != YAREL_VAR_AUTO && var->type != YAREL_VAR_CONST))
+            return false;
+        if (!yarelPlainInteger(var->val, &operand[w])) return false;
     }
-    yarelCmd* cmd = find_command(interp, name, &t[0]);
+    yarelCmd* cmd = find_command(interp, notes.name, &cached.tokens[0]);
     if (!cmd || (cmd->flags & 1) || !cmd->handler || cmd->min_words > 3 || (cmd->max_words >= 0 && cmd->max_words < 3))
         return false;
+    if (cmd->handler != notes.handler) {
+        notes.kind = yarelOperatorQuickKind(cmd->handler, notes.name);
+        notes.handler = cmd->handler;
+    }
     char out[32];
     int out_len = 0;
-    if (!yarelOperatorQuick(cmd->handler, name, operand[0], operand[1], out, &out_len)) return false;
+    if (!yarelOperatorQuickInts(notes.kind, operand[0], operand[1], out, &out_len)) return false;
     // What the dispatcher and the handler would have done.
     interp->command_counter++;
     interp->result_type = 0;
@@ -941,6 +996,21 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
         kit::command_error(interp, "eval: Too many nested evaluations (%d)", eval_depth);
         return YAREL_ERROR;
     }
+    // A text evaluated before replays its recorded tokens; reading goes on
+    // afresh from where a token is read differently (a structure member
+    // after an array element moves the position).
+    yarelTokenList cached;
+    bool live = !yarelCachedTokens(text, length, &cached);
+    struct HeldTokens {
+        yarelTokenList& list;
+        ~HeldTokens() { yarelReleaseTokens(&list); }
+    } held{cached};
+    // An operator command on integers is done before anything is set up for
+    // the evaluation: it sets the result itself.
+    if (!live && !words_only) {
+        int quick_status = YAREL_OK;
+        if (quick_operator_command(interp, text, cached, &quick_status)) return quick_status;
+    }
     DepthGuard depth;
     if (interp->result && interp->result_len <= 64) {
         // The empty result, as yarelSetResult leaves it for a short result.
@@ -953,19 +1023,6 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
     const char* const end = text + length;
     yarelParser parser;
     yarelParserInitRange(&parser, text, length);
-    // A text evaluated before replays its recorded tokens; reading goes on
-    // afresh from where a token is read differently (a structure member
-    // after an array element moves the position).
-    yarelTokenList cached;
-    bool live = !yarelCachedTokens(text, length, &cached);
-    struct HeldTokens {
-        yarelTokenList& list;
-        ~HeldTokens() { yarelReleaseTokens(&list); }
-    } held{cached};
-    if (!live && !words_only) {
-        int quick_status = YAREL_OK;
-        if (quick_operator_command(interp, text, cached, &quick_status)) return quick_status;
-    }
     const yarelCachedToken* next_cached = cached.tokens;
     // The replayed token the command word started with.
     const yarelCachedToken* word_token = nullptr;

@@ -200,6 +200,20 @@ char* name_into(NameBlock block, const char* name) {
     return dup_text(name, n);
 }
 
+// Sets parameter name to value in the new frame of a call (the current
+// frame): what set_var does, with the lookup left out while the frame has
+// no variable of that name yet. False when the variable cannot be set.
+bool bind_parameter(yarelInterp* interp, yarelCallFrame* frame, const char* name, const char* value) {
+    if (kit::has_global_prefix(name) || yarelFindVarInFrame(frame, name))
+        return set_var(interp, name, value, -1) == 0;
+    yarelVar* v = yarelNewVar(name, value);
+    if (!v) return false;
+    v->level = frame->level;
+    v->changed = 1;
+    yarelAddVarToFrame(frame, v);
+    return true;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ definition ---
@@ -376,7 +390,7 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
                 value = p->def ? p->def : "";
             }
             k++;
-            if (set_var(interp, p->name, value, -1) != 0) {
+            if (!bind_parameter(interp, frame, p->name, value)) {
                 kit::command_error(interp, "proc '%s' Failed to set variable '%s'", pname, p->name);
                 kit::command_error(interp, "proc: Exception calling '%s'", pname);
                 yarelSetResult(interp, "", 0);

@@ -19,6 +19,7 @@ struct Entry {
     int32_t holds = 0;              // evaluations replaying the tokens now
     std::vector<char> chars;
     std::vector<yarelCachedToken> tokens;
+    alignas(8) unsigned char notes[YAREL_TOKEN_NOTES] = {};
     size_t bytes() const { return chars.capacity() + tokens.capacity() * sizeof(yarelCachedToken); }
 };
 
@@ -102,6 +103,7 @@ void record(Entry& e, const char* text, int32_t len) {
         if (rc || parser.type == PT_EOF) break;
     }
     e.tokens.shrink_to_fit();
+    std::memset(e.notes, 0, sizeof e.notes);
     e.recorded = true;
     total_bytes += e.bytes();
 }
@@ -121,6 +123,7 @@ bool yarelCachedTokens(const char* text, int32_t len, yarelTokenList* out) {
         out->tokens = e.tokens.data();
         out->count = static_cast<int32_t>(e.tokens.size());
         out->entry = &e;
+        out->notes = e.notes;
         return true;
     }
     if (e.address != text || e.len != len) {
@@ -148,6 +151,7 @@ bool yarelCachedTokens(const char* text, int32_t len, yarelTokenList* out) {
     out->tokens = e.tokens.data();
     out->count = static_cast<int32_t>(e.tokens.size());
     out->entry = &e;
+    out->notes = e.notes;
     return true;
 }
 
@@ -158,6 +162,7 @@ void yarelReleaseTokens(yarelTokenList* list) {
     list->entry = nullptr;
     list->tokens = nullptr;
     list->count = 0;
+    list->notes = nullptr;
 }
 
 void yarelLoadCachedToken(yarelParser* parser, const yarelCachedToken& t) {

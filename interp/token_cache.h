@@ -40,10 +40,16 @@ struct yarelCachedToken {
     mutable int32_t cmd_index;
 };
 
+// The bytes of room each recorded text keeps for its evaluator: what the
+// evaluator has learnt about the text's tokens once, to use on every replay.
+// They are zero when the text is recorded (again).
+enum { YAREL_TOKEN_NOTES = 96 };
+
 struct yarelTokenList {
     const yarelCachedToken* tokens = nullptr;
     int32_t count = 0;      // the last one is PT_EOF or malformed
     void* entry = nullptr;  // the entry held for the list
+    unsigned char* notes = nullptr;  // the entry's YAREL_TOKEN_NOTES bytes
 };
 
 // The recorded tokens of the len characters at text, or false when the text

@@ -924,6 +924,42 @@ bool yarelOperatorQuick(yarelCmdHandler handler, const char* op, const char* a, 
     return false;
 }
 
+namespace {
+
+// The kinds of yarelOperatorQuickKind: a math operation, or kRelational
+// plus a comparison.
+constexpr int kRelational = 64;
+
+}  // namespace
+
+int yarelOperatorQuickKind(yarelCmdHandler handler, const char* op) {
+    if (one_of(mathHandlers, handler)) {
+        const MathOp m = math_op(op);
+        return m == MathOp::None ? 0 : static_cast<int>(m);
+    }
+    if (one_of(relationalHandlers, handler)) {
+        const RelOp rel = relational_op(op);
+        return rel == RelOp::None ? 0 : kRelational + static_cast<int>(rel);
+    }
+    return 0;
+}
+
+bool yarelOperatorQuickInts(int kind, int64_t a, int64_t b, char* out, int* length) {
+    if (kind <= 0) return false;
+    if (kind < kRelational) {
+        int64_t r;
+        if (!quick_integer(static_cast<MathOp>(kind), a, b, &r)) return false;
+        *length = kit::int_to_text(r, out);
+        return true;
+    }
+    out[0] = relate(static_cast<RelOp>(kind - kRelational), a, b) ? '1' : '0';
+    out[1] = 0;
+    *length = 1;
+    return true;
+}
+
+bool yarelPlainInteger(const char* text, int64_t* out) { return plain_integer(text, out); }
+
 // The handlers of the symbol commands are named after the symbols spelled
 // out, one word per character ("+" Plus, "-" Minus, "*" Star, "/" Slash,
 // "%" Percent, "&" Amp, "|" Bar, "^" Caret, ">" Greater, "<" Less,

@@ -48,4 +48,16 @@ std::string yarelRealText(double value);
 bool yarelOperatorQuick(yarelCmdHandler handler, const char* op, const char* a, const char* b, char* out,
                         int* length);
 
+// yarelOperatorQuick in two steps, for a caller that meets the same
+// operator again and again: the kind of quick operation handler does under
+// the word op (0 for none, which yarelOperatorQuick would refuse whatever
+// the operands), learnt once; then the operation on two operands already
+// read as plain decimal integers (yarelPlainInteger), with the same result
+// text and the same refusals as yarelOperatorQuick.
+int yarelOperatorQuickKind(yarelCmdHandler handler, const char* op);
+bool yarelOperatorQuickInts(int kind, int64_t a, int64_t b, char* out, int* length);
+// A plain decimal integer as yarelOperatorQuick takes one: an optional "-"
+// and 1 to 18 digits, nothing else.
+bool yarelPlainInteger(const char* text, int64_t* out);
+
 extern const yarelCommandSpec yarelOperatorCommands[];

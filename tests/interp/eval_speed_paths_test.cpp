@@ -39,6 +39,24 @@ TEST_F(EvalSpeedPaths, RecordedTokensFollowTheTextAtTheSamePlace) {
     memcpy(text, "set q [- 9 5]", sizeof text);
     EXPECT_EQ(yarelEval(interp(), text, 0), 0);
     EXPECT_EQ(var("q"), "4");
+    // An operator command on integers is done from what was learnt about
+    // its recorded text: each new text at the same place is learnt afresh.
+    ASSERT_EQ(run("set a 40").status, 0);
+    char op[] = "- 99 5";
+    const struct {
+        const char* text;
+        const char* result;
+    } ops[] = {
+        {"- 99 5", "94"}, {"- $a 5", "35"}, {"< $a 5", "0"}, {"+ 99 5", "104"}, {"- 99 x", "99"}, {"- 9 -5", "14"},
+    };
+    for (const auto& c : ops) {
+        ASSERT_EQ(strlen(c.text), strlen(op));
+        memcpy(op, c.text, sizeof op);
+        for (int pass = 0; pass < 3; pass++) {
+            ASSERT_EQ(yarelEval(interp(), op, 0), 0) << c.text;
+            EXPECT_STREQ(yarelResultText(interp()), c.result) << c.text;
+        }
+    }
 }
 
 TEST_F(EvalSpeedPaths, RedefinedProcedureRunsItsNewBody) {

@@ -63,6 +63,28 @@ TEST_F(ProcInterp, ParameterBinding) {
     ASSERT_EQ(run("proc s {{a \"q w\"} {b {}}} {set ::got [set a]/[set b]/}"), YAREL_OK);
     ASSERT_EQ(run("s"), YAREL_OK);
     EXPECT_EQ(global("got"), "q w//");
+    // A name given twice is one variable, set by each of its arguments in
+    // turn; a name with the global prefix sets the global variable. Each
+    // call runs twice, the second time in a frame made from a spare one.
+    struct Repeated {
+        const char* define;
+        const char* call;
+        const char* got;
+    } repeated[] = {
+        {"proc d {a a} {set ::got $a}", "d 1 2", "2"},
+        {"proc d {a b a} {set ::got $a$b}", "d 1 2 3", "32"},
+        {"proc d {a b a} {set ::got <$a$b>}", "d x", "<>"},
+        {"proc d {::gv b} {set ::got $::gv/$b/[info exists gv]}", "d 5 6", "5/6/0"},
+        {"proc d {a {a 9}} {set ::got $a}", "d 1", "9"},
+    };
+    for (const auto& c : repeated) {
+        ASSERT_EQ(run("catch {undef d}"), YAREL_OK);
+        ASSERT_EQ(run(c.define), YAREL_OK) << c.define;
+        for (int pass = 0; pass < 2; pass++) {
+            ASSERT_EQ(run(c.call), YAREL_OK) << c.define << " / " << c.call;
+            EXPECT_EQ(global("got"), c.got) << c.define << " / " << c.call;
+        }
+    }
 }
 
 TEST_F(ProcInterp, DefinitionErrorsAndDefaultsEvaluatedOnce) {

@@ -5,6 +5,8 @@
 # sizes and a checksum of what the script printed. With --base, a second
 # yarel-run (an older build) runs the same scripts in the same pass, and the
 # table adds its times, the speed-up and whether both printed the same.
+# Below the table, the targets of the scripts measured and whether each is
+# met.
 #
 #   bench/run_scripts.sh [--tool PATH] [--base PATH] [--runs N] [--scale F]
 #                        [--no-double] [--base-single] [NAME...]
@@ -99,6 +101,7 @@ fmt_time() {  # seconds, or milliseconds for start-up
     else awk -v t="$1" 'BEGIN { printf "%8.3fs", t }'; fi
 }
 
+declare -A time1 time2 size1
 printf '%-9s %8s %9s %9s %9s %7s  %s' script size time "2x size" time growth checksum
 [ -n "$base" ] && printf ' %9s %9s %8s %6s' "base" "base 2x" speed-up same
 printf '\n'
@@ -126,6 +129,7 @@ for row in "${table[@]}"; do
         t2=$med
         growth=$(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.2f", (a > 0 ? b / a : 0) }')
     fi
+    time1[$name]=$t1 time2[$name]=$t2 size1[$name]=$size
     printf '%-9s %8s %s %9s %s %7s  %s' "$name" "$size" "$(fmt_time "$t1" "$name")" \
         "$([ -n "$t2" ] && echo $((size * 2)))" "$([ -n "$t2" ] && fmt_time "$t2" "$name" || printf '%9s' '')" \
         "$growth" "$sum1"
@@ -145,4 +149,45 @@ for row in "${table[@]}"; do
             "$([ "$bsum" = "$sum1" ] && echo yes || echo NO)"
     fi
     printf '   %s\n' "$desc"
+done
+
+# The targets: every script grows at most 2.2x when its size doubles; the
+# list and dictionary loops stay near the same loop with incr alone (the
+# loop script run at their sizes); split/join and list build + sort stay
+# under fixed times. Shown for the scripts measured in this pass.
+echo
+echo "targets:"
+verdict() { awk -v v="$1" -v lim="$2" 'BEGIN { print (v <= lim ? "met" : "NOT MET") }'; }
+steep=0
+for name in "${!time2[@]}"; do
+    t1=${time1[$name]} t2=${time2[$name]}
+    [ -n "$t2" ] || continue
+    g=$(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.2f", (a > 0 ? b / a : 0) }')
+    if [ "$(verdict "$g" 2.2)" != met ]; then
+        printf '  %-9s grows %sx when its size doubles, at most 2.2x   NOT MET\n' "$name" "$g"
+        steep=1
+    fi
+done
+[ $steep = 1 ] || printf '  every script grows at most 2.2x when its size doubles   met\n'
+loop_at() {  # CPU seconds of the incr loop at a size (median of the runs)
+    measure "$tool" "$here/scripts/loop.yarel" "$1" 1 "$runs"
+    echo "$med"
+}
+for pair in "lindex 2" "lset 2" "dictget 2" "lappend 1.5"; do
+    read -r name limit <<<"$pair"
+    [ -n "${time1[$name]:-}" ] || continue
+    sz=${size1[$name]}
+    [ "$name" = lappend ] && [ -n "${time2[$name]}" ] && sz=$((sz * 2))
+    t=${time1[$name]}
+    [ "$sz" != "${size1[$name]}" ] && t=${time2[$name]}
+    ref=$(loop_at "$sz")
+    ratio=$(awk -v a="$t" -v b="$ref" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+    printf '  %-9s %8s  %.3fs = %sx the incr loop (%.3fs), at most %sx   %s\n' "$name" "$sz" "$t" "$ratio" "$ref" \
+        "$limit" "$(verdict "$ratio" "$limit")"
+done
+for pair in "splitjoin 0.3" "lsortint 0.4" "listsort 0.4"; do
+    read -r name limit <<<"$pair"
+    [ -n "${time1[$name]:-}" ] || continue
+    printf '  %-9s %8s  %.3fs, under %ss   %s\n' "$name" "${size1[$name]}" "${time1[$name]}" "$limit" \
+        "$(verdict "${time1[$name]}" "$limit")"
 done

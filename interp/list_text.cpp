@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "interp/command_util.h"
+#include "support/strings.h"
 
 using command_util::has_blank_or_tab;
 using command_util::heap_copy;
@@ -213,9 +214,8 @@ template <typename Sink>
 void split_list(const char* text, Sink& sink, int* newline_after_quote, int16_t keep_empty) {
     size_t total = strlen(text);
     size_t start = 0, end = total;
-    auto is_ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (start < end && is_ws(text[start])) start++;
-    while (end > start && is_ws(text[end - 1])) end--;
+    while (start < end && is_blank_char(text[start])) start++;
+    while (end > start && is_blank_char(text[end - 1])) end--;
 
     std::string pending;
     bool group = false, in_quote = false;

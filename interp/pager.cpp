@@ -11,6 +11,7 @@
 #include "interp/interp_layer_state.h"
 #include "platform/console_io.h"
 #include "support/console.h"
+#include "support/strings.h"
 
 const char* const PAGER_MORE_PROMPT = "-- More (PgUp, PgDn, Home, End, Esc quits) --";
 const char* const PAGER_END_PROMPT = "-- End - ESC to Close --";
@@ -40,16 +41,7 @@ bool word_char(char c) { return std::isalnum((unsigned char)c) || c == '_'; }
 // The first n bytes of a and b compare equal, ASCII letters folded when
 // nocase is set.
 bool prefix_equal(const char* a, const char* b, size_t n, bool nocase) {
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-        if (nocase) {
-            x = (unsigned char)std::tolower(x);
-            y = (unsigned char)std::tolower(y);
-        }
-        if (x != y) return false;
-        if (x == 0) return true;
-    }
-    return true;
+    return nocase ? strnicmp_ascii(a, b, unsigned(n)) == 0 : std::strncmp(a, b, n) == 0;
 }
 
 // Collects runs of one attribute and writes each run in one piece.

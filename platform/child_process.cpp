@@ -37,17 +37,10 @@ bool platform_run_program(const char* program, const std::vector<std::string>& a
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 2);
 
-    std::vector<std::string> words = args.empty() ? std::vector<std::string>{program} : args;
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = posix_changed_environment(env_changes);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    posix_child_vectors vectors(program, args, env_changes);
 
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp.data());
+    int rc = posix_spawn(&pid, program, &actions, nullptr, vectors.argv.data(), vectors.envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(in_pipe[0]);
     close(out_pipe[1]);

@@ -21,6 +21,21 @@ struct platform_file_status_data {
 // Fills out for path; false when the entry cannot be queried.
 bool platform_file_status(const char* path, platform_file_status_data* out);
 
+// Fills out from a status record of the system (struct stat, or _stat64 on
+// Windows); both implementations read theirs this one way.
+template <class Status>
+void platform_copy_status_fields(const Status& st, platform_file_status_data* out) {
+    out->size = int64_t(st.st_size);
+    out->access_time = int64_t(st.st_atime);
+    out->write_time = int64_t(st.st_mtime);
+    out->change_time = int64_t(st.st_ctime);
+    out->mode = uint32_t(st.st_mode);
+    out->inode = uint64_t(st.st_ino);
+    out->link_count = uint32_t(st.st_nlink);
+    out->user_id = uint32_t(st.st_uid);
+    out->group_id = uint32_t(st.st_gid);
+}
+
 // The access test of the runtime: mode 0 asks for existence, 2 for write
 // access, 4 for read access, 6 for both. Write access follows the entry's
 // read-only state (no owner write permission), as the target system's

@@ -1,5 +1,9 @@
-// POSIX implementation of the program's file-system view (see filesystem.h).
+// POSIX implementation of the program's file-system view (see filesystem.h);
+// the name patterns and the ordering of search listings are shared by both
+// systems.
 #include "platform/filesystem.h"
+
+#include "platform/find_entries.h"
 
 #ifndef _WIN32  // the Win32 layer is platform/win32/filesystem.cpp; the name patterns below are shared
 #include "platform/native_copy.h"
@@ -102,18 +106,6 @@ bool fill_entry(const std::string& native, const char* name, platform_find_data*
 
 bool has_wildcard(const char* s) { return std::strpbrk(s, "*?") != nullptr; }
 
-int compare_names(const platform_find_data& a, const platform_find_data& b) {
-    auto rank = [](const char* n) { return std::strcmp(n, ".") == 0 ? 0 : std::strcmp(n, "..") == 0 ? 1 : 2; };
-    int ra = rank(a.name), rb = rank(b.name);
-    if (ra != rb) return ra - rb;
-    for (const char *p = a.name, *q = b.name;; ++p, ++q) {
-        char x = fold(*p), y = fold(*q);
-        if (x != y) return (unsigned char)x - (unsigned char)y;
-        if (!x) break;
-    }
-    return std::strcmp(a.name, b.name);
-}
-
 #endif  // _WIN32
 
 enum class Token { Literal, Star, DosStar, Question, DosDot };
@@ -186,12 +178,40 @@ bool platform_wildcard_name_match(const char* name, const char* pattern) {
     return at(0, 0) != 0;
 }
 
-#ifndef _WIN32
-struct platform_find_handle {
-    std::vector<platform_find_data> entries;
-    size_t next = 0;
-};
+void platform_sort_find_entries(std::vector<platform_find_data>& entries) {
+    auto rank = [](const char* n) { return std::strcmp(n, ".") == 0 ? 0 : std::strcmp(n, "..") == 0 ? 1 : 2; };
+    auto before = [&](const platform_find_data& a, const platform_find_data& b) {
+        int ra = rank(a.name), rb = rank(b.name);
+        if (ra != rb) return ra < rb;
+        for (const char *p = a.name, *q = b.name;; ++p, ++q) {
+            char x = fold(*p), y = fold(*q);
+            if (x != y) return (unsigned char)x < (unsigned char)y;
+            if (!x) break;
+        }
+        return std::strcmp(a.name, b.name) < 0;
+    };
+    std::sort(entries.begin(), entries.end(), before);
+}
 
+platform_find_handle* platform_find_begin(platform_find_handle* handle, platform_find_data* out) {
+    if (handle->entries.empty()) {
+        delete handle;
+        return nullptr;
+    }
+    *out = handle->entries[0];
+    handle->next = 1;
+    return handle;
+}
+
+bool platform_find_next(platform_find_handle* handle, platform_find_data* out) {
+    if (!handle || !out || handle->next >= handle->entries.size()) return false;
+    *out = handle->entries[handle->next++];
+    return true;
+}
+
+void platform_find_close(platform_find_handle* handle) { delete handle; }
+
+#ifndef _WIN32
 platform_find_handle* platform_find_first(const char* pattern, platform_find_data* out) {
     std::string native;
     if (!out || !native_of(pattern, native) || native.empty()) return nullptr;
@@ -211,25 +231,10 @@ platform_find_handle* platform_find_first(const char* pattern, platform_find_dat
             if (fill_entry(prefix + de->d_name, de->d_name, &entry)) handle->entries.push_back(entry);
         }
         closedir(dir);
-        std::sort(handle->entries.begin(), handle->entries.end(),
-                  [](const platform_find_data& a, const platform_find_data& b) { return compare_names(a, b) < 0; });
+        platform_sort_find_entries(handle->entries);
     }
-    if (handle->entries.empty()) {
-        delete handle;
-        return nullptr;
-    }
-    *out = handle->entries[0];
-    handle->next = 1;
-    return handle;
+    return platform_find_begin(handle, out);
 }
-
-bool platform_find_next(platform_find_handle* handle, platform_find_data* out) {
-    if (!handle || !out || handle->next >= handle->entries.size()) return false;
-    *out = handle->entries[handle->next++];
-    return true;
-}
-
-void platform_find_close(platform_find_handle* handle) { delete handle; }
 
 bool platform_native_path(const char* path, char* out, size_t outsize) {
     std::string native;

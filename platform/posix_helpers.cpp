@@ -26,4 +26,13 @@ std::vector<std::string> posix_changed_environment(const std::vector<std::string
     return env;
 }
 
+posix_child_vectors::posix_child_vectors(const char* program, const std::vector<std::string>& args,
+                                         const std::vector<std::string>& env_changes)
+    : words(args.empty() ? std::vector<std::string>{program} : args), env(posix_changed_environment(env_changes)) {
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+}
+
 #endif  // _WIN32

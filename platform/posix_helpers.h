@@ -15,4 +15,18 @@ int64_t posix_monotonic_ms();
 // a word without "=" removes it.
 std::vector<std::string> posix_changed_environment(const std::vector<std::string>& changes);
 
+// The argument and environment arrays of a child about to start, made
+// before it starts (after a fork only async-signal-safe calls may run):
+// the words (the program alone when none are given) and the environment
+// with the changes, each array null-terminated and pointing into the texts
+// kept beside it.
+struct posix_child_vectors {
+    std::vector<std::string> words, env;
+    std::vector<char*> argv, envp;
+    posix_child_vectors(const char* program, const std::vector<std::string>& args,
+                        const std::vector<std::string>& env_changes);
+    posix_child_vectors(const posix_child_vectors&) = delete;
+    posix_child_vectors& operator=(const posix_child_vectors&) = delete;
+};
+
 #endif  // _WIN32

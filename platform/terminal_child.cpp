@@ -51,14 +51,7 @@ bool platform_terminal_child_start(platform_terminal_child* child, const char* p
 
     // Everything the child needs is made before the fork: after it only
     // async-signal-safe calls run.
-    std::vector<std::string> words = args.empty() ? std::vector<std::string>{program} : args;
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = posix_changed_environment(env_changes);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    posix_child_vectors vectors(program, args, env_changes);
     const std::string where = folder ? folder : "";
     winsize size{};
     size.ws_col = (unsigned short)columns;
@@ -85,7 +78,7 @@ bool platform_terminal_child_start(platform_terminal_child* child, const char* p
         dup2(slave, 2);
         if (slave > 2) close(slave);
         if (!where.empty() && chdir(where.c_str()) != 0) _exit(127);
-        execve(program, argv.data(), envp.data());
+        execve(program, vectors.argv.data(), vectors.envp.data());
         _exit(127);
     }
     child->pid = pid;

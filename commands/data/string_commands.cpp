@@ -26,12 +26,7 @@
 #include "support/numbers.h"
 #include "support/strings.h"
 
-
 namespace {
-
-// ---- Character classes of the C locale ----
-
-bool c_isspace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 void lower_in_place(char* s) {
     for (; *s; ++s) *s = to_lower_ascii(*s);
@@ -155,7 +150,7 @@ int sub_totitle(yarelInterp* interp, int argc, char** argv) {
     if (!op.text) return invalid_argument(interp, argv);
     lower_in_place(op.text);
     char* p = op.text;
-    while (*p && c_isspace(*p)) ++p;
+    while (*p && is_c_space(*p)) ++p;
     if (*p) *p = to_upper_ascii(*p);
     changed(op);
     kit::set_result(interp, argv[2]);

@@ -27,7 +27,6 @@
 namespace {
 
 bool is_word(const char* w, const char* option) { return w && strcmp(w, option) == 0; }
-bool is_line_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 int not_found(yarelInterp* interp, char** argv, const char* name) {
     return kit::command_error(interp, "%s: Variable '%s' not found", argv[0], name);
@@ -599,14 +598,14 @@ int yarelCommandChomp(yarelInterp* interp, int argc, char** argv, void*) {
     bool moved = false;
     if (length == 0) {
         size_t skip = 0;
-        while (skip < vlen && is_line_space(val[skip])) ++skip;
+        while (skip < vlen && is_blank_char(val[skip])) ++skip;
         if (skip) {
             memmove(val, val + skip, vlen - skip + 1);
             vlen -= skip;
             moved = true;
         }
         token = 0;
-        while (token < vlen && !is_line_space(val[token])) ++token;
+        while (token < vlen && !is_blank_char(val[token])) ++token;
     } else if (length < 0) {
         token = vlen;
     } else {

@@ -152,10 +152,9 @@ int yarelSplitSwitchBody(const char* text, char*** out) {
     if (!out || *out) return 0;
     if (!text) return 0;
     std::vector<std::string> words;
-    auto is_sep = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     const char* p = text;
     while (*p) {
-        if (is_sep(*p)) {
+        if (is_blank_char(*p)) {
             ++p;
             continue;
         }
@@ -175,7 +174,7 @@ int yarelSplitSwitchBody(const char* text, char*** out) {
             while (*q && !(*q == '"' && q[-1] != '\\')) ++q;
             word.assign(p + 1, (size_t)(q - p - 1));
             p = *q ? q + 1 : q;
-            while (*p && !is_sep(*p)) {
+            while (*p && !is_blank_char(*p)) {
                 if (*p == '"' && (p[1] == '\0' || p[1] == ' ' || p[1] == '\t')) {
                     ++p;
                     continue;
@@ -193,9 +192,9 @@ int yarelSplitSwitchBody(const char* text, char*** out) {
             if (*q) ++q;
             word.assign(p, (size_t)(q - p));
             p = q;
-            while (*p && !is_sep(*p)) word += *p++;
+            while (*p && !is_blank_char(*p)) word += *p++;
         } else {
-            while (*p && !is_sep(*p)) word += *p++;
+            while (*p && !is_blank_char(*p)) word += *p++;
         }
         words.push_back(word.empty() ? std::string("{}") : word);
     }

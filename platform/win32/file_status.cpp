@@ -12,15 +12,7 @@ bool platform_file_status(const char* path, platform_file_status_data* out) {
     if (!out || !path || !*path) return false;
     struct _stat64 st;
     if (_stat64(path, &st) != 0) return false;
-    out->size = int64_t(st.st_size);
-    out->access_time = int64_t(st.st_atime);
-    out->write_time = int64_t(st.st_mtime);
-    out->change_time = int64_t(st.st_ctime);
-    out->mode = uint32_t(st.st_mode);
-    out->inode = uint64_t(st.st_ino);
-    out->link_count = uint32_t(st.st_nlink);
-    out->user_id = uint32_t(st.st_uid);
-    out->group_id = uint32_t(st.st_gid);
+    platform_copy_status_fields(st, out);
     return true;
 }
 

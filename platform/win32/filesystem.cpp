@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/find_entries.h"
 #include "platform/win32/win32_util.h"
 
 namespace {
@@ -30,8 +31,6 @@ bool copy_text(const std::string& text, char* out, size_t outsize) {
 }
 
 bool has_wildcard(const char* s) { return std::strpbrk(s, "*?") != nullptr; }
-
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 bool fail() {
     platform_win32_set_errno(platform_win32_store_last_error());
@@ -50,24 +49,7 @@ void fill_entry(const WIN32_FIND_DATAA& fd, platform_find_data* out) {
     std::snprintf(out->name, sizeof out->name, "%s", fd.cFileName);
 }
 
-int compare_names(const platform_find_data& a, const platform_find_data& b) {
-    auto rank = [](const char* n) { return std::strcmp(n, ".") == 0 ? 0 : std::strcmp(n, "..") == 0 ? 1 : 2; };
-    int ra = rank(a.name), rb = rank(b.name);
-    if (ra != rb) return ra - rb;
-    for (const char *p = a.name, *q = b.name;; ++p, ++q) {
-        char x = fold(*p), y = fold(*q);
-        if (x != y) return (unsigned char)x - (unsigned char)y;
-        if (!x) break;
-    }
-    return std::strcmp(a.name, b.name);
-}
-
 }  // namespace
-
-struct platform_find_handle {
-    std::vector<platform_find_data> entries;
-    size_t next = 0;
-};
 
 platform_find_handle* platform_find_first(const char* pattern, platform_find_data* out) {
     if (!out || !pattern || !*pattern) return nullptr;
@@ -102,26 +84,11 @@ platform_find_handle* platform_find_first(const char* pattern, platform_find_dat
             } while (FindNextFileA(h, &fd));
             FindClose(h);
         }
-        std::sort(handle->entries.begin(), handle->entries.end(),
-                  [](const platform_find_data& a, const platform_find_data& b) { return compare_names(a, b) < 0; });
+        platform_sort_find_entries(handle->entries);
     }
-    if (handle->entries.empty()) {
-        delete handle;
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return nullptr;
-    }
-    *out = handle->entries[0];
-    handle->next = 1;
-    return handle;
+    if (handle->entries.empty()) SetLastError(ERROR_FILE_NOT_FOUND);
+    return platform_find_begin(handle, out);
 }
-
-bool platform_find_next(platform_find_handle* handle, platform_find_data* out) {
-    if (!handle || !out || handle->next >= handle->entries.size()) return false;
-    *out = handle->entries[handle->next++];
-    return true;
-}
-
-void platform_find_close(platform_find_handle* handle) { delete handle; }
 
 bool platform_native_path(const char* path, char* out, size_t outsize) {
     if (!path) {

@@ -397,8 +397,9 @@ bool yarel_take_step(yarelInterp* interp) {
 // Calls a handler with the words, keeping a procedure's data alive for the
 // call (the command may be removed or renamed while it runs) and the frame's
 // record of the running command right.
-int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata, int16_t flags, Words& w,
-                 int16_t min_words = 0, int16_t max_words = -1) {
+__attribute__((always_inline)) inline int call_handler(yarelInterp* interp, yarelCmdHandler handler, void* privdata,
+                                                       int16_t flags, Words& w, int16_t min_words = 0,
+                                                       int16_t max_words = -1) {
     yarelCallFrame* frame = interp->callframe;
     const int32_t saved_argc = frame ? frame->argc : 0;
     char** const saved_argv = frame ? frame->argv : nullptr;
@@ -588,7 +589,10 @@ inline int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame
 // where in the table its record was; the record there is used when it still
 // has that name (names in the table are unique), else the registry looks
 // the name up and the place is remembered.
-yarelCmd* find_command(yarelInterp* interp, const char* name, const yarelCachedToken* word_token) {
+yarelCmd* look_up_command(yarelInterp* interp, const char* name, const yarelCachedToken* word_token);
+
+__attribute__((always_inline)) inline yarelCmd* find_command(yarelInterp* interp, const char* name,
+                                                             const yarelCachedToken* word_token) {
     if (word_token && word_token->cmd_interp == interp && interp->commands && interp->commands_sorted &&
         word_token->cmd_index >= 0 && word_token->cmd_index < interp->command_count) {
         const char* bare = name[0] == ':' && name[1] == ':' ? name + 2 : name;
@@ -601,6 +605,12 @@ yarelCmd* find_command(yarelInterp* interp, const char* name, const yarelCachedT
             if (*a == *b) return c;
         }
     }
+    return look_up_command(interp, name, word_token);
+}
+
+// The registry's record of name, remembered in word_token (when not null).
+__attribute__((noinline)) yarelCmd* look_up_command(yarelInterp* interp, const char* name,
+                                                    const yarelCachedToken* word_token) {
     yarelCmd* c = yarelGetCommand(interp, name);
     if (c && word_token) {
         word_token->cmd_interp = interp;

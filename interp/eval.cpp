@@ -13,6 +13,7 @@
 #include "interp/command_kit.h"
 #include "interp/commands/operators.h"
 #include "interp/hooks.h"
+#include "interp/interp_layer_state.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/value_cache.h"
@@ -167,7 +168,13 @@ struct Words {
         len = starts[--count];
     }
     // Builds v; with front, word `front` (the last word pushed) is put first.
-    bool seal(bool front = false) {
+    __attribute__((always_inline)) bool seal() {
+        if (count + 2 > store_cap) return seal(false);
+        store[count + 1] = nullptr;
+        v = store + 1;
+        return true;
+    }
+    __attribute__((noinline)) bool seal(bool front) {
         if (front && borrowed && !materialize()) return false;
         if (count + 2 > store_cap) {
             // No word yet: the vector is only its end.
@@ -588,33 +595,41 @@ inline int dispatch(yarelInterp* interp, yarelCmd* cmd, Words& w, yarelCallFrame
 // The record of the command word name. A replayed command word remembers
 // where in the table its record was; the record there is used when it still
 // has that name (names in the table are unique), else the registry looks
-// the name up and the place is remembered.
-yarelCmd* look_up_command(yarelInterp* interp, const char* name, const yarelCachedToken* word_token);
+// the name up and the place is remembered. A word that is the replayed
+// token alone (whole: no other piece joined to it, and the token's own
+// characters, not a value put in its place) needs no comparison while no
+// command table has changed since its record was last found.
+yarelCmd* look_up_command(yarelInterp* interp, const char* name, const yarelCachedToken* word_token, bool whole);
 
 __attribute__((always_inline)) inline yarelCmd* find_command(yarelInterp* interp, const char* name,
-                                                             const yarelCachedToken* word_token) {
+                                                             const yarelCachedToken* word_token, bool whole) {
     if (word_token && word_token->cmd_interp == interp && interp->commands && interp->commands_sorted &&
         word_token->cmd_index >= 0 && word_token->cmd_index < interp->command_count) {
-        const char* bare = name[0] == ':' && name[1] == ':' ? name + 2 : name;
         yarelCmd* c = &interp->commands[word_token->cmd_index];
+        if (whole && word_token->cmd_version == yarelInterpLayer.table_version) return c;
+        const char* bare = name[0] == ':' && name[1] == ':' ? name + 2 : name;
         if (c->name) {
             // Command names are short: compared here rather than by a call.
             const char* a = c->name;
             const char* b = bare;
             while (*a && *a == *b) ++a, ++b;
-            if (*a == *b) return c;
+            if (*a == *b) {
+                if (whole) word_token->cmd_version = yarelInterpLayer.table_version;
+                return c;
+            }
         }
     }
-    return look_up_command(interp, name, word_token);
+    return look_up_command(interp, name, word_token, whole);
 }
 
 // The registry's record of name, remembered in word_token (when not null).
 __attribute__((noinline)) yarelCmd* look_up_command(yarelInterp* interp, const char* name,
-                                                    const yarelCachedToken* word_token) {
+                                                    const yarelCachedToken* word_token, bool whole) {
     yarelCmd* c = yarelGetCommand(interp, name);
     if (c && word_token) {
         word_token->cmd_interp = interp;
         word_token->cmd_index = (int32_t)(c - interp->commands);
+        word_token->cmd_version = whole ? yarelInterpLayer.table_version : 0;
     }
     return c;
 }
@@ -622,7 +637,8 @@ __attribute__((noinline)) yarelCmd* look_up_command(yarelInterp* interp, const c
 // Runs the gathered command. *stop tells whether the evaluation ends with
 // the status returned. word_token, when not null, is the replayed token the
 // command word started with.
-int run_command(yarelInterp* interp, Words& w, bool* stop, const yarelCachedToken* word_token = nullptr) {
+int run_command(yarelInterp* interp, Words& w, bool* stop, const yarelCachedToken* word_token = nullptr,
+                bool word_whole = false) {
     *stop = false;
     const char* name = w.v[0];
     yarelCallFrame* saved = nullptr;
@@ -635,7 +651,7 @@ int run_command(yarelInterp* interp, Words& w, bool* stop, const yarelCachedToke
         yarelSetResult(interp, name, 0);
         return YAREL_OK;
     }
-    yarelCmd* cmd = find_command(interp, name, word_token);
+    yarelCmd* cmd = find_command(interp, name, word_token, word_whole);
     int status;
     if (w.borrowed && !(cmd && cmd->handler && yarelCommandReadsOnly(cmd->handler, w.count, w.v) &&
                         !yarelGetCommand(interp, "on_error"))) {
@@ -978,7 +994,7 @@ bool quick_operator_command(yarelInterp* interp, const char* text, const yarelTo
             return false;
         if (!yarelPlainInteger(var->val, &operand[w])) return false;
     }
-    yarelCmd* cmd = find_command(interp, notes.name, &cached.tokens[0]);
+    yarelCmd* cmd = find_command(interp, notes.name, &cached.tokens[0], true);
     if (!cmd || (cmd->flags & 1) || !cmd->handler || cmd->min_words > 3 || (cmd->max_words >= 0 && cmd->max_words < 3))
         return false;
     if (cmd->handler != notes.handler) {
@@ -992,7 +1008,17 @@ bool quick_operator_command(yarelInterp* interp, const char* text, const yarelTo
     interp->command_counter++;
     interp->result_type = 0;
     yarelKeepLentResult();
-    yarelSetResult(interp, out, out_len);
+    // No result is lent now: yarelSetResult would write the text into the
+    // result's block, whose size is known, when it fits there.
+    char* const block = interp->result;
+    const size_t cap = yarelInterpLayer.sized_block_size;
+    if (block && block == yarelInterpLayer.sized_block && (size_t)out_len < cap && (cap <= 256 || (size_t)out_len >= cap / 4)) {
+        yarelCopyBytes(block, out, (size_t)out_len);
+        block[out_len] = '\0';
+        interp->result_len = out_len;
+    } else {
+        yarelSetResult(interp, out, out_len);
+    }
     *status = YAREL_OK;
     return true;
 }
@@ -1034,8 +1060,10 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
     yarelParser parser;
     yarelParserInitRange(&parser, text, length);
     const yarelCachedToken* next_cached = cached.tokens;
-    // The replayed token the command word started with.
+    // The replayed token the command word started with, and whether the
+    // word is that token's own characters and nothing else.
     const yarelCachedToken* word_token = nullptr;
+    bool word_whole = false;
     WordsInUse in_use(words_for_depth(eval_depth));
     Words& words = in_use.w;
     int status = YAREL_OK;
@@ -1100,7 +1128,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                 return YAREL_OK;
             }
             bool stop = false;
-            status = run_command(interp, words, &stop, word_token);
+            status = run_command(interp, words, &stop, word_token, word_whole);
             word_token = nullptr;
             words.clear();
             if (stop) return status;
@@ -1213,7 +1241,10 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                 new_word = n == 0;
                 continue;
             }
-            if (words.count == 0) word_token = replayed;
+            if (words.count == 0) {
+                word_token = replayed;
+                word_whole = type != PT_VAR && type != PT_CMD && type != PT_EXPAND;
+            }
             if (borrowable) {
                 if (!words.push_borrowed(value.data, value.n)) return YAREL_ERROR;
             } else if (!words.push(value.data, value.n)) {
@@ -1221,6 +1252,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
             }
             new_word = false;
         } else {
+            if (words.count == 1) word_whole = false;
             if (!words.append(value.data, value.n)) return YAREL_ERROR;
         }
     }

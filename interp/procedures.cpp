@@ -152,25 +152,39 @@ struct NameBlock {
     char* block = nullptr;  // a small heap block, or null
     size_t size = 0;        // its usable size
 };
+constexpr int kKeptVarsPerFrame = 8;
 struct SpareFrame {
     yarelCallFrame* frame;
     NameBlock name;
+    // Records of the frame's plain variables (yarelFreeVarKeeping), chained
+    // through next, for the parameters of the next call.
+    yarelVar* kept_vars;
 };
 SpareFrame spare_frames[32];
 int spare_frame_count = 0;
 
-yarelCallFrame* new_frame(NameBlock* name_block) {
+yarelCallFrame* new_frame(NameBlock* name_block, yarelVar** kept_vars) {
     if (spare_frame_count > 0) {
         SpareFrame& s = spare_frames[--spare_frame_count];
         memset(s.frame, 0, sizeof *s.frame);
         *name_block = s.name;
+        *kept_vars = s.kept_vars;
         return s.frame;
     }
     *name_block = NameBlock();
+    *kept_vars = nullptr;
     return static_cast<yarelCallFrame*>(calloc(1, sizeof(yarelCallFrame)));
 }
 
-void drop_frame(yarelCallFrame* f, char* name) {
+void free_kept_vars(yarelVar* kept) {
+    while (kept) {
+        yarelVar* next = kept->next;
+        yarelFreeKeptVar(kept);
+        kept = next;
+    }
+}
+
+void drop_frame(yarelCallFrame* f, char* name, yarelVar* kept_vars) {
     NameBlock kept;
     if (name) {
         const size_t size = platform_heap_block_size(name);
@@ -182,9 +196,10 @@ void drop_frame(yarelCallFrame* f, char* name) {
         }
     }
     if (spare_frame_count < 32) {
-        spare_frames[spare_frame_count++] = {f, kept};
+        spare_frames[spare_frame_count++] = {f, kept, kept_vars};
         return;
     }
+    free_kept_vars(kept_vars);
     free(kept.block);
     free(f);
 }
@@ -203,10 +218,20 @@ char* name_into(NameBlock block, const char* name) {
 // Sets parameter name to value in the new frame of a call (the current
 // frame): what set_var does, with the lookup left out while the frame has
 // no variable of that name yet. False when the variable cannot be set.
-bool bind_parameter(yarelInterp* interp, yarelCallFrame* frame, const char* name, const char* value) {
-    if (kit::has_global_prefix(name) || yarelFindVarInFrame(frame, name))
+// A record kept from an earlier frame (*kept, a chain) serves the new
+// variable when one is left.
+bool bind_parameter(yarelInterp* interp, yarelCallFrame* frame, const char* name, const char* value,
+                    yarelVar** kept) {
+    if ((name[0] == ':' && name[1] == ':') || (frame->vars && yarelFindVarInFrame(frame, name)))
         return set_var(interp, name, value, -1) == 0;
-    yarelVar* v = yarelNewVar(name, value);
+    yarelVar* v;
+    if (*kept) {
+        yarelVar* record = *kept;
+        *kept = record->next;
+        v = yarelReuseVar(record, name, value);
+    } else {
+        v = yarelNewVar(name, value);
+    }
     if (!v) return false;
     v->level = frame->level;
     v->changed = 1;
@@ -304,6 +329,7 @@ void yarelDropCallFrame(yarelInterp* interp) {
     yarelCallFrame* f = interp->callframe;
     char* name_block = f->proc_name;
     f->proc_name = nullptr;
+    yarelVar* kept = nullptr;
     try {
         // Structures first (with their members and blocks), then the rest.
         bool any_struct = false;
@@ -319,16 +345,25 @@ void yarelDropCallFrame(yarelInterp* interp) {
                 if (present) yarelUnsetStructVar(interp, f, s, 0);
             }
         }
+        // A few plain variables keep their records for the next call, in
+        // the order they were made (the list holds the newest first).
+        int kept_count = 0;
         while (f->vars) {
             yarelVar* v = f->vars;
             f->vars = v->next;
-            yarelFreeVar(v);
+            if (kept_count < kKeptVarsPerFrame && yarelFreeVarKeeping(v)) {
+                v->next = kept;
+                kept = v;
+                ++kept_count;
+            } else if (kept_count >= kKeptVarsPerFrame) {
+                yarelFreeVar(v);
+            }
         }
     } catch (...) {
         yarelReportException("yarelDropCallFrame", nullptr);
     }
     interp->callframe = f->parent;
-    drop_frame(f, name_block);
+    drop_frame(f, name_block, kept);
 }
 
 int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
@@ -350,11 +385,17 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
     }
     yarelCallFrame* caller = interp->callframe;
     NameBlock name_block;
-    yarelCallFrame* frame = new_frame(&name_block);
+    yarelVar* kept = nullptr;
+    yarelCallFrame* frame = new_frame(&name_block, &kept);
     if (!frame) {
         free(name_block.block);
         return YAREL_ERROR;
     }
+    // Records of the last frame's variables not taken by a parameter.
+    struct KeptVars {
+        yarelVar*& list;
+        ~KeptVars() { free_kept_vars(list); }
+    } unused_kept{kept};
     frame->level = caller ? caller->level + 1 : 1;
     frame->parent = caller;
     interp->callframe = frame;
@@ -390,7 +431,7 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
                 value = p->def ? p->def : "";
             }
             k++;
-            if (!bind_parameter(interp, frame, p->name, value)) {
+            if (!bind_parameter(interp, frame, p->name, value, &kept)) {
                 kit::command_error(interp, "proc '%s' Failed to set variable '%s'", pname, p->name);
                 kit::command_error(interp, "proc: Exception calling '%s'", pname);
                 yarelSetResult(interp, "", 0);

@@ -27,7 +27,7 @@ Entry* slots = nullptr;
 size_t total_bytes = 0;
 
 // Whether the n bytes at a and b are the same, compared eight at a time
-// (the texts are short, and the call to memcmp costs more than the work);
+// for short texts (for which the call to memcmp costs more than the work);
 // the last eight (or four) bytes are compared as one piece that may overlap
 // the one before.
 inline uint64_t load8(const char* p) {
@@ -43,6 +43,8 @@ inline uint32_t load4(const char* p) {
 }
 
 inline bool same_bytes(const char* a, const char* b, size_t n) {
+    // A long text (a procedure body) is compared faster by the library.
+    if (n >= 48) return std::memcmp(a, b, n) == 0;
     if (n >= 8) {
         const char* const a_last = a + n - 8;
         const char* const b_last = b + n - 8;
@@ -99,6 +101,7 @@ void record(Entry& e, const char* text, int32_t len) {
         t.end_null = parser.end ? 0 : 1;
         t.cmd_interp = nullptr;
         t.cmd_index = -1;
+        t.cmd_version = 0;
         e.tokens.push_back(t);
         if (rc || parser.type == PT_EOF) break;
     }

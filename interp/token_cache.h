@@ -38,6 +38,12 @@ struct yarelCachedToken {
     // uses it; -1 for none yet).
     mutable const void* cmd_interp;
     mutable int32_t cmd_index;
+    // The version of the command tables (yarelInterpLayer.table_version)
+    // at which the record there was last found to have the word's name
+    // (0 for never): while the tables are unchanged, no record has moved
+    // or been renamed, so a command word that is this token alone names
+    // that record still.
+    mutable uint64_t cmd_version;
 };
 
 // The bytes of room each recorded text keeps for its evaluator: what the

@@ -413,6 +413,43 @@ void yarelFreeVar(yarelVar* var) {
     drop_record(var, var->name, var->val);
 }
 
+bool yarelFreeVarKeeping(yarelVar* var) {
+    if (!var) return false;
+    // Only a plain variable, while no link exists anywhere, has nothing
+    // beside its name and value to give back.
+    if (var->type != YAREL_VAR_AUTO || var->parent || var->table || var->stack || var->list || var->subscript ||
+        !var->name || !var->val || !link_registry().empty()) {
+        yarelFreeVar(var);
+        return false;
+    }
+    forget_length(var->val);
+    var->next = nullptr;
+    return true;
+}
+
+yarelVar* yarelReuseVar(yarelVar* kept, const char* name, const char* value) {
+    char* const kept_name = kept->name;
+    char* const kept_val = kept->val;
+    memset(kept, 0, sizeof *kept);
+    // The name block is used again as it stands when it holds the name.
+    const char* a = kept_name;
+    const char* b = name ? name : "";
+    while (*a && *a == *b) ++a, ++b;
+    kept->name = *a == *b ? kept_name : text_into(keep_small(kept_name), name);
+    kept->val = text_into(keep_small(kept_val), value);
+    if (!kept->name || !kept->val) {
+        free(kept->name);
+        free(kept->val);
+        drop_record(kept);
+        return nullptr;
+    }
+    return kept;
+}
+
+void yarelFreeKeptVar(yarelVar* kept) {
+    if (kept) drop_record(kept, kept->name, kept->val);
+}
+
 void yarelValueChanged(const char* val) { forget_length(val); }
 
 size_t yarelValueLength(const yarelVar* var) {

@@ -56,6 +56,18 @@ void yarelLinkVar(yarelVar* var, yarelVar* target);
 // a link, its table and stack. Links to it are detached first. A structure's
 // block and members are not freed here (yarelUnsetStruct).
 void yarelFreeVar(yarelVar* var);
+// yarelFreeVar for a variable whose record may serve a variable of the same
+// name soon (a parameter of the next call of a procedure): a plain variable
+// that nothing links to is taken out of use as yarelFreeVar would, but its
+// record keeps its name and value blocks; true then, and the record must
+// go to yarelReuseVar or yarelFreeKeptVar. False when it was freed.
+bool yarelFreeVarKeeping(yarelVar* var);
+// The kept record made the new variable name = value, exactly as
+// yarelNewVar(name, value) makes one (null when memory runs out: the
+// record is freed then).
+yarelVar* yarelReuseVar(yarelVar* kept, const char* name, const char* value);
+// Frees a record kept by yarelFreeVarKeeping.
+void yarelFreeKeptVar(yarelVar* kept);
 // Call before freeing or replacing a variable's table, stack or member list
 // while the variable itself stays: every link that reaches it (directly or
 // through a chain) forgets the shared data and becomes a plain variable.

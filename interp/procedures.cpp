@@ -19,6 +19,7 @@
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/registry.h"
+#include "interp/short_text.h"
 #include "interp/variables.h"
 #include "platform/heap_blocks.h"
 #include "support/hash_table.h"
@@ -206,9 +207,9 @@ void drop_frame(yarelCallFrame* f, char* name, yarelVar* kept_vars) {
 
 // A copy of name in the given block when it fits (else in a new one).
 char* name_into(NameBlock block, const char* name) {
-    const size_t n = strlen(name);
+    const size_t n = yarelTextLength(name);
     if (block.block && block.size > n) {
-        memcpy(block.block, name, n + 1);
+        yarelCopyBytes(block.block, name, n + 1);
         return block.block;
     }
     free(block.block);

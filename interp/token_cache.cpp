@@ -127,6 +127,7 @@ bool yarelCachedTokens(const char* text, int32_t len, yarelTokenList* out) {
         out->count = static_cast<int32_t>(e.tokens.size());
         out->entry = &e;
         out->notes = e.notes;
+        out->holds = &e.holds;
         return true;
     }
     if (e.address != text || e.len != len) {
@@ -155,17 +156,8 @@ bool yarelCachedTokens(const char* text, int32_t len, yarelTokenList* out) {
     out->count = static_cast<int32_t>(e.tokens.size());
     out->entry = &e;
     out->notes = e.notes;
+    out->holds = &e.holds;
     return true;
-}
-
-void yarelReleaseTokens(yarelTokenList* list) {
-    if (!list || !list->entry) return;
-    Entry* e = static_cast<Entry*>(list->entry);
-    if (e->holds > 0) --e->holds;
-    list->entry = nullptr;
-    list->tokens = nullptr;
-    list->count = 0;
-    list->notes = nullptr;
 }
 
 void yarelLoadCachedToken(yarelParser* parser, const yarelCachedToken& t) {

@@ -86,23 +86,9 @@ double read_real(const char* text) {
     return yarelIsRealOperand(text) ? yarelAtof(text) : static_cast<double>(read_integer_or_zero(text));
 }
 
-// A plain decimal integer: an optional "-" and 1 to 18 digits, nothing
-// else. No prefix can start such a text and it is never a real, so every
-// reader of these commands gives it its decimal value, which fits 64 bits
-// without wrapping: the quick paths below read it directly.
-bool plain_integer(const char* t, int64_t* out) {
-    const bool negative = t[0] == '-';
-    const char* p = negative ? t + 1 : t;
-    uint64_t v = 0;
-    int digits = 0;
-    for (; *p >= '0' && *p <= '9'; p++) {
-        v = v * 10 + static_cast<uint64_t>(*p - '0');
-        digits++;
-    }
-    if (*p != 0 || digits == 0 || digits > 18) return false;
-    *out = negative ? s(0 - v) : s(v);
-    return true;
-}
+// A plain decimal integer (yarelPlainInteger): the quick paths below read
+// it directly.
+bool plain_integer(const char* t, int64_t* out) { return yarelPlainInteger(t, out); }
 
 // The operations of the arithmetic commands, told from the first one or two
 // characters of the command word.
@@ -957,8 +943,6 @@ bool yarelOperatorQuickInts(int kind, int64_t a, int64_t b, char* out, int* leng
     *length = 1;
     return true;
 }
-
-bool yarelPlainInteger(const char* text, int64_t* out) { return plain_integer(text, out); }
 
 // The handlers of the symbol commands are named after the symbols spelled
 // out, one word per character ("+" Plus, "-" Minus, "*" Star, "/" Slash,

@@ -351,6 +351,16 @@ void drop_record(yarelVar* v, char* name = nullptr, char* val = nullptr) {
     free(v);
 }
 
+// A record just given its name and value copies: the record, or null with
+// the record given back when either copy could not be made.
+yarelVar* with_both_texts(yarelVar* v) {
+    if (v->name && v->val) return v;
+    free(v->name);
+    free(v->val);
+    drop_record(v);
+    return nullptr;
+}
+
 }  // namespace
 
 yarelVar* yarelNewVar(const char* name, const char* value) {
@@ -363,13 +373,7 @@ yarelVar* yarelNewVar(const char* name, const char* value) {
     if (!reg.empty()) reg.erase(v);
     v->name = text_into(spare_name, name);
     v->val = text_into(spare_val, value);
-    if (!v->name || !v->val) {
-        free(v->name);
-        free(v->val);
-        drop_record(v);
-        return nullptr;
-    }
-    return v;
+    return with_both_texts(v);
 }
 
 void yarelAddVarToFrame(yarelCallFrame* frame, yarelVar* var) {
@@ -437,13 +441,7 @@ yarelVar* yarelReuseVar(yarelVar* kept, const char* name, const char* value) {
     while (*a && *a == *b) ++a, ++b;
     kept->name = *a == *b ? kept_name : text_into(keep_small(kept_name), name);
     kept->val = text_into(keep_small(kept_val), value);
-    if (!kept->name || !kept->val) {
-        free(kept->name);
-        free(kept->val);
-        drop_record(kept);
-        return nullptr;
-    }
-    return kept;
+    return with_both_texts(kept);
 }
 
 void yarelFreeKeptVar(yarelVar* kept) {

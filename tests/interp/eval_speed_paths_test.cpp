@@ -155,6 +155,29 @@ TEST_F(EvalSpeedPaths, AppendedValuesStayRightAfterOtherWrites) {
     EXPECT_EQ(yarelValueLength(v), 10u);
 }
 
+TEST_F(EvalSpeedPaths, ReplayedCommandWordsFollowTheTableAndTheirPieces) {
+    // A replayed command word keeps the place of its record: the place is
+    // used again only for the same word while no command was added, removed
+    // or renamed. A word made of pieces (a name and a variable, a variable
+    // alone, a bracketed command) names another command on each run.
+    ScriptCase cases[] = {
+        {"proc p1 {} {return one}; proc p2 {} {return two}; set s {}; foreach x {1 2 1 2} {append s [p$x]}; set s",
+         0, "onetwoonetwo", nullptr},
+        {"proc p1 {} {return one}; proc p2 {} {return two}; set s {}; foreach c {p1 p2 p1} {append s [$c]}; set s", 0,
+         "onetwoone", nullptr},
+        {"proc p1 {} {return one}; proc p2 {} {return two}; proc nm {x} {return p$x}; set s {}; "
+         "foreach x {2 1 2} {append s [[nm $x]]}; set s",
+         0, "twoonetwo", nullptr},
+        {"proc q {} {return a}; set s {}; for {set i 0} {< $i 4} {incr i} "
+         "{if {== $i 2} {rename q q2; proc q {} {return b}}; append s [q]}; append s [q2]; set s",
+         0, "aabba", nullptr},
+        {"proc r {} {return c}; set s {}; for {set i 0} {< $i 4} {incr i} "
+         "{if {== $i 2} {undef r; proc zz {} {}; proc r {} {return d}}; append s [r]}; set s",
+         0, "ccdd", nullptr},
+    };
+    expectScriptCases(std::vector<ScriptCase>(std::begin(cases), std::end(cases)));
+}
+
 TEST_F(EvalSpeedPaths, NameIndexFollowsTheTable) {
     auto handler = [](yarelInterp* i, int, char**, void*) -> int {
         yarelSetResult(i, "mine", 0);

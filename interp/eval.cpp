@@ -11,6 +11,7 @@
 
 #include "interp/array_elements.h"
 #include "interp/command_kit.h"
+#include "interp/interp_layer_state.h"
 #include "interp/commands/operators.h"
 #include "interp/hooks.h"
 #include "interp/interp_layer_state.h"
@@ -28,15 +29,13 @@
 #include "support/hash_table.h"
 #include "support/stack.h"
 
-namespace {
-
 // The words of the command being gathered, kept in one buffer: each word's
 // bytes and its terminator follow the previous word, so that gathering a
 // command costs no allocation once the buffers have grown. seal() makes the
 // argument vector (with a null slot after the last word) that the handler
 // receives; it stays valid until the words are cleared. Every nesting depth
 // of the evaluator has its own Words, reused from one evaluation to the next.
-struct Words {
+struct yarelEvalWordStore {
     char* buf = nullptr;       // the words' bytes, each word terminated
     size_t len = 0;
     size_t cap = 0;
@@ -57,10 +56,10 @@ struct Words {
     int borrowed_word[kBorrowMax] = {};
     size_t borrowed_len[kBorrowMax] = {};
 
-    Words() = default;
-    Words(const Words&) = delete;
-    Words& operator=(const Words&) = delete;
-    ~Words() {
+    yarelEvalWordStore() = default;
+    yarelEvalWordStore(const yarelEvalWordStore&) = delete;
+    yarelEvalWordStore& operator=(const yarelEvalWordStore&) = delete;
+    ~yarelEvalWordStore() {
         free(buf);
         free(starts);
         free(store);
@@ -212,8 +211,12 @@ struct Words {
     }
 };
 
+namespace {
+
+using Words = yarelEvalWordStore;
+
 // The Words of each nesting depth (evaluations nest strictly).
-Words* words_pool[YAREL_EVAL_DEPTH_LIMIT + 2] = {};
+Words* (&words_pool)[YAREL_EVAL_DEPTH_LIMIT + 2] = yarelInterpLayer.eval.words_pool;
 
 inline Words& words_for_depth(int depth) {
     if (depth < 0) depth = 0;
@@ -227,8 +230,8 @@ inline Words& words_for_depth(int depth) {
 // much of the stack nested evaluations may use below it: half the stack, so
 // that the handlers between two evaluations, and the code that reports the
 // error, always find room.
-uintptr_t stack_base = 0;
-size_t stack_allowance = 0;  // half the stack, read once
+uintptr_t& stack_base = yarelInterpLayer.eval.stack_base;
+size_t& stack_allowance = yarelInterpLayer.eval.stack_allowance;  // half the stack, read once
 
 inline bool stack_nearly_full() {
     const uintptr_t here = PLATFORM_FRAME_ADDRESS();
@@ -1756,3 +1759,13 @@ const yarelCommandSpec yarelEvalCommands[] = {
     {"subst", yarelCommandSubst, 2, -1},
     {nullptr, nullptr},
 };
+
+void yarelResetEvalState() {
+    yarelEvalState& s = yarelInterpLayer.eval;
+    for (yarelEvalWordStore*& w : s.words_pool) {
+        delete w;
+        w = nullptr;
+    }
+    s.stack_base = 0;
+    s.stack_allowance = 0;
+}

@@ -13,6 +13,7 @@
 #include "interp/command_kit.h"
 #include "interp/command_util.h"
 #include "interp/expressions.h"
+#include "interp/interp_layer_state.h"
 #include "interp/commands/math_functions.h"
 #include "interp/array_elements.h"
 #include "interp/options.h"
@@ -477,14 +478,10 @@ namespace {
 // digit runs are exactly the text's, in order (the pass may put a 0 in
 // front of a leading minus, or run two operands together), and only for
 // texts the pass accepted.
-struct ShapeEntry {
-    std::string shape;
-    std::string result;  // with its digit runs as "0"
-    bool unchanged = false;  // result == shape: every text of the shape comes out as it went in
-};
-constexpr size_t kShapeSlots = 256;
+using ShapeEntry = yarelShapeEntry;
+constexpr size_t kShapeSlots = YAREL_SHAPE_SLOTS;
 constexpr size_t kShapeTextLimit = 512;
-ShapeEntry shape_cache[kShapeSlots];
+ShapeEntry (&shape_cache)[kShapeSlots] = yarelInterpLayer.expr.shape_cache;
 
 // The digit runs of a text (start, length), at most kMaxRuns of them.
 constexpr size_t kMaxRuns = 64;
@@ -554,8 +551,8 @@ short yarelExprApplyPrecedenceTo(std::string& t) {
     Runs runs;
     // Scratch texts kept from call to call (the pass runs no script, so it
     // never runs inside itself); kept texts are at most kShapeTextLimit long.
-    static std::string shape;
-    static std::string filled;
+    std::string& shape = yarelInterpLayer.expr.precedence_shape;
+    std::string& filled = yarelInterpLayer.expr.precedence_filled;
     ShapeEntry* entry = nullptr;
     if (t.size() <= kShapeTextLimit && shape_of(t, runs, shape)) {
         entry = &shape_cache[shape_slot(shape)];

@@ -16,6 +16,7 @@
 #include "interp/command_util.h"
 #include "interp/digit_runs.h"
 #include "interp/expr_compile.h"
+#include "interp/interp_layer_state.h"
 #include "interp/commands/math_functions.h"
 #include "interp/commands/operators.h"
 #include "interp/eval.h"
@@ -144,51 +145,9 @@ private:
 // as they always do, each at the moment the evaluator would run it. (The
 // preprocessor writes expr's braced text out as words, so the text expr
 // joins differs in its numbers from one pass to the next.)
-struct CompiledStep {
-    bool push = false;    // push the operand template
-    bool lookup = false;  // the end of a level with nothing pending: the top
-                          // operand read as a variable's name
-    int16_t depth = 0;    // groups around the operator
-    char op[8] = {0};
-    std::string text;   // the operand with each digit run written as "0"
-    // Where the operator's command was found in the table last time.
-    mutable yarelInterp* cmd_interp = nullptr;
-    mutable int32_t cmd_index = -1;
-};
-
-struct CompiledExpr {
-    bool usable = false;  // false: the text goes the general way
-    int16_t max_depth = 0;
-    std::vector<CompiledStep> steps;
-};
-
-struct ExprRecorder {
-    bool ok = true;
-    int base = 0;  // infix_depth outside the evaluation
-    CompiledExpr program;
-    void push(const std::string& text) {
-        if (!ok) return;
-        CompiledStep step;
-        step.push = true;
-        step.text = text;
-        program.steps.push_back(std::move(step));
-    }
-    void lookup() {
-        if (!ok) return;
-        CompiledStep step;
-        step.lookup = true;
-        program.steps.push_back(std::move(step));
-    }
-    void op(const char* name, int depth) {
-        if (!ok) return;
-        CompiledStep step;
-        std::memcpy(step.op, name, sizeof step.op);
-        step.op[sizeof step.op - 1] = 0;
-        step.depth = static_cast<int16_t>(depth);
-        if (step.depth > program.max_depth) program.max_depth = step.depth;
-        program.steps.push_back(std::move(step));
-    }
-};
+using CompiledStep = yarelCompiledStep;
+using CompiledExpr = yarelCompiledExpr;
+using ExprRecorder = yarelExprRecorder;
 
 constexpr size_t kCompiledLimit = 512;       // shapes kept before the store starts again
 constexpr size_t kCompiledTextLimit = 4096;  // longer texts are not kept
@@ -207,19 +166,9 @@ bool operand_runs(const std::string& text, std::vector<std::string>* runs, std::
     return true;
 }
 
-struct CompiledExprStore {
-    std::unordered_map<std::string, std::shared_ptr<const CompiledExpr>> programs;
-    // The recorder of the evaluation running at the top, or null (an operator
-    // command that runs expr again records nothing into it).
-    ExprRecorder* recorder = nullptr;
-    std::string shape;  // the shape of the text being looked up
-};
+using CompiledExprStore = yarelCompiledExprStore;
 
-CompiledExprStore& compiled_store_record() {
-    static CompiledExprStore store;
-    return store;
-}
-CompiledExprStore& compiled_exprs = compiled_store_record();
+CompiledExprStore& compiled_exprs = yarelInterpLayer.expr.compiled;
 inline CompiledExprStore& compiled_store() { return compiled_exprs; }
 
 inline void record_push(const std::string& text) {
@@ -704,26 +653,16 @@ int expr_eval(yarelInterp* interp, const char* text, std::string* value, bool* h
 // and at least one operator in every chain (a lone operand is looked up
 // too). Other texts keep an empty program, which sends them the general way.
 
-struct ProgramStep {
-    int16_t run;    // >= 0: push digit run `run`; -1: perform op
-    int16_t depth;  // groups around the operator
-    char op[4];
-};
+using ProgramStep = yarelProgramStep;
 
-constexpr size_t kProgramSlots = 64;
+constexpr size_t kProgramSlots = YAREL_KEPT_PROGRAM_SLOTS;
 constexpr size_t kProgramTextLimit = 256;
-constexpr size_t kProgramRuns = 32;
-constexpr size_t kProgramSteps = 2 * kProgramRuns;
+constexpr size_t kProgramRuns = YAREL_KEPT_PROGRAM_RUNS;
+constexpr size_t kProgramSteps = YAREL_KEPT_PROGRAM_STEPS;
 constexpr int kProgramDepth = 32;
 
-struct KeptProgram {
-    std::string shape;
-    bool kept = false;  // an entry for shape (with count 0 when the text goes the general way)
-    int16_t count = 0;
-    int16_t max_depth = 0;
-    ProgramStep steps[kProgramSteps];
-};
-KeptProgram kept_programs[kProgramSlots];
+using KeptProgram = yarelKeptProgram;
+KeptProgram (&kept_programs)[kProgramSlots] = yarelInterpLayer.expr.kept_programs;
 
 using Runs = DigitRuns<kProgramRuns>;
 
@@ -846,7 +785,7 @@ int finish_expr(yarelInterp* interp, int status, bool has_value, const std::stri
 // when it ran, false when t goes the general way (nothing done).
 bool run_kept_program(yarelInterp* interp, const std::string& t, int* status) {
     if (!yarelEvalIsQuiet(interp)) return false;
-    static std::string shape;  // used only before anything runs
+    std::string& shape = yarelInterpLayer.expr.kept_program_shape;  // used only before anything runs
     Runs runs;
     if (!program_runs(t, runs, &shape)) return false;
     KeptProgram& entry = kept_programs[program_slot(shape)];

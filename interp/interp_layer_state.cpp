@@ -1,7 +1,70 @@
 // The interpreter layer's working state.
 #include "interp/interp_layer_state.h"
 
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+#include "interp/token_cache.h"
+#include "interp/value_cache.h"
+
 yarelInterpLayerState yarelInterpLayer;
+
+namespace {
+
+// Destroys a part (freeing what its members own) and makes it afresh.
+template <class Part>
+void renew(Part& part) {
+    part.~Part();
+    new (&part) Part();
+}
+
+void reset_token_cache(yarelTokenCacheState& t) {
+    // A held entry stays (a running evaluation replays its tokens); with
+    // none held the slots go too.
+    yarelClearTokenCache();
+    if (!t.slots) return;
+    for (size_t i = 0; i < YAREL_TOKEN_CACHE_SLOTS; ++i)
+        if (t.slots[i].holds > 0) return;
+    delete[] t.slots;
+    t.slots = nullptr;
+    t.total_bytes = 0;
+}
+
+void reset_value_cache(yarelValueCacheState& v) {
+    // A result still lent becomes its interpreter's own copy first.
+    yarelResetValueCaches();
+    std::vector<yarelReadOnlyCommand> readers = std::move(v.read_only);
+    renew(v);
+    v.read_only = std::move(readers);
+}
+
+void reset_variables(yarelVariableState& v) {
+    for (int i = 0; i < v.spare_count; ++i) {
+        free(v.spare_records[i].record);
+        free(v.spare_records[i].name.block);
+        free(v.spare_records[i].val.block);
+    }
+    renew(v);
+}
+
+void reset_procedures(yarelProcedureState& p) {
+    for (int i = 0; i < p.spare_frame_count; ++i) {
+        free(p.spare_frames[i].frame);
+        free(p.spare_frames[i].name.block);
+        // The variable records kept with the frame, with their texts.
+        for (yarelVar* v = p.spare_frames[i].kept_vars; v;) {
+            yarelVar* next = v->next;
+            free(v->name);
+            free(v->val);
+            free(v);
+            v = next;
+        }
+    }
+    renew(p);
+}
+
+}  // namespace
 
 void yarelResetInterpLayerState() {
     yarelInterpLayerState& s = yarelInterpLayer;
@@ -15,4 +78,10 @@ void yarelResetInterpLayerState() {
     s.pager_in_comment = false;
     s.temporary_proc_serial = 0;
     s.empty_text[0] = 0;
+    yarelResetEvalState();
+    renew(s.expr);
+    reset_token_cache(s.token_cache);
+    reset_value_cache(s.value_cache);
+    reset_variables(s.variables);
+    reset_procedures(s.procedures);
 }

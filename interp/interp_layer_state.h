@@ -1,9 +1,12 @@
 // The interpreter layer's working state beside the process record: the
 // stack of running command lines, the command-name indexes of the registry
 // with the table version they follow, the size of the last result block,
-// the pager's colouring state and the serial of temporary procedure names.
-// Each file names its part through a reference into this record; the
-// process reset (yarelResetProcessState) puts it back with the rest.
+// the pager's colouring state, the serial of temporary procedure names, and
+// the parts kept by the evaluator, the expression evaluator, the token and
+// value caches, the variable routines and the procedure calls (each in the
+// header of its own record). Each file names its part through a reference
+// into this record; the process reset (yarelResetProcessState) puts it back
+// with the rest.
 #pragma once
 
 #include <stddef.h>
@@ -11,6 +14,12 @@
 
 #include <vector>
 
+#include "interp/eval_state.h"
+#include "interp/expr_state.h"
+#include "interp/procedure_state.h"
+#include "interp/token_cache_state.h"
+#include "interp/value_cache_state.h"
+#include "interp/variable_state.h"
 #include "interp/yarel_records.h"
 #include "support/stack.h"
 
@@ -47,10 +56,19 @@ struct yarelInterpLayerState {
     uint64_t temporary_proc_serial = 0;
     // The text yarelReplaceDefines answers for no text.
     char empty_text[1] = "";
+    // The working parts of the evaluator and the routines beside it.
+    yarelEvalState eval;
+    yarelExprState expr;
+    yarelTokenCacheState token_cache;
+    yarelValueCacheState value_cache;
+    yarelVariableState variables;
+    yarelProcedureState procedures;
 };
 
 extern yarelInterpLayerState yarelInterpLayer;
 
 // Puts the record back to its values at process start (the command-line
-// stack emptied); called by yarelResetProcessState.
+// stack emptied, every kept block freed; the commands marked as readers of
+// their words stay marked); called by yarelResetProcessState while no
+// evaluation runs.
 void yarelResetInterpLayerState();

@@ -7,7 +7,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "interp/command_kit.h"
 #include "interp/command_util.h"
 #include "interp/eval.h"
+#include "interp/interp_layer_state.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/registry.h"
@@ -149,20 +149,12 @@ int upvar_element(yarelInterp* interp, const char* cmd, const char* first_arg, c
 // Frames of finished calls kept for the next calls, each with the block of
 // its procedure name when that is small. They are ordinary heap blocks: a
 // frame made elsewhere is dropped into the same store.
-struct NameBlock {
-    char* block = nullptr;  // a small heap block, or null
-    size_t size = 0;        // its usable size
-};
+using NameBlock = yarelFrameNameBlock;
+using SpareFrame = yarelSpareFrame;
+SpareFrame (&spare_frames)[YAREL_SPARE_FRAMES] = yarelInterpLayer.procedures.spare_frames;
+int& spare_frame_count = yarelInterpLayer.procedures.spare_frame_count;
+// The most variable records a finished frame keeps for the next call.
 constexpr int kKeptVarsPerFrame = 8;
-struct SpareFrame {
-    yarelCallFrame* frame;
-    NameBlock name;
-    // Records of the frame's plain variables (yarelFreeVarKeeping), chained
-    // through next, for the parameters of the next call.
-    yarelVar* kept_vars;
-};
-SpareFrame spare_frames[32];
-int spare_frame_count = 0;
 
 yarelCallFrame* new_frame(NameBlock* name_block, yarelVar** kept_vars) {
     if (spare_frame_count > 0) {

@@ -4,27 +4,20 @@
 #include <cstring>
 #include <vector>
 
+#include "interp/interp_layer_state.h"
+
 namespace {
 
 // Texts longer than this are read afresh every time (a whole script runs
 // once); together the entries hold at most kTotalLimit bytes.
 constexpr int32_t kTextLimit = 16 * 1024;
 constexpr size_t kTotalLimit = 8 * 1024 * 1024;
-constexpr size_t kSlots = 4096;
+constexpr size_t kSlots = YAREL_TOKEN_CACHE_SLOTS;
 
-struct Entry {
-    const char* address = nullptr;  // the text seen at this address ...
-    int32_t len = -1;               // ... with this length
-    bool recorded = false;          // tokens and characters kept (seen twice)
-    int32_t holds = 0;              // evaluations replaying the tokens now
-    std::vector<char> chars;
-    std::vector<yarelCachedToken> tokens;
-    alignas(8) unsigned char notes[YAREL_TOKEN_NOTES] = {};
-    size_t bytes() const { return chars.capacity() + tokens.capacity() * sizeof(yarelCachedToken); }
-};
+using Entry = yarelTokenCacheEntry;
 
-Entry* slots = nullptr;
-size_t total_bytes = 0;
+Entry*& slots = yarelInterpLayer.token_cache.slots;
+size_t& total_bytes = yarelInterpLayer.token_cache.total_bytes;
 
 // Whether the n bytes at a and b are the same, compared eight at a time
 // for short texts (for which the call to memcmp costs more than the work);

@@ -5,63 +5,23 @@
 #include <cstring>
 #include <memory>
 
+#include "interp/interp_layer_state.h"
 #include "interp/list_text.h"
 #include "platform/heap_blocks.h"
 #include "support/heap_strings.h"
 
 namespace {
 
-// One remembered list value: the block, its length, its two ends (so a
-// block written behind the variable routines' back is not taken for the
-// value it held) and its elements.
-struct IndexedValue {
-    const char* val = nullptr;
-    size_t len = 0;
-    char head[8] = {};
-    char tail[8] = {};
-    std::unique_ptr<yarelListIndex> index;
-};
-
-// A text kept for a value block, with its key index once asked for.
-struct KeptText {
-    uint64_t stamp = 0;
-    std::string text;
-    std::unique_ptr<yarelDictIndex> index;
-};
-
-constexpr int kIndexedValues = 4;
-constexpr int kBorrowedMax = 8;
-
-struct ReadOnlyCommand {
-    yarelCmdHandler handler;
-    yarelReadOnlyTest test;
-};
-
-struct ValueCacheState {
-    bool on = true;
-    bool env_read = false;
-    // The borrowed words of the running read-only command.
-    const char* borrowed[kBorrowedMax] = {};
-    size_t borrowed_len[kBorrowedMax] = {};
-    int borrowed_count = 0;
-    IndexedValue values[kIndexedValues];
-    int next_slot = 0;
-    int used = 0;  // slots that hold a value
-    std::vector<ReadOnlyCommand> read_only;
-    // Texts kept for value blocks.
-    std::unordered_map<const char*, KeptText> kept;
-    // The layout of the list value last edited in place, if any.
-    IndexedValue layout_of;
-    std::unique_ptr<yarelListLayout> layout;
-    // The result lent from a value block, if any.
-    yarelInterp* lent_interp = nullptr;
-    const char* lent_block = nullptr;
-};
+using IndexedValue = yarelIndexedValue;
+using KeptText = yarelKeptValueText;
+using ReadOnlyCommand = yarelReadOnlyCommand;
+constexpr int kIndexedValues = YAREL_INDEXED_VALUES;
+constexpr int kBorrowedMax = YAREL_BORROWED_MAX;
 
 // Results below this size are copied: lending saves nothing there.
 constexpr size_t kLendResultFrom = 4096;
 
-ValueCacheState state;
+yarelValueCacheState& state = yarelInterpLayer.value_cache;
 
 void forget(IndexedValue& v) {
     if (!v.val) return;

@@ -19,6 +19,7 @@
 #include "interp/command_util.h"
 #include "interp/eval.h"
 #include "interp/hooks.h"
+#include "interp/interp_layer_state.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/registry.h"
@@ -45,8 +46,7 @@ namespace {
 // Consulted whenever a variable record is freed, so that no link is left
 // pointing at freed memory.
 std::unordered_map<const yarelVar*, std::vector<yarelVar*>>& link_registry() {
-    static std::unordered_map<const yarelVar*, std::vector<yarelVar*>> registry;
-    return registry;
+    return yarelInterpLayer.variables.link_registry;
 }
 
 void unregister_link(yarelVar* link) {
@@ -120,13 +120,8 @@ void detach_links_to(yarelVar* var) {
 
 // A few value texts whose length the append path knows, with the bytes at
 // both ends of the text as they were left, to check the entry against.
-struct KnownLength {
-    const char* val = nullptr;
-    size_t len = 0;
-    char head[8] = {};
-    char tail[8] = {};
-};
-KnownLength known_lengths[8];
+using KnownLength = yarelKnownLength;
+KnownLength (&known_lengths)[YAREL_KNOWN_LENGTHS] = yarelInterpLayer.variables.known_lengths;
 
 KnownLength& known_slot(const char* val) {
     uintptr_t h = reinterpret_cast<uintptr_t>(val);
@@ -291,17 +286,10 @@ namespace {
 // also keeps its name and value blocks when they are small, and the next
 // variable writes its texts into them when they fit, so that a call binds
 // its parameters without touching the heap.
-struct SpareBlock {
-    char* block;  // a small heap block, or null
-    size_t size;  // its usable size
-};
-struct SpareRecord {
-    yarelVar* record;
-    SpareBlock name;
-    SpareBlock val;
-};
-SpareRecord spare_records[64];
-int spare_count = 0;
+using SpareBlock = yarelSpareBlock;
+using SpareRecord = yarelSpareRecord;
+SpareRecord (&spare_records)[YAREL_SPARE_VARIABLES] = yarelInterpLayer.variables.spare_records;
+int& spare_count = yarelInterpLayer.variables.spare_count;
 constexpr size_t kSpareTextLimit = 256;
 
 // A block for a copy of text: spare (when it is large enough) or new. A

@@ -3,6 +3,7 @@
 
 #include "platform/capture_output.h"
 #include "platform/keyboard.h"
+#include "platform/sound.h"
 
 platform_state_record platform_state;
 
@@ -11,6 +12,10 @@ void platform_reset_state() {
 #ifndef _WIN32
     platform_sound_shutdown();
     platform_keyboard_release();
+#else
+    // winmm may be playing from the image the record holds.
+    if (platform_state.playback.active || !platform_state.playback.image.empty()) platform_sound_stop();
+    platform_win32_forget_children();
 #endif
     platform_state = platform_state_record{};
 }

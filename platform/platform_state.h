@@ -1,9 +1,11 @@
 // The state of the platform layer in one record: the output captures, the
 // last-error cell, the runtime's random state, and on POSIX systems the
 // terminal's look and keyboard mode, the version services, the children
-// started without waiting and the stack limit once asked. Each file names
-// its part through a reference into this record, so platform_reset_state()
-// puts all of it back. (The Win32 layer in platform/win32/ keeps its own.)
+// started without waiting and the stack limit once asked, and on Windows the
+// version services put in place, the children not waited for yet, the sound
+// playing and the last system error text. Each file names its part through
+// a reference into this record, so platform_reset_state() puts all of it
+// back.
 #pragma once
 
 #include <stddef.h>
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +49,17 @@ struct platform_keyboard_record {
 
 // No version services exist on this system.
 inline constexpr platform_version_services platform_no_version_services = {nullptr, nullptr, false, nullptr, nullptr};
+#else
+// The sound winmm plays (platform/win32/sound.cpp): its image when it came
+// from memory (the system plays from it), when it started and how long it
+// lasts, in milliseconds of GetTickCount.
+struct platform_win32_playback_record {
+    std::vector<char> image;
+    unsigned long started = 0;
+    unsigned long length_ms = 0;
+    bool looping = false;
+    bool active = false;
+};
 #endif
 
 struct platform_state_record {
@@ -64,6 +78,15 @@ struct platform_state_record {
     // the sound's worker starts); sdl_loaded -1 until then, 0 when missing.
     int sdl_loaded = -1;
     std::shared_ptr<SdlEntryPoints> sdl;
+#else
+    // Version services put in place of the system's own (null: the system's).
+    const platform_version_services* version_services = nullptr;
+    // The process handles of children started and not yet waited for, by
+    // process id, so that their exit codes stay readable.
+    std::map<int, void*> open_children;
+    platform_win32_playback_record playback;
+    // The system's text for the last code beyond the program's own table.
+    std::string system_error_text;
 #endif
 };
 
@@ -71,10 +94,14 @@ extern platform_state_record platform_state;
 
 // Puts the record back to its values at process start. Output captures
 // still running are ended first, the sound's worker is stopped and a
-// terminal in raw mode is given its mode back.
+// terminal in raw mode is given its mode back; on Windows the sound stops
+// and the handles of children not waited for are closed.
 void platform_reset_state();
 
 #ifndef _WIN32
 // Stops a sound, its worker thread and SDL's audio (sound.cpp).
 void platform_sound_shutdown();
+#else
+// Closes the handles of the children not waited for (win32/process_control.cpp).
+void platform_win32_forget_children();
 #endif

@@ -8,6 +8,7 @@
 #ifdef _WIN32
 #include <string>
 
+#include "platform/platform_state.h"
 #include "platform/win32/win32_util.h"
 #endif
 
@@ -103,7 +104,7 @@ const char* platform_error_text(uint32_t code) {
         if (e.code == code) return e.text;
 #ifdef _WIN32
     // Codes beyond the table: the system's own text, kept for the process.
-    static std::string system_text;
+    std::string& system_text = platform_state.system_error_text;
     system_text = platform_win32_message_text(code);
     if (!system_text.empty()) return system_text.c_str();
 #endif

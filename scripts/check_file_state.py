@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Lists the mutable variables that live at file scope (namespace-scope
 variables, static members and function-level statics) in the program's own
-sources, and fails when one is found outside the allow-list below.
+sources outside the layers' records, and fails when it finds one.
 
 State belongs in the records of its layer (the process record, the console
 record, the plug-in's record ...), each with one reset; only constants stay
@@ -9,7 +9,11 @@ at file scope. The check reads the object files of a build: a variable the
 compiler put in a writable section (.data, .bss and their kin, not
 .data.rel.ro) is mutable, and the debug information names the line that
 declares it. A const object that needs a constructor also lands in .bss, so
-the declaring line is read to tell those apart, as are references.
+the declaring line is read to tell those apart, as are references. The
+objects may be ELF (the normal build) or PE/COFF (the MinGW build, whose nm
+gives no symbol type: there a data symbol of a writable section counts);
+an object without debug information names no source line and is passed
+over, so a tree checked this way compiles its sources with -g.
 
     scripts/check_file_state.py BUILD_DIR [SOURCE_DIR]
 
@@ -34,23 +38,7 @@ RECORDS = {
     ("plugins/yarel_win/plugin_state.cpp", "yarel_win::plugin"),
 }
 
-# Files whose state is not gathered yet, each with the reason. Shrink this
-# list as the state moves into records; never add a file only to pass.
-ALLOWED = {
-    # Being changed for the list, expression and procedure speed work at the
-    # same time; their caches and spare pools move into records after it.
-    "interp/eval.cpp": "the evaluator's word pool and stack limits; speed work under way",
-    "interp/expressions.cpp": "kept expression programs; speed work under way",
-    "interp/expr_compile.cpp": "the expression shape cache; speed work under way",
-    "interp/procedures.cpp": "spare call frames; speed work under way",
-    "interp/variables.cpp": "spare variable records and the link registry; speed work under way",
-    "interp/commands/operators.cpp": "the string compare scratch texts; speed work under way",
-    "commands/data/list_access_commands.cpp": "lrand's last index; list speed work under way",
-    "interp/value_cache.cpp": "the value cache; its work is under way",
-    "interp/token_cache.cpp": "the token cache slots; value-cache work under way",
-}
-
-WRITABLE = re.compile(r"^\.(bss|tbss|tdata|data(?!\.rel\.ro))")
+WRITABLE = re.compile(r"^\.(bss|tbss|tdata|tls|data(?!\.rel\.ro))")
 SKIPPED_NAMES = ("guard variable", "DW.ref.", "vtable for", "typeinfo", "VTT for", "construction vtable")
 
 
@@ -100,9 +88,13 @@ def main():
                              capture_output=True, text=True).stdout
         for row in out.splitlines():
             fields = row.split("|")
-            if len(fields) < 7 or fields[3].strip() != "OBJECT":
+            if len(fields) < 7:
                 continue
             name = fields[0].strip()
+            kind = fields[3].strip()
+            coff_data = kind == "None" and fields[2].strip() in ("b", "B", "d", "D") and not name.startswith(".")
+            if kind != "OBJECT" and not coff_data:
+                continue
             section, _, where = fields[6].partition("\t")
             if not WRITABLE.match(section.strip()) or name.startswith(SKIPPED_NAMES):
                 continue
@@ -121,18 +113,14 @@ def main():
             if declared_const(text, short) or (rel, name) in RECORDS:
                 continue
             found.setdefault(rel, set()).add((int(line) if line.isdigit() else 0, name))
-    failed = False
     for rel in sorted(found):
-        reason = ALLOWED.get(rel)
         for line, name in sorted(found[rel]):
-            tag = f"allowed ({reason})" if reason else "MUTABLE FILE-SCOPE STATE"
-            print(f"{rel}:{line}: {name}: {tag}")
-        failed |= reason is None
-    if failed:
+            print(f"{rel}:{line}: {name}: MUTABLE FILE-SCOPE STATE")
+    if found:
         print("\nMove the variables marked above into the state record of their layer "
               "(with its reset), or make them constants.")
         return 1
-    print(f"{len(objects)} object files: no mutable file-scope state outside the allow-list")
+    print(f"{len(objects)} object files: no mutable file-scope state outside the layers' records")
     return 0
 
 

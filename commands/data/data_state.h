@@ -1,8 +1,8 @@
 // The state of the data command families in one record: the text store's
-// accumulators, rndseq's previous answer and the raw memory registry (the
-// malloc blocks of each interpreter and the blocks of structures). Each file
-// names its part through a reference into this record, so
-// yarelResetDataState() puts all of it back.
+// accumulators, rndseq's previous answer, lrand's last index and the raw
+// memory registry (the malloc blocks of each interpreter and the blocks of
+// structures). Each file names its part through a reference into this
+// record, so yarelResetDataState() puts all of it back.
 #pragma once
 
 #include <stdint.h>
@@ -30,6 +30,8 @@ struct yarelDataStateRecord {
     std::vector<yarelStoreEntry> store;
     // rndseq's previous answer, kept for the process.
     int64_t rndseq_previous = 0;
+    // The index last drawn by lrand -norepeat, shared by every list.
+    int32_t lrand_last_index = -1;
     // The malloc blocks each interpreter holds (owned), and the blocks that
     // structures' values live in.
     std::map<yarelInterp*, yarelBlockMap> interp_blocks;

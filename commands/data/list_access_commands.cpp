@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/data/data_state.h"
 #include "commands/data/list_elements.h"
 #include "interp/command_kit.h"
 #include "interp/command_util.h"
@@ -28,7 +29,7 @@ using list_elements::Elements;
 
 
 // The index last drawn by lrand -norepeat, shared by every list.
-int32_t lrand_last_index = -1;
+int32_t& lrand_last_index = yarelDataState.lrand_last_index;
 
 // Redraws of lrand -norepeat before it gives up and keeps the last draw.
 const int32_t kNoRepeatDraws = 10000000;

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "platform/platform_state.h"
+
 namespace {
 
 typedef LONG(WINAPI* RtlGetVersionFn)(OSVERSIONINFOEXW*);
@@ -104,7 +106,7 @@ platform_version_services system_services() {
     return s;
 }
 
-const platform_version_services* current = nullptr;
+const platform_version_services*& current = platform_state.version_services;
 
 }  // namespace
 

@@ -11,16 +11,14 @@
 #include <cstring>
 #include <map>
 
+#include "platform/platform_state.h"
 #include "platform/win32/win32_util.h"
 
 namespace {
 
 // Handles of children started and not yet waited for, by process id, so
 // that their exit codes stay readable until platform_wait_child.
-std::map<int, HANDLE>& open_children() {
-    static std::map<int, HANDLE> children;
-    return children;
-}
+std::map<int, HANDLE>& open_children() { return platform_state.open_children; }
 
 bool start(const std::vector<std::string>& words, HANDLE out, HANDLE err, DWORD flags, PROCESS_INFORMATION* pi) {
     if (words.empty() || words[0].empty()) return false;
@@ -97,6 +95,11 @@ long platform_pipe_read(int fd, char* buffer, size_t n) {
 
 void platform_pipe_close(int fd) {
     if (fd >= 0) _close(fd);
+}
+
+void platform_win32_forget_children() {
+    for (auto& child : open_children()) CloseHandle(child.second);
+    open_children().clear();
 }
 
 int platform_wait_child(int pid) {

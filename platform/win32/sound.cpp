@@ -1,6 +1,6 @@
 // WAV playback through winmm's PlaySoundA, looked up by name on every use
 // (a system without winmm plays nothing). The system plays one sound at a
-// time; a sound held in memory is copied into the record below, which
+// time; a sound held in memory is copied into the platform record, which
 // keeps it until the next sound starts, and its length is read from its
 // header so that the playing test can answer.
 #include "platform/sound.h"
@@ -11,24 +11,16 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/platform_state.h"
 #include "platform/win32/win32_util.h"
 
 namespace {
 
 typedef BOOL(WINAPI* PlaySoundFn)(LPCSTR, HMODULE, DWORD);
 
-struct playback_record {
-    std::vector<char> image;  // the sound in play when it came from memory
-    DWORD started = 0;
-    DWORD length_ms = 0;
-    bool looping = false;
-    bool active = false;
-};
+using playback_record = platform_win32_playback_record;
 
-playback_record& playback() {
-    static playback_record record;
-    return record;
-}
+playback_record& playback() { return platform_state.playback; }
 
 PlaySoundFn play_sound() { return reinterpret_cast<PlaySoundFn>(platform_win32_entry("winmm.dll", "PlaySoundA")); }
 

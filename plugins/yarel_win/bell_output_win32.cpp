@@ -7,6 +7,7 @@
 // a device). Without an audio device the strikes are silent and the caller
 // keeps its timing.
 #include "bell_player.h"
+#include "plugin_state.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -19,10 +20,9 @@
 
 namespace yarel_win {
 
-namespace {
-
 constexpr int kVoices = 8;
 
+// One waveOut stream.
 struct Voice {
     HWAVEOUT out = nullptr;
     WAVEHDR header = {};
@@ -30,6 +30,7 @@ struct Voice {
     DWORD started = 0;  // tick of the last strike on this stream
 };
 
+// The bell's sound and streams, held by the plug-in's record.
 struct WaveBell {
     std::string loaded_path;
     std::vector<int16_t> samples;  // interleaved, at the file's rate and channels
@@ -52,7 +53,13 @@ struct WaveBell {
     }
 };
 
-WaveBell bell;
+namespace {
+
+// The bell of the plug-in's record, made on first use.
+WaveBell& wave_bell() {
+    if (!plugin.wave_bell) plugin.wave_bell = std::make_shared<WaveBell>();
+    return *plugin.wave_bell;
+}
 
 uint32_t le32(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24; }
 uint16_t le16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
@@ -122,12 +129,14 @@ void release_voice(Voice& v) {
 }
 
 void close_device() {
+    WaveBell& bell = wave_bell();
     for (Voice& v : bell.voices) release_voice(v);
     bell.device_open = false;
 }
 
 // Opens the streams in the loaded sound's format (again when it changed).
 bool open_device() {
+    WaveBell& bell = wave_bell();
     if (bell.device_open && bell.device_rate == bell.rate && bell.device_channels == bell.channels) return true;
     close_device();
     if (bell.device_failed) return false;
@@ -155,6 +164,7 @@ bool open_device() {
 }  // namespace
 
 bool bell_load(const std::string& path) {
+    WaveBell& bell = wave_bell();
     if (path == bell.loaded_path && !bell.samples.empty()) return true;
     // The file is read first and without a device, so that a missing or
     // broken file is told apart from a machine without sound.
@@ -175,10 +185,14 @@ bool bell_load(const std::string& path) {
     return true;
 }
 
-bool bell_audible() { return bell.has_device && !bell.samples.empty(); }
+bool bell_audible() {
+    const WaveBell& bell = wave_bell();
+    return bell.has_device && !bell.samples.empty();
+}
 
 void bell_strike() {
     if (!bell_audible() || !open_device()) return;
+    WaveBell& bell = wave_bell();
     Voice* slot = nullptr;
     for (Voice& v : bell.voices)
         if (!v.prepared || (v.header.dwFlags & WHDR_DONE)) {
@@ -206,6 +220,7 @@ void bell_strike() {
 }
 
 void bell_idle() {
+    WaveBell& bell = wave_bell();
     if (!bell.device_open) return;
     for (const Voice& v : bell.voices)
         if (v.prepared && !(v.header.dwFlags & WHDR_DONE)) return;
@@ -213,8 +228,9 @@ void bell_idle() {
 }
 
 void bell_shutdown() {
+    if (!plugin.wave_bell) return;
     close_device();
-    bell.reset();
+    plugin.wave_bell->reset();
 }
 
 }  // namespace yarel_win

@@ -1,6 +1,7 @@
 // The drawing plug-in's state in one record: the routine table the program
 // handed over, the window and drawing state of `win`, and the SDL backend's
-// window, bell player and font engine. Each file names its part through a
+// window, bell player and font engine, or the Win32 backend's window, bell
+// and built-in fonts. Each file names its part through a
 // reference into this record; reset_plugin_state() closes what is open and
 // puts the rest back, keeping the routine table.
 #pragma once
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@
 struct SDL_Window;
 #else
 #include "glyph_raster.h"
+
+struct HWND__;  // what HWND points at (<windows.h> with STRICT)
 #endif
 
 namespace yarel_win {
@@ -117,6 +121,28 @@ struct BakedFontsState {
     bool decoded = false;
     std::vector<BakedFont> fonts;
 };
+
+// The Win32 window (screen_window_win32.cpp).
+struct Win32Screen {
+    HWND__* window = nullptr;
+    HWND__* parent = nullptr;     // the preview's host window, else null
+    bool class_registered = false;
+    bool fullscreen = false;
+    bool cursor_hidden = false;
+    bool minimised = false;
+    int client_w = 0, client_h = 0;
+    // The last surface shown, with its text cursor, as 0x00RRGGBB pixels
+    // (the layout of a 32-bit top-down bitmap).
+    std::vector<uint32_t> frame;
+    int frame_w = 0, frame_h = 0;
+    // What the window procedure saw since the last poll.
+    WindowEvents pending;
+
+    void reset() { *this = Win32Screen(); }
+};
+
+// The waveOut bell's sound and streams (bell_output_win32.cpp).
+struct WaveBell;
 #endif
 
 struct PluginState {
@@ -129,6 +155,8 @@ struct PluginState {
     TtfEngineState ttf;
 #else
     BakedFontsState baked;
+    Win32Screen screen;
+    std::shared_ptr<WaveBell> wave_bell;  // made on first use
 #endif
 };
 

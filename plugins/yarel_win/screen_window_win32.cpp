@@ -10,12 +10,14 @@
 // message pump dispatches them); the window procedure records what happened
 // and the next poll hands it on.
 #include "screen_window.h"
+#include "plugin_state.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace yarel_win {
@@ -24,25 +26,9 @@ namespace {
 
 constexpr const char* kClassName = "WystaneDrawingWindow";
 
-struct Win32Screen {
-    HWND window = nullptr;
-    HWND parent = nullptr;        // the preview's host window, else null
-    bool class_registered = false;
-    bool fullscreen = false;
-    bool cursor_hidden = false;
-    bool minimised = false;
-    int client_w = 0, client_h = 0;
-    // The last surface shown, with its text cursor, as 0x00RRGGBB pixels
-    // (the layout of a 32-bit top-down bitmap).
-    std::vector<uint32_t> frame;
-    int frame_w = 0, frame_h = 0;
-    // What the window procedure saw since the last poll.
-    WindowEvents pending;
+static_assert(std::is_same_v<HWND, HWND__*>, "the record's window handles are HWNDs");
 
-    void reset() { *this = Win32Screen(); }
-};
-
-Win32Screen screen;
+Win32Screen& screen = plugin.screen;
 
 HINSTANCE module_instance() {
     HMODULE module = nullptr;

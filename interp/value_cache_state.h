@@ -1,0 +1,64 @@
+// The value cache's working state (see value_cache.h): the borrowed words of
+// the running read-only command, the element indexes of the last list
+// values read, the texts kept for value blocks, the layout of the list last
+// edited in place and the result lent from a value block. The record is a
+// member of the interpreter layer's record (interp_layer_state.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "interp/value_cache.h"
+#include "interp/yarel_records.h"
+
+enum { YAREL_INDEXED_VALUES = 4, YAREL_BORROWED_MAX = 8 };
+
+// One remembered list value: the block, its length, its two ends (so a
+// block written behind the variable routines' back is not taken for the
+// value it held) and its elements.
+struct yarelIndexedValue {
+    const char* val = nullptr;
+    size_t len = 0;
+    char head[8] = {};
+    char tail[8] = {};
+    std::unique_ptr<yarelListIndex> index;
+};
+
+// A text kept for a value block, with its key index once asked for.
+struct yarelKeptValueText {
+    uint64_t stamp = 0;
+    std::string text;
+    std::unique_ptr<yarelDictIndex> index;
+};
+
+struct yarelReadOnlyCommand {
+    yarelCmdHandler handler;
+    yarelReadOnlyTest test;
+};
+
+struct yarelValueCacheState {
+    bool on = true;
+    bool env_read = false;
+    // The borrowed words of the running read-only command.
+    const char* borrowed[YAREL_BORROWED_MAX] = {};
+    size_t borrowed_len[YAREL_BORROWED_MAX] = {};
+    int borrowed_count = 0;
+    yarelIndexedValue values[YAREL_INDEXED_VALUES];
+    int next_slot = 0;
+    int used = 0;  // slots that hold a value
+    // The commands marked as readers when the command libraries were
+    // installed; the reset keeps them, as the process reset keeps the hooks.
+    std::vector<yarelReadOnlyCommand> read_only;
+    // Texts kept for value blocks.
+    std::unordered_map<const char*, yarelKeptValueText> kept;
+    // The layout of the list value last edited in place, if any.
+    yarelIndexedValue layout_of;
+    std::unique_ptr<yarelListLayout> layout;
+    // The result lent from a value block, if any.
+    yarelInterp* lent_interp = nullptr;
+    const char* lent_block = nullptr;
+};

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "interp/commands/operators.h"
+#include "interp/command_util.h"
 #include "interp/options.h"
 #include "interp/variables.h"
 #include "platform/runtime.h"
@@ -205,7 +205,60 @@ int32_t read_clamped32(const char* text) {
     return int32_t(clamp64(v, INT32_MIN, INT32_MAX));
 }
 
-double read_atof(const char* text) { return yarelAtof(text); }
+double read_atof(const char* text) {
+    using command_util::is_ascii_digit;
+    if (!text) return 0.0;
+    const char* p = text;
+    while (is_c_space(*p)) ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-') ++p;
+    const char* int_from = p;
+    bool digits = false;
+    while (is_ascii_digit(*p)) {
+        ++p;
+        digits = true;
+    }
+    const char* int_to = p;
+    bool fraction = false;
+    if (*p == '.') {
+        fraction = true;
+        ++p;
+        while (is_ascii_digit(*p)) {
+            ++p;
+            digits = true;
+        }
+    }
+    if (!digits) return 0.0;
+    bool exponent = false;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-') ++q;
+        if (is_ascii_digit(*q)) {
+            while (is_ascii_digit(*q)) ++q;
+            p = q;
+            exponent = true;
+        }
+    }
+    // A plain integer of at most 15 digits is exact in a double: its value
+    // is what strtod gives.
+    if (!fraction && !exponent && int_to - int_from <= 15) {
+        double v = 0;
+        for (const char* q = int_from; q < int_to; ++q) v = v * 10 + (*q - '0');
+        return *start == '-' ? -v : v;
+    }
+    // Only the matched decimal text reaches strtod, so none of its extra
+    // forms (hexadecimal, inf, nan) can be read.
+    std::string number(start, size_t(p - start));
+    return strtod(number.c_str(), nullptr);
+}
+
+bool is_real_operand(const char* text) {
+    using command_util::is_ascii_digit;
+    if (!text) return false;
+    const char c = text[0];
+    if (!(is_ascii_digit(c) || c == '.' || c == '+' || c == '-')) return false;
+    return is_float_string(text) != 0;
+}
 
 // ---- Number texts and results ----
 
@@ -299,23 +352,23 @@ void take_result(yarelInterp* interp, char* heap_text) {
 
 // ---- Errors ----
 
-std::string error_tail(yarelInterp* interp) {
+std::string error_tail(yarelInterp* interp, const char* after) {
     char buf[64];
     snprintf(buf, sizeof buf, " at level %i in ", frame_level(interp));
     std::string tail = buf;
     tail += yarelProcName(interp);
-    tail += "\r\n";
+    tail += after;
     return tail;
 }
 
-int command_error(yarelInterp* interp, const char* format, ...) {
-    va_list ap;
-    va_start(ap, format);
+namespace {
+
+// The message of format and ap followed by tail, reported.
+int report_with_tail(yarelInterp* interp, const std::string& tail, const char* format, va_list ap) {
     va_list copy;
     va_copy(copy, ap);
     char small[512];
     int n = vsnprintf(small, sizeof small, format, ap);
-    va_end(ap);
     std::string text;
     if (n < 0) {
         text = format;
@@ -327,9 +380,50 @@ int command_error(yarelInterp* interp, const char* format, ...) {
         text.resize(size_t(n));
     }
     va_end(copy);
-    text += error_tail(interp);
+    text += tail;
     yarelReportError(interp, "%s", text.c_str());
     return YAREL_ERROR;
+}
+
+}  // namespace
+
+int command_error(yarelInterp* interp, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    const int status = report_with_tail(interp, error_tail(interp), format, ap);
+    va_end(ap);
+    return status;
+}
+
+int command_error_lf(yarelInterp* interp, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    const int status = report_with_tail(interp, error_tail(interp, "\n"), format, ap);
+    va_end(ap);
+    return status;
+}
+
+int command_error_level(yarelInterp* interp, const char* format, ...) {
+    char tail[64];
+    snprintf(tail, sizeof tail, " at level %i\r\n", frame_level(interp));
+    va_list ap;
+    va_start(ap, format);
+    const int status = report_with_tail(interp, tail, format, ap);
+    va_end(ap);
+    return status;
+}
+
+int command_error_quoted(yarelInterp* interp, const char* format, ...) {
+    char buf[64];
+    snprintf(buf, sizeof buf, " at level %i in '", frame_level(interp));
+    std::string tail = buf;
+    tail += yarelProcName(interp);
+    tail += "'\r\n";
+    va_list ap;
+    va_start(ap, format);
+    const int status = report_with_tail(interp, tail, format, ap);
+    va_end(ap);
+    return status;
 }
 
 int too_many_arguments(yarelInterp* interp, int argc, char** argv) {

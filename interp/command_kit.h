@@ -95,9 +95,16 @@ int64_t read_saturated64(const char* text);
 // vertical tab, form feed), a sign, decimal digits; saturates at the 64-bit
 // limits.
 int64_t read_strtoll(const char* text);
-// The runtime's atof as the target runtime read it: decimal texts only (no
-// hexadecimal, inf or nan).
+// The runtime's atof as the target runtime read it: leading C white space,
+// an optional sign, digits with at most one decimal point, an optional
+// exponent; reading stops at the first other character. No number in front
+// (or a null text) reads as 0.0; hexadecimal, "inf" and "nan" are not read.
+// The one real-number reader of the interpreter and its commands.
 double read_atof(const char* text);
+// True when text is a real operand of the operator commands: it begins
+// with a digit, ".", "+" or "-" and is a decimal number with exactly one
+// "." and at least one digit (no exponent, no blanks).
+bool is_real_operand(const char* text);
 
 // Clamps a 64-bit count into [lo, hi].
 inline int64_t clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -127,8 +134,19 @@ void take_result(yarelInterp* interp, char* heap_text);
 // current frame level and procedure name, and returns YAREL_ERROR. The
 // format holds the command's own part only, e.g. "%s: Invalid index '%s'".
 int command_error(yarelInterp* interp, const char* format, ...) YAREL_PRINTF(2, 3);
-// The same with the tail's words given; for messages that add text after it.
-std::string error_tail(yarelInterp* interp);
+// The same ending in a bare line feed instead of CR LF, for the few
+// messages that were always written that way.
+int command_error_lf(yarelInterp* interp, const char* format, ...) YAREL_PRINTF(2, 3);
+// The same with the procedure name in single quotes (" at level %i in
+// '%s'\r\n"), as the reports of swap and subst are written.
+int command_error_quoted(yarelInterp* interp, const char* format, ...) YAREL_PRINTF(2, 3);
+// The same without the procedure name (" at level %i\r\n"), as the
+// evaluator's report of an unresolved "$$name(...)" reference is written.
+int command_error_level(yarelInterp* interp, const char* format, ...) YAREL_PRINTF(2, 3);
+// The tail alone, " at level %i in %s" and then after (CR LF unless
+// given); for messages that add text after the procedure name:
+//     yarelReportError(interp, "%s: ...%s", word, error_tail(interp, " (why)\r\n").c_str());
+std::string error_tail(yarelInterp* interp, const char* after = "\r\n");
 // "%s: Too many arguments (%li)" with the tail: the standard answer of a
 // command that got more words than it takes beside the arity report.
 int too_many_arguments(yarelInterp* interp, int argc, char** argv);
@@ -136,12 +154,16 @@ int too_many_arguments(yarelInterp* interp, int argc, char** argv);
 // A handler that reports an unexpected failure thrown inside it (memory
 // running out, a failing layer below) through yarelReportException with the
 // command word, status 1. Registered as kit::guarded<yarelCommandXxx>.
-template <yarelCmdHandler Handler>
+// A handler whose report names a routine instead of the command word gives
+// it as a text of static storage:
+//     constexpr char kWhere[] = "yarelCommandArray";
+//     ... kit::guarded<yarelCommandArray, kWhere> ...
+template <yarelCmdHandler Handler, const char* Where = nullptr>
 int guarded(yarelInterp* interp, int argc, char** argv, void* privdata) {
     try {
         return Handler(interp, argc, argv, privdata);
     } catch (...) {
-        yarelReportException(argv[0], nullptr);
+        yarelReportException(Where ? Where : argv[0], nullptr);
         return YAREL_ERROR;
     }
 }

@@ -474,8 +474,8 @@ __attribute__((always_inline)) inline int call_handler(yarelInterp* interp, yare
 
 // The report for a command word that names no command while autoexec is off.
 int report_not_found(yarelInterp* interp, const char* word) {
-    yarelReportError(interp, "eval: Command, proc or sub '%.50s' was not found at level %d in %s (autoexec is OFF)\r\n",
-                     word, frame_level(interp), yarelProcName(interp));
+    yarelReportError(interp, "eval: Command, proc or sub '%.50s' was not found%s", word,
+                     kit::error_tail(interp, " (autoexec is OFF)\r\n").c_str());
     return YAREL_ERROR;
 }
 
@@ -687,8 +687,8 @@ int run_command(yarelInterp* interp, Words& w, bool* stop, const yarelCachedToke
 void unknown_variable(yarelInterp* interp, const yarelParser* parser, const char* text, const char* end,
                       const char* name, int number, bool hint) {
     yarel_last_report_printed = 0;
-    int taken = yarelReportError(interp, "(%d) eval: No variable '%s' at level %d in %s near term:\r\n'", number,
-                                 name, frame_level(interp), yarelProcName(interp));
+    int taken = yarelReportError(interp, "(%d) eval: No variable '%s'%s", number, name,
+                                 kit::error_tail(interp, " near term:\r\n'").c_str());
     if (taken && yarel_last_report_printed && parser->start) {
         const char* tok = parser->start;
         const char* from = tok - text > 30 ? tok - 30 : text;
@@ -767,15 +767,13 @@ bool may_borrow(const yarelVar* var) {
 // that ends the evaluation.
 int variable_value(yarelInterp* interp, yarelParser* parser, const char* text, const char* end, char* tok,
                    Value* value) {
-    const int level = frame_level(interp);
     if (tok[0] == '$' || tok[0] == '{') {
         if (parser->has_subscript) {
             int n = 0;
             while (tok[n] == '$') ++n;
             char* element = nullptr;
             if (evalResolveArray(interp, parser, tok + n, &element) != 0) {
-                yarelReportError(interp, "(%d) eval: No variable reference to '%s' at level %d\r\n", 11397, tok,
-                                 level);
+                kit::command_error_level(interp, "(%d) eval: No variable reference to '%s'", 11397, tok);
                 yarelSetResult(interp, "", 0);
                 return YAREL_ERROR;
             }
@@ -789,10 +787,10 @@ int variable_value(yarelInterp* interp, yarelParser* parser, const char* text, c
                 } else {
                     const char* from = parser->start - text > 30 ? parser->start - 30 : text;
                     yarelReportError(interp,
-                                     "(%d) eval: No variable '%s' at level %d in %s  near term:'%-.*s'...\r\n"
+                                     "(%d) eval: No variable '%s'%s  near term:'%-.*s'...\r\n"
                                      "\tPossible problem {*} was found after line %d\r\n",
-                                     11349, name.c_str(), level, yarelProcName(interp), context_width(from, end),
-                                     from, expand_marker_line);
+                                     11349, name.c_str(), kit::error_tail(interp, "").c_str(),
+                                     context_width(from, end), from, expand_marker_line);
                 }
                 yarelSetResult(interp, "", 0);
                 return YAREL_ERROR;
@@ -801,8 +799,7 @@ int variable_value(yarelInterp* interp, yarelParser* parser, const char* text, c
         }
         char* v = yarelSubstVarsTwice(interp, tok);
         if (!v) {
-            yarelReportError(interp, "(%d) eval: No variable reference to '%s' at level %d in %s\r\n", 11443, tok,
-                             level, yarelProcName(interp));
+            kit::command_error(interp, "(%d) eval: No variable reference to '%s'", 11443, tok);
             yarelSetResult(interp, "", 0);
             return YAREL_ERROR;
         }
@@ -812,8 +809,7 @@ int variable_value(yarelInterp* interp, yarelParser* parser, const char* text, c
     if (parser->has_subscript && parser->subscript_len >= 1) {
         char* element = nullptr;
         if (evalResolveArray(interp, parser, tok, &element) != 0) {
-            yarelReportError(interp, "(%d) eval: No variable reference to '%s' at level %d in %s\r\n", 11627, tok,
-                             level, yarelProcName(interp));
+            kit::command_error(interp, "(%d) eval: No variable reference to '%s'", 11627, tok);
             yarelSetResult(interp, "", 0);
             return YAREL_ERROR;
         }
@@ -830,9 +826,7 @@ int variable_value(yarelInterp* interp, yarelParser* parser, const char* text, c
     }
     if (var->type == YAREL_VAR_FIELD) {
         if (!yarelHooks.structItem) {
-            yarelReportError(interp, "eval: Structure member '%s' can't be read at level %d in %s\r\n", tok, level,
-                             yarelProcName(interp));
-            return YAREL_ERROR;
+            return kit::command_error(interp, "eval: Structure member '%s' can't be read", tok);
         }
         char* words[3] = {strdup("item"), strdup(var->name ? var->name : tok), nullptr};
         int status = yarelHooks.structItem(interp, 2, words, nullptr);
@@ -1629,8 +1623,7 @@ char* yarelSubstText(yarelInterp* interp, const char* text, int do_vars, int do_
                         std::string name = s.substr(i + 2, close - i - 2);
                         const char* v = yarelResolveVarValue(interp, name.c_str());
                         if (!v) {
-                            yarelReportError(interp, "%s: Variable '%s' not found at level %d in '%s'\r\n", "subst",
-                                             name.c_str(), frame_level(interp), yarelProcName(interp));
+                            kit::command_error_quoted(interp, "%s: Variable '%s' not found", "subst", name.c_str());
                             return nullptr;
                         }
                         std::string value = v;
@@ -1708,6 +1701,8 @@ char* yarelSubst(yarelInterp* interp, const char* text, int do_vars, int do_cmds
     return yarelSubstText(interp, text, do_vars, do_cmds, do_escapes);
 }
 
+namespace {
+
 int yarelCommandSubst(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 2) return yarelArityError(interp, argc, argv);
     int do_vars = 1, do_cmds = 1, do_escapes = 1;
@@ -1724,10 +1719,11 @@ int yarelCommandSubst(yarelInterp* interp, int argc, char** argv, void*) {
         }
     }
     char* answer = yarelSubst(interp, text, do_vars, do_cmds, do_escapes);
-    yarelSetResult(interp, answer ? answer : "", 0);
-    free(answer);
+    kit::take_result(interp, answer);
     return YAREL_OK;
 }
+
+}  // namespace
 
 // ---- Trace log ----
 

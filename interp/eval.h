@@ -51,6 +51,4 @@ char* yarelSubstText(yarelInterp* interp, const char* text, int do_vars, int do_
 // Appends one line for the words to the trace log at path.
 void yarelTraceLogWrite(const char* path, char** words, int count);
 
-int yarelCommandSubst(yarelInterp* interp, int argc, char** argv, void* privdata);
-
 extern const yarelCommandSpec yarelEvalCommands[];

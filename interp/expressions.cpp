@@ -28,7 +28,6 @@
 #include "platform/runtime.h"
 #include "support/strings.h"
 
-using kit::frame_level;
 using command_util::heap_copy;
 using command_util::matching_close;
 using command_util::is_ascii_alpha;
@@ -412,15 +411,13 @@ bool decide_ternary(yarelInterp* interp, const std::string& t, size_t p, long co
 // value, false when it gives none (*err tells whether it failed).
 bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err, std::string* value) {
     DepthGuard guard;
-    const int level = frame_level(interp);
     if (t.size() <= pos) {
-        yarelReportError(interp, "expr: Empty expression at level %i in %s\r\n", level, yarelProcName(interp));
+        kit::command_error(interp, "expr: Empty expression");
         *err = YAREL_ERROR;
         return false;
     }
     if (infix_depth > kMaxGroupDepth) {
-        yarelReportError(interp, "expr: Expression nested too deeply at level %i in %s\r\n", level,
-                         yarelProcName(interp));
+        kit::command_error(interp, "expr: Expression nested too deeply");
         *err = YAREL_ERROR;
         return false;
     }
@@ -517,8 +514,7 @@ bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err
                 }
                 int arity = yarelExprOperatorArity(op);
                 if (arity < 1 || arity > 3) {
-                    yarelReportError(interp, "expr: Unhandled operator '%s' arity '%i' at level %i in %s\r\n", op,
-                                     arity, level, yarelProcName(interp));
+                    kit::command_error(interp, "expr: Unhandled operator '%s' arity '%i'", op, arity);
                     *err = YAREL_BREAK;
                     pos = n;
                     return false;
@@ -586,15 +582,13 @@ bool eval_infix(yarelInterp* interp, const std::string& t, size_t& pos, int* err
         } else if (arity == 1 && state.stack.empty() && (op[0] == '+' || op[0] == '-')) {
             if (!state.run(op + " 0", err)) return false;
         } else if (arity == 1) {
-            yarelReportError(interp, "expr@%d: Missing operand at '%s' (arity %d) in %s at level %i in %s\r\n",
-                             kCheckMissingUnary, op.c_str(), 1, yarelProcName(interp), level,
-                             yarelProcName(interp));
+            kit::command_error(interp, "expr@%d: Missing operand at '%s' (arity %d) in %s", kCheckMissingUnary,
+                               op.c_str(), 1, yarelProcName(interp));
             *err = 4;
             return false;
         } else {
-            yarelReportError(interp, "expr@%d: Missing operand at '%s' (arity %d) at level %i in %s\r\n",
-                             kCheckMissingOperand, op.c_str(), static_cast<int32_t>(arity), level,
-                             yarelProcName(interp));
+            kit::command_error(interp, "expr@%d: Missing operand at '%s' (arity %d)", kCheckMissingOperand,
+                               op.c_str(), static_cast<int32_t>(arity));
             *err = 4;
             return false;
         }
@@ -774,10 +768,10 @@ void keep_program(const std::string& t, const std::string& shape, const Runs& ru
 // expr's tail after the evaluation: the status it returns and the result.
 int finish_expr(yarelInterp* interp, int status, bool has_value, const std::string& value) {
     if ((status == YAREL_OK || status == YAREL_RETURN) && has_value) {
-        if (!value.empty()) yarelSetResult(interp, value.c_str(), 0);
+        if (!value.empty()) kit::set_result(interp, value);
         return status;
     }
-    yarelSetResult(interp, "Error found in expr. Check expression arguments", 0);
+    kit::set_result(interp, "Error found in expr. Check expression arguments");
     return YAREL_ERROR;
 }
 
@@ -1183,9 +1177,9 @@ int explain_expression(yarelInterp* interp, int argc, char** argv) {
     } else {
         char* out = nullptr;
         if (DecomposeExpression(work, &out, nullptr) == 0 && out != nullptr && out[0] != 0) {
-            yarelSetResult(interp, out, 0);
+            kit::set_result(interp, out);
         } else {
-            yarelSetResult(interp, "", 0);
+            kit::set_result(interp, "");
             status = YAREL_ERROR;
         }
         std::free(out);
@@ -1195,15 +1189,13 @@ int explain_expression(yarelInterp* interp, int argc, char** argv) {
     return status;
 }
 
-}  // namespace
-
 int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 2) return yarelArityError(interp, argc, argv);
     interp->last_code = 0;
     const char* name = argv[0];
     if (std::strcmp(name, "calc") == 0) {
         if (std::strcmp(argv[argc - 1], "-explain") == 0) return explain_expression(interp, argc, argv);
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return YAREL_OK;
     }
     int kept_status = 0;
@@ -1233,7 +1225,7 @@ int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void*) {
         return YAREL_ERROR;
     }
     if (work.empty()) {
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return YAREL_OK;
     }
     std::string value;
@@ -1276,6 +1268,8 @@ int yarelCommandCalc(yarelInterp* interp, int argc, char** argv, void*) {
     // A failing evaluation is passed on; return travels as success.
     return status == YAREL_RETURN ? YAREL_OK : status;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelExprCommands[] = {
     {"calc", yarelCommandCalc, 1, -1},

@@ -26,7 +26,4 @@ char* yarelExprGetOperator(const char* text, char* out, int* length);
 // 1, 2 or 3, or 0 when op is not an operator.
 int yarelExprOperatorArity(const char* op);
 
-int yarelCommandExpr(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandCalc(yarelInterp* interp, int argc, char** argv, void* privdata);
-
 extern const yarelCommandSpec yarelExprCommands[];

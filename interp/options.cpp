@@ -239,7 +239,7 @@ int yarelCommandOption(yarelInterp* interp, int argc, char** argv, void*) {
         if (msg) {
             snprintf(msg, len, "%s: Unknown option '%s'\r\n", cmd, argv[1]);
             yarelReportError(interp, "%s", msg);
-            yarelSetResult(interp, msg, 0);
+            kit::set_result(interp, msg);
             free(msg);
         }
         return YAREL_ERROR;
@@ -261,7 +261,7 @@ int yarelCommandOption(yarelInterp* interp, int argc, char** argv, void*) {
         opt_console_echo = 1;
         opt_stacktrace = 1;
     }
-    if (argc == 2) yarelSetResult(interp, yarelOptionIsOn(option) ? "ON" : "OFF", 0);
+    if (argc == 2) kit::set_result(interp, yarelOptionIsOn(option) ? "ON" : "OFF");
     return YAREL_OK;
 }
 

@@ -779,7 +779,7 @@ void Run::if_exec(int32_t from, bool is_if) {
         const char* result = yarelResultText(interp);
         // The result is read the way the runtime reads a real: texts such as
         // "0x1", "inf" or "nan" are no numbers and so read as 0.
-        if (is_if && *result && yarelReadReal(result) == 0.0) skipping_ = true;
+        if (is_if && *result && kit::read_atof(result) == 0.0) skipping_ = true;
     }
     std::free(copy);
     drop_rest_of_line(end);

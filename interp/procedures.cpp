@@ -112,7 +112,7 @@ int upvar_element(yarelInterp* interp, const char* cmd, const char* first_arg, c
     yarelCallFrame* frame = frame_of_level(interp, target_level);
     if (!frame) {
         kit::command_error(interp, "%s: Error processing %s", cmd, first_arg);
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return YAREL_ERROR;
     }
     yarelCallFrame* here = interp->callframe;
@@ -310,7 +310,7 @@ int yarelCommandProc(yarelInterp* interp, int argc, char** argv, void*) {
         yarelFreeProcData(pd);
         return YAREL_ERROR;
     }
-    yarelSetResult(interp, "", 0);
+    kit::set_result(interp, "");
     return YAREL_OK;
 }
 
@@ -427,7 +427,7 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
             if (!bind_parameter(interp, frame, p->name, value, &kept)) {
                 kit::command_error(interp, "proc '%s' Failed to set variable '%s'", pname, p->name);
                 kit::command_error(interp, "proc: Exception calling '%s'", pname);
-                yarelSetResult(interp, "", 0);
+                kit::set_result(interp, "");
                 interp->callframe = frame;
                 free(name_block.block);
                 yarelDropCallFrame(interp);
@@ -463,6 +463,8 @@ int yarelIsProcActive(yarelInterp* interp, const char* name) {
 
 // --------------------------------------------------------------- commands ---
 
+namespace {
+
 int yarelCommandReturn(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc > 4) return yarelArityError(interp, argc, argv);
     const char* value = argc > 1 ? argv[1] : nullptr;
@@ -480,14 +482,12 @@ int yarelCommandReturn(yarelInterp* interp, int argc, char** argv, void*) {
         break;
     }
     // The result takes its copy safely even from a piece of itself.
-    yarelSetResult(interp, value ? value : "", 0);
+    kit::set_result(interp, value);
     return status;
 }
 
 int yarelCommandLevel(yarelInterp* interp, int, char**, void*) {
-    char buf[16];
-    snprintf(buf, sizeof buf, "%d", frame_level(interp));
-    yarelSetResult(interp, buf, 0);
+    kit::set_result_int(interp, frame_level(interp));
     return YAREL_OK;
 }
 
@@ -606,17 +606,17 @@ int yarelCommandGlobal(yarelInterp* interp, int argc, char** argv, void*) {
     }
     if (status != YAREL_OK) {
         kit::command_error(interp, "%s: %s setting variable '%s'", argv[0], "Error", argv[1]);
-        yarelSetResult(interp, "0", 0);
+        kit::set_result(interp, "0");
         return YAREL_ERROR;
     }
-    yarelSetResult(interp, "1", 0);
+    kit::set_result(interp, "1");
     return YAREL_OK;
 }
 
 int yarelCommandStatic(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     if (argc < 2) return yarelArityError(interp, argc, argv);
-    yarelSetResult(interp, "0", 0);
+    kit::set_result(interp, "0");
     const char* cmd = argv[0];
     std::string name(argv[1]);
     bool unset = false, nocomplain = false;
@@ -709,11 +709,11 @@ int yarelCommandIsActive(yarelInterp* interp, int argc, char** argv, void*) {
     int answer;
     if (argc < 2) answer = (interp->callframe && interp->callframe->level > 0) ? 1 : 0;
     else answer = yarelIsProcActive(interp, argv[1]);
-    char buf[4];
-    snprintf(buf, sizeof buf, "%d", answer);
-    yarelSetResult(interp, buf, 0);
+    kit::set_result_int(interp, answer);
     return YAREL_OK;
 }
+
+}  // namespace
 
 const yarelCommandSpec yarelProcCommands[] = {
     {"global", yarelCommandGlobal, 2, -1},

@@ -23,12 +23,5 @@ int yarelMakeProcData(yarelInterp* interp, const char* cmdword, const char* para
                       const char* body, yarelProcData** out);
 
 int yarelCommandProc(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandReturn(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandLevel(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandUplevel(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandUpvar(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandGlobal(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandStatic(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandIsActive(yarelInterp* interp, int argc, char** argv, void* privdata);
 
 extern const yarelCommandSpec yarelProcCommands[];

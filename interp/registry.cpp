@@ -312,7 +312,7 @@ int yarelFreeCommandTable(yarelInterp* interp) {
 namespace {
 
 int yarelCommandIsCommand(yarelInterp* interp, int, char** argv, void*) {
-    yarelSetResult(interp, yarelGetCommand(interp, argv[1]) ? "1" : "0", 0);
+    kit::set_result_bool(interp, yarelGetCommand(interp, argv[1]));
     return YAREL_OK;
 }
 
@@ -330,7 +330,7 @@ static int list_commands(yarelInterp* interp, int argc, char** argv, bool procs_
         names += cmd.name;
         any = true;
     }
-    yarelSetResult(interp, names.c_str(), 0);
+    kit::set_result(interp, names);
     return YAREL_OK;
 }
 
@@ -346,7 +346,7 @@ namespace {
 
 int yarelCommandAlias(yarelInterp* interp, int argc, char** argv, void*) {
     const bool nocomplain = kit::has_word(argc, argv, 3, "-nocomplain");
-    yarelSetResult(interp, "0", 0);
+    kit::set_result(interp, "0");
     const char* alias = argv[1];
     const char* existing = argv[2];
     yarelCmd* cmd = yarelGetCommand(interp, existing);
@@ -370,7 +370,7 @@ int yarelCommandAlias(yarelInterp* interp, int argc, char** argv, void*) {
     if (yarelRegisterCommandWords(interp, alias, handler, privdata, flags, min_words, max_words) != 0) {
         return kit::command_error(interp, "alias: Failed to register '%s' as alias for '%s'", alias, existing);
     }
-    yarelSetResult(interp, "1", 0);
+    kit::set_result(interp, "1");
     return YAREL_OK;
 }
 

@@ -527,7 +527,7 @@ int yarelCountLinksTo(const yarelVar* var) {
 yarelVar* yarelGetVar(yarelInterp* interp, const char* name, int level) {
     YAREL_MARK_POSITION();
     if (!interp || !interp->callframe) {
-        yarelReportError(interp, "getvar: NULL callframe at level %i in %s\r\n", 0, yarelProcName(interp));
+        kit::command_error(interp, "getvar: NULL callframe");
         return nullptr;
     }
     if (!name || !*name) return nullptr;
@@ -551,7 +551,7 @@ yarelVar* yarelGetVar(yarelInterp* interp, const char* name, int level) {
 yarelVar* yarelGetVarGlob(yarelInterp* interp, const char* pattern, int nocase, int level) {
     YAREL_MARK_POSITION();
     if (!interp || !interp->callframe) {
-        yarelReportError(interp, "getVarGlob: NULL callframe at level %i in %s\r\n", 0, yarelProcName(interp));
+        kit::command_error(interp, "getVarGlob: NULL callframe");
         return nullptr;
     }
     if (!pattern || !*pattern) return nullptr;
@@ -724,7 +724,7 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
             // '$' in front is looked up again without it).
             int rc = arr[0] == '$' ? yarelArraySet(interp, arr.c_str(), key.c_str(), value, 0, 0, 0)
                                    : yarelArraySetFound(interp, av, arr.c_str(), key.c_str(), value, 0, 0);
-            yarelSetResult(interp, rc == 0 ? value : "", 0);
+            kit::set_result(interp, rc == 0 ? value : "");
             return rc;
         }
         char* found = nullptr;
@@ -733,10 +733,10 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
                 // The element's value is borrowed from the table: copy it
                 // before the result is replaced.
                 std::string copy(found);
-                yarelSetResult(interp, copy.c_str(), 0);
+                kit::set_result(interp, copy);
                 return 0;
             }
-            yarelSetResult(interp, "", 0);
+            kit::set_result(interp, "");
             if (report)
                 kit::command_error(interp, "set: Error in set '%s'", name);
             return 1;
@@ -751,36 +751,35 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
         if (v) {
             if (v->type == YAREL_VAR_AUTO && !v->is_pointer) {
                 std::string copy(v->val ? v->val : "");
-                yarelSetResult(interp, copy.c_str(), 0);
+                kit::set_result(interp, copy);
             } else if (v->type == YAREL_VAR_FIELD) {
                 std::string copy(member_text(v->val));
-                yarelSetResult(interp, copy.c_str(), 0);
+                kit::set_result(interp, copy);
             } else if (v->type == YAREL_VAR_STRUCT) {
-                yarelSetResult(interp, "<struct>", 0);
+                kit::set_result(interp, "<struct>");
             } else if (v->type == YAREL_VAR_DICT) {
                 if (!yarelHooks.dictToList) {
-                    yarelSetResult(interp, "", 0);
+                    kit::set_result(interp, "");
                     if (report)
                         kit::command_error(interp, "%s: Dictionary '%s' can't be read (no dictionary support)", cmd, name);
                     return 1;
                 }
                 char* text = yarelHooks.dictToList(interp, v);
-                yarelSetResult(interp, text ? text : "", 0);
-                free(text);
+                kit::take_result(interp, text);
             } else {
-                yarelSetResult(interp, "", 0);
+                kit::set_result(interp, "");
             }
             return 0;
         }
         yarelVar* m = struct_member_by_dotted_name(interp, name);
         if (m) {
             std::string copy(member_text(m->val));
-            yarelSetResult(interp, copy.c_str(), 0);
+            kit::set_result(interp, copy);
             return 0;
         }
         if (report)
             kit::command_error(interp, "%s: Variable '%s' not found", cmd, name);
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return 1;
     }
 
@@ -795,7 +794,7 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
                     kit::command_error(interp, "%s: Unexpected error", cmd);
                 return 1;
             }
-            yarelSetResult(interp, val.c_str(), 0);
+            kit::set_result(interp, val);
             return 0;
         }
         if (v->type == YAREL_VAR_AUTO && v->parent && v->parent->type == YAREL_VAR_ARRAY) {
@@ -810,7 +809,7 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
             assign_value(v, val.c_str());
             v->changed = 1;
             v->size = text_len(val.c_str());
-            yarelSetResult(interp, val.c_str(), 0);
+            kit::set_result(interp, val);
             return 0;
         }
         if (v->type == YAREL_VAR_DICT && round == 0) {
@@ -824,7 +823,7 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
         }
         if (report)
             kit::command_error(interp, "%s: Variable '%s', object type '%s' not handled", cmd, name, v->is_constant ? "const" : yarelTypeName(v->type));
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return 1;
     }
     return 1;
@@ -1109,16 +1108,27 @@ int yarelCommandSet(yarelInterp* interp, int argc, char** argv, void*) {
     return yarelSetOrGetVar(interp, name.c_str(), argc == 3 ? argv[2] : nullptr, 1);
 }
 
+namespace {
+
+// `=` and `variable` are other names of `set`.
+int yarelCommandEquals(yarelInterp* interp, int argc, char** argv, void* privdata) {
+    return yarelCommandSet(interp, argc, argv, privdata);
+}
+
+int yarelCommandVariable(yarelInterp* interp, int argc, char** argv, void* privdata) {
+    return yarelCommandSet(interp, argc, argv, privdata);
+}
+
 int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc < 2) return yarelArityError(interp, argc, argv);
-    yarelSetResult(interp, "", 0);
+    kit::set_result(interp, "");
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "-source") == 0) {
-            if (last_source_text) yarelSetResult(interp, last_source_text, 0);
+            if (last_source_text) kit::set_result(interp, last_source_text);
             return YAREL_OK;
         }
         if (strcmp(argv[i], "-scriptname") == 0) {
-            if (current_script_path[0]) yarelSetResult(interp, current_script_path, 0);
+            if (current_script_path[0]) kit::set_result(interp, current_script_path);
             return YAREL_OK;
         }
         if (strcmp(argv[i], "-test") == 0) {
@@ -1139,10 +1149,13 @@ int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
+}  // namespace
+
+// The symbol command's handler is named by its character: "=" Equals.
 const yarelCommandSpec yarelVariableCommands[] = {
-    {"=", yarelCommandSet, 2, 3},
+    {"=", yarelCommandEquals, 2, 3},
     {"set", yarelCommandSet, 2, 3},
     {"util", yarelCommandUtil, 2, -1},
-    {"variable", yarelCommandSet, 2, 3},
+    {"variable", yarelCommandVariable, 2, 3},
     {nullptr, nullptr},
 };

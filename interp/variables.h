@@ -117,6 +117,5 @@ void yarelSetLastSource(const char* text);
 void yarelSetLastScriptName(const char* path);
 
 int yarelCommandSet(yarelInterp* interp, int argc, char** argv, void* privdata);
-int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void* privdata);
 
 extern const yarelCommandSpec yarelVariableCommands[];

@@ -12,8 +12,9 @@ in the same file:
   `->` -> yarelCommandMinusGreater), and a comment in that file lists the
   symbol beside that name.
 
-A handler registered as kit::guarded<yarelCommandName> counts as its inner
-handler. No handler may appear on two records. A handler declared in a
+A handler registered as kit::guarded<yarelCommandName> (or with the texts
+its report names, kit::guarded<yarelCommandName, kWhere>) counts as its
+inner handler. No handler may appear on two records. A handler declared in a
 header (exported) must be named by another file, else it belongs file-local.
 The exceptions are listed in SHARED and EXPORTED below, each with its reason.
 
@@ -30,31 +31,20 @@ SPELLED = {
     ".": "Dot",
 }
 
-# Commands that still share another command's handler, with the reason.
-SHARED = {
-    "=": ("yarelCommandSet", "interp/variables.cpp is being changed by other work"),
-    "variable": ("yarelCommandSet", "interp/variables.cpp is being changed by other work"),
-    "args": ("yarelCommandList", "commands/data/list_building_commands.cpp is being changed by other work"),
-}
+# Commands that still share another command's handler, with the reason
+# (none at present): command -> (handler, reason).
+SHARED = {}
 
-# Handlers declared in a header that no other file names yet.
-EXPORTED = {
-    name: "the file is being changed by other work"
-    for name in (
-        "yarelCommandCalc", "yarelCommandExpr",  # interp/expressions.cpp
-        "yarelCommandGlobal", "yarelCommandIsActive", "yarelCommandLevel", "yarelCommandReturn",
-        "yarelCommandStatic", "yarelCommandUplevel", "yarelCommandUpvar",  # interp/procedures.cpp
-        "yarelCommandSubst",  # interp/eval.cpp
-        "yarelCommandUtil",  # interp/variables.cpp
-    )
-}
+# Handlers declared in a header that no other file names yet, each with the
+# reason (none at present).
+EXPORTED = {}
 
 FOLDERS = ("interp", "commands", "host", "plugins")
 # Where another file may name an exported handler.
 USER_FOLDERS = FOLDERS + ("tests", "bench")
 TABLE = re.compile(r"yarelCommandSpec\s+(\w+)\s*\[\]\s*=\s*\{(.*?)\n\};", re.S)
-RECORD = re.compile(r'\{\s*"((?:[^"\\]|\\.)*)"\s*,\s*([^,}]+?)\s*[,}]')
-GUARDED = re.compile(r"^(?:kit::)?guarded\s*<\s*(\w+)\s*>$")
+RECORD = re.compile(r'\{\s*"((?:[^"\\]|\\.)*)"\s*,\s*([^,}<]+?(?:<[^>]*>)?)\s*[,}]')
+GUARDED = re.compile(r"^(?:kit::)?guarded\s*<\s*(\w+)\s*(?:,\s*[\w:]+\s*)*>$")
 
 
 def expected_name(command):

@@ -31,6 +31,11 @@ int yarelCommandList(yarelInterp* interp, int argc, char** argv, void*) {
     return YAREL_OK;
 }
 
+// `args` is another name of `list`.
+int yarelCommandArgs(yarelInterp* interp, int argc, char** argv, void* privdata) {
+    return yarelCommandList(interp, argc, argv, privdata);
+}
+
 // ---- lappend ----
 
 // The places of the elements of var's value (length bytes) when they are
@@ -502,7 +507,7 @@ int yarelCommandLReverse(yarelInterp* interp, int, char** argv, void*) {
 
 const yarelCommandSpec yarelListBuildCommands[] = {
     {"list", yarelCommandList, 1, -1},
-    {"args", yarelCommandList, 1, -1},
+    {"args", yarelCommandArgs, 1, -1},
     {"lappend", yarelCommandLAppend, 3, -1},
     {"lassign", yarelCommandLAssign, 3, -1},
     {"lset", yarelCommandLSet, 3, -1},

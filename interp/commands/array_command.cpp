@@ -30,9 +30,11 @@ using command_util::run_handler;
 
 namespace {
 
-// `array create` runs `dim`, `array set` runs `array_set`.
+// `array create` runs `dim`, `array set` runs `array_set` (guarded as the
+// registered command is).
 int yarelCommandDim(yarelInterp* interp, int argc, char** argv, void*);
 int yarelCommandArraySet(yarelInterp* interp, int argc, char** argv, void*);
+constexpr char kArraySetWhere[] = "yarelCommandArraySet";
 
 bool is_option_word(const char* w) { return w && w[0] == '-'; }
 
@@ -117,7 +119,7 @@ int array_exists(yarelInterp* interp, int, char** argv) {
         if (close > 2) subscript.assign(open + 1, static_cast<size_t>(close - 2));
         if (subscript.empty()) {
             kit::command_error(interp, "%s %s: Syntax error '%s'", argv[0], argv[1], word);
-            yarelSetResult(interp, "0", 0);
+            kit::set_result(interp, "0");
             return YAREL_ERROR;
         }
     }
@@ -128,7 +130,7 @@ int array_exists(yarelInterp* interp, int, char** argv) {
         found = v->ignore_case ? v->table->find_linear(subscript.c_str(), &value, 1) != 0
                                : v->table->get(subscript.c_str(), &value) != 0;
     }
-    yarelSetResult(interp, found ? "1" : "0", 0);
+    kit::set_result_bool(interp, found);
     return YAREL_OK;
 }
 
@@ -173,13 +175,13 @@ int array_get_names(yarelInterp* interp, int argc, char** argv, const ArrayOptio
         }
         first = false;
     }
-    yarelSetResult(interp, out.c_str(), 0);
+    kit::set_result(interp, out);
     return YAREL_OK;
 }
 
 int array_size(yarelInterp* interp, int, char** argv) {
     yarelVar* v = yarelGetVar(interp, argv[2], -1);
-    if (v && v->table) yarelSetResult(interp, kit::int_text(v->table->size()).c_str(), 0);
+    if (v && v->table) kit::set_result_int(interp, v->table->size());
     return YAREL_OK;
 }
 
@@ -238,7 +240,7 @@ int array_sort_list(yarelInterp* interp, int argc, char** argv, bool sort) {
                 return YAREL_ERROR;
             }
         }
-        yarelSetResult(interp, kit::int_text(count).c_str(), 0);
+        kit::set_result_int(interp, count);
     } else {
         std::string out;
         for (int32_t i = 0; i < count; ++i) {
@@ -247,9 +249,9 @@ int array_sort_list(yarelInterp* interp, int argc, char** argv, bool sort) {
         }
         if (plain_words >= 4) {
             set_var(interp, argv[3], out.c_str(), 0);
-            yarelSetResult(interp, kit::int_text(count).c_str(), 0);
+            kit::set_result_int(interp, count);
         } else {
-            yarelSetResult(interp, out.c_str(), 0);
+            kit::set_result(interp, out);
         }
     }
     argv_free(&items, count);
@@ -296,7 +298,7 @@ int array_unset(yarelInterp* interp, int argc, char** argv) {
             yarelVar* v = yarelGetVar(interp, word, -1);
             if (!v) {
                 if (o.nocomplain) continue;
-                yarelSetResult(interp, "0", 0);
+                kit::set_result(interp, "0");
                 if (verbose_or_debug()) {
                     report_no_such_array(interp, argv, word, o);
                     return YAREL_ERROR;
@@ -306,7 +308,7 @@ int array_unset(yarelInterp* interp, int argc, char** argv) {
             if (v->is_constant && !allow_const && !o.nocomplain) {
                 if (verbose_or_debug())
                     kit::command_error(interp, "%s: Can't unset a const '%s'", argv[0], word);
-                yarelSetResult(interp, "0", 0);
+                kit::set_result(interp, "0");
                 return YAREL_ERROR;
             }
             // A structure keeps its type so that unset releases its members.
@@ -316,7 +318,7 @@ int array_unset(yarelInterp* interp, int argc, char** argv) {
             }
             v->is_constant = 0;
             if (run_handler(interp, yarelCommandUnset, {"unset", word}) != YAREL_OK) {
-                yarelSetResult(interp, "0", 0);
+                kit::set_result(interp, "0");
                 return YAREL_ERROR;
             }
             ++count;
@@ -325,17 +327,17 @@ int array_unset(yarelInterp* interp, int argc, char** argv) {
         const char* close = strrchr(word, ')');
         if (!close || close - open < 2) {
             kit::command_error(interp, "%s %s: %s Syntax error", argv[0], argv[1], word);
-            yarelSetResult(interp, "0", 0);
+            kit::set_result(interp, "0");
             return YAREL_ERROR;
         }
         if (run_handler(interp, yarelCommandUnset, {"unset", word}) == YAREL_OK) {
             ++count;
         } else if (!o.nocomplain) {
-            yarelSetResult(interp, "0", 0);
+            kit::set_result(interp, "0");
             return YAREL_ERROR;
         }
     }
-    yarelSetResult(interp, kit::int_text(count).c_str(), 0);
+    kit::set_result_int(interp, count);
     return YAREL_OK;
 }
 
@@ -343,10 +345,10 @@ int array_swap(yarelInterp* interp, int argc, char** argv) {
     yarelVar* v = argc >= 5 ? yarelGetVar(interp, argv[2], -1) : nullptr;
     if (!v || !v->table) {
         yarelReportError(interp, "%s %s: Syntax error\r\n", argv[0], argv[1]);
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return YAREL_ERROR;
     }
-    yarelSetResult(interp, "0", 0);
+    kit::set_result(interp, "0");
     char* first = nullptr;
     char* second = nullptr;
     if (!v->table->get(argv[3], &first) || !v->table->get(argv[4], &second)) {
@@ -358,7 +360,7 @@ int array_swap(yarelInterp* interp, int argc, char** argv) {
         return kit::command_error(interp, "%s %s: Failed to update %s", argv[0], argv[1], argv[2]);
     }
     v->changed = 1;
-    yarelSetResult(interp, "1", 0);
+    kit::set_result(interp, "1");
     return YAREL_OK;
 }
 
@@ -403,7 +405,7 @@ int array_item(yarelInterp* interp, int argc, char** argv) {
     const char* fallback = nullptr;
     for (int i = 4; i < argc && !fallback; ++i)
         if (strcmp(argv[i], "-nocase") != 0 && strcmp(argv[i], "-nocomplain") != 0) fallback = argv[i];
-    yarelSetResult(interp, "", 0);
+    kit::set_result(interp, "");
     yarelVar* v = yarelGetVar(interp, argv[2], -1);
     if (!v) {
         if (!o.nocomplain) {
@@ -411,15 +413,15 @@ int array_item(yarelInterp* interp, int argc, char** argv) {
                 kit::command_error(interp, "%s %s: Array '%s' not found (Use -nocomplain)", argv[0], argv[1], argv[2]);
             return YAREL_ERROR;
         }
-        yarelSetResult(interp, fallback ? fallback : "", 0);
+        kit::set_result(interp, fallback);
         return YAREL_OK;
     }
     if (!v->table) {
         return kit::command_error(interp, "array item: Empty variable");
     }
     char* value = nullptr;
-    if (v->table->find_linear(argv[3], &value, nocase ? 1 : 0) && value) yarelSetResult(interp, value, 0);
-    else yarelSetResult(interp, fallback ? fallback : "", 0);
+    if (v->table->find_linear(argv[3], &value, nocase ? 1 : 0) && value) kit::set_result(interp, value);
+    else kit::set_result(interp, fallback);
     return YAREL_OK;
 }
 
@@ -446,7 +448,7 @@ int array_find(yarelInterp* interp, int argc, char** argv) {
         return kit::command_error(interp, "%s %s: Array '%s' not found", argv[0], argv[1], argv[2]);
     }
     const char* key = v->table->find_key_by_value(argv[3], nocase ? 1 : 0, prefix, occurrence);
-    yarelSetResult(interp, key ? key : "", 0);
+    kit::set_result(interp, key);
     return YAREL_OK;
 }
 
@@ -501,7 +503,7 @@ int array_append(yarelInterp* interp, int argc, char** argv) {
         std::string text = yarelArrayGet(interp, argv[3], kit::int_text(i).c_str(), &value, 0) && value ? value : "";
         yarelArraySet(interp, argv[2], kit::int_text(static_cast<long long>(t) + i).c_str(), text.c_str(), 0, 0, 0);
     }
-    yarelSetResult(interp, kit::int_text(static_cast<long long>(t) + count).c_str(), 0);
+    kit::set_result_int(interp, static_cast<long long>(t) + count);
     return YAREL_OK;
 }
 
@@ -525,7 +527,7 @@ int array_blank(yarelInterp* interp, int argc, char** argv) {
         if (status != 0) break;
         ++stored;
     }
-    yarelSetResult(interp, kit::int_text(stored).c_str(), 0);
+    kit::set_result_int(interp, stored);
     return status ? YAREL_ERROR : YAREL_OK;
 }
 
@@ -551,7 +553,10 @@ const kit::Subcommand array_subcommands[] = {
     {"walk", array_walk},
     {"item", array_item, 4},
     {"find", array_find, 4},
-    {"set", [](yarelInterp* interp, int argc, char** argv) -> int { return yarelCommandArraySet(interp, argc - 1, argv + 1, nullptr); },
+    {"set",
+     [](yarelInterp* interp, int argc, char** argv) -> int {
+         return kit::guarded<yarelCommandArraySet, kArraySetWhere>(interp, argc - 1, argv + 1, nullptr);
+     },
      4},
     {"setint", array_setint, 4},
     {"append", array_append, 4},
@@ -604,7 +609,7 @@ int yarelArraySetInt(yarelInterp* interp, const char* name, const char* list, in
         if (count) *count = n;
         if (is_const) v->is_constant = 1;
         if (nocase) v->ignore_case = 1;
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return YAREL_OK;
     } catch (...) {
         yarelReportException("yarelArraySetInt", nullptr);
@@ -614,12 +619,7 @@ int yarelArraySetInt(yarelInterp* interp, const char* name, const char* list, in
 
 int yarelCommandArray(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    try {
-        return kit::dispatch(interp, argc, argv, array_subcommands, array_unknown);
-    } catch (...) {
-        yarelReportException("yarelCommandArray", nullptr);
-        return YAREL_ERROR;
-    }
+    return kit::dispatch(interp, argc, argv, array_subcommands, array_unknown);
 }
 
 namespace {
@@ -643,50 +643,45 @@ int yarelCommandDim(yarelInterp* interp, int, char** argv, void*) {
 
 int yarelCommandArraySet(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
-    try {
-        const bool is_const = kit::has_word(argc, argv, 3, "-const");
-        const bool nocase = kit::has_word(argc, argv, 3, "-nocase");
-        // The flags are expected last.
-        const int words = argc - (is_const ? 1 : 0) - (nocase ? 1 : 0);
-        const char* name = argv[1];
-        yarelVar* v = yarelGetVar(interp, name, -1);
-        if (v && v->is_constant) {
-            return kit::command_error(interp, "%s: Can't assign to const '%s'", "array set", name);
-        }
-        char** split = nullptr;
-        int count = 0;
-        char** items;
-        if (words == 3) {
-            count = TclTokenised3(argv[2], &split, 0);
-            items = split;
-        } else {
-            count = words - 2;
-            items = argv + 2;
-        }
-        if (count <= 0 || count % 2 != 0) {
-            kit::command_error(interp, "array set: Bad list pair count (%i) for '%s'", count, name);
-            argv_free(&split, words == 3 ? count : 0);
-            return YAREL_ERROR;
-        }
-        int stored = 0;
-        for (int i = 0; i + 1 < count; i += 2)
-            if (yarelArraySet(interp, name, items[i], items[i + 1], is_const ? 1 : 0, 0, nocase ? 1 : 0) == 0)
-                ++stored;
-        if (words == 3) argv_free(&split, count);
-        if (is_const) yarelSetVarConst(interp, name);
-        yarelSetResult(interp, kit::int_text(stored).c_str(), 0);
-        return YAREL_OK;
-    } catch (...) {
-        yarelReportException("yarelCommandArraySet", nullptr);
+    const bool is_const = kit::has_word(argc, argv, 3, "-const");
+    const bool nocase = kit::has_word(argc, argv, 3, "-nocase");
+    // The flags are expected last.
+    const int words = argc - (is_const ? 1 : 0) - (nocase ? 1 : 0);
+    const char* name = argv[1];
+    yarelVar* v = yarelGetVar(interp, name, -1);
+    if (v && v->is_constant) {
+        return kit::command_error(interp, "%s: Can't assign to const '%s'", "array set", name);
+    }
+    char** split = nullptr;
+    int count = 0;
+    char** items;
+    if (words == 3) {
+        count = TclTokenised3(argv[2], &split, 0);
+        items = split;
+    } else {
+        count = words - 2;
+        items = argv + 2;
+    }
+    if (count <= 0 || count % 2 != 0) {
+        kit::command_error(interp, "array set: Bad list pair count (%i) for '%s'", count, name);
+        argv_free(&split, words == 3 ? count : 0);
         return YAREL_ERROR;
     }
+    int stored = 0;
+    for (int i = 0; i + 1 < count; i += 2)
+        if (yarelArraySet(interp, name, items[i], items[i + 1], is_const ? 1 : 0, 0, nocase ? 1 : 0) == 0)
+            ++stored;
+    if (words == 3) argv_free(&split, count);
+    if (is_const) yarelSetVarConst(interp, name);
+    kit::set_result_int(interp, stored);
+    return YAREL_OK;
 }
 
 }  // namespace
 
 const yarelCommandSpec yarelArrayCommands[] = {
-    {"array", yarelCommandArray, 3, -1},
-    {"array_set", yarelCommandArraySet, 3, -1},
+    {"array", kit::guarded<yarelCommandArray, yarelArrayWhere>, 3, -1},
+    {"array_set", kit::guarded<yarelCommandArraySet, kArraySetWhere>, 3, -1},
     {"dim", yarelCommandDim, 3, -1},
     {nullptr, nullptr},
 };

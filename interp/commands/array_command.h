@@ -15,7 +15,11 @@
 int yarelArraySetInt(yarelInterp* interp, const char* name, const char* list, int32_t* count, int32_t base,
                      int is_const, int nocase);
 
-// The `array` handler; `unset` (define_remove.cpp) runs it for array variables.
+// The `array` handler; `unset` (define_remove.cpp) runs it for array
+// variables, guarded as the registered command is:
+// kit::guarded<yarelCommandArray, yarelArrayWhere>, which reports an
+// unexpected failure naming yarelArrayWhere.
 int yarelCommandArray(yarelInterp* interp, int argc, char** argv, void* privdata);
+inline constexpr char yarelArrayWhere[] = "yarelCommandArray";
 
 extern const yarelCommandSpec yarelArrayCommands[];

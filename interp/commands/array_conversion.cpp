@@ -79,7 +79,7 @@ int yarelCommandArrayToString(yarelInterp* interp, int argc, char** argv, void*)
         out.addstr(value);
     }
     char* text = out.detach();
-    yarelSetResult(interp, text ? text : "", 0);
+    kit::set_result(interp, text);
     free(text);
     return YAREL_OK;
 }
@@ -130,12 +130,12 @@ int yarelCommandStringToArray(yarelInterp* interp, int argc, char** argv, void*)
         const int64_t index = start + offset + static_cast<int64_t>(k);
         if (yarelArraySet(interp, name, kit::int_text(index).c_str(), pieces[k].c_str(), 0, 0, 0) != 0) {
             kit::command_error(interp, "%s: Failed to write %s(%" PRId64 ")", argv[0], name, index);
-            yarelSetResult(interp, chars ? "0" : "", 0);
+            kit::set_result(interp, chars ? "0" : "");
             return YAREL_ERROR;
         }
         ++count;
     }
-    yarelSetResult(interp, kit::int_text(count).c_str(), 0);
+    kit::set_result_int(interp, count);
     return YAREL_OK;
 }
 

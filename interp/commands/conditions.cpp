@@ -23,7 +23,6 @@
 #include "support/numbers.h"
 #include "support/strings.h"
 
-using kit::frame_level;
 using command_util::is_ascii_digit;
 using kit::equals_nocase;
 
@@ -39,7 +38,7 @@ int condition_by_script(yarelInterp* interp, const char* cond, bool* truth) {
         *truth = r[0] == '1';  // the usual answer of a test, read as a real would be
         return 0;
     }
-    *truth = r != nullptr && yarelReadReal(r) != 0.0;
+    *truth = r != nullptr && kit::read_atof(r) != 0.0;
     return 0;
 }
 
@@ -47,7 +46,7 @@ int condition_by_script(yarelInterp* interp, const char* cond, bool* truth) {
 int condition_by_expression(yarelInterp* interp, const char* text, bool* truth) {
     char* value = nullptr;
     int st = yarelExprEval(interp, text, &value);
-    *truth = st == 0 && value != nullptr && yarelReadReal(value) != 0.0;
+    *truth = st == 0 && value != nullptr && kit::read_atof(value) != 0.0;
     free(value);
     return st;
 }
@@ -93,7 +92,7 @@ int to_string_array(const std::vector<std::string>& words, char*** out) {
 // texts themselves (exactly, ignoring ASCII case, or as a wildcard).
 bool switch_match(const char* text, const char* value, bool glob, bool nocase) {
     if (is_float_string(text) || is_float_string(value))
-        return yarelReadReal(text) == yarelReadReal(value);
+        return kit::read_atof(text) == kit::read_atof(value);
     if (is_integer_string(text) && is_integer_string(value))
         return kit::read_atoi64(text) == kit::read_atoi64(value);
     if (!glob) return strcmp(text, value) == 0 || (nocase && equals_nocase(text, value));
@@ -101,52 +100,6 @@ bool switch_match(const char* text, const char* value, bool glob, bool nocase) {
 }
 
 }  // namespace
-
-double yarelReadReal(const char* text) {
-    if (!text) return 0.0;
-    const char* p = text;
-    while (is_c_space(*p)) ++p;
-    const char* start = p;
-    if (*p == '+' || *p == '-') ++p;
-    const char* int_from = p;
-    bool digits = false;
-    while (is_ascii_digit(*p)) {
-        ++p;
-        digits = true;
-    }
-    const char* int_to = p;
-    bool fraction = false;
-    if (*p == '.') {
-        fraction = true;
-        ++p;
-        while (is_ascii_digit(*p)) {
-            ++p;
-            digits = true;
-        }
-    }
-    if (!digits) return 0.0;
-    bool exponent = false;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
-        if (*q == '+' || *q == '-') ++q;
-        if (is_ascii_digit(*q)) {
-            while (is_ascii_digit(*q)) ++q;
-            p = q;
-            exponent = true;
-        }
-    }
-    // A plain integer of at most 15 digits is exact in a double: its value
-    // is what strtod gives.
-    if (!fraction && !exponent && int_to - int_from <= 15) {
-        double v = 0;
-        for (const char* q = int_from; q < int_to; ++q) v = v * 10 + (*q - '0');
-        return *start == '-' ? -v : v;
-    }
-    // Only the matched decimal text reaches strtod, so none of its extra
-    // forms (hexadecimal, inf, nan) can be read.
-    std::string number(start, (size_t)(p - start));
-    return strtod(number.c_str(), nullptr);
-}
 
 int yarelSplitSwitchBody(const char* text, char*** out) {
     if (!out || *out) return 0;
@@ -279,7 +232,7 @@ int yarelCommandSwitch(yarelInterp* interp, int argc, char** argv, void*) {
         int st = 0;
         if (body != "{}") st = yarelEval(interp, body.c_str(), 0);
         if ((interp->last_code != 0 || interp->result == nullptr) && !value.empty())
-            yarelSetResult(interp, value.c_str(), 0);
+            kit::set_result(interp, value);
         return st == 2 ? 0 : st;
     };
 
@@ -290,14 +243,12 @@ int yarelCommandSwitch(yarelInterp* interp, int argc, char** argv, void*) {
         const std::string& body = items[2 * k + 1];
         if (equals_nocase(pattern.c_str(), "default")) {
             if (k + 1 != pairs) {
-                yarelSetResult(interp, "", 0);
+                kit::set_result(interp, "");
                 // This report ends with a bare line feed.
-                yarelReportError(interp, "switch: default statement must appear last at level %i in %s\n",
-                                 frame_level(interp), yarelProcName(interp));
-                return 1;
+                return kit::command_error_lf(interp, "switch: default statement must appear last");
             }
             if (body.empty() || body == "{}") {
-                yarelSetResult(interp, "", 0);
+                kit::set_result(interp, "");
                 return 0;
             }
             return run_body(body);
@@ -340,7 +291,7 @@ int yarelCommandSwitch(yarelInterp* interp, int argc, char** argv, void*) {
         return run_body(body);
     }
 
-    yarelSetResult(interp, "", 0);
+    kit::set_result(interp, "");
     return kit::command_error(interp, "switch: No matching case for '%s'", value.c_str());
 }
 

@@ -264,7 +264,7 @@ int list_program(yarelInterp* interp, bool echo, bool crlf) {
         return YAREL_ERROR;
     }
     if (echo) {
-        yarelSetResult(interp, cli_program_text, 0);
+        kit::set_result(interp, cli_program_text);
         return YAREL_OK;
     }
     char** lines = nullptr;
@@ -350,7 +350,8 @@ int yarelCommandDefined(yarelInterp* interp, int argc, char** argv, void*) {
         else if (want_command) answer = cmd->flags == 0;
         else answer = true;
     }
-    return yarelSetResult(interp, answer ? "1" : "0", 0);
+    kit::set_result_bool(interp, answer);
+    return YAREL_OK;
 }
 
 int trace_list(yarelInterp* interp, int, char**) {
@@ -444,7 +445,8 @@ int yarelCommandDebug(yarelInterp* interp, int argc, char** argv, void*) {
         printf(debug_on ? "Debug is ON\r\n" : "Debug is OFF\r\n");
         fflush(stdout);
     }
-    return yarelSetResult(interp, debug_on ? "1" : "0", 0);
+    kit::set_result_bool(interp, debug_on);
+    return YAREL_OK;
 }
 
 int yarelCommandExpand(yarelInterp* interp, int, char** argv, void*) {
@@ -473,7 +475,7 @@ int yarelCommandExplain(yarelInterp* interp, int argc, char** argv, void*) {
     } else {
         char* out = nullptr;
         if (DecomposeExpression(text, &out, nullptr) == 0) {
-            yarelSetResult(interp, out ? out : "", 0);
+            kit::set_result(interp, out);
         } else {
             status = YAREL_ERROR;
         }
@@ -493,11 +495,12 @@ int yarelCommandDummy(yarelInterp* interp, int argc, char** argv, void*) {
             if (strcmp(argv[i], "-return") != 0) out += argv[i];
             if (i < argc - 1) out += ' ';
         }
-        return yarelSetResult(interp, out.c_str(), 0);
+        kit::set_result(interp, out);
+        return YAREL_OK;
     }
     if (as_list) {
         char* list = argc > 1 ? yarelBuildList(argv + 1, argc - 1, 0) : nullptr;
-        yarelSetResult(interp, list ? list : "", 0);
+        kit::set_result(interp, list);
         free(list);
         return YAREL_OK;
     }
@@ -559,7 +562,7 @@ namespace {
 
 int yarelCommandAtGreater(yarelInterp* interp, int, char** argv, void*) {
     char* text = yarelSubst(interp, argv[1], 0, 1, 0);
-    yarelSetResult(interp, text && *text ? text : "{}", 0);
+    kit::set_result(interp, text && *text ? text : "{}");
     int status = yarelEval(interp, text ? text : "", 0);
     free(text);
     return status;
@@ -624,7 +627,7 @@ int watch_trace(yarelInterp* interp, int argc, char** argv) {
         }
         printf(" (* Break *)\r\n");
         restore_colour(saved);
-        yarelSetResult(interp, by_value ? (var->val ? var->val : "") : name, 0);
+        kit::set_result(interp, subject);
         return YAREL_STOP;
     }
     fflush(stdout);
@@ -702,7 +705,7 @@ int yarelCommandAssert(yarelInterp* interp, int argc, char** argv, void*) {
                                                      : "assert: Failed to unset temporary var '%s'",
                                   o.var.c_str());
     }
-    yarelSetResult(interp, outcome.c_str(), 0);
+    kit::set_result(interp, outcome);
     if (status != YAREL_OK) {
         std::string message = "assert: Failed to evaluate '" + written + "'";
         if (o.line_given) message += " at line " + std::to_string(o.line);
@@ -719,7 +722,8 @@ int yarelCommandAssert(yarelInterp* interp, int argc, char** argv, void*) {
             console_text("PASS '%s'\r\n", check.c_str());
             restore_colour(saved);
         }
-        return yarelSetResult(interp, "1", 0);
+        kit::set_result(interp, "1");
+        return YAREL_OK;
     }
     const int saved = get_text_attribute();
     colour(12);
@@ -739,7 +743,8 @@ int yarelCommandCmdcount(yarelInterp* interp, int argc, char** argv, void*) {
     }
     if (kit::has_word(argc, argv, 1, "-reset")) {
         interp->command_counter = 0;
-        return yarelSetResult(interp, "0", 0);
+        kit::set_result(interp, "0");
+        return YAREL_OK;
     }
     const std::string script = argv[1];
     const std::string var = argc > 2 ? argv[2] : "";
@@ -765,9 +770,8 @@ int yarelCommandCmdcount(yarelInterp* interp, int argc, char** argv, void*) {
         }
         set_var(interp, var.c_str(), value.c_str(), 0);
     }
-    char count[24];
-    snprintf(count, sizeof count, "%d", static_cast<int32_t>(static_cast<uint32_t>(after) - static_cast<uint32_t>(before)));
-    return yarelSetResult(interp, count, 0);
+    kit::set_result_int(interp, static_cast<int32_t>(static_cast<uint32_t>(after) - static_cast<uint32_t>(before)));
+    return YAREL_OK;
 }
 
 }  // namespace

@@ -26,7 +26,6 @@
 #include "support/numbers.h"
 #include "support/strings.h"
 
-using kit::frame_level;
 using kit::root_frame;
 using kit::scope_of;
 using kit::verbose_or_debug;
@@ -113,10 +112,10 @@ int unset_element(yarelInterp* interp, const char* cmd, const std::string& word,
         if (removed) v->changed = 1;
     }
     if (removed) {
-        yarelSetResult(interp, "1", 0);
+        kit::set_result(interp, "1");
         return YAREL_OK;
     }
-    yarelSetResult(interp, "0", 0);
+    kit::set_result(interp, "0");
     if (!o.complain) return YAREL_OK;
     return kit::command_error(interp, "%s: %s unsetting array element '%s'", cmd, "Error", word.c_str());
 }
@@ -137,7 +136,7 @@ int unset_glob(yarelInterp* interp, const char* cmd, const char* pattern, const 
         if (!v) continue;
         ++*found;
         if (v->is_constant && !o.allow_const) {
-            yarelSetResult(interp, "0", 0);
+            kit::set_result(interp, "0");
             if (!o.complain) return -1;
             return kit::command_error(interp, "%s %s: Can't unset const '%s' (use -const)", cmd, pattern, name.c_str());
         }
@@ -147,7 +146,7 @@ int unset_glob(yarelInterp* interp, const char* cmd, const char* pattern, const 
         }
         if (v->type != YAREL_VAR_AUTO && v->type != YAREL_VAR_POINTER) continue;
         if (v->is_protected && !v->is_constant) {
-            yarelSetResult(interp, "", 0);
+            kit::set_result(interp, "");
             if (!o.complain) return -1;
             return kit::command_error(interp, "%s: Static variable '%s' is protected", cmd, name.c_str());
         }
@@ -179,13 +178,13 @@ int unset_name(yarelInterp* interp, const char* cmd, const char* name, const Uns
     if (v->is_constant && !o.allow_const) {
         if (!o.complain) return -1;
         kit::command_error(interp, "%s %s: Can't unset const '%s' (use -const)", cmd, name, name);
-        yarelSetResult(interp, "0", 0);
+        kit::set_result(interp, "0");
         return YAREL_ERROR;
     }
     if (v->is_protected && !(v->is_constant && o.allow_const)) {
         if (!o.complain) return -1;
         kit::command_error(interp, "%s: Static variable '%s' is protected", cmd, name);
-        yarelSetResult(interp, "0", 0);
+        kit::set_result(interp, "0");
         return YAREL_ERROR;
     }
     switch (v->type) {
@@ -199,10 +198,10 @@ int unset_name(yarelInterp* interp, const char* cmd, const char* name, const Uns
         std::vector<std::string> words = {"array", "unset", name};
         if (o.allow_const) words.push_back("-const");
         if (!o.complain) words.push_back("-nocomplain");
-        if (run_handler(interp, yarelCommandArray, words) != YAREL_OK) {
+        if (run_handler(interp, kit::guarded<yarelCommandArray, yarelArrayWhere>, words) != YAREL_OK) {
             if (!o.complain) return -1;
             kit::command_error(interp, "%s: Failed to unset array '%s'", cmd, name);
-            yarelSetResult(interp, "0", 0);
+            kit::set_result(interp, "0");
             return YAREL_ERROR;
         }
         *removed = true;
@@ -242,7 +241,7 @@ int undef_one(yarelInterp* interp, const char* cmd, const std::string& name, Und
     }
     if (!st.complain) return -1;
     std::string text = "undef: Error unregistering proc '" + name + "'";
-    yarelSetResult(interp, text.c_str(), 0);
+    kit::set_result(interp, text);
     return kit::command_error(interp, "%s", text.c_str());
 }
 
@@ -311,7 +310,7 @@ int yarelCommandEnum(yarelInterp* interp, int argc, char** argv, void*) {
     }
     argv_free(&items, n);
     if (status != YAREL_OK) return status;
-    yarelSetResult(interp, kit::int_text(defined).c_str(), 0);
+    kit::set_result_int(interp, defined);
     return YAREL_OK;
 }
 
@@ -332,7 +331,7 @@ int yarelCommandAppend(yarelInterp* interp, int argc, char** argv, void*) {
             v = yarelGetVar(interp, name, -1);
             if (!v) return YAREL_ERROR;
         }
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         if (v->type == YAREL_VAR_AUTO && !v->parent) {
             // The value grows in place: only the words are copied.
             if (!yarelAppendToValue(v, argv + 2, words - 2)) return YAREL_ERROR;
@@ -354,7 +353,7 @@ int yarelCommandAppend(yarelInterp* interp, int argc, char** argv, void*) {
             yarelSyncLinks(v);
         }
         v->changed = 1;
-        if (want_result) yarelSetResult(interp, value.c_str(), 0);
+        if (want_result) kit::set_result(interp, value);
         return YAREL_OK;
     }
     const char* close = strrchr(name, ')');
@@ -385,14 +384,10 @@ int yarelCommandSwap(yarelInterp* interp, int, char** argv, void*) {
     yarelVar* a = yarelGetVar(interp, argv[1], -1);
     yarelVar* b = yarelGetVar(interp, argv[2], -1);
     if (!a || !b) {
-        yarelReportError(interp, "%s: Variable '%s' not found at level %i in '%s'\r\n", argv[0], a ? argv[2] : argv[1],
-                         frame_level(interp), yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error_quoted(interp, "%s: Variable '%s' not found", argv[0], a ? argv[2] : argv[1]);
     }
     if (a->is_constant || b->is_constant) {
-        yarelReportError(interp, "%s: Can't swap const values at level %i in '%s'\r\n", argv[0], frame_level(interp),
-                         yarelProcName(interp));
-        return YAREL_ERROR;
+        return kit::command_error_quoted(interp, "%s: Can't swap const values", argv[0]);
     }
     char* name = a->name;
     a->name = b->name;
@@ -444,10 +439,10 @@ int yarelCommandUnset(yarelInterp* interp, int argc, char** argv, void*) {
         if (status >= 0) return status;
     }
     if (!o.complain || (o.glob && glob_found > 0) || removed == names) {
-        yarelSetResult(interp, "1", 0);
+        kit::set_result(interp, "1");
         return YAREL_OK;
     }
-    yarelSetResult(interp, "0", 0);
+    kit::set_result(interp, "0");
     return YAREL_ERROR;
 }
 
@@ -489,9 +484,9 @@ int yarelCommandClear(yarelInterp* interp, int argc, char** argv, void*) {
         if (list_mode) add_list_word(list, name.c_str());
     }
     if (list_mode) {
-        yarelSetResult(interp, list.empty() ? "{}" : list.c_str(), 0);
+        kit::set_result(interp, list.empty() ? "{}" : list.c_str());
     } else {
-        yarelSetResult(interp, kit::int_text(count).c_str(), 0);
+        kit::set_result_int(interp, count);
     }
     return YAREL_OK;
 }
@@ -514,7 +509,7 @@ int yarelCommandRename(yarelInterp* interp, int argc, char** argv, void*) {
         if (!*new_name) {
             std::string stored = record->name ? record->name : old_name;
             if (yarelUnregisterCommand(interp, stored.c_str())) {
-                yarelSetResult(interp, "1", 0);
+                kit::set_result(interp, "1");
                 return YAREL_OK;
             }
         } else if (!yarelGetCommand(interp, new_name)) {
@@ -523,14 +518,14 @@ int yarelCommandRename(yarelInterp* interp, int argc, char** argv, void*) {
                 free(record->name);
                 record->name = copy;
                 yarelSortCommandTable(interp);
-                yarelSetResult(interp, "1", 0);
+                kit::set_result(interp, "1");
                 return YAREL_OK;
             }
         }
     }
     if (!kit::has_word(argc, argv, 3, "-nocomplain") && verbose_or_debug())
         kit::command_error(interp, "%s: Command '%s' not found", argv[0], old_name);
-    yarelSetResult(interp, "0", 0);
+    kit::set_result(interp, "0");
     return YAREL_ERROR;
 }
 
@@ -563,7 +558,7 @@ int yarelCommandUndef(yarelInterp* interp, int argc, char** argv, void*) {
             if (status >= 0) return status;
         }
         if (!st.removed.empty()) st.removed.pop_back();
-        yarelSetResult(interp, st.removed.c_str(), 0);
+        kit::set_result(interp, st.removed);
         return YAREL_OK;
     }
     std::vector<std::string> names;
@@ -591,7 +586,7 @@ int yarelCommandClearprocs(yarelInterp* interp, int argc, char** argv, void*) {
         if (nocomplain) words_out.push_back("-nocomplain");
         if (run_handler(interp, yarelCommandRename, words_out) == YAREL_OK) ++count;
     }
-    yarelSetResult(interp, kit::int_text(count).c_str(), 0);
+    kit::set_result_int(interp, count);
     return YAREL_OK;
 }
 

@@ -45,7 +45,7 @@ int yarelCommandError(yarelInterp* interp, int argc, char** argv, void*) {
     } else if (argc >= 4) {
         status = kit::read_atol(argv[3]);
     }
-    yarelSetResult(interp, argv[1], 0);
+    kit::set_result(interp, argv[1]);
     return status;
 }
 
@@ -88,9 +88,7 @@ int yarelCommandCatch(yarelInterp* interp, int argc, char** argv, void*) {
     } else if (var && !kept.empty()) {
         set_var(interp, var_name.c_str(), kept.c_str(), -1);
     }
-    char buf[16];
-    snprintf(buf, sizeof buf, "%i", st);
-    yarelSetResult(interp, buf, 0);
+    kit::set_result_int(interp, st);
     return 0;
 }
 
@@ -102,13 +100,13 @@ int yarelCommandDie(yarelInterp* interp, int argc, char** argv, void*) {
     }
     // The word after the last -code that has one.
     const int code_at = kit::find_word(argc - 1, argv, 2, "-code");
-    if (code_at >= 0) yarelSetResult(interp, argv[code_at + 1], 0);
+    if (code_at >= 0) kit::set_result(interp, argv[code_at + 1]);
     reset_text_colour();
     return 5;
 }
 
 int yarelCommandExit(yarelInterp* interp, int argc, char** argv, void*) {
-    if (argc >= 2) yarelSetResult(interp, argv[1], 0);
+    if (argc >= 2) kit::set_result(interp, argv[1]);
     return 5;
 }
 

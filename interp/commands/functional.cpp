@@ -105,7 +105,7 @@ int yarelCommandPipe(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandK(yarelInterp* interp, int, char** argv, void*) {
-    yarelSetResult(interp, argv[1], 0);
+    kit::set_result(interp, argv[1]);
     return 0;
 }
 
@@ -209,7 +209,7 @@ int yarelCommandLet(yarelInterp* interp, int argc, char** argv, void*) {
         }
         const char* stored = have_value ? value.c_str() : "";
 
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         for (int t = 1; t < op_at; ++t) {
             const char* target = argv[t];
             std::string name, sub;
@@ -220,11 +220,11 @@ int yarelCommandLet(yarelInterp* interp, int argc, char** argv, void*) {
                     if (yarelArrayGet(interp, name.c_str(), sub.c_str(), &old, 0) && old && *old) {
                         std::string next = kit::int_text(wrapping_add(kit::read_atoi64(old), op == "++" ? 1 : -1));
                         yarelArraySet(interp, name.c_str(), sub.c_str(), next.c_str(), 0, 0, 0);
-                        yarelSetResult(interp, next.c_str(), 0);
+                        kit::set_result(interp, next);
                     }
                 } else {
                     yarelArraySet(interp, name.c_str(), sub.c_str(), stored, 0, 0, 0);
-                    yarelSetResult(interp, stored, 0);
+                    kit::set_result(interp, stored);
                 }
                 continue;
             }
@@ -233,23 +233,23 @@ int yarelCommandLet(yarelInterp* interp, int argc, char** argv, void*) {
                 int64_t old = var && var->val ? kit::read_atoi64(var->val) : 0;
                 std::string next = kit::int_text(wrapping_add(old, op == "++" ? 1 : -1));
                 set_var(interp, target, next.c_str(), -1);
-                yarelSetResult(interp, next.c_str(), 0);
+                kit::set_result(interp, next);
             } else if (op == "+=" || op == "-=") {
                 char* v = nullptr;
                 status = yarelExprEval(interp, argv[argc - 1], &v);
                 if (status == 0 && v) {
                     yarelVar* var = yarelGetVar(interp, target, -1);
-                    double old = var && var->val ? yarelReadReal(var->val) : 0.0;
-                    double delta = yarelReadReal(v);
+                    double old = var && var->val ? kit::read_atof(var->val) : 0.0;
+                    double delta = kit::read_atof(v);
                     char buf[512];
                     snprintf(buf, sizeof buf, "%f", op == "+=" ? old + delta : old - delta);
                     set_var(interp, target, buf, -1);
-                    yarelSetResult(interp, buf, 0);
+                    kit::set_result(interp, buf);
                 }
                 free(v);
             } else {
                 set_var(interp, target, stored, -1);
-                yarelSetResult(interp, stored, 0);
+                kit::set_result(interp, stored);
             }
         }
     } catch (...) {
@@ -296,7 +296,7 @@ int yarelCommandVwait(yarelInterp* interp, int argc, char** argv, void*) {
             if (timeout != 0 && (int64_t)(uint32_t)(tick_count_ms() - started) > (int64_t)timeout) break;
         }
     }
-    yarelSetResult(interp, "1", 0);
+    kit::set_result(interp, "1");
     return 0;
 }
 

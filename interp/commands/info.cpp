@@ -37,9 +37,8 @@ constexpr const char* patch_level = "0";
 
 using kit::equals_nocase;
 using kit::frame_level;
+using kit::set_result;
 using kit::set_result_int;
-
-void set_result_text(yarelInterp* interp, const std::string& text) { yarelSetResult(interp, text.c_str(), 0); }
 
 // Runs the registered command `name` with the given words (their first word
 // is the subcommand as typed). *found tells whether the command exists.
@@ -82,7 +81,7 @@ int memory_percent(yarelInterp* interp, int, char**) {
                        : 0.0;
     char buffer[64];
     snprintf(buffer, sizeof buffer, "%.2f", share);
-    yarelSetResult(interp, buffer, 0);
+    kit::set_result(interp, buffer);
     return YAREL_OK;
 }
 
@@ -94,7 +93,7 @@ int memory_value(yarelInterp* interp, int argc, char** argv) {
     char buffer[64];
     if (argc > 2 && !strcmp(argv[2], "-mb")) snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value) / 1048576.0);
     else snprintf(buffer, sizeof buffer, "%" PRIu64, value);
-    yarelSetResult(interp, buffer, 0);
+    kit::set_result(interp, buffer);
     return YAREL_OK;
 }
 
@@ -131,15 +130,15 @@ int variable_list(yarelInterp* interp, int argc, char** argv) {
         append_name(joined, name);
     }
     if (joined.empty()) {
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return YAREL_OK;
     }
     if (!yarelHooks.sortList) {
-        set_result_text(interp, joined);
+        set_result(interp, joined);
         return YAREL_OK;
     }
     char* sorted = yarelHooks.sortList(joined.c_str(), 1, 1, 0, 0);
-    yarelSetResult(interp, sorted ? sorted : "", 0);
+    kit::set_result(interp, sorted);
     free(sorted);
     return YAREL_OK;
 }
@@ -170,14 +169,14 @@ int procedure_args(yarelInterp* interp, const char* name) {
         const yarelProcParam& param = data->params[i];
         append_name(out, param.words == 0 ? "" : param.name, false);
     }
-    set_result_text(interp, out);
+    set_result(interp, out);
     return YAREL_OK;
 }
 
 int procedure_body(yarelInterp* interp, const char* name) {
     yarelProcData* data = procedure_data(interp, name);
     if (!data) return YAREL_ERROR;
-    yarelSetResult(interp, data->body ? data->body : "", 0);
+    kit::set_result(interp, data->body);
     return YAREL_OK;
 }
 
@@ -188,7 +187,7 @@ int procedure_default(yarelInterp* interp, int, char** argv) {
     yarelCmd* cmd = yarelGetCommand(interp, proc);
     yarelProcData* data = cmd && cmd->flags != 0 ? static_cast<yarelProcData*>(cmd->privdata) : nullptr;
     if (!data || data->param_count <= 0 || !data->params) {
-        yarelSetResult(interp, "0", 0);
+        kit::set_result(interp, "0");
         return YAREL_OK;
     }
     const char* value = nullptr;
@@ -204,7 +203,7 @@ int procedure_default(yarelInterp* interp, int, char** argv) {
     if (set_var(interp, var_name, has_default ? value : "", 0) != 0) {
         return kit::command_error(interp, "%s %s: Failed to set '%s'", argv[0], argv[1], var_name);
     }
-    yarelSetResult(interp, has_default ? "1" : "0", 0);
+    kit::set_result_bool(interp, has_default);
     return YAREL_OK;
 }
 
@@ -254,8 +253,7 @@ int frame_words(yarelInterp* interp, char** argv) {
         free(list);
         return kit::command_error(interp, "%s %s: Failed to locate level %s", argv[0], argv[1], argv[2]);
     }
-    yarelSetResult(interp, list, 0);
-    free(list);
+    kit::take_result(interp, list);
     return YAREL_OK;
 }
 
@@ -270,7 +268,7 @@ std::string script_folder() {
 
 void set_escaped_result(yarelInterp* interp, const char* text) {
     char* escaped = yarelEscapeString(text);
-    yarelSetResult(interp, escaped ? escaped : "", 0);
+    kit::set_result(interp, escaped);
     free(escaped);
 }
 
@@ -283,17 +281,17 @@ int host_fact(yarelInterp* interp, const char* command, int argc, char** argv) {
     if (found) return status;
     char buffer[256] = "";
     if (!strcmp(command, "is_elevated")) {
-        yarelSetResult(interp, token_is_elevated() ? "1" : "0", 0);
+        kit::set_result_bool(interp, token_is_elevated());
         return YAREL_OK;
     }
     if (!strcmp(command, "username")) {
         if (!platform_user_name(buffer, sizeof buffer)) return YAREL_ERROR;
-        yarelSetResult(interp, buffer, 0);
+        kit::set_result(interp, buffer);
         return YAREL_OK;
     }
     if (argc == 2 && equals_nocase(argv[1], "hostname")) {
         if (!platform_host_name(buffer, sizeof buffer)) return YAREL_ERROR;
-        yarelSetResult(interp, buffer, 0);
+        kit::set_result(interp, buffer);
         return YAREL_OK;
     }
     return kit::command_error(interp, "%s %s: Command '%s' is not available", argv[0], argv[1], command);
@@ -325,7 +323,7 @@ int summary(yarelInterp* interp) {
     char count[48];
     snprintf(count, sizeof count, "Commands:\t%d\r\n", interp->command_counter);
     out += count;
-    set_result_text(interp, out);
+    set_result(interp, out);
     return YAREL_OK;
 }
 
@@ -354,33 +352,42 @@ const kit::Subcommand two_word_subcommands[] = {
     {"commands", [](yarelInterp* interp, int, char** argv) -> int { return yarelCommandCommands(interp, 1, argv + 1, nullptr); }},
     {"disks",
      [](yarelInterp* interp, int, char**) -> int {
-         set_result_text(interp, drive_letters());
+         set_result(interp, drive_letters());
          return YAREL_OK;
      }},
     {"executablename",
      [](yarelInterp* interp, int, char**) -> int {
          const char* exe = exe_name_value(interp);
-         yarelSetResult(interp, exe ? exe : "", 0);
+         kit::set_result(interp, exe);
          return YAREL_OK;
      }},
     {"vars", variable_list},
     {"globals", variable_list},
     {"locals", variable_list},
-    {"patchlevel", [](yarelInterp* interp, int, char**) -> int { return yarelSetResult(interp, patch_level, 0); }},
+    {"patchlevel", [](yarelInterp* interp, int, char**) -> int {
+         set_result(interp, patch_level);
+         return YAREL_OK;
+     }},
     {"cmdcount",
      [](yarelInterp* interp, int, char**) -> int {
          char buffer[24];
          snprintf(buffer, sizeof buffer, "%u", static_cast<uint32_t>(interp->command_counter));
-         return yarelSetResult(interp, buffer, 0);
+         set_result(interp, buffer);
+         return YAREL_OK;
      }},
     {"frame", frame_level_result},
     {"is_elevated", [](yarelInterp* interp, int argc, char** argv) -> int { return host_fact(interp, "is_elevated", argc, argv); }},
     {"is_networked",
      [](yarelInterp* interp, int, char**) -> int {
          platform_adapter adapters[1];
-         return yarelSetResult(interp, platform_list_adapters(adapters, 1) > 0 ? "1" : "0", 0);
+         kit::set_result_bool(interp, platform_list_adapters(adapters, 1) > 0);
+         return YAREL_OK;
      }},
-    {"lib", [](yarelInterp* interp, int, char**) -> int { return yarelSetResult(interp, "\\lib", 0); }},
+    {"lib",
+     [](yarelInterp* interp, int, char**) -> int {
+         set_result(interp, "\\lib");
+         return YAREL_OK;
+     }},
     {"winver", yarelInfoWinver},
     {"username", [](yarelInterp* interp, int argc, char** argv) -> int { return host_fact(interp, "username", argc, argv); }},
     {"adapter_count", network_fact},
@@ -391,14 +398,20 @@ const kit::Subcommand two_word_subcommands[] = {
      }},
     {"scriptpath",
      [](yarelInterp* interp, int, char**) -> int {
-         if (!current_script_path[0]) return yarelSetResult(interp, "{}", 0);
+         if (!current_script_path[0]) {
+             set_result(interp, "{}");
+             return YAREL_OK;
+         }
          set_escaped_result(interp, script_folder().c_str());
          return YAREL_OK;
      }},
-    {"tclversion", [](yarelInterp* interp, int, char**) -> int { return yarelSetResult(interp, interp_version, 0); }},
+    {"tclversion", [](yarelInterp* interp, int, char**) -> int {
+         set_result(interp, interp_version);
+         return YAREL_OK;
+     }},
     {"nameofexecutable",
      [](yarelInterp* interp, int, char**) -> int {
-         if (yarelVar* var = yarelGetVar(interp, "exe_name", -1)) yarelSetResult(interp, var->val ? var->val : "", 0);
+         if (yarelVar* var = yarelGetVar(interp, "exe_name", -1)) kit::set_result(interp, var->val);
          return YAREL_OK;
      }},
     {"level", frame_level_result},
@@ -413,19 +426,24 @@ const kit::Subcommand two_word_subcommands[] = {
      [](yarelInterp* interp, int, char**) -> int {
          yarelCallFrame* frame = interp->callframe;
          const char* name = frame && frame->parent && frame->proc_name ? frame->proc_name : "";
-         return yarelSetResult(interp, name, 0);
+         set_result(interp, name);
+         return YAREL_OK;
      }},
     {"guid",
      [](yarelInterp* interp, int, char**) -> int {
          char* guid = new_guid_text();
-         yarelSetResult(interp, guid ? guid : "", 0);
+         kit::set_result(interp, guid);
          free_dynamic(&guid);
          return YAREL_OK;
      }},
     {"hostname", network_fact},
     {"procs", [](yarelInterp* interp, int, char** argv) -> int { return yarelCommandProcs(interp, 1, argv + 1, nullptr); }},
     {"args", yarelArityError},
-    {"is_dll", [](yarelInterp* interp, int, char**) -> int { return yarelSetResult(interp, "0", 0); }},
+    {"is_dll",
+     [](yarelInterp* interp, int, char**) -> int {
+         set_result(interp, "0");
+         return YAREL_OK;
+     }},
 };
 
 int two_words_unknown(yarelInterp* interp, int, char** argv) {
@@ -439,7 +457,7 @@ const kit::Subcommand longer_subcommands[] = {
          bool found = false;
          int status = forward_to(interp, "is_set", argc - 1, argv + 1, &found);
          if (found) return status;
-         yarelSetResult(interp, yarelGetVar(interp, argv[2], -1) ? "1" : "0", 0);
+         kit::set_result_bool(interp, yarelGetVar(interp, argv[2], -1));
          return YAREL_OK;
      }},
     {"procs", [](yarelInterp* interp, int argc, char** argv) -> int { return yarelCommandProcs(interp, argc - 1, argv + 1, nullptr); }},
@@ -456,9 +474,8 @@ const kit::Subcommand longer_subcommands[] = {
     {"disksize",
      [](yarelInterp* interp, int, char** argv) -> int {
          char drive[3] = {argv[2][0], ':', 0};
-         char buffer[32];
-         snprintf(buffer, sizeof buffer, "%" PRId64, disk_total_bytes(drive));
-         return yarelSetResult(interp, buffer, 0);
+         set_result_int(interp, disk_total_bytes(drive));
+         return YAREL_OK;
      }},
     {"disktype",
      [](yarelInterp* interp, int, char** argv) -> int {
@@ -500,7 +517,7 @@ int yarelInfoWinver(yarelInterp* interp, int argc, char** argv) {
     const int16_t version_only = kit::has_word(argc, argv, 2, "-vernum") ? 1 : 0;
     const int16_t true_version = kit::has_word(argc, argv, 2, "-truever") ? 1 : 0;
     char* text = windows_version_text(list_form, version_only, true_version);
-    yarelSetResult(interp, text ? text : "", 0);
+    kit::set_result(interp, text);
     free_dynamic(&text);
     return YAREL_OK;
 }
@@ -525,7 +542,7 @@ int yarelCommandFunctions(yarelInterp* interp, int argc, char** argv, void*) {
         if (!out.empty()) out += ' ';
         out += name;
     }
-    set_result_text(interp, out);
+    set_result(interp, out);
     return YAREL_OK;
 }
 

@@ -162,14 +162,14 @@ int yarelCommandDo(yarelInterp* interp, int argc, char** argv, void*) {
         }
         if (cst == 1 || cst == 5 || cst == 6) {
             free(value);
-            yarelSetResult(interp, "0", 0);
+            kit::set_result(interp, "0");
             return cst;
         }
         int v = kit::read_atoi(tested);
         bool ends = until ? v != 0 : v == 0;
         if (ends) {
             free(value);
-            yarelSetResult(interp, "1", 0);
+            kit::set_result(interp, "1");
             return 0;
         }
         if (cst == 2 || cst == 3 || cst == 7) {
@@ -238,10 +238,10 @@ int yarelCommandLoop(yarelInterp* interp, int argc, char** argv, void*) {
 int yarelCommandFloop(yarelInterp* interp, int argc, char** argv, void*) {
     const char* var = argv[1];
     const char* body = argv[argc - 1];
-    double start = yarelReadReal(argv[2]);
-    double end = yarelReadReal(argv[3]);
+    double start = kit::read_atof(argv[2]);
+    double end = kit::read_atof(argv[3]);
     bool has_step = argc > 5;
-    double step = has_step ? yarelReadReal(argv[4]) : 1.0;
+    double step = has_step ? kit::read_atof(argv[4]) : 1.0;
     if (step == 0.0) {
         return kit::command_error(interp, "%s: Invalid zero increment", argv[0]);
     }
@@ -252,7 +252,7 @@ int yarelCommandFloop(yarelInterp* interp, int argc, char** argv, void*) {
         int st = set_var(interp, var, real_text(counter).c_str(), -1);
         if (up ? counter >= end : counter <= end) return st;
         int bst = yarelEval(interp, body, 0);
-        if (const char* v = value_of(interp, var)) counter = yarelReadReal(v);
+        if (const char* v = value_of(interp, var)) counter = kit::read_atof(v);
         counter += step;
         if (bst == 3) return 0;
         if (bst != 0 && bst != 4) return bst;

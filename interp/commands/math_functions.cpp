@@ -303,17 +303,16 @@ int yarelCommandFunct(yarelInterp* interp, int argc, char** argv, void*) {
     char* cursor = call.data();
     char* value = yarelExprCallFunct(interp, argv[1], &cursor);
     if (value == nullptr) {
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return YAREL_ERROR;
     }
-    yarelSetResult(interp, value, 0);
-    std::free(value);
+    kit::take_result(interp, value);
     return YAREL_OK;
 }
 
 int yarelCommandArity(yarelInterp* interp, int, char** argv, void*) {
     int arity = yarelIsFunct(argv[1]) ? yarelFunctArity(argv[1]) : -1;
-    yarelSetResult(interp, yarelFormatText("%d", arity).c_str(), 0);
+    kit::set_result_int(interp, arity);
     return YAREL_OK;
 }
 

@@ -6,7 +6,6 @@
 // (INT64_MIN / -1) before they divide.
 #include "interp/commands/operators.h"
 
-#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdarg>
@@ -31,12 +30,9 @@
 
 using kit::frame_level;
 using kit::equals_nocase;
+using kit::set_result;
 
 namespace {
-
-void set_result(yarelInterp* interp, const std::string& text) {
-    yarelSetResult(interp, text.c_str(), 0);
-}
 
 uint64_t u(int64_t v) { return static_cast<uint64_t>(v); }
 int64_t s(uint64_t v) { return static_cast<int64_t>(v); }
@@ -83,7 +79,7 @@ int64_t read_integer_or_zero(const char* text) {
 }
 
 double read_real(const char* text) {
-    return yarelIsRealOperand(text) ? yarelAtof(text) : static_cast<double>(read_integer_or_zero(text));
+    return kit::is_real_operand(text) ? kit::read_atof(text) : static_cast<double>(read_integer_or_zero(text));
 }
 
 // A plain decimal integer (yarelPlainInteger): the quick paths below read
@@ -124,7 +120,7 @@ int math_integer(yarelInterp* interp, int argc, char** argv, MathOp op) {
         case MathOp::Div:
             if (b == 0) {
                 kit::command_error(interp, "Integer division by zero (%s / %s)", argv[1], argv[2]);
-                yarelSetResult(interp, "0", 0);
+                kit::set_result(interp, "0");
                 return YAREL_ERROR;
             }
             r = wrapping_divide(a, b);
@@ -193,7 +189,7 @@ int math_real(yarelInterp* interp, char** argv, MathOp op) {
         case MathOp::Div:
             if (b == 0) {
                 kit::command_error(interp, "Float division by zero (%s / %s)", argv[1], argv[2]);
-                yarelSetResult(interp, "0", 0);
+                kit::set_result(interp, "0");
                 return YAREL_ERROR;
             }
             r = a / b;
@@ -288,38 +284,6 @@ std::string value_or_empty(const char* v) { return v != nullptr ? std::string(v)
 
 // ---- Number texts ----
 
-double yarelAtof(const char* text) {
-    if (text == nullptr) return 0;
-    const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') p++;
-    const char* start = p;
-    if (*p == '+' || *p == '-') p++;
-    bool digits = false;
-    while (std::isdigit(static_cast<unsigned char>(*p))) { p++; digits = true; }
-    if (*p == '.') {
-        p++;
-        while (std::isdigit(static_cast<unsigned char>(*p))) { p++; digits = true; }
-    }
-    if (!digits) return 0;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
-        if (*q == '+' || *q == '-') q++;
-        if (std::isdigit(static_cast<unsigned char>(*q))) {
-            while (std::isdigit(static_cast<unsigned char>(*q))) q++;
-            p = q;
-        }
-    }
-    std::string number(start, static_cast<size_t>(p - start));
-    return std::strtod(number.c_str(), nullptr);
-}
-
-int yarelIsRealOperand(const char* text) {
-    if (text == nullptr) return 0;
-    char c = text[0];
-    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-')) return 0;
-    return is_float_string(text) ? 1 : 0;
-}
-
 int yarelReadInteger(const char* text, int64_t* out) {
     *out = 0;
     if (text == nullptr) return 0;
@@ -406,11 +370,10 @@ int math_command(yarelInterp* interp, int argc, char** argv) {
     MathOp op = math_op(argv[0]);
     int64_t qa, qb, qr;
     if (plain_integer(argv[1], &qa) && plain_integer(argv[2], &qb) && quick_integer(op, qa, qb, &qr)) {
-        char text[32];
-        yarelSetResult(interp, text, kit::int_to_text(qr, text));
+        kit::set_result_int(interp, qr);
         return YAREL_OK;
     }
-    bool real = yarelIsRealOperand(argv[1]) || yarelIsRealOperand(argv[2]);
+    bool real = kit::is_real_operand(argv[1]) || kit::is_real_operand(argv[2]);
     try {
         return real ? math_real(interp, argv, op) : math_integer(interp, argc, argv, op);
     } catch (const std::exception& e) {
@@ -454,7 +417,7 @@ int relational_command(yarelInterp* interp, int argc, char** argv) {
     int64_t qa, qb;
     if (argc == 3 && plain_integer(a, &qa) && plain_integer(b, &qb)) {
         // Two integers, signed: the comparison the general path makes.
-        yarelSetResult(interp, relate(op, qa, qb) ? "1" : "0", 1);
+        kit::set_result_bool(interp, relate(op, qa, qb));
         return YAREL_OK;
     }
     bool is_unsigned = has_word_from(argc, argv, 3, "-unsigned");
@@ -466,15 +429,15 @@ int relational_command(yarelInterp* interp, int argc, char** argv) {
         const char* tb = std::strcmp(b, "{}") == 0 ? "" : b;
         truth = relate(op, std::strcmp(ta, tb), 0);
     } else if (ka == 2 || kb == 2) {
-        double x = ka == 2 ? yarelAtof(a) : static_cast<double>(read_integer_or_zero(a));
-        double y = kb == 2 ? yarelAtof(b) : static_cast<double>(read_integer_or_zero(b));
+        double x = ka == 2 ? kit::read_atof(a) : static_cast<double>(read_integer_or_zero(a));
+        double y = kb == 2 ? kit::read_atof(b) : static_cast<double>(read_integer_or_zero(b));
         truth = relate(op, x, y);
     } else {
         int64_t x = read_integer_or_zero(a);
         int64_t y = read_integer_or_zero(b);
         truth = is_unsigned ? relate(op, u(x), u(y)) : relate(op, x, y);
     }
-    yarelSetResult(interp, truth ? "1" : "0", 0);
+    kit::set_result_bool(interp, truth);
     return YAREL_OK;
 }
 
@@ -519,9 +482,9 @@ int compound_command(yarelInterp* interp, int argc, char** argv) {
         const char* right = argv[2];
         char op = (name[0] != 0 && name[1] == '=' && name[2] == 0) ? name[0] : '\0';
         std::string text;
-        if (yarelIsRealOperand(left.c_str()) || yarelIsRealOperand(right)) {
-            double x = yarelAtof(left.c_str());
-            double y = yarelAtof(right);
+        if (kit::is_real_operand(left.c_str()) || kit::is_real_operand(right)) {
+            double x = kit::read_atof(left.c_str());
+            double y = kit::read_atof(right);
             double r;
             switch (op) {
                 case '+': r = x + y; break;
@@ -629,7 +592,7 @@ int string_compare(yarelInterp* interp, int argc, char** argv, RelOp op, TextCom
         if (how != TextCompare::Counted) return yarelArityError(interp, argc, argv);
         size_t len = static_cast<size_t>(n);
         cmp = nocase ? kit::compare_nocase(a, b, len) : std::strncmp(a, b, len);
-        yarelSetResult(interp, relate(op, cmp, 0) ? "1" : "0", 0);
+        kit::set_result_bool(interp, relate(op, cmp, 0));
         return YAREL_OK;
     }
     // eqn and nen need their count, and the always case-blind ones refuse
@@ -639,7 +602,7 @@ int string_compare(yarelInterp* interp, int argc, char** argv, RelOp op, TextCom
     }
     bool fold = nocase || how == TextCompare::Folded;
     cmp = fold ? kit::compare_nocase(a, b) : std::strcmp(a, b);
-    yarelSetResult(interp, relate(op, cmp, 0) ? "1" : "0", 0);
+    kit::set_result_bool(interp, relate(op, cmp, 0));
     return YAREL_OK;
 }
 
@@ -706,12 +669,12 @@ int yarelCommandQuestion(yarelInterp* interp, int argc, char** argv, void*) {
         return status;
     }
     const char* branch = argv[3];
-    if (yarelAtof(condition.c_str()) != 0) {
+    if (kit::read_atof(condition.c_str()) != 0) {
         branch = argv[2];
     } else if (std::strcmp(argv[3], ":") == 0 && argc > 4) {
         branch = argv[4];
     }
-    yarelSetResult(interp, "", 0);
+    kit::set_result(interp, "");
     return yarelEval(interp, branch, 0);
 }
 
@@ -738,7 +701,7 @@ int not_command(yarelInterp* interp, int argc, char** argv, bool bitwise) {
     if (argc >= 3 && !is_unsigned) return yarelArityError(interp, argc, argv);
     const char* value = argv[1];
     if (value[0] == 0) {
-        yarelSetResult(interp, "1", 0);
+        kit::set_result(interp, "1");
         return YAREL_OK;
     }
     bool hex = value[0] == '0' && to_lower_ascii(value[1]) == 'x' && value[2] != 0 && is_hex_chars(value + 2);
@@ -826,7 +789,7 @@ int step_command(yarelInterp* interp, int argc, char** argv, bool subtract) {
             }
             int status = yarelArraySetRef(interp, name, out.c_str(), -1, 0, 0);
             if (status != 0) {
-                yarelSetResult(interp, "", 0);
+                kit::set_result(interp, "");
                 return status;
             }
             set_result(interp, out);

@@ -14,15 +14,6 @@
 
 // ---- Number texts ----
 
-// The decimal real at the start of text (blanks, an optional sign, digits,
-// an optional fraction and exponent), 0 when there is none. Unlike the C
-// library's atof it never reads hexadecimal, "inf" or "nan".
-double yarelAtof(const char* text);
-
-// 1 when text is a real operand: an optional sign, digits with exactly one
-// "." and at least one digit, beginning with a digit, ".", "+" or "-".
-int yarelIsRealOperand(const char* text);
-
 // Integer reading of the operator commands: "0x"/"&h" hexadecimal, "0b"/"&b"
 // binary, "0o" octal (prefixes in either case), anything else decimal with
 // 64-bit wrapping. Returns 1 (and *out 0) for another text beginning with

@@ -72,7 +72,7 @@ int yarelCommandSource(yarelInterp* interp, int argc, char** argv, void*) {
     }
     if (size == 0 || !data || data[0] == '\0') {
         free(data);
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return 0;
     }
 
@@ -117,7 +117,7 @@ int yarelCommandSource(yarelInterp* interp, int argc, char** argv, void*) {
         caller_args.resize((size_t)caller_count);
         install_arguments(interp, caller_args, false);
     }
-    yarelSetResult(interp, result.c_str(), 0);
+    kit::set_result(interp, result);
     return st == 2 ? 0 : st;
 }
 
@@ -144,7 +144,7 @@ int yarelCommandEval(yarelInterp* interp, int argc, char** argv, void*) {
         if (i + 1 < argc && !text.empty()) text += ' ';
     }
     if (text.empty()) {
-        yarelSetResult(interp, "", 0);
+        kit::set_result(interp, "");
         return 0;
     }
     return yarelEval(interp, text.c_str(), 0);
@@ -190,7 +190,7 @@ int yarelCommandInterp(yarelInterp* interp, int argc, char** argv, void*) {
         if (st == 1 || st == 2 || st == 3 || st == 5) {
             std::string result = yarelResultText(child);
             tear_down();
-            yarelSetResult(interp, result.c_str(), 0);
+            kit::set_result(interp, result);
             return st == 5 ? 0 : st;
         }
     }

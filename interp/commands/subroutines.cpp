@@ -82,7 +82,7 @@ int yarelCommandCall(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 int yarelCommandGoto(yarelInterp* interp, int, char** argv, void*) {
-    yarelSetResult(interp, argv[1], 0);
+    kit::set_result(interp, argv[1]);
     return 7;
 }
 
@@ -144,7 +144,7 @@ int yarelCommandGotoBlock(yarelInterp* interp, int, char** argv, void*) {
         }
 
         if (code.empty()) {
-            yarelSetResult(interp, "", 0);
+            kit::set_result(interp, "");
             st = 0;
         } else {
             if (!label.empty()) set_var(interp, "this", label.c_str(), -1);

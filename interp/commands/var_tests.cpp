@@ -28,7 +28,7 @@ using kit::root_frame;
 namespace {
 
 int truth(yarelInterp* interp, bool value) {
-    yarelSetResult(interp, value ? "1" : "0", 0);
+    kit::set_result_bool(interp, value);
     return YAREL_OK;
 }
 
@@ -147,23 +147,23 @@ int yarelCommandIsArray(yarelInterp* interp, int, char** argv, void*) {
 }
 
 int yarelCommandSetResult(yarelInterp* interp, int, char** argv, void*) {
-    yarelSetResult(interp, argv[1], 0);
+    kit::set_result(interp, argv[1]);
     return YAREL_OK;
 }
 
 int yarelCommandItem(yarelInterp* interp, int argc, char** argv, void*) {
     const bool literal = argc >= 3 && strcmp(argv[argc - 1], "-literal") == 0;
-    yarelSetResult(interp, "", 0);
+    kit::set_result(interp, "");
     if (literal) {
-        if (argv[1][0]) yarelSetResult(interp, argv[1], 0);
-        else yarelSetResult(interp, argc >= 4 ? argv[2] : "", 0);
+        if (argv[1][0]) kit::set_result(interp, argv[1]);
+        else kit::set_result(interp, argc >= 4 ? argv[2] : "");
         return YAREL_OK;
     }
     std::string value;
     bool found = resolved_value(interp, argv[1], &value);
     if (found && value == "{}") value.clear();
     if (!found) value = argc >= 3 ? argv[2] : "";
-    yarelSetResult(interp, value.c_str(), 0);
+    kit::set_result(interp, value);
     return YAREL_OK;
 }
 
@@ -188,7 +188,7 @@ int yarelCommandType(yarelInterp* interp, int argc, char** argv, void*) {
         if (!vars_only && yarelValueKind(text, kind, sizeof kind)) out = kind;
         else out = "undefined";
     }
-    yarelSetResult(interp, out.c_str(), 0);
+    kit::set_result(interp, out);
     return YAREL_OK;
 }
 
@@ -217,15 +217,15 @@ int yarelCommandChain(yarelInterp* interp, int argc, char** argv, void*) {
         current = value;
     }
     if (any) {
-        yarelSetResult(interp, last.c_str(), 0);
+        kit::set_result(interp, last);
         return YAREL_OK;
     }
     if (fallback) {
-        yarelSetResult(interp, fallback, 0);
+        kit::set_result(interp, fallback);
         return YAREL_OK;
     }
     kit::command_error(interp, "%s: No intermediate variable '%s'", argv[0], argv[1]);
-    yarelSetResult(interp, "", 0);
+    kit::set_result(interp, "");
     return YAREL_ERROR;
 }
 
@@ -234,7 +234,7 @@ int yarelCommandVarname(yarelInterp* interp, int, char** argv, void*) {
     if (text[0] == ':' && text[1] == ':') text += 2;
     const char* open = strchr(text, '(');
     std::string out = open ? std::string(text, static_cast<size_t>(open - text)) : std::string(text);
-    yarelSetResult(interp, out.c_str(), 0);
+    kit::set_result(interp, out);
     return YAREL_OK;
 }
 
@@ -249,7 +249,7 @@ int yarelCommandInspect(yarelInterp* interp, int argc, char** argv, void*) {
     yarelVar* v = yarelGetVar(interp, name.c_str(), -1);
     if (!v) {
         kit::command_error(interp, "%s: Variable '%s' not found", argv[0], name.c_str());
-        yarelSetResult(interp, "0", 0);
+        kit::set_result(interp, "0");
         return YAREL_OK;
     }
     colour(13);
@@ -292,7 +292,7 @@ int yarelCommandInspect(yarelInterp* interp, int argc, char** argv, void*) {
     colour(7);
     printf("\r\n");
     fflush(stdout);
-    yarelSetResult(interp, "1", 0);
+    kit::set_result(interp, "1");
     return YAREL_OK;
 }
 
@@ -373,7 +373,7 @@ int yarelCommandVars(yarelInterp* interp, int argc, char** argv, void*) {
             if (strchr(v->name, ' ')) out += std::string("{") + v->name + "}";
             else out += v->name;
         }
-        yarelSetResult(interp, out.c_str(), 0);
+        kit::set_result(interp, out);
         return YAREL_OK;
     }
     if (!quiet) {
@@ -412,7 +412,7 @@ int yarelCommandVars(yarelInterp* interp, int argc, char** argv, void*) {
     }
     if (count == 0 && !quiet) printf("<no matches found> (try: %s -const)\r\n", argv[0]);
     fflush(stdout);
-    yarelSetResult(interp, kit::int_text(count).c_str(), 0);
+    kit::set_result_int(interp, count);
     return YAREL_OK;
 }
 

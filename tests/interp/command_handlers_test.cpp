@@ -15,12 +15,8 @@
 namespace {
 
 // The commands that still share a handler, each with the command whose
-// handler it runs.
-const std::map<std::string, std::string> handlerSharers = {
-    {"=", "set"},
-    {"variable", "set"},
-    {"args", "list"},
-};
+// handler it runs (none at present).
+const std::map<std::string, std::string> handlerSharers = {};
 
 class CommandHandlers : public ScriptTest {};
 

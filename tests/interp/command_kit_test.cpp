@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "interp/command_kit.h"
+#include "interp/options.h"
 #include "tests/kit/script_fixture.h"
 
 namespace {
@@ -243,6 +245,68 @@ TEST(CommandKitErrors, TheTailNamesTheLevelAndTheProcedure) {
     EXPECT_EQ(script.var("::errorMsg"), "kitfail: Bad value '9' at level 0 in root\r\n");
     EXPECT_EQ(script.run("proc p {} {kitfail 3}; p").status, YAREL_ERROR);
     EXPECT_EQ(script.var("::errorMsg"), "kitfail: Bad value '3' at level 1 in p\r\n");
+}
+
+TEST(CommandKitErrors, TheOtherFormsOfTheTail) {
+    YarelScript script;
+    yarelRegisterCommand(script.interp(), "kitlf", [](yarelInterp* interp, int, char** argv, void*) {
+        return kit::command_error_lf(interp, "%s: Out of order", argv[0]);
+    }, nullptr, 0);
+    yarelRegisterCommand(script.interp(), "kitquoted", [](yarelInterp* interp, int, char** argv, void*) {
+        return kit::command_error_quoted(interp, "%s: Variable '%s' not found", argv[0], argv[1]);
+    }, nullptr, 0);
+    yarelRegisterCommand(script.interp(), "kitlevel", [](yarelInterp* interp, int, char** argv, void*) {
+        return kit::command_error_level(interp, "%s: No reference to '%s'", argv[0], argv[1]);
+    }, nullptr, 0);
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"kitlf", "kitlf: Out of order at level 0 in root\n"},
+        {"proc q {} {kitlf}; q", "kitlf: Out of order at level 1 in q\n"},
+        {"kitquoted v", "kitquoted: Variable 'v' not found at level 0 in 'root'\r\n"},
+        {"proc r {} {kitquoted w}; r", "kitquoted: Variable 'w' not found at level 1 in 'r'\r\n"},
+        {"kitlevel a", "kitlevel: No reference to 'a' at level 0\r\n"},
+        {"proc s {} {kitlevel b}; s", "kitlevel: No reference to 'b' at level 1\r\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(script.run(c.script).status, YAREL_ERROR) << c.script;
+        EXPECT_EQ(script.var("::errorMsg"), c.message) << c.script;
+    }
+    EXPECT_EQ(kit::error_tail(script.interp(), " (why)\r\n"), " at level 0 in root (why)\r\n");
+    EXPECT_EQ(kit::error_tail(script.interp()), " at level 0 in root\r\n");
+}
+
+constexpr char kRoutine[] = "kitRoutine";
+
+int throwing_handler(yarelInterp*, int, char**, void*) { throw std::bad_alloc(); }
+
+TEST(CommandKitErrors, AGuardedHandlerReportsWhatIsThrownInsideIt) {
+    struct Case {
+        const char* command;
+        yarelCmdHandler handler;
+        const char* report;  // the text the report holds
+    };
+    const Case cases[] = {
+        {"kitthrow", kit::guarded<throwing_handler>, "Exception in 'kitthrow' at line "},
+        {"kitnamed", kit::guarded<throwing_handler, kRoutine>, "Exception in 'kitRoutine' at line "},
+    };
+    YarelScript script;
+    opt_verbose = 1;
+    for (const Case& c : cases) {
+        yarelRegisterCommand(script.interp(), c.command, c.handler, nullptr, 0);
+        ScriptOutcome out = script.run(c.command);
+        EXPECT_EQ(out.status, YAREL_ERROR) << c.command;
+        EXPECT_NE(out.output.find(c.report), std::string::npos) << c.command << "\n" << out.output;
+        // No detail follows the line number.
+        EXPECT_EQ(out.output.find(" ("), std::string::npos) << c.command << "\n" << out.output;
+    }
+    // Without verbose output the failure is only its status.
+    opt_verbose = 0;
+    ScriptOutcome quiet = script.run("kitthrow");
+    EXPECT_EQ(quiet.status, YAREL_ERROR);
+    EXPECT_EQ(quiet.output.find("Exception"), std::string::npos) << quiet.output;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/command_kit.h"
 #include "interp/commands/conditions.h"
 #include "interp/options.h"
 #include "tests/kit/script_cases.h"
@@ -22,8 +23,8 @@ TEST(ReadReal, ReadsLikeTheRuntime) {
         {"nan", 0.0},   {"1e", 1.0},          {".5", 0.5},   {".", 0.0},    {"+.e5", 0.0},
         {"7.", 7.0},    {"3e+2", 300.0},      {"\t\n12", 12.0}, {"", 0.0},
     };
-    for (const Case& c : cases) EXPECT_EQ(yarelReadReal(c.text), c.value) << c.text;
-    EXPECT_EQ(yarelReadReal(nullptr), 0.0);
+    for (const Case& c : cases) EXPECT_EQ(kit::read_atof(c.text), c.value) << c.text;
+    EXPECT_EQ(kit::read_atof(nullptr), 0.0);
 }
 
 TEST(SwitchBodySplitter, GroupsWithoutSubstitution) {

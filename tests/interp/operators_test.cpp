@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "interp/command_kit.h"
 #include "interp/commands/operators.h"
 #include "tests/kit/script_fixture.h"
 #include "tests/kit/script_cases.h"
@@ -361,16 +362,16 @@ TEST(NumberReading, PrefixesRealsAndDecimal) {
         EXPECT_EQ(yarelReadInteger(c.text, &v), c.unknown) << c.text;
         EXPECT_EQ(v, c.value) << c.text;
     }
-    EXPECT_TRUE(yarelIsRealOperand("1.5"));
-    EXPECT_TRUE(yarelIsRealOperand("-.5"));
-    EXPECT_TRUE(yarelIsRealOperand("3."));
-    EXPECT_FALSE(yarelIsRealOperand("1e5"));
-    EXPECT_FALSE(yarelIsRealOperand(" 1.5"));
-    EXPECT_FALSE(yarelIsRealOperand("1.2.3"));
-    EXPECT_DOUBLE_EQ(yarelAtof("  2.5e2x"), 250.0);
-    EXPECT_DOUBLE_EQ(yarelAtof("0x10"), 0.0);
-    EXPECT_DOUBLE_EQ(yarelAtof("inf"), 0.0);
-    EXPECT_DOUBLE_EQ(yarelAtof("-.25"), -0.25);
+    EXPECT_TRUE(kit::is_real_operand("1.5"));
+    EXPECT_TRUE(kit::is_real_operand("-.5"));
+    EXPECT_TRUE(kit::is_real_operand("3."));
+    EXPECT_FALSE(kit::is_real_operand("1e5"));
+    EXPECT_FALSE(kit::is_real_operand(" 1.5"));
+    EXPECT_FALSE(kit::is_real_operand("1.2.3"));
+    EXPECT_DOUBLE_EQ(kit::read_atof("  2.5e2x"), 250.0);
+    EXPECT_DOUBLE_EQ(kit::read_atof("0x10"), 0.0);
+    EXPECT_DOUBLE_EQ(kit::read_atof("inf"), 0.0);
+    EXPECT_DOUBLE_EQ(kit::read_atof("-.25"), -0.25);
 }
 
 }  // namespace

@@ -1312,6 +1312,12 @@ int yarelEval(yarelInterp* interp, const char* text, int16_t words_only) {
     return eval_range(interp, text, n > INT32_MAX ? INT32_MAX : (int32_t)n, words_only);
 }
 
+int yarelEvalText(yarelInterp* interp, const char* text, size_t length) {
+    if (!text || !length) return yarelEval(interp, text, 0);
+    YAREL_MARK_POSITION();
+    return eval_range(interp, text, length > INT32_MAX ? INT32_MAX : (int32_t)length, 0);
+}
+
 namespace {
 
 // For a subscript that is one plain variable, $name (a letter or '_', then

@@ -243,6 +243,7 @@ int yarelMakeProcData(yarelInterp* interp, const char* cmdword, const char* para
     if (!pd) return YAREL_ERROR;
     pd->arglist = dup_text(params);
     pd->body = dup_text(body);
+    pd->body_len = pd->body ? strlen(pd->body) : 0;
     char** items = nullptr;
     int count = TclTokenised3(params ? params : "", &items, 0);
     pd->param_count = count;
@@ -437,7 +438,8 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
         }
         frame->proc_name = name_into(name_block, pname);
         name_block = NameBlock();
-        status = pd->body ? yarelEval(interp, pd->body, 0) : YAREL_ERROR;
+        status = pd->body ? yarelEvalText(interp, pd->body, pd->body_len ? pd->body_len : strlen(pd->body))
+                          : YAREL_ERROR;
     } catch (...) {
         yarelReportException("proc", "Unhandled exception");
         status = YAREL_ERROR;

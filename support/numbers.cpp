@@ -334,18 +334,32 @@ int64_t octal_to_int64(const char* text) {
     return static_cast<int64_t>(value);
 }
 
+number_prefix prefix_of_number(const char* text) {
+    if (!text || (text[0] != '0' && text[0] != '&')) return number_prefix::decimal;
+    const char a = text[0], b = lower(text[1]);
+    if (b == 'x' && a == '0') return number_prefix::hex;
+    if (b == 'h' && a == '&') return number_prefix::hex;
+    if (b == 'b') return number_prefix::binary;
+    if (b == 'o' && a == '0') return number_prefix::octal;
+    return a == '&' ? number_prefix::unknown : number_prefix::decimal;
+}
+
 int parse_int64_prefixed(yarelInterp* /*interp*/, const char* text, int64_t* out) {
     if (!out) return 0;
     *out = 0;
     if (!text) return 0;
-    char a = text[0], b = text[0] ? lower(text[1]) : 0;
-    if (a == '0' && b == 'x') *out = hex_to_int64(text);
-    else if (a == '0' && b == 'b') *out = binary_to_int64(text);
-    else if (a == '0' && b == 'o') *out = octal_to_int64(text + 2);
-    else if (a == '&' && b == 'h') *out = hex_to_int64(text);
-    else if (a == '&' && b == 'b') *out = binary_to_int64(text);
-    else if (a == '&' && b >= 'a' && b <= 'z') return 1;
-    else *out = yarel_atoi64(text);
+    switch (prefix_of_number(text)) {
+        case number_prefix::hex: *out = hex_to_int64(text); break;
+        case number_prefix::binary: *out = binary_to_int64(text); break;
+        case number_prefix::octal: *out = octal_to_int64(text + 2); break;
+        case number_prefix::unknown:
+            // Only "&" and a letter is of unknown type; "&" and anything
+            // else reads as decimal (which gives 0).
+            if (lower(text[1]) >= 'a' && lower(text[1]) <= 'z') return 1;
+            *out = yarel_atoi64(text);
+            break;
+        case number_prefix::decimal: *out = yarel_atoi64(text); break;
+    }
     return 0;
 }
 

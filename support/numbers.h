@@ -54,8 +54,14 @@ char* int64_to_binary_string(int64_t value, char* buf, int n);
 // New heap string: the octal digits (after "0o" with prefix) and a LF.
 char* int64_to_octal_string(int64_t value, int16_t prefix);
 int64_t octal_to_int64(const char* text);
+// The base a number text's first two characters name, letters compared
+// without case: "0x" and "&h" hexadecimal, "0b" and "&b" binary, "0o"
+// octal; any other text beginning with "&" has an unknown prefix; the rest
+// is decimal. Null text is decimal.
+enum class number_prefix { decimal, hex, binary, octal, unknown };
+number_prefix prefix_of_number(const char* text);
 // "0x", "0b", "0o", "&h", "&b" prefixes or decimal; returns 1 (and *out 0)
-// for an unknown "&" prefix, else 0. interp is not used.
+// for an unknown "&" prefix ("&" and a letter), else 0. interp is not used.
 int parse_int64_prefixed(yarelInterp* interp, const char* text, int64_t* out);
 // Up to 3 octal digits after blanks and tabs, as an 8-bit char.
 char octal_escape_value(const char* text, int* count);

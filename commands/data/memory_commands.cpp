@@ -9,6 +9,7 @@
 #include "interp/command_kit.h"
 #include "interp/interp_state.h"
 #include "interp/variables.h"
+#include "support/numbers.h"
 #include "support/strings.h"
 
 namespace {
@@ -255,16 +256,11 @@ enum class CastKind { Char, UChar, Short, UShort, Long, ULong, Unsigned, Signed,
 // and cut to the cast's width.
 int cast_command(yarelInterp* interp, char** argv, CastKind kind) {
     const char* word = argv[1];
-    const char a = word[0], b = word[0] ? to_lower_ascii(word[1]) : 0;
-    const bool prefixed = (a == '0' && (b == 'x' || b == 'b' || b == 'o')) || (a == '&' && (b == 'h' || b == 'b'));
+    const number_prefix prefix = prefix_of_number(word);
     int64_t v = 0;
-    if (prefixed) {
-        kit::read_prefixed64(word, &v);
-    } else if (a == '&') {
-        return kit::command_error(interp, "%s: Unknown type %s", argv[0], word);
-    } else {
-        v = kit::read_atoi64(word);
-    }
+    if (prefix == number_prefix::unknown) return kit::command_error(interp, "%s: Unknown type %s", argv[0], word);
+    if (prefix == number_prefix::decimal) v = kit::read_atoi64(word);
+    else kit::read_prefixed64(word, &v);
     const uint64_t u = static_cast<uint64_t>(v);
     switch (kind) {
         case CastKind::Char: kit::set_result_int(interp, static_cast<int8_t>(u & 0xFF)); break;
@@ -276,7 +272,7 @@ int cast_command(yarelInterp* interp, char** argv, CastKind kind) {
         case CastKind::Unsigned: kit::set_result_uint(interp, u); break;
         case CastKind::Signed: kit::set_result_int(interp, v); break;
         case CastKind::Real:
-            kit::set_result_real(interp, prefixed ? static_cast<double>(v) : kit::read_atof(word), "%.15f");
+            kit::set_result_real(interp, prefix != number_prefix::decimal ? static_cast<double>(v) : kit::read_atof(word), "%.15f");
             break;
     }
     return YAREL_OK;

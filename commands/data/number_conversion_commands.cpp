@@ -17,16 +17,18 @@
 
 namespace {
 
-
-bool has_prefix_nocase(const char* s, char a, char b) { return s[0] == a && to_lower_ascii(s[1]) == b; }
-
 // A number word of inttooct, inttobin and inttohex: 0x/&h, 0b/&b and 0o
-// prefixes, else decimal. Prefixed values are 32 bits, sign-extended.
+// (lower case only) prefixes, else decimal. Prefixed values are 32 bits,
+// sign-extended.
 int64_t read_radix_word(const char* w) {
-    if (has_prefix_nocase(w, '0', 'x') || has_prefix_nocase(w, '&', 'h')) return hex_to_int32(w);
-    if (has_prefix_nocase(w, '0', 'b') || has_prefix_nocase(w, '&', 'b'))
-        return static_cast<int32_t>(static_cast<uint32_t>(binary_to_int64(w)));
-    if (w[0] == '0' && w[1] == 'o') return static_cast<int32_t>(static_cast<uint32_t>(octal_to_int64(w)));
+    switch (prefix_of_number(w)) {
+        case number_prefix::hex: return hex_to_int32(w);
+        case number_prefix::binary: return static_cast<int32_t>(static_cast<uint32_t>(binary_to_int64(w)));
+        case number_prefix::octal:
+            if (w[1] == 'o') return static_cast<int32_t>(static_cast<uint32_t>(octal_to_int64(w)));
+            break;
+        default: break;
+    }
     return kit::read_atoi64(w);
 }
 
@@ -59,7 +61,7 @@ int yarelCommandInttobin(yarelInterp* interp, int argc, char** argv, void*) {
 
 int yarelCommandBintoint(yarelInterp* interp, int, char** argv, void*) {
     const char* w = argv[1];
-    if (has_prefix_nocase(w, '0', 'b')) w += 2;
+    if (w[0] == '0' && to_lower_ascii(w[1]) == 'b') w += 2;
     kit::set_result_uint(interp, static_cast<uint64_t>(binary_to_int64(w)));
     return YAREL_OK;
 }
@@ -154,13 +156,13 @@ int yarelCommandFromhex(yarelInterp* interp, int, char** argv, void*) {
 int yarelCommandBit(yarelInterp* interp, int argc, char** argv, void*) {
     const char* w = argv[2];
     int64_t v;
-    if (has_prefix_nocase(w, '0', 'x')) v = hex_to_int64(w);
-    else if (has_prefix_nocase(w, '0', 'b')) v = binary_to_int64(w);
-    else if (has_prefix_nocase(w, '0', 'o')) v = octal_to_int64(w + 2);
-    else if (has_prefix_nocase(w, '&', 'h')) v = hex_to_int64(w);
-    else if (has_prefix_nocase(w, '&', 'b')) v = binary_to_int64(w);
-    else if (w[0] == '&') return kit::command_error(interp, "%s: Unknown type %s", argv[0], w);
-    else v = kit::read_atoi64(w);
+    switch (prefix_of_number(w)) {
+        case number_prefix::hex: v = hex_to_int64(w); break;
+        case number_prefix::binary: v = binary_to_int64(w); break;
+        case number_prefix::octal: v = octal_to_int64(w + 2); break;
+        case number_prefix::unknown: return kit::command_error(interp, "%s: Unknown type %s", argv[0], w);
+        default: v = kit::read_atoi64(w); break;
+    }
     int width = 64;
     // The last width word counts.
     for (int i = 3; i < argc; ++i) {

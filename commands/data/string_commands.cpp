@@ -440,12 +440,13 @@ int yarelCommandAsc(yarelInterp* interp, int, char** argv, void*) {
 int yarelCommandChr(yarelInterp* interp, int argc, char** argv, void*) {
     const char* code = argv[1];
     int64_t value;
-    if (code[0] == '0' && (code[1] == 'x' || code[1] == 'X')) value = hex_to_int32(code);
-    else if (code[0] == '0' && (code[1] == 'b' || code[1] == 'B')) value = binary_to_int64(code);
-    else if (code[0] == '0' && code[1] == 'o') value = octal_to_int64(code);
-    else if (code[0] == '&' && (code[1] == 'h' || code[1] == 'H')) value = hex_to_int32(code);
-    else if (code[0] == '&' && (code[1] == 'b' || code[1] == 'B')) value = binary_to_int64(code);
-    else value = kit::read_atoi(code);
+    switch (prefix_of_number(code)) {
+        case number_prefix::hex: value = hex_to_int32(code); break;
+        case number_prefix::binary: value = binary_to_int64(code); break;
+        // "0o" in lower case only; "0O" reads as decimal
+        case number_prefix::octal: value = code[1] == 'o' ? octal_to_int64(code) : kit::read_atoi(code); break;
+        default: value = kit::read_atoi(code); break;
+    }
     const int64_t offset = argc > 2 ? (kit::read_atoi(argv[2]) & 0xff) : 0;
     if (value > 255 - offset) return kit::command_error(interp, "%s: Overflow in '%s'", "chr", code);
     const char c = char(uint8_t(value + offset));

@@ -287,18 +287,12 @@ std::string value_or_empty(const char* v) { return v != nullptr ? std::string(v)
 int yarelReadInteger(const char* text, int64_t* out) {
     *out = 0;
     if (text == nullptr) return 0;
-    char c0 = text[0];
-    char c1 = c0 != 0 ? to_lower_ascii(text[1]) : '\0';
-    if ((c0 == '0' && c1 == 'x') || (c0 == '&' && c1 == 'h')) {
-        *out = hex_to_int64(text);
-    } else if ((c0 == '0' || c0 == '&') && c1 == 'b') {
-        *out = binary_to_int64(text);
-    } else if (c0 == '0' && c1 == 'o') {
-        *out = octal_to_int64(text);  // takes off the one prefix itself
-    } else if (c0 == '&') {
-        return 1;
-    } else {
-        *out = kit::read_atoi64(text);
+    switch (prefix_of_number(text)) {
+        case number_prefix::hex: *out = hex_to_int64(text); break;
+        case number_prefix::binary: *out = binary_to_int64(text); break;
+        case number_prefix::octal: *out = octal_to_int64(text); break;  // takes off the one prefix itself
+        case number_prefix::unknown: return 1;  // every other "&" text, not only "&" and a letter
+        case number_prefix::decimal: *out = kit::read_atoi64(text); break;
     }
     return 0;
 }

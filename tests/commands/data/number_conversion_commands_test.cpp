@@ -100,6 +100,8 @@ TEST(NumberConversionCommands, BitReversalOfEachWidth) {
         {"bit invert &h3 -8", 0, "192", nullptr},
         {"bit invert 0b11 -8", 0, "192", nullptr},
         {"bit invert 0o1 -8", 0, "128", nullptr},
+        {"bit invert 0O1 -8", 0, "128", nullptr},
+        {"bit invert &B11 -8", 0, "192", nullptr},
         {"bit invert 0010 -8", 0, "80", nullptr},
         {"bit invert -1 -32", 0, "4294967295", nullptr},
     });
@@ -112,6 +114,7 @@ TEST(NumberConversionCommands, BitReversalOfEachWidth) {
     expectErrorMessages({
         {"bit invert &q1", "bit: Unknown type &q1 at level 0 in root\r\n"},
         {"bit flip &q1", "bit: Unknown type &q1 at level 0 in root\r\n"},
+        {"bit invert &5", "bit: Unknown type &5 at level 0 in root\r\n"},
     });
     expectStatuses({{"bit invert", 6}});
 }

@@ -22,6 +22,7 @@
 #include "commands/system/console_commands.h"
 #include "commands/system/date_commands.h"
 #include "commands/data/dictionary_commands.h"
+#include "interp/commands/operators.h"
 #include "commands/data/stack_commands.h"
 #include "commands/data/text_store_commands.h"
 #include "commands/system/http_commands.h"
@@ -82,6 +83,8 @@ void yarelInstallCommandLibraries() {
     yarelHooks.dictToList = yarelDictToList;
     yarelMarkListReaders();
     yarelMarkDictReaders();
+    yarelMarkListEditors();
+    yarelMarkStepCommandsGapKeeping();
     yarelHooks.stackCommand = yarelCommandStack;
     yarelHooks.streamWrite = yarelStreamWrite;
     yarelHooks.structItem = yarelStructItem;

@@ -438,6 +438,7 @@ __attribute__((always_inline)) inline int call_handler(yarelInterp* interp, yare
     }
     yarelProcData* data = (flags & 1) && privdata ? static_cast<yarelProcData*>(privdata) : nullptr;
     if (data) yarelRetainProcData(data);
+    yarelGapBeforeHandler(handler);
     yarelKeepLentResult();
     ++handler_depth;
     int status;
@@ -559,6 +560,7 @@ __attribute__((noinline)) int dispatch_watched(yarelInterp* interp, yarelCmd* cm
     }
     if (pushed) yarelTraceStackPop();
     if (traced && !trace_to_file) {
+        yarelGapBeforeResultRead(interp);
         show_colour(13);
         printf("Retn %d (%d)> '%s' -> '%s'", counter, frame_level(interp), traced_name.c_str(),
                interp->result ? interp->result : "{}");
@@ -857,6 +859,7 @@ int command_value(yarelInterp* interp, const char* start, int32_t n, Value* valu
         return YAREL_OK;
     }
     int status = eval_range(interp, start, n, 0);
+    yarelGapBeforeResultRead(interp);
     if (status == YAREL_OK || status == YAREL_RETURN || status == YAREL_BREAK) {
         interp->last_code = status;
         value->borrow(result_or_empty(interp));
@@ -1309,13 +1312,23 @@ int yarelEval(yarelInterp* interp, const char* text, int16_t words_only) {
     YAREL_MARK_POSITION();
     if (!text || !*text) return YAREL_OK;
     size_t n = strlen(text);
-    return eval_range(interp, text, n > INT32_MAX ? INT32_MAX : (int32_t)n, words_only);
+    const int status = eval_range(interp, text, n > INT32_MAX ? INT32_MAX : (int32_t)n, words_only);
+    yarelGapBeforeResultRead(interp);
+    return status;
+}
+
+int yarelEvalLoopBody(yarelInterp* interp, const char* text) {
+    if (!text || !*text) return YAREL_OK;
+    size_t n = strlen(text);
+    return eval_range(interp, text, n > INT32_MAX ? INT32_MAX : (int32_t)n, 0);
 }
 
 int yarelEvalText(yarelInterp* interp, const char* text, size_t length) {
     if (!text || !length) return yarelEval(interp, text, 0);
     YAREL_MARK_POSITION();
-    return eval_range(interp, text, length > INT32_MAX ? INT32_MAX : (int32_t)length, 0);
+    const int status = eval_range(interp, text, length > INT32_MAX ? INT32_MAX : (int32_t)length, 0);
+    yarelGapBeforeResultRead(interp);
+    return status;
 }
 
 namespace {

@@ -18,6 +18,10 @@ int yarelEval(yarelInterp* interp, const char* text, int16_t words_only);
 // yarelEval of text (not words only) whose length is known: the length
 // characters at text, which end there with a terminator.
 int yarelEvalText(yarelInterp* interp, const char* text, size_t length);
+// yarelEval for the body of a loop, whose result the loop drops unread when
+// it goes on: a result lent from a value edited in place with a gap (see
+// interp/value_cache.h) is left lent rather than made contiguous.
+int yarelEvalLoopBody(yarelInterp* interp, const char* text);
 
 // Runs one command given as its words, with exactly the effects of
 // yarelEval on the text that joins them with single blanks, for words that

@@ -35,8 +35,10 @@ void reset_value_cache(yarelValueCacheState& v) {
     // A result still lent becomes its interpreter's own copy first.
     yarelResetValueCaches();
     std::vector<yarelReadOnlyCommand> readers = std::move(v.read_only);
+    std::vector<yarelCmdHandler> gap_keepers = std::move(v.gap_keepers);
     renew(v);
     v.read_only = std::move(readers);
+    v.gap_keepers = std::move(gap_keepers);
 }
 
 void reset_variables(yarelVariableState& v) {

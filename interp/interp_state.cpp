@@ -176,6 +176,7 @@ int yarelSetResult(yarelInterp* interp, const char* text, int len) {
 }
 
 const char* yarelResultText(const yarelInterp* interp) {
+    yarelGapBeforeResultRead(interp);
     return interp && interp->result ? interp->result : "";
 }
 

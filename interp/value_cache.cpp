@@ -7,6 +7,7 @@
 
 #include "interp/interp_layer_state.h"
 #include "interp/list_text.h"
+#include "interp/variables.h"
 #include "platform/heap_blocks.h"
 #include "support/heap_strings.h"
 
@@ -37,8 +38,36 @@ bool same_value(const IndexedValue& v, const char* val, size_t len) {
     return memcmp(v.head, val, a) == 0 && memcmp(v.tail, val + len - a, a) == 0;
 }
 
-// Fills index with the n elements of items (a split result, freed here).
-void pack_elements(yarelListIndex* index, char** items, int n);
+void note_ends(IndexedValue& v, const char* val, size_t len) {
+    size_t a = len < 8 ? len : 8;
+    memcpy(v.head, val, a);
+    memcpy(v.tail, val + len - a, a);
+}
+
+// Makes the gapped value's text contiguous again. A block that is no longer
+// the variable's, or whose terminators are gone, was replaced or written
+// behind the gap's back: the gap is forgotten without touching it.
+void close_gap() {
+    yarelVar* var = state.gap_var;
+    if (!var) return;
+    state.gap_var = nullptr;
+    char* b = state.gap_block;
+    state.gap_block = nullptr;
+    const size_t len = state.gap_text_len, at = state.gap_at, gap = state.gap_len;
+    if (var->val != b || platform_heap_block_size(b) < len + gap + 1 || b[len + gap] != '\0' ||
+        (gap > 0 && b[at] != '\0')) {
+        if (state.layout_of.val == b) {
+            state.layout_of.val = nullptr;
+            state.layout.reset();
+        }
+        return;
+    }
+    if (gap > 0) memmove(b + at, b + at + gap, len - at + 1);
+    if (state.layout && state.layout_of.val == b) {
+        state.layout_of.len = len;
+        note_ends(state.layout_of, b, len);
+    }
+}
 
 // One element of the split written straight into the index.
 void add_element(void* context, const char* element, size_t length, bool is_null) {
@@ -63,22 +92,14 @@ std::unique_ptr<yarelListIndex> build_index(const char* text) {
     return index;
 }
 
-void pack_elements(yarelListIndex* index, char** items, int n) {
-    if (n < 0) n = 0;
-    index->count = n;
-    size_t total = 0;
-    for (int i = 0; i < n; ++i) total += (items[i] ? strlen(items[i]) : 0) + 1;
-    index->pool.reserve(total);
-    index->offsets.reserve((size_t)n + 1);
-    index->null_slot.reserve((size_t)n);
-    for (int i = 0; i < n; ++i) {
-        index->offsets.push_back((uint32_t)index->pool.size());
-        index->null_slot.push_back(items[i] ? 0 : 1);
-        if (items[i]) index->pool += items[i];
-        index->pool += '\0';
-    }
+// One element of the general splitter written straight into the index.
+void add_tcl_element(void* context, const char* element, size_t length) {
+    yarelListIndex* index = static_cast<yarelListIndex*>(context);
     index->offsets.push_back((uint32_t)index->pool.size());
-    argv_free(&items, n);
+    index->null_slot.push_back(0);
+    index->pool.append(element, length);
+    index->pool += '\0';
+    index->count++;
 }
 
 }  // namespace
@@ -157,6 +178,7 @@ const yarelListIndex* yarelCachedListIndex(const char* text) {
 // The lent result becomes a copy of its own (the value block is about to
 // change or go).
 void copy_lent_result() {
+    if (state.lent_block && state.lent_block == state.gap_block) close_gap();
     yarelInterp* interp = state.lent_interp;
     state.lent_interp = nullptr;
     state.lent_block = nullptr;
@@ -171,6 +193,8 @@ void copy_lent_result() {
     }
     interp->result = copy;
 }
+
+static bool gap_holds(const char* block) { return state.gap_var && block && block == state.gap_block; }
 
 void yarelKeepLentResult() {
     if (state.lent_interp) copy_lent_result();
@@ -220,16 +244,48 @@ const yarelDictIndex* yarelKeptDictIndex(const char* text) {
         if (k.text.data() != text || k.text.size() != len) continue;
         if (!k.index) {
             auto index = std::make_unique<yarelDictIndex>();
-            char** items = nullptr;
-            int n = TclTokenised3(text, &items, 0);
-            pack_elements(&index->elements, items, n);
-            for (int32_t i = 0; i + 1 < index->elements.count; i += 2)
-                index->first.emplace(std::string_view(index->elements.at(i), index->elements.length(i)), i);
+            // The elements TclTokenised3 gives, written straight into the
+            // index (a null slot reads as the empty text).
+            index->elements.pool.reserve(len + 1);
+            yarelEachTclElement(text, add_tcl_element, &index->elements);
+            index->elements.offsets.push_back((uint32_t)index->elements.pool.size());
+            size_t slots = 16;
+            while (slots < (size_t)index->elements.count + 16) slots *= 2;
+            index->slots.assign(slots, 0);
+            for (int32_t i = 0; i + 1 < index->elements.count; i += 2) index->add_key(i);
             k.index = std::move(index);
         }
         return k.index.get();
     }
     return nullptr;
+}
+
+int32_t yarelDictIndex::find_first(std::string_view key) const {
+    if (slots.empty()) return -1;
+    const size_t mask = slots.size() - 1;
+    for (size_t at = std::hash<std::string_view>{}(key) & mask;; at = (at + 1) & mask) {
+        const uint32_t slot = slots[at];
+        if (slot == 0) return -1;
+        const int32_t place = (int32_t)(slot - 1);
+        if (elements.length(place) == key.size() && memcmp(elements.at(place), key.data(), key.size()) == 0)
+            return place;
+    }
+}
+
+void yarelDictIndex::add_key(int32_t place) {
+    // At most half the slots fill (one key per two elements), so a free
+    // slot is always found.
+    const std::string_view key(elements.at(place), elements.length(place));
+    const size_t mask = slots.size() - 1;
+    for (size_t at = std::hash<std::string_view>{}(key) & mask;; at = (at + 1) & mask) {
+        const uint32_t slot = slots[at];
+        if (slot == 0) {
+            slots[at] = (uint32_t)place + 1;
+            return;
+        }
+        const int32_t other = (int32_t)(slot - 1);
+        if (elements.length(other) == key.size() && memcmp(elements.at(other), key.data(), key.size()) == 0) return;
+    }
 }
 
 void yarelListLayout::resized(int32_t i, int64_t delta) {
@@ -250,7 +306,9 @@ void yarelListLayout::resized(int32_t i, int64_t delta) {
 
 std::unique_ptr<yarelListLayout> yarelTakeListLayout(const char* val, size_t len) {
     if (!val || !state.on || !state.layout) return nullptr;
-    const bool same = same_value(state.layout_of, val, len);
+    // A gapped value changes only through lset's own path.
+    const bool same = gap_holds(val) ? state.layout_of.val == val && state.layout_of.len == len
+                                     : same_value(state.layout_of, val, len);
     state.layout_of.val = nullptr;
     if (!same) {
         state.layout.reset();
@@ -264,14 +322,106 @@ void yarelKeepListLayout(const char* val, size_t len, std::unique_ptr<yarelListL
     IndexedValue& v = state.layout_of;
     v.val = val;
     v.len = len;
-    size_t a = len < 8 ? len : 8;
-    memcpy(v.head, val, a);
-    memcpy(v.tail, val + len - a, a);
+    // The ends of a gapped text are noted when the gap closes.
+    if (!gap_holds(val)) note_ends(v, val, len);
     state.layout = std::move(layout);
+}
+
+yarelVar* yarelValueGapVar() { return state.gap_var; }
+
+void yarelCloseValueGap() { close_gap(); }
+
+void yarelCloseValueGapOf(const yarelVar* var) {
+    if (var && var == state.gap_var && state.gap_kept_lookups == 0) close_gap();
+}
+
+void yarelKeepGapForLookupBegin() { state.gap_kept_lookups++; }
+
+void yarelKeepGapForLookupEnd() {
+    if (state.gap_kept_lookups > 0) state.gap_kept_lookups--;
+}
+
+bool yarelGapTextLength(const yarelVar* var, size_t* len) {
+    if (!var || var != state.gap_var || var->val != state.gap_block) return false;
+    *len = state.gap_text_len;
+    return true;
+}
+
+void yarelMarkGapKeepingCommand(yarelCmdHandler handler) {
+    for (yarelCmdHandler h : state.gap_keepers)
+        if (h == handler) return;
+    state.gap_keepers.push_back(handler);
+}
+
+void yarelGapBeforeHandler(yarelCmdHandler handler) {
+    if (!state.gap_var) return;
+    for (yarelCmdHandler h : state.gap_keepers)
+        if (h == handler) return;
+    close_gap();
+}
+
+void yarelGapBeforeResultRead(const yarelInterp* interp) {
+    if (state.gap_var && interp && interp->result && interp->result == state.gap_block) close_gap();
+}
+
+bool yarelSpliceValueWithGap(yarelVar* var, size_t len, size_t from, size_t to, const char* piece, size_t n) {
+    if (!var || !var->val || !state.on || from > to || to > len) return false;
+    if (state.lent_block && state.lent_block == var->val) copy_lent_result();
+    if (state.gap_var != var || state.gap_block != var->val) {
+        close_gap();
+        // The value is about to change: what is remembered of it goes.
+        yarelValueChanged(var->val);
+        const size_t cap = platform_heap_block_size(var->val);
+        if (cap < len + 1 || var->val[len] != '\0') return false;
+        state.gap_var = var;
+        state.gap_block = var->val;
+        state.gap_text_len = len;
+        state.gap_at = len;
+        state.gap_len = cap - len - 1;
+        var->val[cap - 1] = '\0';
+    }
+    char* b = var->val;
+    const size_t gap = state.gap_len;
+    // The gap moves to the end of the replaced piece: only the bytes between
+    // the last edit and this one move.
+    if (to > state.gap_at) memmove(b + state.gap_at, b + state.gap_at + gap, to - state.gap_at);
+    else if (to < state.gap_at) memmove(b + to + gap, b + to, state.gap_at - to);
+    state.gap_at = to;
+    const size_t room = gap + (to - from);
+    const size_t new_len = len - (to - from) + n;
+    size_t new_gap;
+    if (n <= room) {
+        memcpy(b + from, piece, n);
+        new_gap = room - n;
+    } else {
+        // A larger block with room to spare, so that growing edits move the
+        // whole text only now and then.
+        const size_t cap = new_len + 1 + new_len / 4 + 64;
+        char* grown = static_cast<char*>(malloc(cap));
+        if (!grown) {
+            close_gap();
+            return false;
+        }
+        new_gap = cap - new_len - 1;
+        memcpy(grown, b, from);
+        memcpy(grown + from, piece, n);
+        memcpy(grown + from + n + new_gap, b + to + gap, len - to + 1);
+        if (state.layout_of.val == b) state.layout_of.val = grown;
+        free(b);
+        var->val = grown;
+        state.gap_block = grown;
+        b = grown;
+    }
+    state.gap_at = from + n;
+    state.gap_len = new_gap;
+    state.gap_text_len = new_len;
+    if (new_gap > 0) b[from + n] = '\0';
+    return true;
 }
 
 void yarelDropValueCache(const char* val) {
     if (!val) return;
+    if (gap_holds(val)) close_gap();
     if (val == state.lent_block) copy_lent_result();
     if (state.layout && state.layout_of.val == val) {
         state.layout_of.val = nullptr;
@@ -284,6 +434,8 @@ void yarelDropValueCache(const char* val) {
 }
 
 void yarelResetValueCaches() {
+    close_gap();
+    state.gap_kept_lookups = 0;
     if (state.lent_interp) copy_lent_result();
     state.layout_of.val = nullptr;
     state.layout.reset();

@@ -45,10 +45,15 @@ struct yarelListIndex {
 
 // The key index of a dictionary text: its elements as TclTokenised3 gives
 // them and, for each key (an element at an even place), the place of its
-// first occurrence.
+// first occurrence, in an open table of places (a power of two of slots,
+// each the place plus one, 0 for none) probed from the key's hash.
 struct yarelDictIndex {
     yarelListIndex elements;
-    std::unordered_map<std::string_view, int32_t> first;
+    std::vector<uint32_t> slots;
+    // The place of the first occurrence of key, or -1.
+    int32_t find_first(std::string_view key) const;
+    // Records place as key's first occurrence unless the key has one.
+    void add_key(int32_t place);
 };
 
 // Texts written from a value block's data (a dictionary variable's table,
@@ -125,6 +130,45 @@ struct yarelListLayout {
 std::unique_ptr<yarelListLayout> yarelTakeListLayout(const char* val, size_t len);
 // Keeps layout for the value block val of length len.
 void yarelKeepListLayout(const char* val, size_t len, std::unique_ptr<yarelListLayout> layout);
+
+// A list value edited in place with a gap: a run of lset edits moving
+// through a long list would move the rest of the text on every edit that
+// changes an element's length, so the value's block keeps a gap at the last
+// edit instead (the text before it, unused bytes, then the rest of the text
+// and its terminator; a terminator also starts the gap). Only lset's own
+// in-place path reads such a block: the gap closes, the text becoming
+// contiguous again, before anything else can reach the value or the result
+// lent from it. Looking the variable up closes it (yarelFindVarInFrame and
+// the other lookups), and so do changing, measuring or freeing the value
+// (yarelDropValueCache, yarelValueLength), running any command but the
+// handlers marked with yarelMarkGapKeepingCommand, reading a lent result out
+// of a bracketed command or yarelEval, and emptying the caches.
+//
+// The variable whose value has a gap, or null.
+yarelVar* yarelValueGapVar();
+// Closes the gap (when there is one).
+void yarelCloseValueGap();
+// Closes the gap when var holds it, unless a lookup for an edit keeps it.
+void yarelCloseValueGapOf(const yarelVar* var);
+// Lookups between begin and end (lset's own) leave the gap as it is.
+void yarelKeepGapForLookupBegin();
+void yarelKeepGapForLookupEnd();
+// The length of the text of var when var holds the gap (else false).
+bool yarelGapTextLength(const yarelVar* var, size_t* len);
+// A command handler that may run while a gap stays: it reaches variables
+// only through the lookups and leaves the result alone but for its own.
+void yarelMarkGapKeepingCommand(yarelCmdHandler handler);
+// Called before a handler runs: closes the gap unless handler keeps it.
+void yarelGapBeforeHandler(yarelCmdHandler handler);
+// Called when an evaluation hands its result to a reader: closes the gap
+// when the result is lent from the gapped value.
+void yarelGapBeforeResultRead(const yarelInterp* interp);
+// Replaces the bytes [from, to) of var's text (len bytes, with or without a
+// gap) with the n bytes of piece, leaving the gap after the new piece; the
+// block grows with room to spare when the gap is too small. False when
+// memory runs out (the gap is then closed and the value unchanged). The
+// caller checks that var is a plain variable without links.
+bool yarelSpliceValueWithGap(yarelVar* var, size_t len, size_t from, size_t to, const char* piece, size_t n);
 
 // Drops whatever is remembered about the value block at val (called before
 // a value is written in place, moved or freed).

@@ -61,4 +61,15 @@ struct yarelValueCacheState {
     // The result lent from a value block, if any.
     yarelInterp* lent_interp = nullptr;
     const char* lent_block = nullptr;
+    // The value with a gap, if any: its variable and block, the length of
+    // its text, and the gap_len unused bytes at gap_at.
+    yarelVar* gap_var = nullptr;
+    char* gap_block = nullptr;
+    size_t gap_text_len = 0;
+    size_t gap_at = 0;
+    size_t gap_len = 0;
+    int gap_kept_lookups = 0;
+    // The commands marked as keeping a gap when the command libraries were
+    // installed; the reset keeps them, as it keeps the readers.
+    std::vector<yarelCmdHandler> gap_keepers;
 };

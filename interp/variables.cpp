@@ -440,6 +440,7 @@ void yarelValueChanged(const char* val) { forget_length(val); }
 
 size_t yarelValueLength(const yarelVar* var) {
     if (!var || !var->val) return 0;
+    yarelCloseValueGapOf(var);
     size_t len;
     if (known_length(var->val, &len)) return len;
     len = strlen(var->val);
@@ -522,6 +523,23 @@ int yarelCountLinksTo(const yarelVar* var) {
     return it == reg.end() ? 0 : static_cast<int>(it->second.size());
 }
 
+yarelVar* yarelFindVarInFrame(yarelCallFrame* frame, const char* name) {
+    if (!frame || !name) return nullptr;
+    const char first = name[0];
+    for (yarelVar* v = frame->vars; v; v = v->next) {
+        const char* a = v->name;
+        if (!a || a[0] != first) continue;
+        // Names are short: compared here rather than by a call.
+        const char* b = name;
+        while (*a && *a == *b) ++a, ++b;
+        if (*a == *b) {
+            yarelCloseValueGapOf(v);
+            return v;
+        }
+    }
+    return nullptr;
+}
+
 // ----------------------------------------------------------------- lookup ---
 
 yarelVar* yarelGetVar(yarelInterp* interp, const char* name, int level) {
@@ -565,6 +583,7 @@ yarelVar* yarelGetVarGlob(yarelInterp* interp, const char* pattern, int nocase, 
         }
         for (yarelVar* v = frame ? frame->vars : nullptr; v; v = v->next) {
             if (v->name && wildcard_match(v->name, pattern, nocase != 0 ? 1 : 0)) {
+                yarelCloseValueGapOf(v);
                 refresh_link(interp, v);
                 return v;
             }

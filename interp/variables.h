@@ -95,20 +95,7 @@ void yarelValueChanged(const char* val);
 // Number of links that now point at var (for tests and introspection).
 int yarelCountLinksTo(const yarelVar* var);
 // Finds a variable by exact name in one frame (no link refresh), or null.
-// Done in line: every read of a variable starts here.
-__attribute__((always_inline)) inline yarelVar* yarelFindVarInFrame(yarelCallFrame* frame, const char* name) {
-    if (!frame || !name) return nullptr;
-    const char first = name[0];
-    for (yarelVar* v = frame->vars; v; v = v->next) {
-        const char* a = v->name;
-        if (!a || a[0] != first) continue;
-        // Names are short: compared here rather than by a call.
-        const char* b = name;
-        while (*a && *a == *b) ++a, ++b;
-        if (*a == *b) return v;
-    }
-    return nullptr;
-}
+yarelVar* yarelFindVarInFrame(yarelCallFrame* frame, const char* name);
 
 // The program text last loaded by `load` (answered by util -source), and the
 // path of the script last run (current_script_path, answered by util

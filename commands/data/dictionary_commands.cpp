@@ -181,9 +181,9 @@ int lookup_path(const char* text, char** keys, int nkeys, std::string* value, co
         const int32_t count = index->elements.count;
         if (count == 1) return 1;
         if (count % 2 != 0) return 2;
-        auto it = index->first.find(std::string_view(keys[0]));
-        if (it == index->first.end()) return 1;
-        current.assign(index->elements.at(it->second + 1), index->elements.length(it->second + 1));
+        const int32_t place = index->find_first(std::string_view(keys[0]));
+        if (place < 0) return 1;
+        current.assign(index->elements.at(place + 1), index->elements.length(place + 1));
         k = 1;
     } else {
         current = text ? text : "";

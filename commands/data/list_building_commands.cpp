@@ -260,6 +260,10 @@ void extend_layout(yarelVar* var, std::unique_ptr<yarelListLayout> layout, size_
     yarelKeepListLayout(var->val, at, std::move(layout));
 }
 
+// Lists from this length on keep a gap at the last edit (their result is
+// lent, not copied).
+constexpr size_t kGapFrom = 4096;
+
 // lset of one index word on a plain variable of canonical list text, done
 // in place: true with *status set when it was done, false when lset must
 // take the general way (nothing changed).
@@ -267,8 +271,13 @@ bool lset_in_place(yarelInterp* interp, yarelVar* var, const char* index_word, c
     if (!yarelValueCachesOn() || var->type != YAREL_VAR_AUTO || var->parent || var->is_pointer || !var->val ||
         yarelCountLinksTo(var) != 0)
         return false;
-    const size_t len = yarelValueLength(var);
+    // A value edited here before may still have its gap (its text is read
+    // through the layout alone until the gap closes).
+    size_t len;
+    const bool gapped = yarelGapTextLength(var, &len);
+    if (!gapped) len = yarelValueLength(var);
     std::unique_ptr<yarelListLayout> layout = yarelTakeListLayout(var->val, len);
+    if (!layout && gapped) yarelCloseValueGap();
     if (!layout) layout = layout_of_text(var->val, len);
     if (!layout) return false;
     const int32_t count = layout->count();
@@ -284,19 +293,35 @@ bool lset_in_place(yarelInterp* interp, yarelVar* var, const char* index_word, c
             if (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n' || *c == '{' || *c == '"') return false;
         index = kit::read_atol(index_word);
     }
-    if (index < 0 || index >= count) return false;
+    if (index < 0 || index >= count) {
+        yarelKeepListLayout(var->val, len, std::move(layout));
+        return false;
+    }
     const int32_t i = static_cast<int32_t>(index);
     std::string piece;
     canonical_piece(*value ? value : "{}", piece);
-    if (!stands_alone(piece, *value ? value : "{}")) return false;
+    if (!stands_alone(piece, *value ? value : "{}")) {
+        yarelKeepListLayout(var->val, len, std::move(layout));
+        return false;
+    }
     const size_t from = layout->start(i);
     const size_t to = i + 1 < count ? layout->start(i + 1) - 1 : len;
-    if (!yarelSpliceValue(var, from, to - from, piece.data(), piece.size())) return false;
+    // A long list (its result is lent) keeps a gap at the edit; a short one
+    // is written contiguous at once.
+    const size_t n = len - (to - from) + piece.size();
+    const bool gap = len >= kGapFrom && n >= kGapFrom && var->size <= 0 &&
+                     yarelSpliceValueWithGap(var, len, from, to, piece.data(), piece.size());
+    if (!gap) {
+        yarelCloseValueGap();
+        if (!yarelSpliceValue(var, from, to - from, piece.data(), piece.size())) return false;
+    }
     var->changed = 1;
     layout->resized(i, static_cast<int64_t>(piece.size()) - static_cast<int64_t>(to - from));
-    const size_t n = yarelValueLength(var);
     yarelKeepListLayout(var->val, n, std::move(layout));
-    if (!yarelLendResult(interp, var->val, n)) yarelSetResult(interp, var->val, static_cast<int>(n));
+    if (!yarelLendResult(interp, var->val, n)) {
+        yarelCloseValueGap();
+        yarelSetResult(interp, var->val, static_cast<int>(n));
+    }
     *status = YAREL_OK;
     return true;
 }
@@ -318,7 +343,12 @@ int yarelCommandLSet(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     kit::set_result(interp, "");
     const char* name = argv[1];
+    // The in-place edit reads a gapped value through its layout: its lookup
+    // leaves the gap open.
+    if (argc == 4) yarelKeepGapForLookupBegin();
     yarelVar* var = yarelGetVar(interp, name, -1);
+    if (argc == 4) yarelKeepGapForLookupEnd();
+    if (var && (var->type != YAREL_VAR_AUTO || argc != 4 || !*argv[2])) yarelCloseValueGapOf(var);
     if (!var) {
         if (set_var(interp, name, "", 0) != 0 || !(var = yarelGetVar(interp, name, -1))) return YAREL_ERROR;
     } else if (var->type != YAREL_VAR_AUTO) {
@@ -328,6 +358,7 @@ int yarelCommandLSet(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc == 3 || !*argv[2]) return set_var(interp, name, argv[argc == 3 ? 2 : 3], 0) ? YAREL_ERROR : YAREL_OK;
     int in_place = YAREL_OK;
     if (argc == 4 && lset_in_place(interp, var, argv[2], argv[3], &in_place)) return in_place;
+    yarelCloseValueGapOf(var);
 
     std::string index_text = argv[2];
     for (int i = 3; i < argc - 1; i++) index_text.append(" ").append(argv[i]);
@@ -504,6 +535,8 @@ int yarelCommandLReverse(yarelInterp* interp, int, char** argv, void*) {
 }
 
 }  // namespace
+
+void yarelMarkListEditors() { yarelMarkGapKeepingCommand(yarelCommandLSet); }
 
 const yarelCommandSpec yarelListBuildCommands[] = {
     {"list", yarelCommandList, 1, -1},

@@ -5,3 +5,6 @@
 #include "interp/yarel_records.h"
 
 extern const yarelCommandSpec yarelListBuildCommands[];
+// Marks lset as a command that may run while a value it edited in place
+// keeps its gap (interp/value_cache.h).
+void yarelMarkListEditors();

@@ -124,13 +124,36 @@ int yarelCommandJoin(yarelInterp* interp, int argc, char** argv, void*) {
         int count = 0;
     } joined;
     joined.separator = argc > 2 && argv[2][0] ? argv[2] : " ";
-    joined.out.reserve(strlen(argv[1]) + 16);
+    const size_t length = strlen(argv[1]);
+    joined.out.reserve(length + 16);
+    if (!strpbrk(argv[1], "\"\\{[\t\r\n")) {
+        // Plain words between blanks: each run of blanks between two words
+        // becomes one separator.
+        const size_t separator_length = strlen(joined.separator);
+        const char* p = argv[1];
+        const char* const end = p + length;
+        while (p < end) {
+            while (p < end && *p == ' ') p++;
+            if (p == end) break;
+            const char* word_end = static_cast<const char*>(memchr(p, ' ', static_cast<size_t>(end - p)));
+            if (!word_end) word_end = end;
+            if (joined.count++ > 0) joined.out.append(joined.separator, separator_length);
+            joined.out.append(p, static_cast<size_t>(word_end - p));
+            p = word_end;
+        }
+        kit::set_result(interp, joined.out);
+        return YAREL_OK;
+    }
     // Each element is written as the splitter hands it over.
-    yarelEachTclElement(argv[1], [](void* context, const char* e, size_t) {
+    yarelEachTclElement(argv[1], [](void* context, const char* e, size_t n) {
         Joined& j = *static_cast<Joined*>(context);
         if (j.count++ > 0) j.out += j.separator;
-        if (e[0] != '{' || !strcmp(e, "{}")) {
-            join_piece(j.out, e);
+        if (e[0] != '{') {
+            j.out.append(e, n);
+            return;
+        }
+        if (n == 2 && e[1] == '}') {
+            j.out += ' ';
             return;
         }
         // An element that begins with a brace is split once more.
@@ -195,15 +218,28 @@ int split_characters(yarelInterp* interp, const char* text, const char* array) {
 int split_into_list(yarelInterp* interp, const char* text, const char* chars) {
     std::string out;
     out.reserve(strlen(text) + 16);
+    // What each character is: 1 ends a piece (one of chars, or the end of
+    // the text), 2 a blank or tab inside a piece.
+    unsigned char kind[256] = {};
+    kind[static_cast<unsigned char>(' ')] = 2;
+    kind[static_cast<unsigned char>('\t')] = 2;
+    for (const char* c = chars; *c; ++c) kind[static_cast<unsigned char>(*c)] = 1;
+    kind[0] = 1;
     int count = 0;
     const char* start = text;
+    bool blank = false;
     for (const char* p = text;; ++p) {
-        if (*p != 0 && !char_in_set(*p, chars)) continue;
+        const unsigned char k = kind[static_cast<unsigned char>(*p)];
+        if (k == 0) continue;
+        if (k == 2) {
+            blank = true;
+            continue;
+        }
         if (count++ > 0) out += ' ';
         const size_t n = static_cast<size_t>(p - start);
         if (n == 0) {
             out += "{}";
-        } else if (memchr(start, ' ', n) || memchr(start, '\t', n)) {
+        } else if (blank) {
             out += '{';
             out.append(start, n);
             out += '}';
@@ -212,6 +248,7 @@ int split_into_list(yarelInterp* interp, const char* text, const char* chars) {
         }
         if (*p == 0) break;
         start = p + 1;
+        blank = false;
     }
     if (count == 1) kit::set_result(interp, text);
     else yarelSetResult(interp, out.data(), static_cast<int>(out.size()));

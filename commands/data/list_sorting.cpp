@@ -1,10 +1,12 @@
 #include "commands/data/list_sorting.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "interp/command_kit.h"
 #include "interp/interp_state.h"
@@ -28,6 +30,44 @@ int compare_reals(double x, double y) {
     return 0;
 }
 
+// An element with its number read once: qsort of these records makes the
+// same comparisons, with the same outcomes, as qsort of the elements with a
+// comparison that reads both numbers every time, so the order (ties too)
+// is the same.
+template <typename Key>
+struct Keyed {
+    Key key;
+    char* text;
+};
+
+template <typename Key, int (*Compare)(Key, Key)>
+int compare_keyed(const void* a, const void* b) {
+    return Compare(static_cast<const Keyed<Key>*>(a)->key, static_cast<const Keyed<Key>*>(b)->key);
+}
+
+template <typename Key, int (*Compare)(Key, Key)>
+int compare_keyed_desc(const void* a, const void* b) {
+    return compare_keyed<Key, Compare>(b, a);
+}
+
+int compare_integers(int64_t x, int64_t y) { return x < y ? -1 : (x > y ? 1 : 0); }
+
+// Sorts the n elements by the number read from each with read_key.
+template <typename Key, int (*Compare)(Key, Key)>
+bool sort_by_number(char** elements, int n, bool ascending, Key (*read_key)(const char*)) {
+    Keyed<Key>* keyed = static_cast<Keyed<Key>*>(malloc(static_cast<size_t>(n) * sizeof(Keyed<Key>)));
+    if (!keyed) return false;
+    for (int i = 0; i < n; i++) keyed[i] = {read_key(elements[i]), elements[i]};
+    qsort(keyed, static_cast<size_t>(n), sizeof(Keyed<Key>),
+          ascending ? compare_keyed<Key, Compare> : compare_keyed_desc<Key, Compare>);
+    for (int i = 0; i < n; i++) elements[i] = keyed[i].text;
+    free(keyed);
+    return true;
+}
+
+int64_t integer_key(const char* text) { return kit::read_strtoll(text ? text : ""); }
+double real_key(const char* text) { return strtod(text ? text : "", nullptr); }
+
 }  // namespace
 
 int yarelSortCompareInt(const void* a, const void* b) {
@@ -48,22 +88,25 @@ int yarelSortCompareRealDesc(const void* a, const void* b) { return yarelSortCom
 
 char* yarelSortList(const char* text, int16_t order, int16_t nocase, int16_t integer, int16_t real) {
     if (!text || !*text) return nullptr;
-    char** elements = nullptr;
-    int count = yarelSplitList(text, &elements, nullptr, 0, 0);
-    if (count <= 0 || !elements) {
-        argv_free(&elements, count > 0 ? count : 0);
-        return nullptr;
-    }
-    // Empty elements take no part, whatever the splitter gave for them.
-    int kept = 0;
-    for (int i = 0; i < count; i++) {
-        if (elements[i] && *elements[i]) {
-            elements[kept++] = elements[i];
-        } else {
-            free(elements[i]);
-        }
-    }
-    for (int i = kept; i < count; i++) elements[i] = nullptr;
+    // The elements of the list splitter, in one block, each terminated;
+    // empty elements take no part, whatever the splitter gave for them.
+    struct Split {
+        std::string pool;
+        std::vector<size_t> starts;
+    } split;
+    split.pool.reserve(strlen(text) + 1);
+    yarelEachListElement(text, [](void* context, const char* element, size_t length, bool) {
+        if (length == 0) return;
+        Split& s = *static_cast<Split*>(context);
+        s.starts.push_back(s.pool.size());
+        s.pool.append(element, length);
+        s.pool += '\0';
+    }, &split, nullptr);
+    const int kept = static_cast<int>(split.starts.size());
+    if (kept == 0) return nullptr;
+    std::vector<char*> element_list(split.starts.size());
+    for (size_t i = 0; i < split.starts.size(); i++) element_list[i] = &split.pool[split.starts[i]];
+    char** elements = element_list.data();
 
     const bool ascending = order == 1;
     int (*compare)(const void*, const void*);
@@ -71,7 +114,10 @@ char* yarelSortList(const char* text, int16_t order, int16_t nocase, int16_t int
     else if (real) compare = ascending ? yarelSortCompareReal : yarelSortCompareRealDesc;
     else if (nocase) compare = ascending ? compare_strings_nocase_asc : compare_strings_nocase_desc;
     else compare = ascending ? compare_strings_asc : compare_strings_desc;
-    if (kept > 1) qsort(elements, static_cast<size_t>(kept), sizeof(char*), compare);
+    bool sorted = kept <= 1;
+    if (!sorted && integer) sorted = sort_by_number<int64_t, compare_integers>(elements, kept, ascending, integer_key);
+    else if (!sorted && real) sorted = sort_by_number<double, compare_reals>(elements, kept, ascending, real_key);
+    if (!sorted) qsort(elements, static_cast<size_t>(kept), sizeof(char*), compare);
 
     // Written in one buffer and copied once, so the text costs its length.
     std::string joined;
@@ -82,8 +128,6 @@ char* yarelSortList(const char* text, int16_t order, int16_t nocase, int16_t int
         joined += elements[i];
         if (brace) joined += '}';
     }
-    argv_free(&elements, count);
-    if (kept == 0) return nullptr;
     char* out = nullptr;
     strcat_dynamic(&out, joined.c_str(), 0);
     return out;

@@ -21,6 +21,7 @@
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/options.h"
+#include "interp/value_cache.h"
 #include "interp/variables.h"
 #include "platform/runtime.h"
 #include "support/hash_table.h"
@@ -84,7 +85,8 @@ int yarelCommandFor(yarelInterp* interp, int, char** argv, void*) {
     }
     // The body runs once before the condition is first tested.
     for (;;) {
-        int st = yarelEval(interp, body, 0);
+        int st = yarelEvalLoopBody(interp, body);
+        if (st == 3 || (st != 0 && st != 4)) yarelGapBeforeResultRead(interp);
         if (st == 3) return 0;
         if (st != 0 && st != 4) return st;
         if (yarelEval(interp, next, 0) != 0) {
@@ -121,7 +123,8 @@ int yarelCommandWhile(yarelInterp* interp, int, char** argv, void*) {
             free(value);
             if (stop) return 0;
         }
-        int st = yarelEval(interp, body, 0);
+        int st = yarelEvalLoopBody(interp, body);
+        if (st == 3 || (st != 0 && st != 4)) yarelGapBeforeResultRead(interp);
         if (st == 3) return 0;
         if (st != 0 && st != 4) return st;
     }
@@ -272,19 +275,25 @@ int yarelCommandForeach(yarelInterp* interp, int argc, char** argv, void*) {
         return 1;
     }
 
+    // The values of a pair are the elements the list splitter gives (a
+    // null slot read as the empty text), kept in one block, each terminated.
     struct Pair {
         char** vars = nullptr;
         int nvars = 0;
-        char** values = nullptr;
+        std::string pool;
+        std::vector<size_t> starts;
         int nvalues = 0;
         int pos = 0;
     };
     std::vector<Pair> pairs((size_t)(list_words / 2));
     auto release = [&]() {
-        for (Pair& p : pairs) {
-            argv_free(&p.vars, p.nvars);
-            argv_free(&p.values, p.nvalues);
-        }
+        for (Pair& p : pairs) argv_free(&p.vars, p.nvars);
+    };
+    auto add_value = [](void* context, const char* element, size_t length, bool) {
+        Pair& p = *static_cast<Pair*>(context);
+        p.starts.push_back(p.pool.size());
+        p.pool.append(element, length);
+        p.pool += '\0';
     };
 
     // Passes: enough for the pair that needs the most, each pair using up
@@ -293,7 +302,9 @@ int yarelCommandForeach(yarelInterp* interp, int argc, char** argv, void*) {
     for (size_t k = 0; k < pairs.size(); ++k) {
         Pair& p = pairs[k];
         p.nvars = yarelSplitList(argv[1 + 2 * k], &p.vars, nullptr, 0, 1);
-        p.nvalues = yarelSplitList(argv[2 + 2 * k], &p.values, nullptr, 0, 1);
+        p.pool.reserve(strlen(argv[2 + 2 * k]) + 1);
+        yarelEachListElement(argv[2 + 2 * k], add_value, &p, nullptr);
+        p.nvalues = (int)p.starts.size();
         if (p.nvars > 0) {
             int64_t need = ((int64_t)p.nvalues + p.nvars - 1) / p.nvars;
             if (need > passes) passes = need;
@@ -303,7 +314,7 @@ int yarelCommandForeach(yarelInterp* interp, int argc, char** argv, void*) {
     for (int64_t pass = 0; pass < passes; ++pass) {
         for (Pair& p : pairs) {
             for (int v = 0; v < p.nvars; ++v) {
-                const char* value = p.pos < p.nvalues && p.values[p.pos] ? p.values[p.pos] : "";
+                const char* value = p.pos < p.nvalues ? p.pool.data() + p.starts[(size_t)p.pos] : "";
                 if (p.pos < p.nvalues) ++p.pos;
                 if (set_var(interp, p.vars[v] ? p.vars[v] : "", value, -1) != 0) {
                     release();

@@ -18,6 +18,7 @@
 
 #include "interp/command_kit.h"
 #include "interp/command_util.h"
+#include "interp/value_cache.h"
 #include "interp/expressions.h"
 #include "interp/hooks.h"
 #include "interp/array_elements.h"
@@ -846,6 +847,12 @@ bool one_of(const yarelCmdHandler (&handlers)[N], yarelCmdHandler handler) {
 }
 
 }  // namespace
+
+void yarelMarkStepCommandsGapKeeping() {
+    yarelMarkGapKeepingCommand(yarelCommandIncr);
+    yarelMarkGapKeepingCommand(yarelCommandDecr);
+    for (yarelCmdHandler h : relationalHandlers) yarelMarkGapKeepingCommand(h);
+}
 
 bool yarelOperatorQuick(yarelCmdHandler handler, const char* op, const char* a, const char* b, char* out,
                         int* length) {

@@ -65,5 +65,9 @@ __attribute__((always_inline)) inline bool yarelPlainInteger(const char* text, i
     *out = negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
     return true;
 }
+// Marks incr, decr and the comparison commands as commands that may run
+// while a value edited in place keeps its gap (interp/value_cache.h): they
+// reach variables only by name.
+void yarelMarkStepCommandsGapKeeping();
 
 extern const yarelCommandSpec yarelOperatorCommands[];

@@ -174,6 +174,10 @@ TEST(Foreach, PassesOverPairs) {
         // five values needs five passes.
         {"set r {}; foreach {a b c} {1} x {1 2 3 4 5} {set r $r$x}", 0, "r", "12345"},
         {"set r {}; foreach a {p {q r} {}} {set r \"$r<$a>\"}", 0, "r", "<p><q r><>"},
+        {"set r {}; foreach a {x \"y z\" \"\" {} w} {set r \"$r<$a>\"}", 0, "r", "<x><y z><><><w>"},
+        {"set r {}; foreach a {p\nq  r} {set r \"$r<$a>\"}", 0, "r", "<p><q><r>"},
+        {"set r {}; foreach {a b} {1 {} {} 4} {set r \"$r<$a,$b>\"}", 0, "r", "<1,><,4>"},
+        {"set l {a b c}; set r {}; foreach a $l {set l {}; set r $r$a}", 0, "r", "abc"},
         {"set n 0; foreach a {} {incr n}", 0, "n", "0"},
         // Without any variable there is nothing to assign and no pass.
         {"set n 0; foreach {} {1 2 3} {incr n}", 0, "n", "0"},

@@ -74,6 +74,18 @@ TEST(ListJoin, SeparatorsAndBraces) {
         {"join {a {} b} ,", 0, "a,,b", nullptr},
         {"join {{{{}} x}} -", 0, " -x", nullptr},
         {"join {} ,", 0, "", nullptr},
+        // Plain words: runs of blanks between words, at the ends, alone.
+        {"join {  a   b  c  } ,", 0, "a,b,c", nullptr},
+        {"join {a b c} {, }", 0, "a, b, c", nullptr},
+        {"join {   } ,", 0, "", nullptr},
+        {"join {one} --", 0, "one", nullptr},
+        {"join {x$ y; z} ::", 0, "x$::y;::z", nullptr},
+        // One character that the element splitter reads apart.
+        {"join \"a\tb  c\" ,", 0, "a,b,c", nullptr},
+        {"join \"a\nb c\" ,", 0, "a,b,c", nullptr},
+        {"join {a \"b c\" d} ,", 0, "a,b c,d", nullptr},
+        {"join {a [b c] d} ,", 0, "a,[b c],d", nullptr},
+        {"join {a\\ b c} ,", 0, "a\\ b,c", nullptr},
         {"join", 6, "", nullptr},
     });
 }
@@ -81,6 +93,11 @@ TEST(ListJoin, SeparatorsAndBraces) {
 TEST(ListSplit, PiecesAndCharacters) {
     expectScriptCases({
         {"split a,b,,c ,", 0, "a b {} c", nullptr},
+        {"split {a b,c d,,e f} ,", 0, "{a b} {c d} {} {e f}", nullptr},
+        {"split \"a\tb;c d\" {;}", 0, "{a\tb} {c d}", nullptr},
+        {"split {a  b} { ,}", 0, "a {} b", nullptr},
+        {"split \"x\ty z\" \"\t\"", 0, "x {y z}", nullptr},
+        {"split {aXbYc,} XY,", 0, "a b c {}", nullptr},
         {"split abc", 0, "abc", nullptr},
         {"split a,b", 0, "a,b", nullptr},
         {"split abc ,", 0, "abc", nullptr},

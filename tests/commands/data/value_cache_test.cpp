@@ -161,10 +161,67 @@ TEST(ValueCaches, ListsEditedInPlaceGiveTheSameBothWays) {
     };
     const std::string longer =
         "set p {}; for {set k 0} {< $k 300} {incr k} {lappend p w$k}; set l \"$p $l\"\n";
+    // 1,500 more elements: a text long enough to keep a gap at the edit.
+    const std::string longest =
+        "set p {}; for {set k 0} {< $k 1500} {incr k} {lappend p w$k}; set l \"$p $l\"\n";
     for (const char* text : cases) {
         const std::string start = "set l {a b c d e f}\n";
         expect_same_both_ways(start + text);
         expect_same_both_ways(start + longer + text);
+        expect_same_both_ways(start + longest + text);
+    }
+}
+
+TEST(ValueCaches, ListsEditedWithAGapGiveTheSameBothWays) {
+    // A list of 2,000 elements edited by lset in loops, so that the gap kept
+    // at the last edit stands while other commands run; each case reads the
+    // value or the lent result in another way before the gap would close.
+    const std::string big = "set l {}; for {set i 0} {< $i 2000} {incr i} {lappend l 0}\n";
+    const char* const cases[] = {
+        // The loops whose bodies keep the gap, and their results.
+        "for {set i 0} {< $i 2000} {incr i} {lset l $i $i}; puts [string length $l]; puts [lindex $l 1999]",
+        "set i 0; while {< $i 500} {lset l $i x$i; incr i}; puts [string range $l 0 40]; puts [llength $l]",
+        "set r [for {set i 0} {< $i 9} {incr i} {lset l $i $i$i$i; if {== $i 5} break}]; puts <$r>; puts [lindex $l 5]",
+        "for {set i 0} {< $i 9} {incr i} {lset l $i [string repeat y $i]}; puts [string range $l 0 60]",
+        "for {set i 1999} {>= $i 1990} {incr i -1} {lset l $i back$i}; puts [string range $l end-60 end]",
+        "for {set i 0} {< $i 40} {incr i 7} {lset l $i {}; lset l [+ $i 1] {a b}}; puts [string range $l 0 80]",
+        "for {set i 0} {< $i 3000} {incr i 13} {catch {lset l $i long_element_$i} r}; puts [string length $l]",
+        // Results read as a word, kept as a procedure's result or by eval.
+        "for {set i 0} {< $i 5} {incr i} {set r [lset l $i q]}; puts [string length $r]; puts [string range $r 0 9]",
+        "proc p {} {global l; for {set i 0} {< $i 3} {incr i} {lset l $i P}}; p; puts [string range $l 0 9]",
+        "proc q {} {set m {}; for {set i 0} {< $i 1000} {incr i} {lappend m 0}; for {set i 0} {< $i 1000} {incr i} "
+        "{lset m $i $i}}; puts [string length [q]]",
+        "proc q2 {} {set m {}; for {set i 0} {< $i 1000} {incr i} {lappend m 0}; for {set i 0} {< $i 9} {incr i} "
+        "{lset m $i $i}; return $m}; puts [string range [q2] 0 30]",
+        "set r [eval {for {set i 0} {< $i 4} {incr i} {lset l $i E}; lset l 9 N}]; puts [string range $r 0 30]",
+        "if {1} {for {set i 0} {< $i 4} {incr i} {lset l $i F}}; puts [string range $l 0 20]",
+        "catch {for {set i 0} {< $i 4} {incr i} {lset l $i C; if {== $i 2} {error stop}}} r; puts $r; puts [string range $l 0 20]",
+        // The value read by the evaluator and other commands while the gap stands.
+        "for {set i 0} {< $i 30} {incr i} {lset l $i v$i; incr s [string length [lindex $l $i]]}; puts $s",
+        "for {set i 0} {< $i 30} {incr i} {lset l $i w; incr n [llength $l]}; puts $n",
+        "for {set i 0} {< $i 20} {incr i} {lset l $i $i; set k $l}; puts [string range $k 0 50]",
+        "for {set i 0} {< $i 20} {incr i} {lset l $i $i}; append l { tail}; puts [string range $l end-20 end]",
+        "for {set i 0} {< $i 20} {incr i} {lset l $i $i}; lappend l more; puts [lrange $l 0 24]; puts [lindex $l end]",
+        "for {set i 0} {< $i 20} {incr i} {lset l $i $i}; lset l 5 6 x; puts [string range $l 0 50]",
+        "for {set i 0} {< $i 20} {incr i} {lset l $i $i}; unset l; puts [info exists l]",
+        "for {set i 0} {< $i 20} {incr i} {lset l $i $i}; set l short; lset l 0 x; puts $l",
+        "for {set i 0} {< $i 20} {incr i} {lset l $i $i}; proc u {} {upvar 1 l v; lset v 0 U; return [lindex $v 1]}; "
+        "puts [u]; lset l 2 Z; puts [string range $l 0 20]",
+        "for {set i 0} {< $i 20} {incr i} {lset l $i $i}; set a(x) $l; puts [string range $a(x) 0 20]",
+        "for {set i 0} {< $i 20} {incr i} {lset l $i $i}; incr l; puts [string range $l 0 10]",
+        "for {set i 0} {< $i 20} {incr i} {lset l $i $i}; puts [string length [lsort $l]]",
+        "for {set i 0} {< $i 1000} {incr i} {lset l $i {}}; for {set i 0} {< $i 1000} {incr i} {lset l $i x}; "
+        "puts [string length $l]",
+        "for {set i 0} {< $i 1900} {incr i} {lset l $i {}}; puts [string length $l]; lset l 0 s; puts [string length $l]",
+        // Traced commands print their results.
+        "trace add lset; for {set i 0} {< $i 2} {incr i} {lset l $i T}; trace remove lset; puts [string range $l 0 9]",
+    };
+    for (const char* text : cases) {
+        expect_same_both_ways(big + text);
+        // The script's own result is the last command's.
+        ScriptOutcome on = run_with_caches(big + text + "\nlset l 3 R", true);
+        ScriptOutcome off = run_with_caches(big + text + "\nlset l 3 R", false);
+        EXPECT_EQ(on.result, off.result) << text;
     }
 }
 
@@ -256,6 +313,33 @@ TEST(ValueCaches, RandomListAndDictionaryScriptsGiveTheSameBothWays) {
             "set l {}; set m {}; for {set k 0} {< $k 60} {incr k} {lappend l e$k; lappend m {f g}}\n"
             "for {set pass 0} {< $pass 3} {incr pass} {\n" +
                                  random_script(rng) + "}\n";
+        ScriptOutcome on = run_with_caches(text, true);
+        ScriptOutcome off = run_with_caches(text, false);
+        ASSERT_EQ(on.status, off.status) << text;
+        ASSERT_EQ(on.result, off.result) << text;
+        ASSERT_EQ(on.output, off.output) << text;
+    }
+}
+
+TEST(ValueCaches, RandomScriptsOnListsEditedWithAGapGiveTheSameBothWays) {
+    std::mt19937 rng(20261218);
+    for (int i = 0; i < 150; ++i) {
+        // Lists long enough to keep a gap, and runs of lset in loops between
+        // the random commands, so that the gap stands when they run.
+        std::string text =
+            "set l {}; set m {}; for {set k 0} {< $k 1200} {incr k} {lappend l e$k; lappend m {f g}}\n"
+            "for {set pass 0} {< $pass 2} {incr pass} {\n";
+        const std::string script = random_script(rng);
+        for (size_t at = 0, end; (end = script.find('\n', at)) != std::string::npos; at = end + 1) {
+            if (rng() % 3 == 0) {
+                const unsigned first = rng() % 8;
+                text += "for {set j " + std::to_string(first) + "} {< $j " + std::to_string(first + 1 + rng() % 5) +
+                        "} {incr j} {lset " + (rng() % 2 ? "l" : "m") + " $j " + braced(random_element(rng)) +
+                        "}\n";
+            }
+            text += script.substr(at, end - at + 1);
+        }
+        text += "}\n";
         ScriptOutcome on = run_with_caches(text, true);
         ScriptOutcome off = run_with_caches(text, false);
         ASSERT_EQ(on.status, off.status) << text;

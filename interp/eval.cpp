@@ -14,7 +14,6 @@
 #include "interp/interp_layer_state.h"
 #include "interp/commands/operators.h"
 #include "interp/hooks.h"
-#include "interp/interp_layer_state.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/value_cache.h"
@@ -438,7 +437,8 @@ __attribute__((always_inline)) inline int call_handler(yarelInterp* interp, yare
     }
     yarelProcData* data = (flags & 1) && privdata ? static_cast<yarelProcData*>(privdata) : nullptr;
     if (data) yarelRetainProcData(data);
-    yarelGapBeforeHandler(handler);
+    // (The gap is looked at here first: there is seldom one.)
+    if (yarelInterpLayer.value_cache.gap_var) yarelGapBeforeHandler(handler);
     yarelKeepLentResult();
     ++handler_depth;
     int status;
@@ -560,7 +560,7 @@ __attribute__((noinline)) int dispatch_watched(yarelInterp* interp, yarelCmd* cm
     }
     if (pushed) yarelTraceStackPop();
     if (traced && !trace_to_file) {
-        yarelGapBeforeResultRead(interp);
+        if (yarelInterpLayer.value_cache.gap_var) yarelGapBeforeResultRead(interp);
         show_colour(13);
         printf("Retn %d (%d)> '%s' -> '%s'", counter, frame_level(interp), traced_name.c_str(),
                interp->result ? interp->result : "{}");
@@ -859,7 +859,7 @@ int command_value(yarelInterp* interp, const char* start, int32_t n, Value* valu
         return YAREL_OK;
     }
     int status = eval_range(interp, start, n, 0);
-    yarelGapBeforeResultRead(interp);
+    if (yarelInterpLayer.value_cache.gap_var) yarelGapBeforeResultRead(interp);
     if (status == YAREL_OK || status == YAREL_RETURN || status == YAREL_BREAK) {
         interp->last_code = status;
         value->borrow(result_or_empty(interp));
@@ -1313,7 +1313,7 @@ int yarelEval(yarelInterp* interp, const char* text, int16_t words_only) {
     if (!text || !*text) return YAREL_OK;
     size_t n = strlen(text);
     const int status = eval_range(interp, text, n > INT32_MAX ? INT32_MAX : (int32_t)n, words_only);
-    yarelGapBeforeResultRead(interp);
+    if (yarelInterpLayer.value_cache.gap_var) yarelGapBeforeResultRead(interp);
     return status;
 }
 
@@ -1327,7 +1327,7 @@ int yarelEvalText(yarelInterp* interp, const char* text, size_t length) {
     if (!text || !length) return yarelEval(interp, text, 0);
     YAREL_MARK_POSITION();
     const int status = eval_range(interp, text, length > INT32_MAX ? INT32_MAX : (int32_t)length, 0);
-    yarelGapBeforeResultRead(interp);
+    if (yarelInterpLayer.value_cache.gap_var) yarelGapBeforeResultRead(interp);
     return status;
 }
 

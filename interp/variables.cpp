@@ -523,23 +523,6 @@ int yarelCountLinksTo(const yarelVar* var) {
     return it == reg.end() ? 0 : static_cast<int>(it->second.size());
 }
 
-yarelVar* yarelFindVarInFrame(yarelCallFrame* frame, const char* name) {
-    if (!frame || !name) return nullptr;
-    const char first = name[0];
-    for (yarelVar* v = frame->vars; v; v = v->next) {
-        const char* a = v->name;
-        if (!a || a[0] != first) continue;
-        // Names are short: compared here rather than by a call.
-        const char* b = name;
-        while (*a && *a == *b) ++a, ++b;
-        if (*a == *b) {
-            yarelCloseValueGapOf(v);
-            return v;
-        }
-    }
-    return nullptr;
-}
-
 // ----------------------------------------------------------------- lookup ---
 
 yarelVar* yarelGetVar(yarelInterp* interp, const char* name, int level) {

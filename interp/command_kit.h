@@ -163,7 +163,9 @@ int guarded(yarelInterp* interp, int argc, char** argv, void* privdata) {
     try {
         return Handler(interp, argc, argv, privdata);
     } catch (...) {
-        yarelReportException(Where ? Where : argv[0], nullptr);
+        // A template argument of null is a compile-time choice.
+        if constexpr (Where == nullptr) yarelReportException(argv[0], nullptr);
+        else yarelReportException(Where, nullptr);
         return YAREL_ERROR;
     }
 }

@@ -31,18 +31,6 @@ void forget(IndexedValue& v) {
     state.used--;
 }
 
-bool same_value(const IndexedValue& v, const char* val, size_t len) {
-    if (v.val != val || v.len != len) return false;
-    if (len >= platform_heap_block_size(val) || val[len] != '\0') return false;
-    size_t a = len < 8 ? len : 8;
-    return memcmp(v.head, val, a) == 0 && memcmp(v.tail, val + len - a, a) == 0;
-}
-
-void note_ends(IndexedValue& v, const char* val, size_t len) {
-    size_t a = len < 8 ? len : 8;
-    memcpy(v.head, val, a);
-    memcpy(v.tail, val + len - a, a);
-}
 
 // Makes the gapped value's text contiguous again. A block that is no longer
 // the variable's, or whose terminators are gone, was replaced or written
@@ -65,7 +53,7 @@ void close_gap() {
     if (gap > 0) memmove(b + at, b + at + gap, len - at + 1);
     if (state.layout && state.layout_of.val == b) {
         state.layout_of.len = len;
-        note_ends(state.layout_of, b, len);
+        state.layout_of.note_ends(b, len);
     }
 }
 
@@ -159,18 +147,14 @@ const yarelListIndex* yarelCachedListIndex(const char* text) {
     if (!text || !state.on || !yarelBorrowedLength(text, &len)) return nullptr;
     for (IndexedValue& v : state.values) {
         if (v.val != text) continue;
-        if (same_value(v, text, len)) return v.index.get();
+        if (v.holds(text, len)) return v.index.get();
         forget(v);
     }
     IndexedValue& slot = state.values[state.next_slot];
     state.next_slot = (state.next_slot + 1) % kIndexedValues;
     forget(slot);
     slot.index = build_index(text);
-    slot.val = text;
-    slot.len = len;
-    size_t a = len < 8 ? len : 8;
-    memcpy(slot.head, text, a);
-    memcpy(slot.tail, text + len - a, a);
+    slot.note(text, len);
     state.used++;
     return slot.index.get();
 }
@@ -308,7 +292,7 @@ std::unique_ptr<yarelListLayout> yarelTakeListLayout(const char* val, size_t len
     if (!val || !state.on || !state.layout) return nullptr;
     // A gapped value changes only through lset's own path.
     const bool same = gap_holds(val) ? state.layout_of.val == val && state.layout_of.len == len
-                                     : same_value(state.layout_of, val, len);
+                                     : state.layout_of.holds(val, len);
     state.layout_of.val = nullptr;
     if (!same) {
         state.layout.reset();
@@ -323,7 +307,7 @@ void yarelKeepListLayout(const char* val, size_t len, std::unique_ptr<yarelListL
     v.val = val;
     v.len = len;
     // The ends of a gapped text are noted when the gap closes.
-    if (!gap_holds(val)) note_ends(v, val, len);
+    if (!gap_holds(val)) v.note_ends(val, len);
     state.layout = std::move(layout);
 }
 

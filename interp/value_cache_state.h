@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "interp/value_cache.h"
+#include "interp/value_mark.h"
 #include "interp/yarel_records.h"
 
 enum { YAREL_INDEXED_VALUES = 4, YAREL_BORROWED_MAX = 8 };
@@ -20,11 +21,7 @@ enum { YAREL_INDEXED_VALUES = 4, YAREL_BORROWED_MAX = 8 };
 // One remembered list value: the block, its length, its two ends (so a
 // block written behind the variable routines' back is not taken for the
 // value it held) and its elements.
-struct yarelIndexedValue {
-    const char* val = nullptr;
-    size_t len = 0;
-    char head[8] = {};
-    char tail[8] = {};
+struct yarelIndexedValue : yarelValueMark {
     std::unique_ptr<yarelListIndex> index;
 };
 

@@ -8,18 +8,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "interp/value_mark.h"
 #include "interp/yarel_records.h"
 
 enum { YAREL_KNOWN_LENGTHS = 8, YAREL_SPARE_VARIABLES = 64 };
 
 // A value text whose length the append path knows, with the bytes at both
 // ends of the text as they were left, to check the entry against.
-struct yarelKnownLength {
-    const char* val = nullptr;
-    size_t len = 0;
-    char head[8] = {};
-    char tail[8] = {};
-};
+using yarelKnownLength = yarelValueMark;
 
 // A small heap block kept with a spare record (null for none).
 struct yarelSpareBlock {

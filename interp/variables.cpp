@@ -128,22 +128,11 @@ KnownLength& known_slot(const char* val) {
     return known_lengths[(h >> 4 ^ h >> 9) & 7];
 }
 
-void snapshot(KnownLength& k, const char* val, size_t len) {
-    k.val = val;
-    k.len = len;
-    size_t a = len < 8 ? len : 8;
-    memcpy(k.head, val, a);
-    memcpy(k.tail, val + len - a, a);
-}
-
 // The remembered length of val when it still holds: the block is as large,
 // the terminator is there, and the two ends are unchanged.
 bool known_length(const char* val, size_t* len) {
     const KnownLength& k = known_slot(val);
-    if (k.val != val) return false;
-    if (k.len >= platform_heap_block_size(val) || val[k.len] != '\0') return false;
-    size_t a = k.len < 8 ? k.len : 8;
-    if (memcmp(k.head, val, a) != 0 || memcmp(k.tail, val + k.len - a, a) != 0) return false;
+    if (!k.holds(val, k.len)) return false;
     *len = k.len;
     return true;
 }
@@ -445,7 +434,7 @@ size_t yarelValueLength(const yarelVar* var) {
     if (known_length(var->val, &len)) return len;
     len = strlen(var->val);
     // Remembered for the next read of the same unchanged value.
-    if (len >= 64) snapshot(known_slot(var->val), var->val, len);
+    if (len >= 64) known_slot(var->val).note(var->val, len);
     return len;
 }
 
@@ -492,7 +481,7 @@ bool yarelAppendToValue(yarelVar* var, const char* const* parts, int n) {
         at += k;
     }
     *at = '\0';
-    snapshot(known_slot(val), val, len + add);
+    known_slot(val).note(val, len + add);
     // A byte count left from longer binary data would reach past the text.
     if (var->size > 0 && static_cast<size_t>(var->size) > len + add) var->size = static_cast<int32_t>(len + add);
     return true;
@@ -508,7 +497,7 @@ bool yarelSpliceValue(yarelVar* var, size_t at, size_t len, const char* text, si
     // The bytes after the replaced piece, with the terminator, move once.
     if (n != len) memmove(val + at + n, val + at + len, old_len - at - len + 1);
     if (n) memcpy(val + at, text, n);
-    snapshot(known_slot(val), val, new_len);
+    known_slot(val).note(val, new_len);
     if (var->size > 0 && static_cast<size_t>(var->size) > new_len) var->size = static_cast<int32_t>(new_len);
     return true;
 }

@@ -2,6 +2,7 @@
 // teardown of an interpreter.
 #include "interp/value_cache.h"
 #include "interp/command_table.h"
+#include "interp/interp_layer_state.h"
 #include "interp/process_state.h"
 
 #include <cstdio>
@@ -195,6 +196,7 @@ int yarelFreeInterp(yarelInterp* interp) {
     if (yarelHooks.releaseInterp) yarelHooks.releaseInterp(interp);
     if (interp->commands) yarelFreeCommandTable(interp);
     yarelReturnLentResult(interp);
+    if (interp->result == yarelInterpLayer.sized_block) yarelInterpLayer.sized_block = nullptr;
     free(interp->result);
     free(interp->trace_text);
     if (interp->trace_names) {

@@ -15,6 +15,9 @@ enum { YAREL_EVAL_DEPTH_LIMIT = 4000 };
 // Runs text; words_only: gather the first command's words only, decode them
 // and leave their list text as the result. Returns the status.
 int yarelEval(yarelInterp* interp, const char* text, int16_t words_only);
+// yarelEval of text (not words only) whose length is known: the length
+// characters at text, which end there with a terminator.
+int yarelEvalText(yarelInterp* interp, const char* text, size_t length);
 // yarelEval for the body of a loop, whose result the loop drops unread when
 // it goes on: a result lent from a value edited in place with a gap (see
 // interp/value_cache.h) is left lent rather than made contiguous.

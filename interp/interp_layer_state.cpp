@@ -54,6 +54,14 @@ void reset_procedures(yarelProcedureState& p) {
     for (int i = 0; i < p.spare_frame_count; ++i) {
         free(p.spare_frames[i].frame);
         free(p.spare_frames[i].name.block);
+        // The variable records kept with the frame, with their texts.
+        for (yarelVar* v = p.spare_frames[i].kept_vars; v;) {
+            yarelVar* next = v->next;
+            free(v->name);
+            free(v->val);
+            free(v);
+            v = next;
+        }
     }
     renew(p);
 }

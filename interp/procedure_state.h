@@ -15,10 +15,13 @@ struct yarelFrameNameBlock {
     size_t size = 0;        // its usable size
 };
 
-// A frame of a finished call (owned) with its name block.
+// A frame of a finished call (owned) with its name block and the records
+// of a few of its plain variables (owned, chained through next; see
+// yarelFreeVarKeeping) for the parameters of the next call.
 struct yarelSpareFrame {
     yarelCallFrame* frame;
     yarelFrameNameBlock name;
+    yarelVar* kept_vars;
 };
 
 struct yarelProcedureState {

@@ -19,6 +19,7 @@
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
 #include "interp/registry.h"
+#include "interp/short_text.h"
 #include "interp/variables.h"
 #include "platform/heap_blocks.h"
 #include "support/hash_table.h"
@@ -152,19 +153,31 @@ using NameBlock = yarelFrameNameBlock;
 using SpareFrame = yarelSpareFrame;
 SpareFrame (&spare_frames)[YAREL_SPARE_FRAMES] = yarelInterpLayer.procedures.spare_frames;
 int& spare_frame_count = yarelInterpLayer.procedures.spare_frame_count;
+// The most variable records a finished frame keeps for the next call.
+constexpr int kKeptVarsPerFrame = 8;
 
-yarelCallFrame* new_frame(NameBlock* name_block) {
+yarelCallFrame* new_frame(NameBlock* name_block, yarelVar** kept_vars) {
     if (spare_frame_count > 0) {
         SpareFrame& s = spare_frames[--spare_frame_count];
         memset(s.frame, 0, sizeof *s.frame);
         *name_block = s.name;
+        *kept_vars = s.kept_vars;
         return s.frame;
     }
     *name_block = NameBlock();
+    *kept_vars = nullptr;
     return static_cast<yarelCallFrame*>(calloc(1, sizeof(yarelCallFrame)));
 }
 
-void drop_frame(yarelCallFrame* f, char* name) {
+void free_kept_vars(yarelVar* kept) {
+    while (kept) {
+        yarelVar* next = kept->next;
+        yarelFreeKeptVar(kept);
+        kept = next;
+    }
+}
+
+void drop_frame(yarelCallFrame* f, char* name, yarelVar* kept_vars) {
     NameBlock kept;
     if (name) {
         const size_t size = platform_heap_block_size(name);
@@ -176,22 +189,47 @@ void drop_frame(yarelCallFrame* f, char* name) {
         }
     }
     if (spare_frame_count < 32) {
-        spare_frames[spare_frame_count++] = {f, kept};
+        spare_frames[spare_frame_count++] = {f, kept, kept_vars};
         return;
     }
+    free_kept_vars(kept_vars);
     free(kept.block);
     free(f);
 }
 
 // A copy of name in the given block when it fits (else in a new one).
 char* name_into(NameBlock block, const char* name) {
-    const size_t n = strlen(name);
+    const size_t n = yarelTextLength(name);
     if (block.block && block.size > n) {
-        memcpy(block.block, name, n + 1);
+        yarelCopyBytes(block.block, name, n + 1);
         return block.block;
     }
     free(block.block);
     return dup_text(name, n);
+}
+
+// Sets parameter name to value in the new frame of a call (the current
+// frame): what set_var does, with the lookup left out while the frame has
+// no variable of that name yet. False when the variable cannot be set.
+// A record kept from an earlier frame (*kept, a chain) serves the new
+// variable when one is left.
+bool bind_parameter(yarelInterp* interp, yarelCallFrame* frame, const char* name, const char* value,
+                    yarelVar** kept) {
+    if ((name[0] == ':' && name[1] == ':') || (frame->vars && yarelFindVarInFrame(frame, name)))
+        return set_var(interp, name, value, -1) == 0;
+    yarelVar* v;
+    if (*kept) {
+        yarelVar* record = *kept;
+        *kept = record->next;
+        v = yarelReuseVar(record, name, value);
+    } else {
+        v = yarelNewVar(name, value);
+    }
+    if (!v) return false;
+    v->level = frame->level;
+    v->changed = 1;
+    yarelAddVarToFrame(frame, v);
+    return true;
 }
 
 }  // namespace
@@ -205,6 +243,7 @@ int yarelMakeProcData(yarelInterp* interp, const char* cmdword, const char* para
     if (!pd) return YAREL_ERROR;
     pd->arglist = dup_text(params);
     pd->body = dup_text(body);
+    pd->body_len = pd->body ? strlen(pd->body) : 0;
     char** items = nullptr;
     int count = TclTokenised3(params ? params : "", &items, 0);
     pd->param_count = count;
@@ -284,6 +323,7 @@ void yarelDropCallFrame(yarelInterp* interp) {
     yarelCallFrame* f = interp->callframe;
     char* name_block = f->proc_name;
     f->proc_name = nullptr;
+    yarelVar* kept = nullptr;
     try {
         // Structures first (with their members and blocks), then the rest.
         bool any_struct = false;
@@ -299,16 +339,25 @@ void yarelDropCallFrame(yarelInterp* interp) {
                 if (present) yarelUnsetStructVar(interp, f, s, 0);
             }
         }
+        // A few plain variables keep their records for the next call, in
+        // the order they were made (the list holds the newest first).
+        int kept_count = 0;
         while (f->vars) {
             yarelVar* v = f->vars;
             f->vars = v->next;
-            yarelFreeVar(v);
+            if (kept_count < kKeptVarsPerFrame && yarelFreeVarKeeping(v)) {
+                v->next = kept;
+                kept = v;
+                ++kept_count;
+            } else if (kept_count >= kKeptVarsPerFrame) {
+                yarelFreeVar(v);
+            }
         }
     } catch (...) {
         yarelReportException("yarelDropCallFrame", nullptr);
     }
     interp->callframe = f->parent;
-    drop_frame(f, name_block);
+    drop_frame(f, name_block, kept);
 }
 
 int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
@@ -330,11 +379,17 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
     }
     yarelCallFrame* caller = interp->callframe;
     NameBlock name_block;
-    yarelCallFrame* frame = new_frame(&name_block);
+    yarelVar* kept = nullptr;
+    yarelCallFrame* frame = new_frame(&name_block, &kept);
     if (!frame) {
         free(name_block.block);
         return YAREL_ERROR;
     }
+    // Records of the last frame's variables not taken by a parameter.
+    struct KeptVars {
+        yarelVar*& list;
+        ~KeptVars() { free_kept_vars(list); }
+    } unused_kept{kept};
     frame->level = caller ? caller->level + 1 : 1;
     frame->parent = caller;
     interp->callframe = frame;
@@ -370,7 +425,7 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
                 value = p->def ? p->def : "";
             }
             k++;
-            if (set_var(interp, p->name, value, -1) != 0) {
+            if (!bind_parameter(interp, frame, p->name, value, &kept)) {
                 kit::command_error(interp, "proc '%s' Failed to set variable '%s'", pname, p->name);
                 kit::command_error(interp, "proc: Exception calling '%s'", pname);
                 kit::set_result(interp, "");
@@ -383,7 +438,8 @@ int yarelCallProc(yarelInterp* interp, int argc, char** argv, void* privdata) {
         }
         frame->proc_name = name_into(name_block, pname);
         name_block = NameBlock();
-        status = pd->body ? yarelEval(interp, pd->body, 0) : YAREL_ERROR;
+        status = pd->body ? yarelEvalText(interp, pd->body, pd->body_len ? pd->body_len : strlen(pd->body))
+                          : YAREL_ERROR;
     } catch (...) {
         yarelReportException("proc", "Unhandled exception");
         status = YAREL_ERROR;

@@ -17,6 +17,7 @@ struct yarelProcParam {
 struct yarelProcData {
     char* arglist;            // copy of the parameter-list text
     char* body;               // copy of the body text
+    size_t body_len;          // its length when made by proc (0: not known, measured)
     int32_t param_count;      // items in the parameter list (empty ones too)
     yarelProcParam* params;   // param_count entries, or null
     // Calls of this procedure running now; while it is above 0 the record's

@@ -17,7 +17,7 @@ inline size_t yarelTextLength(const char* s) {
 // piece of a text moved to its start).
 // Up to 16 bytes go as two (overlapping) loads and two stores, every load
 // before any store.
-inline void yarelCopyBytes(char* to, const char* from, size_t n) {
+__attribute__((always_inline)) inline void yarelCopyBytes(char* to, const char* from, size_t n) {
     if (n >= 8 && n <= 16) {
         uint64_t a, b;
         memcpy(&a, from, 8);

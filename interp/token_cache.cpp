@@ -20,7 +20,7 @@ Entry*& slots = yarelInterpLayer.token_cache.slots;
 size_t& total_bytes = yarelInterpLayer.token_cache.total_bytes;
 
 // Whether the n bytes at a and b are the same, compared eight at a time
-// (the texts are short, and the call to memcmp costs more than the work);
+// for short texts (for which the call to memcmp costs more than the work);
 // the last eight (or four) bytes are compared as one piece that may overlap
 // the one before.
 inline uint64_t load8(const char* p) {
@@ -36,6 +36,8 @@ inline uint32_t load4(const char* p) {
 }
 
 inline bool same_bytes(const char* a, const char* b, size_t n) {
+    // A long text (a procedure body) is compared faster by the library.
+    if (n >= 48) return std::memcmp(a, b, n) == 0;
     if (n >= 8) {
         const char* const a_last = a + n - 8;
         const char* const b_last = b + n - 8;
@@ -92,10 +94,12 @@ void record(Entry& e, const char* text, int32_t len) {
         t.end_null = parser.end ? 0 : 1;
         t.cmd_interp = nullptr;
         t.cmd_index = -1;
+        t.cmd_version = 0;
         e.tokens.push_back(t);
         if (rc || parser.type == PT_EOF) break;
     }
     e.tokens.shrink_to_fit();
+    std::memset(e.notes, 0, sizeof e.notes);
     e.recorded = true;
     total_bytes += e.bytes();
 }
@@ -115,6 +119,8 @@ bool yarelCachedTokens(const char* text, int32_t len, yarelTokenList* out) {
         out->tokens = e.tokens.data();
         out->count = static_cast<int32_t>(e.tokens.size());
         out->entry = &e;
+        out->notes = e.notes;
+        out->holds = &e.holds;
         return true;
     }
     if (e.address != text || e.len != len) {
@@ -142,16 +148,9 @@ bool yarelCachedTokens(const char* text, int32_t len, yarelTokenList* out) {
     out->tokens = e.tokens.data();
     out->count = static_cast<int32_t>(e.tokens.size());
     out->entry = &e;
+    out->notes = e.notes;
+    out->holds = &e.holds;
     return true;
-}
-
-void yarelReleaseTokens(yarelTokenList* list) {
-    if (!list || !list->entry) return;
-    Entry* e = static_cast<Entry*>(list->entry);
-    if (e->holds > 0) --e->holds;
-    list->entry = nullptr;
-    list->tokens = nullptr;
-    list->count = 0;
 }
 
 void yarelLoadCachedToken(yarelParser* parser, const yarelCachedToken& t) {

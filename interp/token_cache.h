@@ -38,19 +38,41 @@ struct yarelCachedToken {
     // uses it; -1 for none yet).
     mutable const void* cmd_interp;
     mutable int32_t cmd_index;
+    // The version of the command tables (yarelInterpLayer.table_version)
+    // at which the record there was last found to have the word's name
+    // (0 for never): while the tables are unchanged, no record has moved
+    // or been renamed, so a command word that is this token alone names
+    // that record still.
+    mutable uint64_t cmd_version;
 };
+
+// The bytes of room each recorded text keeps for its evaluator: what the
+// evaluator has learnt about the text's tokens once, to use on every replay.
+// They are zero when the text is recorded (again).
+enum { YAREL_TOKEN_NOTES = 96 };
 
 struct yarelTokenList {
     const yarelCachedToken* tokens = nullptr;
     int32_t count = 0;      // the last one is PT_EOF or malformed
     void* entry = nullptr;  // the entry held for the list
+    unsigned char* notes = nullptr;  // the entry's YAREL_TOKEN_NOTES bytes
+    int32_t* holds = nullptr;        // the entry's count of evaluations holding it
 };
 
 // The recorded tokens of the len characters at text, or false when the text
 // is not (yet) recorded. The entry is held (never dropped or replaced) until
 // yarelReleaseTokens, so nested evaluations can use the cache meanwhile.
 bool yarelCachedTokens(const char* text, int32_t len, yarelTokenList* out);
-void yarelReleaseTokens(yarelTokenList* list);
+// Gives the entry of a list back (done in line: every evaluation does it).
+inline void yarelReleaseTokens(yarelTokenList* list) {
+    if (!list || !list->entry) return;
+    if (*list->holds > 0) --*list->holds;
+    list->entry = nullptr;
+    list->tokens = nullptr;
+    list->count = 0;
+    list->notes = nullptr;
+    list->holds = nullptr;
+}
 
 // Loads token i of a list into the parser (which was started on the text).
 void yarelLoadCachedToken(yarelParser* parser, const yarelCachedToken& token);

@@ -18,6 +18,7 @@ struct yarelTokenCacheEntry {
     int32_t holds = 0;              // evaluations replaying the tokens now
     std::vector<char> chars;
     std::vector<yarelCachedToken> tokens;
+    alignas(8) unsigned char notes[YAREL_TOKEN_NOTES] = {};
     size_t bytes() const { return chars.capacity() + tokens.capacity() * sizeof(yarelCachedToken); }
 };
 

@@ -176,6 +176,9 @@ void copy_lent_result() {
         interp->result_len = 0;
     }
     interp->result = copy;
+    // The copy may sit where a freed result block was: its size is asked
+    // afresh, never taken from the old block's.
+    yarelInterpLayer.sized_block = nullptr;
 }
 
 static bool gap_holds(const char* block) { return state.gap_var && block && block == state.gap_block; }
@@ -188,6 +191,7 @@ bool yarelLendResult(yarelInterp* interp, char* val, size_t len) {
     if (!interp || !val || len < kLendResultFrom || len > (size_t)INT32_MAX || !yarelValueCachesOn()) return false;
     if (state.lent_interp && state.lent_interp != interp) copy_lent_result();
     yarelReturnLentResult(interp);
+    if (interp->result == yarelInterpLayer.sized_block) yarelInterpLayer.sized_block = nullptr;
     free(interp->result);
     interp->result = val;
     interp->result_len = (int32_t)len;

@@ -328,6 +328,16 @@ void drop_record(yarelVar* v, char* name = nullptr, char* val = nullptr) {
     free(v);
 }
 
+// A record just given its name and value copies: the record, or null with
+// the record given back when either copy could not be made.
+yarelVar* with_both_texts(yarelVar* v) {
+    if (v->name && v->val) return v;
+    free(v->name);
+    free(v->val);
+    drop_record(v);
+    return nullptr;
+}
+
 }  // namespace
 
 yarelVar* yarelNewVar(const char* name, const char* value) {
@@ -340,13 +350,7 @@ yarelVar* yarelNewVar(const char* name, const char* value) {
     if (!reg.empty()) reg.erase(v);
     v->name = text_into(spare_name, name);
     v->val = text_into(spare_val, value);
-    if (!v->name || !v->val) {
-        free(v->name);
-        free(v->val);
-        drop_record(v);
-        return nullptr;
-    }
-    return v;
+    return with_both_texts(v);
 }
 
 void yarelAddVarToFrame(yarelCallFrame* frame, yarelVar* var) {
@@ -388,6 +392,37 @@ void yarelFreeVar(yarelVar* var) {
     forget_length(var->val);
     if (var->subscript) free(var->subscript);
     drop_record(var, var->name, var->val);
+}
+
+bool yarelFreeVarKeeping(yarelVar* var) {
+    if (!var) return false;
+    // Only a plain variable, while no link exists anywhere, has nothing
+    // beside its name and value to give back.
+    if (var->type != YAREL_VAR_AUTO || var->parent || var->table || var->stack || var->list || var->subscript ||
+        !var->name || !var->val || !link_registry().empty()) {
+        yarelFreeVar(var);
+        return false;
+    }
+    forget_length(var->val);
+    var->next = nullptr;
+    return true;
+}
+
+yarelVar* yarelReuseVar(yarelVar* kept, const char* name, const char* value) {
+    char* const kept_name = kept->name;
+    char* const kept_val = kept->val;
+    memset(kept, 0, sizeof *kept);
+    // The name block is used again as it stands when it holds the name.
+    const char* a = kept_name;
+    const char* b = name ? name : "";
+    while (*a && *a == *b) ++a, ++b;
+    kept->name = *a == *b ? kept_name : text_into(keep_small(kept_name), name);
+    kept->val = text_into(keep_small(kept_val), value);
+    return with_both_texts(kept);
+}
+
+void yarelFreeKeptVar(yarelVar* kept) {
+    if (kept) drop_record(kept, kept->name, kept->val);
 }
 
 void yarelValueChanged(const char* val) { forget_length(val); }
@@ -475,23 +510,6 @@ int yarelCountLinksTo(const yarelVar* var) {
     auto& reg = link_registry();
     auto it = reg.find(var);
     return it == reg.end() ? 0 : static_cast<int>(it->second.size());
-}
-
-yarelVar* yarelFindVarInFrame(yarelCallFrame* frame, const char* name) {
-    if (!frame || !name) return nullptr;
-    const char first = name[0];
-    for (yarelVar* v = frame->vars; v; v = v->next) {
-        const char* a = v->name;
-        if (!a || a[0] != first) continue;
-        // Names are short: compared here rather than by a call.
-        const char* b = name;
-        while (*a && *a == *b) ++a, ++b;
-        if (*a == *b) {
-            yarelCloseValueGapOf(v);
-            return v;
-        }
-    }
-    return nullptr;
 }
 
 // ----------------------------------------------------------------- lookup ---

@@ -15,6 +15,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "interp/interp_layer_state.h"
+#include "interp/value_cache.h"
 #include "interp/yarel_records.h"
 
 yarelVar* yarelGetVar(yarelInterp* interp, const char* name, int level);
@@ -56,6 +58,18 @@ void yarelLinkVar(yarelVar* var, yarelVar* target);
 // a link, its table and stack. Links to it are detached first. A structure's
 // block and members are not freed here (yarelUnsetStruct).
 void yarelFreeVar(yarelVar* var);
+// yarelFreeVar for a variable whose record may serve a variable of the same
+// name soon (a parameter of the next call of a procedure): a plain variable
+// that nothing links to is taken out of use as yarelFreeVar would, but its
+// record keeps its name and value blocks; true then, and the record must
+// go to yarelReuseVar or yarelFreeKeptVar. False when it was freed.
+bool yarelFreeVarKeeping(yarelVar* var);
+// The kept record made the new variable name = value, exactly as
+// yarelNewVar(name, value) makes one (null when memory runs out: the
+// record is freed then).
+yarelVar* yarelReuseVar(yarelVar* kept, const char* name, const char* value);
+// Frees a record kept by yarelFreeVarKeeping.
+void yarelFreeKeptVar(yarelVar* kept);
 // Call before freeing or replacing a variable's table, stack or member list
 // while the variable itself stays: every link that reaches it (directly or
 // through a chain) forgets the shared data and becomes a plain variable.
@@ -83,7 +97,24 @@ void yarelValueChanged(const char* val);
 // Number of links that now point at var (for tests and introspection).
 int yarelCountLinksTo(const yarelVar* var);
 // Finds a variable by exact name in one frame (no link refresh), or null.
-yarelVar* yarelFindVarInFrame(yarelCallFrame* frame, const char* name);
+// A value with a gap (interp/value_cache.h) closes when its variable is
+// found. Done in line: every read of a variable starts here.
+inline yarelVar* yarelFindVarInFrame(yarelCallFrame* frame, const char* name) {
+    if (!frame || !name) return nullptr;
+    const char first = name[0];
+    for (yarelVar* v = frame->vars; v; v = v->next) {
+        const char* a = v->name;
+        if (!a || a[0] != first) continue;
+        // Names are short: compared here rather than by a call.
+        const char* b = name;
+        while (*a && *a == *b) ++a, ++b;
+        if (*a == *b) {
+            if (yarelInterpLayer.value_cache.gap_var == v) yarelCloseValueGapOf(v);
+            return v;
+        }
+    }
+    return nullptr;
+}
 
 // The program text last loaded by `load` (answered by util -source), and the
 // path of the script last run (current_script_path, answered by util

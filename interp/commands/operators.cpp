@@ -83,23 +83,9 @@ double read_real(const char* text) {
     return kit::is_real_operand(text) ? kit::read_atof(text) : static_cast<double>(read_integer_or_zero(text));
 }
 
-// A plain decimal integer: an optional "-" and 1 to 18 digits, nothing
-// else. No prefix can start such a text and it is never a real, so every
-// reader of these commands gives it its decimal value, which fits 64 bits
-// without wrapping: the quick paths below read it directly.
-bool plain_integer(const char* t, int64_t* out) {
-    const bool negative = t[0] == '-';
-    const char* p = negative ? t + 1 : t;
-    uint64_t v = 0;
-    int digits = 0;
-    for (; *p >= '0' && *p <= '9'; p++) {
-        v = v * 10 + static_cast<uint64_t>(*p - '0');
-        digits++;
-    }
-    if (*p != 0 || digits == 0 || digits > 18) return false;
-    *out = negative ? s(0 - v) : s(v);
-    return true;
-}
+// A plain decimal integer (yarelPlainInteger): the quick paths below read
+// it directly.
+bool plain_integer(const char* t, int64_t* out) { return yarelPlainInteger(t, out); }
 
 // The operations of the arithmetic commands, told from the first one or two
 // characters of the command word.
@@ -886,6 +872,40 @@ bool yarelOperatorQuick(yarelCmdHandler handler, const char* op, const char* a, 
         return true;
     }
     return false;
+}
+
+namespace {
+
+// The kinds of yarelOperatorQuickKind: a math operation, or kRelational
+// plus a comparison.
+constexpr int kRelational = 64;
+
+}  // namespace
+
+int yarelOperatorQuickKind(yarelCmdHandler handler, const char* op) {
+    if (one_of(mathHandlers, handler)) {
+        const MathOp m = math_op(op);
+        return m == MathOp::None ? 0 : static_cast<int>(m);
+    }
+    if (one_of(relationalHandlers, handler)) {
+        const RelOp rel = relational_op(op);
+        return rel == RelOp::None ? 0 : kRelational + static_cast<int>(rel);
+    }
+    return 0;
+}
+
+bool yarelOperatorQuickInts(int kind, int64_t a, int64_t b, char* out, int* length) {
+    if (kind <= 0) return false;
+    if (kind < kRelational) {
+        int64_t r;
+        if (!quick_integer(static_cast<MathOp>(kind), a, b, &r)) return false;
+        *length = kit::int_to_text(r, out);
+        return true;
+    }
+    out[0] = relate(static_cast<RelOp>(kind - kRelational), a, b) ? '1' : '0';
+    out[1] = 0;
+    *length = 1;
+    return true;
 }
 
 // The handlers of the symbol commands are named after the symbols spelled

@@ -39,6 +39,32 @@ std::string yarelRealText(double value);
 bool yarelOperatorQuick(yarelCmdHandler handler, const char* op, const char* a, const char* b, char* out,
                         int* length);
 
+// yarelOperatorQuick in two steps, for a caller that meets the same
+// operator again and again: the kind of quick operation handler does under
+// the word op (0 for none, which yarelOperatorQuick would refuse whatever
+// the operands), learnt once; then the operation on two operands already
+// read as plain decimal integers (yarelPlainInteger), with the same result
+// text and the same refusals as yarelOperatorQuick.
+int yarelOperatorQuickKind(yarelCmdHandler handler, const char* op);
+bool yarelOperatorQuickInts(int kind, int64_t a, int64_t b, char* out, int* length);
+// A plain decimal integer as yarelOperatorQuick takes one: an optional "-"
+// and 1 to 18 digits, nothing else. No prefix can start such a text and it
+// is never a real, so every reader of the operator commands gives it its
+// decimal value, which fits 64 bits without wrapping. Read in line: the
+// quick paths read one or two for every operation.
+__attribute__((always_inline)) inline bool yarelPlainInteger(const char* text, int64_t* out) {
+    const bool negative = text[0] == '-';
+    const char* p = negative ? text + 1 : text;
+    uint64_t v = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        v = v * 10 + static_cast<uint64_t>(*p - '0');
+        digits++;
+    }
+    if (*p != 0 || digits == 0 || digits > 18) return false;
+    *out = negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
+    return true;
+}
 // Marks incr, decr and the comparison commands as commands that may run
 // while a value edited in place keeps its gap (interp/value_cache.h): they
 // reach variables only by name.

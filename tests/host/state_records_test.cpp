@@ -89,10 +89,16 @@ TEST_F(StateRecordsTest, ProcessResetEmptiesTheInterpreterLayersKeptParts) {
         {"the kept dictionary texts", "dict set d k v; llength $d", "2", [&] { return !s.value_cache.kept.empty(); }},
         {"the known lengths", "set t abc; append t def; set t", "abcdef",
          [&] { return any_slot(s.variables.known_lengths, [](const yarelKnownLength& k) { return k.val; }); }},
-        {"the spare variable records", "proc q {a b} {return $b}; q 1 2", "2",
+        {"the spare variable records", "proc q {a b} {return $b}; q 1 2; set v 2; unset v; q 1 2", "2",
          [&] { return s.variables.spare_count > 0; }},
         {"the spare call frames", "proc q {a b} {return $b}; q 1 2", "2",
          [&] { return s.procedures.spare_frame_count > 0; }},
+        {"the variable records kept with the spare call frames", "proc q {a b} {return $b}; q 1 2", "2",
+         [&] {
+             return any_slot(s.procedures.spare_frames, [&](const yarelSpareFrame& f) {
+                 return &f < s.procedures.spare_frames + s.procedures.spare_frame_count && f.kept_vars != nullptr;
+             });
+         }},
         {"the link registry's table", "set x 1; upvar 0 x y; unset y; set x", "1",
          [&] { return s.variables.link_registry.bucket_count() > yarelVariableState{}.link_registry.bucket_count(); }},
     };

@@ -39,6 +39,24 @@ TEST_F(EvalSpeedPaths, RecordedTokensFollowTheTextAtTheSamePlace) {
     memcpy(text, "set q [- 9 5]", sizeof text);
     EXPECT_EQ(yarelEval(interp(), text, 0), 0);
     EXPECT_EQ(var("q"), "4");
+    // An operator command on integers is done from what was learnt about
+    // its recorded text: each new text at the same place is learnt afresh.
+    ASSERT_EQ(run("set a 40").status, 0);
+    char op[] = "- 99 5";
+    const struct {
+        const char* text;
+        const char* result;
+    } ops[] = {
+        {"- 99 5", "94"}, {"- $a 5", "35"}, {"< $a 5", "0"}, {"+ 99 5", "104"}, {"- 99 x", "99"}, {"- 9 -5", "14"},
+    };
+    for (const auto& c : ops) {
+        ASSERT_EQ(strlen(c.text), strlen(op));
+        memcpy(op, c.text, sizeof op);
+        for (int pass = 0; pass < 3; pass++) {
+            ASSERT_EQ(yarelEval(interp(), op, 0), 0) << c.text;
+            EXPECT_STREQ(yarelResultText(interp()), c.result) << c.text;
+        }
+    }
 }
 
 TEST_F(EvalSpeedPaths, RedefinedProcedureRunsItsNewBody) {
@@ -135,6 +153,29 @@ TEST_F(EvalSpeedPaths, AppendedValuesStayRightAfterOtherWrites) {
     ASSERT_TRUE(yarelAppendToValue(v, parts, 2));
     EXPECT_STREQ(v->val, "helloello!");
     EXPECT_EQ(yarelValueLength(v), 10u);
+}
+
+TEST_F(EvalSpeedPaths, ReplayedCommandWordsFollowTheTableAndTheirPieces) {
+    // A replayed command word keeps the place of its record: the place is
+    // used again only for the same word while no command was added, removed
+    // or renamed. A word made of pieces (a name and a variable, a variable
+    // alone, a bracketed command) names another command on each run.
+    ScriptCase cases[] = {
+        {"proc p1 {} {return one}; proc p2 {} {return two}; set s {}; foreach x {1 2 1 2} {append s [p$x]}; set s",
+         0, "onetwoonetwo", nullptr},
+        {"proc p1 {} {return one}; proc p2 {} {return two}; set s {}; foreach c {p1 p2 p1} {append s [$c]}; set s", 0,
+         "onetwoone", nullptr},
+        {"proc p1 {} {return one}; proc p2 {} {return two}; proc nm {x} {return p$x}; set s {}; "
+         "foreach x {2 1 2} {append s [[nm $x]]}; set s",
+         0, "twoonetwo", nullptr},
+        {"proc q {} {return a}; set s {}; for {set i 0} {< $i 4} {incr i} "
+         "{if {== $i 2} {rename q q2; proc q {} {return b}}; append s [q]}; append s [q2]; set s",
+         0, "aabba", nullptr},
+        {"proc r {} {return c}; set s {}; for {set i 0} {< $i 4} {incr i} "
+         "{if {== $i 2} {undef r; proc zz {} {}; proc r {} {return d}}; append s [r]}; set s",
+         0, "ccdd", nullptr},
+    };
+    expectScriptCases(std::vector<ScriptCase>(std::begin(cases), std::end(cases)));
 }
 
 TEST_F(EvalSpeedPaths, NameIndexFollowsTheTable) {

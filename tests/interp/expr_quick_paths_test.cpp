@@ -370,6 +370,17 @@ TEST(ExprQuickPathsTable, OperatorCommandsOfReplayedTextsActAsTheGeneralWay) {
         "set x 3; for {set i 0} {< $i 3} {incr i} {puts [cmdcount {- $x 1}] [cmdcount {< $x $i}]}",
         "set x 3; proc q {} {global x; - $x 1}; puts [cmdcount {for {set i 0} {< $i 6} {incr i} {q}}]",
         "set x 3; for {set i 0} {< $i 3} {incr i} {set r [eval {- $x $i}]; puts $r}",
+        // Operators aliased to other operators between replays: the kind of
+        // operation is learnt again for the new handler.
+        "set x 4; for {set i 0} {< $i 4} {incr i} {if {== $i 2} {undef -; alias - *}; puts [- $x 3]}",
+        "set x 4; for {set i 0} {< $i 4} {incr i} {if {== $i 2} {undef <; alias < +}; puts [< $x 3]}",
+        "set x 4; for {set i 0} {< $i 4} {incr i} {if {== $i 2} {undef +; alias + <}; puts [+ $x 3]}",
+        // Literal operands past 18 digits, or not plain, are never done
+        // directly.
+        "for {set i 0} {< $i 3} {incr i} {puts [< 1234567890123456789 $i] [- 12345678901234567890 $i] [- $i -]}",
+        // Operands with the global prefix, at the top and inside a procedure.
+        "set x 5; for {set i 0} {< $i 3} {incr i} {puts [- $::x $i] [< $::i 2]}",
+        "proc p {} {for {set i 0} {< $i 3} {incr i} {puts [- $::x $i]}}; set x 7; p; p",
         // Links and constants as operands.
         "set g 10; proc p {} {global g; for {set i 0} {< $i 3} {incr i} {puts [- $g $i]}}; p",
         "proc p {} {upvar 1 x y; for {set i 0} {< $i 3} {incr i} {puts [* $y $i]}}; set x 6; p",

@@ -63,6 +63,59 @@ TEST_F(ProcInterp, ParameterBinding) {
     ASSERT_EQ(run("proc s {{a \"q w\"} {b {}}} {set ::got [set a]/[set b]/}"), YAREL_OK);
     ASSERT_EQ(run("s"), YAREL_OK);
     EXPECT_EQ(global("got"), "q w//");
+    // A name given twice is one variable, set by each of its arguments in
+    // turn; a name with the global prefix sets the global variable. Each
+    // call runs twice, the second time in a frame made from a spare one.
+    struct Repeated {
+        const char* define;
+        const char* call;
+        const char* got;
+    } repeated[] = {
+        {"proc d {a a} {set ::got $a}", "d 1 2", "2"},
+        {"proc d {a b a} {set ::got $a$b}", "d 1 2 3", "32"},
+        {"proc d {a b a} {set ::got <$a$b>}", "d x", "<>"},
+        {"proc d {::gv b} {set ::got $::gv/$b/[info exists gv]}", "d 5 6", "5/6/0"},
+        {"proc d {a {a 9}} {set ::got $a}", "d 1", "9"},
+    };
+    for (const auto& c : repeated) {
+        ASSERT_EQ(run("catch {undef d}"), YAREL_OK);
+        ASSERT_EQ(run(c.define), YAREL_OK) << c.define;
+        for (int pass = 0; pass < 2; pass++) {
+            ASSERT_EQ(run(c.call), YAREL_OK) << c.define << " / " << c.call;
+            EXPECT_EQ(global("got"), c.got) << c.define << " / " << c.call;
+        }
+    }
+}
+
+TEST_F(ProcInterp, CallsAfterCallsSeeFreshVariables) {
+    // The records of a finished call's variables serve the next call: each
+    // call must still start with only its parameters, whatever the last one
+    // left (links to its variables, long values, other names, removed
+    // variables, constants, deeper calls of itself).
+    struct Case {
+        const char* define;
+        const char* calls;
+        const char* result;
+    } cases[] = {
+        {"proc b {} {upvar 1 x y; set y 2}; proc a {v} {set x $v; b; return $x/$v}", "list [a 1] [a 7] [a 9]",
+         "2/1 2/7 2/9"},
+        {"proc a {v} {set w [string repeat $v 300]; return [string length $w]/$v}", "list [a ab] [a x] [a abc]",
+         "300/ab 300/x 300/abc"},
+        {"proc a {p q} {set z 1; return [info vars]}", "list [a 1 2] [a 3 4]", "{p q z} {p q z}"},
+        {"proc a {x} {global g; set g $x; return [info exists x]}", "list [a 5] $g [a 6] $g", "1 5 1 6"},
+        {"proc a {a b} {set ::r [list $a $b]; unset a; return [info exists a]}", "list [a 1 2] $r [a 3 4] $r",
+         "0 {1 2} 0 {3 4}"},
+        {"proc a {n} {if {< $n 1} {return 0}; set loc$n $n; return [+ $n [a [- $n 1]]]}", "list [a 5] [a 12]",
+         "15 78"},
+        {"proc a {x} {const kc 3; return [+ $x $kc]}", "list [a 1] [a 2]", "4 5"},
+        {"proc a {x} {return [info exists y]$x}; proc b {y} {return [a $y]}", "list [b 1] [a 2] [b 3]", "01 02 03"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run("catch {undef a}; catch {undef b}"), YAREL_OK);
+        ASSERT_EQ(run(c.define), YAREL_OK) << c.define;
+        ASSERT_EQ(run(c.calls), YAREL_OK) << c.define;
+        EXPECT_EQ(result(), c.result) << c.define;
+    }
 }
 
 TEST_F(ProcInterp, DefinitionErrorsAndDefaultsEvaluatedOnce) {

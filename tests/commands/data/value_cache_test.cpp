@@ -6,10 +6,14 @@
 // and dictionary scripts cover the rest.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "interp/interp_layer_state.h"
+#include "interp/interp_state.h"
 #include "interp/value_cache.h"
 #include "tests/kit/script_fixture.h"
 
@@ -119,6 +123,34 @@ TEST(ValueCaches, LentResultsOfLongListsGiveTheSameBothWays) {
     ScriptOutcome off = run_with_caches(big + "lappend l last", false);
     EXPECT_EQ(on.result, off.result);
     EXPECT_EQ(on.result.substr(on.result.size() - 4), "last");
+}
+
+// The result routines remember the usable size of the result block. Lending
+// a value as the result frees the old block, and a block the copy of a lent
+// result is made in may sit where that one was: the size remembered must
+// not outlive the block, or a later result would be written past the new
+// block's end.
+TEST(ValueCaches, ResultBlockSizeIsForgottenWhenTheBlockGoes) {
+    yarelSetValueCaches(true);
+    YarelScript script;
+    yarelInterp* interp = script.interp();
+    const std::string big(65536, 'x');
+    yarelSetResult(interp, big.c_str(), int(big.size()));
+    yarelSetResult(interp, big.c_str(), 20000);  // written into the same block, whose size is now known
+    const char* old_block = yarelResultText(interp);
+    ASSERT_EQ(yarelInterpLayer.sized_block, old_block);
+
+    char* value = static_cast<char*>(malloc(5001));
+    memset(value, 'v', 5000);
+    value[5000] = '\0';
+    ASSERT_TRUE(yarelLendResult(interp, value, 5000));
+    EXPECT_EQ(yarelInterpLayer.sized_block, nullptr);
+    yarelKeepLentResult();  // the lent result becomes a copy of its own
+    EXPECT_NE(yarelResultText(interp), value);
+    EXPECT_EQ(yarelInterpLayer.sized_block, nullptr);
+    yarelSetResult(interp, big.c_str(), 20000);
+    EXPECT_EQ(std::string(yarelResultText(interp)), big.substr(0, 20000));
+    free(value);
 }
 
 TEST(ValueCaches, ListsEditedInPlaceGiveTheSameBothWays) {

@@ -417,7 +417,19 @@ yarelVar* yarelReuseVar(yarelVar* kept, const char* name, const char* value) {
     const char* b = name ? name : "";
     while (*a && *a == *b) ++a, ++b;
     kept->name = *a == *b ? kept_name : text_into(keep_small(kept_name), name);
-    kept->val = text_into(keep_small(kept_val), value);
+    // A block holds at least the text it holds now: a value no longer than
+    // a short old text is written over it without asking the heap for the
+    // size (a block that held a long text, which caches may remember, goes
+    // the usual way).
+    const size_t n = value ? yarelTextLength(value) : 0;
+    size_t old = 0;
+    if (kept_val && n < 32 && n <= (old = yarelTextLength(kept_val)) && old < 32) {
+        yarelCopyBytes(kept_val, value, n);
+        kept_val[n] = '\0';
+        kept->val = kept_val;
+    } else {
+        kept->val = text_into(keep_small(kept_val), value);
+    }
     return with_both_texts(kept);
 }
 

@@ -170,20 +170,24 @@ for name in "${!time2[@]}"; do
     fi
 done
 [ $steep = 1 ] || printf '  every script grows at most 2.2x when its size doubles   met\n'
-loop_at() {  # CPU seconds of the incr loop at a size (median of the runs)
-    measure "$tool" "$here/scripts/loop.yarel" "$1" 1 "$runs"
+# CPU seconds of a script at a size (median of the runs).
+time_of() {
+    measure "$tool" "$here/scripts/$1.yarel" "$2" 1 "$runs"
     echo "$med"
 }
-for pair in "lindex 2" "lset 2" "dictget 2" "lappend 1.5"; do
-    read -r name limit <<<"$pair"
+# Each list or dictionary loop against the same script with incr s $i in
+# place of the access (NAME_incr.yarel); 200,000 lappends against the plain
+# incr loop.
+for pair in "lindex 2 lindex_incr" "lset 2 lset_incr" "dictget 2 dictget_incr" "lappend 1.5 loop"; do
+    read -r name limit against <<<"$pair"
     [ -n "${time1[$name]:-}" ] || continue
     sz=${size1[$name]}
     [ "$name" = lappend ] && [ -n "${time2[$name]}" ] && sz=$((sz * 2))
     t=${time1[$name]}
     [ "$sz" != "${size1[$name]}" ] && t=${time2[$name]}
-    ref=$(loop_at "$sz")
+    ref=$(time_of "$against" "$sz")
     ratio=$(awk -v a="$t" -v b="$ref" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-    printf '  %-9s %8s  %.3fs = %sx the incr loop (%.3fs), at most %sx   %s\n' "$name" "$sz" "$t" "$ratio" "$ref" \
+    printf '  %-9s %8s  %.3fs = %sx %s (%.3fs), at most %sx   %s\n' "$name" "$sz" "$t" "$ratio" "$against" "$ref" \
         "$limit" "$(verdict "$ratio" "$limit")"
 done
 for pair in "splitjoin 0.3" "lsortint 0.4" "listsort 0.4"; do

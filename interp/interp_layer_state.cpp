@@ -79,6 +79,11 @@ void yarelResetInterpLayerState() {
     s.pager_in_string = false;
     s.pager_in_comment = false;
     s.temporary_proc_serial = 0;
+    s.on_error_interp = nullptr;
+    s.on_error_table = nullptr;
+    s.on_error_count = 0;
+    s.on_error_version = 0;
+    s.on_error_defined = false;
     s.empty_text[0] = 0;
     yarelResetEvalState();
     renew(s.expr);

@@ -54,6 +54,13 @@ struct yarelInterpLayerState {
     bool pager_in_comment = false;
     // The serial of the temporary procedure names made without a GUID.
     uint64_t temporary_proc_serial = 0;
+    // Whether the interpreter's table holds an on_error command, as asked
+    // of the registry for that table at that table version.
+    const yarelInterp* on_error_interp = nullptr;
+    const yarelCmd* on_error_table = nullptr;
+    int32_t on_error_count = 0;
+    uint64_t on_error_version = 0;
+    bool on_error_defined = false;
     // The text yarelReplaceDefines answers for no text.
     char empty_text[1] = "";
     // The working parts of the evaluator and the routines beside it.

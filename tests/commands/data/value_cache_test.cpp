@@ -60,6 +60,10 @@ TEST(ValueCaches, HandMadeCasesGiveTheSameBothWays) {
         // The error report writes ::errorMsg while a command reads it.
         "catch {lindex} r; puts [llength $::errorMsg]; puts [lindex $::errorMsg 0]",
         "proc on_error {args} {global l; set l {changed now}}; set l {a b c}; catch {lindex $l}; puts $l; puts [lindex $l 1]",
+        // on_error defined, renamed and removed between reads of the same words.
+        "set l {a b c}; catch {lindex $l}; proc on_error {args} {global l; set l {p q}}; catch {lindex $l}; puts $l; "
+        "rename on_error other; set l {a b c}; catch {lindex $l}; puts $l; rename other on_error; catch {lindex $l}; "
+        "puts $l; rename on_error {}; set l {x y}; catch {lindex $l}; puts $l",
         // A procedure of the same name gets its own copy.
         "proc lindex {v i} {upvar 1 l l; set l {p q r}; return $v}; set l {a b c}; puts [lindex $l 1]; puts $l",
         // Links and global variables.

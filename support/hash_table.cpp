@@ -146,16 +146,36 @@ struct FastModulo {
     explicit FastModulo(uint32_t divisor) : m(UINT64_C(0xFFFFFFFFFFFFFFFF) / divisor + 1), d(divisor) {}
     uint32_t operator()(uint32_t a) const
     {
-        // The top 64 bits of the 96-bit product (m * a) * d, in two 32-bit
-        // halves so that 32-bit compilers (no 128-bit type) give the same.
+        // The top 64 bits of the 96-bit product (m * a) * d: one wide
+        // multiplication where the compiler has a 128-bit type, else two
+        // 32-bit halves, which give the same.
         const uint64_t x = m * a;
+#if defined(__SIZEOF_INT128__)
+        return static_cast<uint32_t>((static_cast<unsigned __int128>(x) * d) >> 64);
+#else
         const uint64_t high = (x >> 32) * d;
         const uint64_t low = (x & 0xFFFFFFFFu) * d;
         return static_cast<uint32_t>((high + (low >> 32)) >> 32);
+#endif
     }
 };
 
 enum : int32_t { CHANGE_RELINK = 0, CHANGE_INSERT = 1, CHANGE_REMOVE = 2 };
+// The kinds of step recorded while the counters are pending.
+enum : uint32_t { EVENT_CHECKS = 0, EVENT_INSERT = 1, EVENT_REMOVE = 2 };
+// An insert whose set made a resize check first.
+constexpr uint32_t kEventChecked = 4;
+
+// The rule of needs_resize over given counters.
+int16_t resize_direction(int32_t buckets, int32_t used, int32_t entries, double load_limit)
+{
+    if (buckets < HASH_TABLE_MIN_AUTORESIZE || used <= 0) return 0;
+    if (!(buckets < 2 * used)) return 0;
+    double mean = static_cast<double>(entries) / used;
+    if (mean > load_limit) return 1;
+    if (mean >= 1.0) return 0;
+    return -1;
+}
 // A pending change keeps its kind in the two low bits of a node's address.
 static_assert(alignof(std::max_align_t) >= 4, "heap blocks leave two low address bits free");
 
@@ -195,7 +215,7 @@ uint32_t hash_table_hash(const char* key, int32_t bucket_count)
 
 uint32_t hash_table::index_of(uint32_t fold) const
 {
-    return bucket_count > 0 ? fold % static_cast<uint32_t>(bucket_count) : 0;
+    return bucket_count_ > 0 ? fold % static_cast<uint32_t>(bucket_count_) : 0;
 }
 
 namespace {
@@ -207,11 +227,11 @@ void hash_table::init_fields()
 {
     version = ++next_table_version;
     buckets_ = nullptr;
-    used_buckets = 0;
+    used_buckets_ = 0;
     entries = 0;
-    bucket_count = 0;
+    bucket_count_ = 0;
     node_count = 0;
-    max_chain = 0;
+    max_chain_ = 0;
     grow_by = HASH_TABLE_GROW_BY;
     node_size = static_cast<int32_t>(sizeof(hash_table_node));
     load_limit = 2.5;
@@ -238,13 +258,14 @@ void hash_table::release()
 {
     version = ++next_table_version;
     int16_t binary = is_binary;
-    if (buckets_) free_chains(buckets(), chains_count_);
+    if (buckets_) free_chains(buckets_, chains_count_);
     forget_nodes();
     std::vector<IndexSlot>().swap(index_);
     std::vector<uint32_t>().swap(lengths_);
     std::vector<hash_table_node*>().swap(live_);
     std::vector<uint32_t>().swap(live_folds_);
     std::vector<PendingChange>().swap(pending_);
+    std::vector<CountEvent>().swap(count_events_);
     init_fields();
     is_binary = binary;
     node_size = 0;
@@ -353,12 +374,18 @@ void hash_table::forget_nodes()
     live_.clear();
     live_folds_.clear();
     std::fill(lengths_.begin(), lengths_.end(), 0u);
+    counts_pending_ = false;
+    count_events_.clear();
 }
 
 // Nodes per bucket for count buckets, worked out from the folds: the
-// counters a relink into count buckets ends with. False (nothing changed)
-// when memory runs out.
-bool hash_table::count_chains(int32_t count)
+// counters a relink into count buckets ends with. The nodes counted are
+// those present before the recorded step before_event: the nodes of the
+// table now, with the ones put in since taken away and the ones taken out
+// since put back (the counts are unsigned, so a node that came and went in
+// between adds and takes one and leaves its bucket as it was). False
+// (nothing changed) when memory runs out.
+bool hash_table::count_chains(int32_t count, size_t before_event)
 {
     // The counts go into the block already there: a table that grows by a
     // step at a time would otherwise take (and fault in) a fresh block on
@@ -382,6 +409,12 @@ bool hash_table::count_chains(int32_t count)
     const uint32_t* folds = live_folds_.data();
     const size_t nodes = live_folds_.size();
     for (size_t i = 0; i < nodes; i++) lengths[mod(folds[i])]++;
+    for (size_t i = before_event; i < count_events_.size(); i++) {
+        const CountEvent& e = count_events_[i];
+        const uint32_t kind = e.word & 3;
+        if (kind == EVENT_INSERT) lengths[mod(e.fold)]--;
+        else if (kind == EVENT_REMOVE) lengths[mod(e.fold)]++;
+    }
     // Eight lanes side by side, which the compiler can run as one vector.
     uint32_t lane_used[8] = {}, lane_longest[8] = {};
     size_t b = 0;
@@ -403,10 +436,135 @@ bool hash_table::count_chains(int32_t count)
         used += static_cast<int32_t>(lane_used[k]);
         longest = lane_longest[k] > longest ? lane_longest[k] : longest;
     }
-    used_buckets = used;
-    max_chain = static_cast<int32_t>(longest);
+    used_buckets_ = used;
+    max_chain_ = static_cast<int32_t>(longest);
     node_count = static_cast<int32_t>(live_.size());
     return true;
+}
+
+// ---- The counters put off ----
+
+void hash_table::settle_counts() const
+{
+    if (counts_pending_) const_cast<hash_table*>(this)->apply_counts();
+}
+
+// Records a step; without memory for it the table cannot go on, as when a
+// relink put off cannot be made (the containers' fatal path).
+void hash_table::log_count_event(int32_t kind, uint32_t fold)
+{
+    try {
+        if (count_events_.size() == count_events_.capacity()) count_events_.reserve(count_events_.size() * 2 + 64);
+        if (kind == EVENT_CHECKS) {
+            // Checks with no step between them form one run.
+            if (!count_events_.empty() && (count_events_.back().word & 3) == EVENT_CHECKS &&
+                count_events_.back().word < 0xFFFFFFF0u) {
+                count_events_.back().word += 4;
+                return;
+            }
+            count_events_.push_back(CountEvent{0, EVENT_CHECKS | 4u});
+            return;
+        }
+        count_events_.push_back(CountEvent{fold, static_cast<uint32_t>(kind)});
+    } catch (...) {
+        fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
+    }
+}
+
+// The check a set makes before it looks at its key.
+void hash_table::log_check()
+{
+    log_count_event(EVENT_CHECKS, 0);
+}
+
+// The bucket count a resize in the given direction goes to from `from`
+// buckets; false when it would leave the table as it is.
+bool hash_table::next_bucket_count(int16_t direction, int32_t from, int32_t* count) const
+{
+    int64_t wanted;
+    if (direction < 0) {
+        wanted = from / 2;
+        if (wanted < grow_by) wanted = grow_by;
+    } else if (grow_by < 1) {
+        wanted = static_cast<int64_t>(from) * 2;
+    } else {
+        wanted = static_cast<int64_t>(from) + grow_by;
+    }
+    if (wanted < 1 || wanted > 0x7fffffff) return false;
+    *count = static_cast<int32_t>(wanted);
+    return true;
+}
+
+// Replays the steps recorded since the counters went pending: the counts of
+// that resize first, then each step in its order. A check asks the rule
+// with the counters of that moment; a resize it finds is recorded among the
+// pending changes of the chains (at its place among the removals) and
+// counts the nodes present then. Inserts and removals move the counts of
+// their buckets as set and remove do.
+void hash_table::apply_counts()
+{
+    counts_pending_ = false;
+    int32_t buckets = bucket_count_;
+    if (!count_chains(buckets, 0)) fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
+    int32_t used = used_buckets_;
+    int32_t longest = max_chain_;
+    int32_t present = counts_entries_;
+    std::vector<PendingChange> changes;
+    try {
+        changes.reserve(pending_.size() + 16);
+        changes.assign(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(counts_changes_));
+    } catch (...) {
+        fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
+    }
+    size_t next_removal = counts_changes_;
+    uint32_t inserts = counts_changes_ > 0 ? pending_[counts_changes_ - 1].inserts_before : 0;
+    auto check = [&](size_t at) {
+        const int16_t direction = resize_direction(buckets, used, present, load_limit);
+        int32_t count = 0;
+        if (direction == 0 || !next_bucket_count(direction, buckets, &count)) return false;
+        try {
+            changes.push_back(PendingChange{CHANGE_RELINK, count, nullptr, inserts});
+        } catch (...) {
+            fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
+        }
+        if (!count_chains(count, at)) fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
+        buckets = count;
+        used = used_buckets_;
+        longest = max_chain_;
+        return true;
+    };
+    for (size_t i = 0; i < count_events_.size(); i++) {
+        const CountEvent e = count_events_[i];
+        const uint32_t kind = e.word & 3;
+        if (kind == EVENT_CHECKS) {
+            // A check that finds no resize leaves everything as it was, and
+            // so would the rest of its run.
+            for (uint32_t k = e.word >> 2; k > 0 && check(i); k--) {
+            }
+            continue;
+        }
+        if (kind == EVENT_INSERT) {
+            if (e.word & kEventChecked) check(i);
+            uint32_t& length = lengths_[e.fold % static_cast<uint32_t>(buckets)];
+            if (length++ == 0) {
+                used++;
+            } else if (static_cast<int32_t>(length) > longest) {
+                longest = static_cast<int32_t>(length);
+            }
+            present++;
+            inserts++;
+            continue;
+        }
+        if (--lengths_[e.fold % static_cast<uint32_t>(buckets)] == 0) used--;
+        present--;
+        if (next_removal < pending_.size()) changes.push_back(pending_[next_removal++]);
+    }
+    for (; next_removal < pending_.size(); next_removal++) changes.push_back(pending_[next_removal]);
+    pending_.swap(changes);
+    count_events_.clear();
+    bucket_count_ = buckets;
+    used_buckets_ = used;
+    max_chain_ = longest;
 }
 
 // The nodes that may answer a lookup of key: every node whose key equals it
@@ -444,7 +602,8 @@ hash_table_node* hash_table::decide(const char* key, hash_table_node* const foun
         *bucket = index_of(found[0]->fold);
         return found[0];
     }
-    *bucket = hash_table_hash(key, bucket_count);
+    settle_counts();
+    *bucket = hash_table_hash(key, bucket_count_);
     hash_table_node* in_bucket = nullptr;
     int n = 0;
     for (int i = 0; i < count && i < 2; i++) {
@@ -485,7 +644,19 @@ int16_t hash_table::free_chains(hash_table_node** array, int32_t count)
 {
     version = ++next_table_version;
     if (!array) return 0;
-    if (array == buckets_) settle();
+    if (array == buckets_) {
+        // Every node of the table is in its list of nodes or among those
+        // removed while changes were pending; nodes inserted meanwhile are
+        // in no chain yet, so the list is freed rather than the chains.
+        for (hash_table_node* node : live_) free_node(node);
+        live_.clear();
+        live_folds_.clear();
+        drop_pending_nodes();
+        std::free(array);
+        buckets_ = nullptr;
+        forget_nodes();
+        return 1;
+    }
     for (int32_t i = 0; i < count; i++) {
         hash_table_node* node = array[i];
         while (node) {
@@ -565,6 +736,7 @@ void hash_table::relink_chains(int32_t count, hash_table_node** fresh)
 
 void hash_table::settle() const
 {
+    settle_counts();
     if (!pending_.empty()) const_cast<hash_table*>(this)->apply_pending();
 }
 
@@ -792,11 +964,15 @@ int16_t hash_table::set(const char* key, const char* value, int16_t autoresize)
 {
     version = ++next_table_version;
     if (!buckets_ || !key) return 0;
-    if (autoresize) resize(needs_resize(), 0);
+    // While the counters are pending the check is recorded, to be asked
+    // when they are brought up to date.
+    if (autoresize) {
+        if (counts_pending_) log_check();
+        else resize(needs_resize(), 0);
+    }
     const uint32_t hash = key_hash(key);
     if (hash_table_node* node = find_exact(key, hash)) return replace_value(node, value) ? 1 : 0;
     uint32_t fold = hash_table_fold(key);
-    uint32_t index = index_of(fold);
     if (index_used_ + 1 > index_.size() / 2 && !index_grow()) return 0;
     hash_table_node* node = new_node(key, value, fold);
     if (!node) return 0;
@@ -807,6 +983,7 @@ int16_t hash_table::set(const char* key, const char* value, int16_t autoresize)
     // With changes of the chains pending, the node joins its chain when they
     // are made; meanwhile its chain count holds its insert's number.
     if (!pending_.empty() && pending_inserts_ >= kMostPendingInserts) settle();
+    const uint32_t index = index_of(fold);
     if (!pending_.empty()) {
         node->next = nullptr;
         node->chain_count = -1 - static_cast<int32_t>(pending_inserts_++);
@@ -814,11 +991,27 @@ int16_t hash_table::set(const char* key, const char* value, int16_t autoresize)
         link_node(node, index);
     }
     index_insert(node, hash);
-    uint32_t& length = lengths_[index];
-    if (length++ == 0) {
-        used_buckets++;
-    } else if (static_cast<int32_t>(length) > max_chain) {
-        max_chain = static_cast<int32_t>(length);
+    if (counts_pending_) {
+        // The check this set made, if it made one, is the step just before.
+        if (autoresize && !count_events_.empty() && (count_events_.back().word & 3) == EVENT_CHECKS) {
+            CountEvent& checks = count_events_.back();
+            if ((checks.word >> 2) == 1) {
+                checks = CountEvent{fold, EVENT_INSERT | kEventChecked};
+            } else {
+                checks.word -= 4;
+                log_count_event(EVENT_INSERT, fold);
+                count_events_.back().word |= kEventChecked;
+            }
+        } else {
+            log_count_event(EVENT_INSERT, fold);
+        }
+    } else {
+        uint32_t& length = lengths_[index];
+        if (length++ == 0) {
+            used_buckets_++;
+        } else if (static_cast<int32_t>(length) > max_chain_) {
+            max_chain_ = static_cast<int32_t>(length);
+        }
     }
     entries++;
     node_count++;
@@ -882,7 +1075,8 @@ int16_t hash_table::remove(const char* key)
     if (!deferred) unlink_node(node);
     index_erase(node, key_hash(node->key));
     live_remove(node);
-    if (--lengths_[index_of(node->fold)] == 0) used_buckets--;
+    if (counts_pending_) log_count_event(EVENT_REMOVE, node->fold);
+    else if (--lengths_[index_of(node->fold)] == 0) used_buckets_--;
     if (deferred) {
         // The chains still hold the node until the pending changes are made.
         free_value(node);
@@ -900,31 +1094,22 @@ int16_t hash_table::remove(const char* key)
 
 int16_t hash_table::needs_resize() const
 {
-    if (bucket_count < HASH_TABLE_MIN_AUTORESIZE || !buckets_ || used_buckets <= 0) return 0;
-    if (!(bucket_count < 2 * used_buckets)) return 0;
-    double mean = static_cast<double>(entries) / used_buckets;
-    if (mean > load_limit) return 1;
-    if (mean >= 1.0) return 0;
-    return -1;
+    settle_counts();
+    if (!buckets_) return 0;
+    return resize_direction(bucket_count_, used_buckets_, entries, load_limit);
 }
 
 int16_t hash_table::resize(int16_t direction, int32_t size)
 {
     version = ++next_table_version;
     if (direction == 0) return 0;
-    int64_t wanted;
-    if (direction < 0) {
-        wanted = bucket_count / 2;
-        if (wanted < grow_by) wanted = grow_by;
-    } else if (!buckets_) {
-        wanted = size >= 1 ? size : HASH_TABLE_DEFAULT_BUCKETS;
-    } else if (grow_by < 1) {
-        wanted = static_cast<int64_t>(bucket_count) * 2;
-    } else {
-        wanted = static_cast<int64_t>(bucket_count) + grow_by;
+    settle_counts();
+    int32_t count = 0;
+    if (!buckets_ && direction > 0) {
+        count = size >= 1 ? size : HASH_TABLE_DEFAULT_BUCKETS;
+    } else if (!next_bucket_count(direction, bucket_count_, &count)) {
+        return 1;
     }
-    if (wanted < 1 || wanted > 0x7fffffff) return 1;
-    const int32_t count = static_cast<int32_t>(wanted);
     if (!buckets_) {
         hash_table_node** fresh =
             static_cast<hash_table_node**>(std::calloc(static_cast<size_t>(count), sizeof(hash_table_node*)));
@@ -940,10 +1125,10 @@ int16_t hash_table::resize(int16_t direction, int32_t size)
         lengths_.swap(lengths);
         buckets_ = fresh;
         chains_count_ = count;
-        bucket_count = count;
+        bucket_count_ = count;
         node_count = 0;
-        max_chain = 0;
-        used_buckets = 0;
+        max_chain_ = 0;
+        used_buckets_ = 0;
         return 1;
     }
     // The counters come from the folds; the chains follow now for a small
@@ -960,13 +1145,22 @@ int16_t hash_table::resize(int16_t direction, int32_t size)
         fresh = static_cast<hash_table_node**>(std::calloc(static_cast<size_t>(count), sizeof(hash_table_node*)));
         if (!fresh) return 1;
     }
-    if (!count_chains(count)) {
-        if (defer) pending_.pop_back();
+    if (defer) {
+        // The counts wait too: from here on the steps are recorded.
+        counts_pending_ = true;
+        counts_entries_ = entries;
+        counts_changes_ = pending_.size();
+        count_events_.clear();
+        node_count = static_cast<int32_t>(live_.size());
+        bucket_count_ = count;
+        return 1;
+    }
+    if (!count_chains(count, count_events_.size())) {
         std::free(fresh);
         return 1;
     }
-    if (!defer) relink_chains(count, fresh);
-    bucket_count = count;
+    relink_chains(count, fresh);
+    bucket_count_ = count;
     return 1;
 }
 namespace {
@@ -1024,20 +1218,20 @@ char** copy_in_order(hash_table_node* const* buckets, int32_t bucket_count, int3
 
 char** hash_table::values(int32_t* count) const
 {
-    return copy_in_order(buckets(), bucket_count, count, [](hash_table_node* node) { return node->value; });
+    return copy_in_order(buckets(), bucket_count(), count, [](hash_table_node* node) { return node->value; });
 }
 
 char** hash_table::keys(int32_t* count) const
 {
-    return copy_in_order(buckets(), bucket_count, count, [](hash_table_node* node) { return node->key; });
+    return copy_in_order(buckets(), bucket_count(), count, [](hash_table_node* node) { return node->key; });
 }
 
 int32_t hash_table::keys_and_values(char*** key_array, char*** value_array) const
 {
     if (!key_array || !value_array || *key_array || *value_array) return 0;
     int32_t nk = 0, nv = 0;
-    char** k = copy_in_order(buckets(), bucket_count, &nk, [](hash_table_node* node) { return node->key; });
-    char** v = copy_in_order(buckets(), bucket_count, &nv, [](hash_table_node* node) { return node->value; });
+    char** k = copy_in_order(buckets(), bucket_count(), &nk, [](hash_table_node* node) { return node->key; });
+    char** v = copy_in_order(buckets(), bucket_count(), &nv, [](hash_table_node* node) { return node->value; });
     if (nk != nv || (nk > 0 && (!k || !v))) {
         for (int32_t i = 0; i < nk; i++) std::free(k[i]);
         for (int32_t i = 0; i < nv; i++) std::free(v[i]);
@@ -1055,7 +1249,7 @@ int32_t hash_table::find_linear(const char* key, char** value, int16_t nocase) c
     if (!key || !*key) return 0;
     if (value) *value = nullptr;
     int32_t found = 0;
-    walk_in_order(buckets(), bucket_count, [&](hash_table_node* node) {
+    walk_in_order(buckets(), bucket_count(), [&](hash_table_node* node) {
         if (!texts_equal(node->key, key, nocase != 0, 0)) return true;
         if (value) *value = node->value;
         found = 1;
@@ -1071,7 +1265,7 @@ char* hash_table::find_key_by_value(const char* value, int16_t nocase, int32_t p
     if (occurrence < 1) occurrence = 1;
     int32_t seen = 0;
     char* key = nullptr;
-    walk_in_order(buckets(), bucket_count, [&](hash_table_node* node) {
+    walk_in_order(buckets(), bucket_count(), [&](hash_table_node* node) {
         if (!node->value || !texts_equal(node->value, value, nocase != 0, prefix_len > 0 ? prefix_len : 0))
             return true;
         if (++seen < occurrence) return true;
@@ -1086,7 +1280,7 @@ int32_t hash_table::trim_values(const char* chars, int32_t mode)
     version = ++next_table_version;
     if (!chars || !*chars) chars = "\t ";
     if (mode < 0 || mode > 2) return 0;
-    walk_in_order(buckets(), bucket_count, [&](hash_table_node* node) {
+    walk_in_order(buckets(), bucket_count(), [&](hash_table_node* node) {
         if (!node->value) return true;
         if (mode == 0) trim_set(node->value, chars);
         else if (mode == 1) ltrim_set(node->value, chars);
@@ -1101,7 +1295,7 @@ int16_t hash_table::clear()
     version = ++next_table_version;
     if (buckets_) {
         settle();
-        for (int32_t i = 0; i < bucket_count; i++) {
+        for (int32_t i = 0; i < bucket_count_; i++) {
             hash_table_node* node = buckets_[i];
             while (node) {
                 hash_table_node* next = node->next;
@@ -1112,10 +1306,10 @@ int16_t hash_table::clear()
         }
     }
     forget_nodes();
-    used_buckets = 0;
+    used_buckets_ = 0;
     entries = 0;
     node_count = 0;
-    max_chain = 0;
+    max_chain_ = 0;
     return 1;
 }
 
@@ -1148,7 +1342,7 @@ void hash_table::print_stats() const
     int32_t histogram[11] = {0};
     int64_t chain_sum = 0;
     if (buckets_) {
-        for (int32_t i = 0; i < bucket_count; i++) {
+        for (int32_t i = 0; i < bucket_count_; i++) {
             hash_table_node* first = buckets_[i];
             if (!first) {
                 histogram[0]++;
@@ -1160,8 +1354,8 @@ void hash_table::print_stats() const
             chain_sum += length;
         }
     }
-    double use = (used > 0 && bucket_count > 0) ? static_cast<double>(used) / bucket_count * 100.0 : 0.0;
-    console_printf("%d entries in table, %d bucket(s) (%.2f%% use)\n", node_count, bucket_count, use);
+    double use = (used > 0 && bucket_count_ > 0) ? static_cast<double>(used) / bucket_count_ * 100.0 : 0.0;
+    console_printf("%d entries in table, %d bucket(s) (%.2f%% use)\n", node_count, bucket_count_, use);
     int64_t printed = 0;
     for (int32_t j = 0; j <= 10; j++) {
         console_printf("Buckets with %2d or more entries: %d\t", j, histogram[j]);
@@ -1181,11 +1375,11 @@ void hash_table::dump(int32_t limit, int16_t brief) const
     if (!brief) {
         set_text_attribute(14);
         console_printf("%s\n", dash_line);
-        console_printf("hash_table object:0x%" PRIxPTR " size:%d\n", address_of(buckets_), bucket_count);
+        console_printf("hash_table object:0x%" PRIxPTR " size:%d\n", address_of(buckets_), bucket_count_);
         console_printf("%s\n", dash_line);
         reset_text_colour();
     }
-    int32_t walk = (limit < 1 || limit > bucket_count) ? bucket_count : limit;
+    int32_t walk = (limit < 1 || limit > bucket_count_) ? bucket_count_ : limit;
     int32_t found = 0;
     for (int32_t i = 0; i < walk; i++) {
         if (escape_pressed()) break;
@@ -1215,9 +1409,9 @@ void hash_table::dump(int32_t limit, int16_t brief) const
     if (!brief) {
         set_text_attribute(14);
         console_printf("\nHash Table Statistics:\n");
-        double share = bucket_count > 0 ? static_cast<double>(found) / bucket_count * 100.0 : 0.0;
-        console_printf("Root size:%d Found:%d (%.2f%%) Max depth:%d Nodes:%d\n", bucket_count, found, share,
-                       max_chain, node_count);
+        double share = bucket_count_ > 0 ? static_cast<double>(found) / bucket_count_ * 100.0 : 0.0;
+        console_printf("Root size:%d Found:%d (%.2f%%) Max depth:%d Nodes:%d\n", bucket_count_, found, share,
+                       max_chain_, node_count);
         console_printf("%s\n", dash_line);
         reset_text_colour();
     }
@@ -1229,17 +1423,17 @@ void hash_table::print_header(int32_t limit) const
     console_open(0);
     if (!buckets_) {
         console_printf("table:\t\tNULL\n");
-        console_printf("table size:\t%d\n", bucket_count);
+        console_printf("table size:\t%d\n", bucket_count_);
         return;
     }
     console_printf("table array:\t0x%" PRIxPTR "\n", address_of(buckets_));
-    console_printf("table size:\t%d\n", bucket_count);
+    console_printf("table size:\t%d\n", bucket_count_);
     console_printf("bucket_count:\t%d\n", node_count);
     console_printf("total nodes:\t%d\n", entries);
-    console_printf("max_depth:\t%d\n", max_chain);
+    console_printf("max_depth:\t%d\n", max_chain_);
     console_printf("is_binary:\t%s\n", is_binary ? "True" : "False");
     console_printf("ignore_case:\t%s\n", ignore_case ? "True" : "False");
-    int32_t shown = limit < bucket_count ? limit : bucket_count;
+    int32_t shown = limit < bucket_count_ ? limit : bucket_count_;
     for (int32_t i = 0; i < shown; i++) {
         hash_table_node* first = buckets_[i];
         console_printf("root node: %d->0x%" PRIxPTR " '%.40s'\n", i, address_of(first),

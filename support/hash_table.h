@@ -11,15 +11,19 @@
 // a bucket counts only when its first node's chain_count is above 0.
 //
 // How it is kept: the counters (used buckets, chain lengths, the longest
-// chain) always follow the rules exactly, from a count of nodes per bucket
-// that a resize works out from the folds alone. The chains themselves, whose
-// order is what a listing shows, are relinked only when someone looks at
-// them: a resize of a large table records itself (and the inserts and
-// removals after it) and the chains are brought up to date, by exactly the
-// steps a relink at each resize would have taken, when they are next walked
-// (a listing, buckets(), a lookup that meets two spellings of one key in one
-// bucket). Keyed operations find their node through an index of the keys,
-// so a table that only grows and answers lookups never relinks at all.
+// chain) follow the rules exactly, from a count of nodes per bucket that a
+// resize works out from the folds alone. In a large table even that count is
+// put off: the resize records where it stood, and the sets and removals
+// after it record their steps (the resize checks made, the folds put in and
+// taken out). When anything asks for the counters (bucket_count(),
+// used_buckets(), max_chain(), needs_resize(), a walk of the chains, a
+// lookup that meets two spellings of one key), the steps are replayed: each
+// recorded check asks the rule as it would have been asked then, and every
+// resize it finds counts the nodes present at that moment. The chains
+// themselves, whose order is what a listing shows, are relinked only when
+// someone walks them, by exactly the steps a relink at each resize would
+// have taken. Keyed operations find their node through an index of the keys,
+// so a table that only grows and answers lookups neither counts nor relinks.
 #pragma once
 
 #include <cstdint>
@@ -58,11 +62,10 @@ enum {
 class hash_table {
 public:
     hash_table_node** buckets_;  // bucket_count chain heads, or null
-    int32_t used_buckets;        // non-empty buckets
     int32_t entries;             // nodes (kept by set and remove)
-    int32_t bucket_count;        // length of buckets_
     int32_t node_count;          // nodes (also recounted by resize); size()
-    int32_t max_chain;           // longest chain recorded (high-water mark)
+    // Read when the counters are brought up to date: set them only while
+    // none are pending (a table that has not resized itself since).
     int32_t grow_by;             // buckets added on growth: 100
     int32_t node_size;           // bytes per node
     double load_limit;           // mean chain length that triggers growth: 2.5
@@ -107,6 +110,24 @@ public:
     // +1 grow, -1 shrink, 0 stay; only tables of 200 or more buckets with
     // more than half of them used ever answer other than 0.
     int16_t needs_resize() const;
+    // The counters that follow the resizes, brought up to date first.
+    int32_t bucket_count() const
+    {
+        settle_counts();
+        return bucket_count_;
+    }
+    int32_t used_buckets() const  // non-empty buckets
+    {
+        settle_counts();
+        return used_buckets_;
+    }
+    int32_t max_chain() const  // longest chain recorded (a high-water mark)
+    {
+        settle_counts();
+        return max_chain_;
+    }
+    // True while the table has a bucket array (it has not been released).
+    bool has_buckets() const { return buckets_ != nullptr; }
     // direction > 0 grows (by grow_by, or to size/250 when there are no
     // buckets), < 0 shrinks (to max(grow_by, bucket_count / 2)); the nodes
     // are relinked into the new array. 0 for direction 0, else 1 (also when
@@ -158,6 +179,10 @@ public:
     int16_t clear();
 
 private:
+    int32_t used_buckets_ = 0;   // non-empty buckets
+    int32_t bucket_count_ = 0;   // length of buckets_ (once the chains are settled)
+    int32_t max_chain_ = 0;      // longest chain recorded (high-water mark)
+
     struct IndexSlot {
         uint32_t hash;          // key_hash of the node's key
         uint32_t number;        // the node's live_slot + 1; 0 for an empty slot
@@ -190,6 +215,20 @@ private:
         uint32_t inserts_before;
     };
 
+    // A step taken while the counters are pending: an insert (with the
+    // resize check its set made first, or without), a removal, or a run of
+    // resize checks made by sets that replaced a value. The kind is in the
+    // low two bits of word, the check flag or the run's length above them.
+    struct CountEvent {
+        uint32_t fold;
+        uint32_t word;
+    };
+    void settle_counts() const;
+    void apply_counts();
+    void log_check();
+    void log_count_event(int32_t kind, uint32_t fold);
+    bool next_bucket_count(int16_t direction, int32_t from, int32_t* count) const;
+
     void init_fields();
     void link_node(hash_table_node* node, uint32_t index);
     void unlink_node(hash_table_node* node);
@@ -206,7 +245,7 @@ private:
     void index_erase(hash_table_node* node, uint32_t hash);
     bool live_add(hash_table_node* node);
     void live_remove(hash_table_node* node);
-    bool count_chains(int32_t count);
+    bool count_chains(int32_t count, size_t before_event);
     void candidates(const char* key, bool first_byte, bool nocase, hash_table_node* found[2], int* count) const;
     hash_table_node* decide(const char* key, hash_table_node* const found[2], int count, uint32_t* bucket,
                             bool* by_chain) const;
@@ -220,4 +259,10 @@ private:
     std::vector<PendingChange> pending_;       // changes of the chains not made yet
     uint32_t pending_inserts_ = 0;             // inserts made since they began
     std::vector<hash_table_node*> removed_;    // removed while changes were pending
+    // The counters pending: the table's steps since a resize whose counts
+    // were not worked out, and where things stood at that resize.
+    bool counts_pending_ = false;
+    std::vector<CountEvent> count_events_;
+    int32_t counts_entries_ = 0;               // entries at that resize
+    size_t counts_changes_ = 0;                // pending_ changes up to and with it
 };

@@ -71,7 +71,7 @@ std::string table_text(const hash_table& table) {
 // The node whose key equals key byte for byte (the table's own lookup
 // ignores letter case within a bucket).
 hash_table_node* exact_node(const hash_table* table, const char* key) {
-    if (!table || !key || table->bucket_count < 1) return nullptr;
+    if (!table || !key || !table->has_buckets()) return nullptr;
     return table->find_exact(key);
 }
 

@@ -50,7 +50,7 @@ TEST_F(ArrayInterp, SetCreatesAndConverts) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->type, YAREL_VAR_ARRAY);
     EXPECT_EQ(a->is_protected, 1);
-    EXPECT_EQ(a->table->bucket_count, 250);
+    EXPECT_EQ(a->table->bucket_count(), 250);
     EXPECT_EQ(a->table->size(), 1);
     EXPECT_EQ(get("a", "1"), "");
 

@@ -103,7 +103,7 @@ TEST_F(VarInterp, ArrayElementsThroughSet) {
     EXPECT_EQ(a->type, YAREL_VAR_ARRAY);
     EXPECT_STREQ(a->val, "<array>");
     ASSERT_NE(a->table, nullptr);
-    EXPECT_EQ(a->table->bucket_count, 250);
+    EXPECT_EQ(a->table->bucket_count(), 250);
 
     struct Case {
         const char* script;
@@ -179,7 +179,7 @@ TEST_F(VarInterp, DictionaryModeOfSet) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->type, YAREL_VAR_DICT);
     ASSERT_NE(d->table, nullptr);
-    EXPECT_EQ(d->table->bucket_count, 50);
+    EXPECT_EQ(d->table->bucket_count(), 50);
     EXPECT_STREQ(d->val, "<dict>");
     // An odd element count is refused with the pair count.
     interp.result_type = YAREL_VAR_DICT;

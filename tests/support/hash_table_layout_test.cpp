@@ -80,8 +80,8 @@ struct Model {
         }
         chains.swap(fresh);
     }
-    void set(const std::string& key, const std::string& value) {
-        resize(needs_resize());
+    void set(const std::string& key, const std::string& value, bool autoresize = true) {
+        if (autoresize) resize(needs_resize());
         uint32_t fold = model_fold(key);
         auto& c = chains[fold % uint32_t(count())];
         for (auto& n : c) {
@@ -136,11 +136,11 @@ std::vector<std::string> listing_of(const hash_table& t) {
 }
 
 void expect_counters(const hash_table& t, const Model& m, const char* where) {
-    ASSERT_EQ(t.bucket_count, m.count()) << where;
-    ASSERT_EQ(t.used_buckets, m.used) << where;
+    ASSERT_EQ(t.bucket_count(), m.count()) << where;
+    ASSERT_EQ(t.used_buckets(), m.used) << where;
     ASSERT_EQ(t.entries, m.entries) << where;
     ASSERT_EQ(t.node_count, m.nodes) << where;
-    ASSERT_EQ(t.max_chain, m.max_chain) << where;
+    ASSERT_EQ(t.max_chain(), m.max_chain) << where;
     ASSERT_EQ(t.needs_resize(), m.needs_resize()) << where;
 }
 
@@ -168,7 +168,11 @@ std::string spelling(std::mt19937& rng, int pool) {
     return k;
 }
 
-void run(unsigned seed, int steps, int pool, int remove_share, int walk_every) {
+// count_every: how often the counters are read (0: only at the end), which
+// is also how long the table's counts may stay pending; fixed_share: the
+// share of sets made without the resize check.
+void run(unsigned seed, int steps, int pool, int remove_share, int walk_every, int count_every = 97,
+         int fixed_share = 0) {
     std::mt19937 rng(seed);
     hash_table t(250, 0);
     Model m(250);
@@ -179,8 +183,9 @@ void run(unsigned seed, int steps, int pool, int remove_share, int walk_every) {
             ASSERT_EQ(t.remove(key.c_str()) == 1, m.remove(key)) << "remove " << key << " at " << step;
         } else if (what < 70) {
             std::string value = "v" + std::to_string(step);
-            ASSERT_EQ(t.set(key.c_str(), value.c_str(), 1), 1);
-            m.set(key, value);
+            const bool check = int(rng() % 100) >= fixed_share;
+            ASSERT_EQ(t.set(key.c_str(), value.c_str(), check ? 1 : 0), 1);
+            m.set(key, value, check);
         } else {
             char* value = nullptr;
             const ModelNode* expected = m.get(key);
@@ -189,7 +194,7 @@ void run(unsigned seed, int steps, int pool, int remove_share, int walk_every) {
                 ASSERT_EQ(std::string(value), expected->value) << "get " << key << " at " << step;
             }
         }
-        if (step % 97 == 0) {
+        if (count_every && step % count_every == 0) {
             ASSERT_NO_FATAL_FAILURE(expect_counters(t, m, "counters"));
         }
         if (walk_every && step % walk_every == 0) {
@@ -206,6 +211,51 @@ TEST(HashTableLayout, GrowingTableWithoutWalksMatchesTheRules) { run(1, 40000, 3
 TEST(HashTableLayout, WalksBetweenPendingRelinks) { run(2, 40000, 30000, 3, 5000); }
 
 TEST(HashTableLayout, RemovalsAndOtherSpellingsWhileRelinksArePending) { run(3, 60000, 9000, 25, 0); }
+
+// The counters of a large table are put off until they are read; these
+// runs read them seldom or only at the end, so that many resizes, removals,
+// sets without the check and replacements are replayed at once.
+TEST(HashTableLayout, CountersReadOnlyAtTheEnd) { run(6, 60000, 40000, 0, 0, 0); }
+
+TEST(HashTableLayout, CountersPendingThroughRemovalsAndSetsWithoutTheCheck) {
+    run(7, 60000, 12000, 20, 0, 0, 15);
+    run(8, 30000, 6000, 30, 0, 4999, 40);
+}
+
+TEST(HashTableLayout, CountersPendingWhileWalksRelinkTheChains) { run(9, 40000, 30000, 5, 7000, 0, 10); }
+
+// A table filled past its load without the check grows by one step at
+// each checked set that follows, replacing a value or not, until its load
+// falls back under the limit; with the counts pending every one of those
+// checks is replayed.
+TEST(HashTableLayout, OverloadedTableGrowsOneStepPerCheckedSet) {
+    hash_table t(250, 0);
+    Model m(250);
+    for (int i = 0; i < 6000; i++) {
+        std::string k = "o" + std::to_string(i);
+        t.set(k.c_str(), "x", 0);
+        m.set(k, "x", false);
+    }
+    // The first check resizes at once (large table: the counts go pending).
+    t.set("o1", "y", 1);
+    m.set("o1", "y");
+    for (int i = 0; i < 400; i++) {
+        std::string k = "o" + std::to_string(i % 50);
+        t.set(k.c_str(), "z", 1);
+        m.set(k, "z");
+        if (i % 3 == 0) {
+            std::string fresh = "n" + std::to_string(i);
+            t.set(fresh.c_str(), "w", i % 2 == 0 ? 1 : 0);
+            m.set(fresh, "w", i % 2 == 0);
+        }
+        if (i % 9 == 0) {
+            std::string gone = "o" + std::to_string(3000 + i);
+            ASSERT_EQ(t.remove(gone.c_str()) == 1, m.remove(gone));
+        }
+    }
+    ASSERT_GT(m.count(), 1000);
+    ASSERT_NO_FATAL_FAILURE(expect_layout(t, m, "after the checks"));
+}
 
 TEST(HashTableLayout, ShrinkingAfterManyRemovals) {
     std::mt19937 rng(4);
@@ -236,8 +286,8 @@ TEST(HashTableLayout, ClearAndReleaseWithRelinksPending) {
     for (int i = 0; i < 8000; i++) t.set(("c" + std::to_string(i)).c_str(), "v", 1);
     EXPECT_EQ(t.clear(), 1);
     EXPECT_EQ(t.size(), 0);
-    EXPECT_EQ(t.used_buckets, 0);
-    Model m(t.bucket_count);
+    EXPECT_EQ(t.used_buckets(), 0);
+    Model m(t.bucket_count());
     for (int i = 0; i < 3000; i++) {
         std::string k = "d" + std::to_string(i);
         t.set(k.c_str(), "w", 1);

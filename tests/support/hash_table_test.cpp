@@ -129,7 +129,7 @@ TEST(HashTable, ConstructionSizes) {
     } cases[] = {{0, 250}, {-4, 250}, {1, 1}, {50, 50}, {1000, 1000}};
     for (const Case& c : cases) {
         hash_table t(c.size, 0);
-        EXPECT_EQ(t.bucket_count, c.buckets) << c.size;
+        EXPECT_EQ(t.bucket_count(), c.buckets) << c.size;
         EXPECT_EQ(t.size(), 0);
         EXPECT_NE(t.buckets(), nullptr);
         EXPECT_EQ(t.ignore_case, 1);
@@ -137,7 +137,7 @@ TEST(HashTable, ConstructionSizes) {
         EXPECT_DOUBLE_EQ(t.load_limit, 2.5);
     }
     hash_table d;
-    EXPECT_EQ(d.bucket_count, 250);
+    EXPECT_EQ(d.bucket_count(), 250);
 }
 
 TEST(HashTable, SetReplacesExactKeyOnly) {
@@ -179,8 +179,8 @@ TEST(HashTable, CollidingKeysListFirstThenNewestFirst) {
     EXPECT_EQ(keys_of(t), Strings({k[0], k[2], k[1]}));
     uint32_t b = hash_table_hash(k[0].c_str(), 7);
     EXPECT_EQ(t.buckets()[b]->chain_count, 3);
-    EXPECT_EQ(t.max_chain, 3);
-    EXPECT_EQ(t.used_buckets, 1);
+    EXPECT_EQ(t.max_chain(), 3);
+    EXPECT_EQ(t.used_buckets(), 1);
 }
 
 TEST(HashTable, ListingOrderOfManyKeys) {
@@ -217,18 +217,18 @@ TEST(HashTable, GrowsByHundredWhenLoadedAndRelinksInOrder) {
     Strings inserted;
     // Fill without resizing until more than half the buckets are used and
     // the mean chain is above 2.5.
-    for (int i = 0; !(t.used_buckets > 125 && double(t.entries) / t.used_buckets > 2.5); i++) {
+    for (int i = 0; !(t.used_buckets() > 125 && double(t.entries) / t.used_buckets() > 2.5); i++) {
         std::string k = "g" + std::to_string(i);
         ASSERT_EQ(t.set(k.c_str(), "v", 0), 1);
         inserted.push_back(k);
     }
-    EXPECT_EQ(t.bucket_count, 250);
+    EXPECT_EQ(t.bucket_count(), 250);
     EXPECT_EQ(t.needs_resize(), 1);
     Strings before = keys_of(t);
     EXPECT_EQ(before, reference_order(inserted, 250));
 
     ASSERT_EQ(t.set("trigger", "v", 1), 1);
-    EXPECT_EQ(t.bucket_count, 350);
+    EXPECT_EQ(t.bucket_count(), 350);
     // The nodes are relinked in the old listing order, then the new key.
     Strings relinked = before;
     relinked.push_back("trigger");
@@ -240,7 +240,7 @@ TEST(HashTable, GrowsByHundredWhenLoadedAndRelinksInOrder) {
 TEST(HashTable, SmallTablesNeverResizeThemselves) {
     hash_table t(199, 0);
     for (const std::string& k : numbered_keys(2000)) t.set(k.c_str(), "v", 1);
-    EXPECT_EQ(t.bucket_count, 199);
+    EXPECT_EQ(t.bucket_count(), 199);
     EXPECT_EQ(t.size(), 2000);
     EXPECT_EQ(t.needs_resize(), 0);
 }
@@ -251,15 +251,15 @@ TEST(HashTable, ExplicitResizeBothWays) {
     for (const std::string& k : keys) t.set(k.c_str(), k.c_str(), 0);
     EXPECT_EQ(t.resize(0, 0), 0);
     EXPECT_EQ(t.resize(-1, 0), 1);
-    EXPECT_EQ(t.bucket_count, 125);
+    EXPECT_EQ(t.bucket_count(), 125);
     EXPECT_EQ(t.resize(-1, 0), 1);
-    EXPECT_EQ(t.bucket_count, 100);  // never below grow_by
+    EXPECT_EQ(t.bucket_count(), 100);  // never below grow_by
     t.grow_by = 0;
     EXPECT_EQ(t.resize(1, 0), 1);
-    EXPECT_EQ(t.bucket_count, 200);  // doubles without a step
+    EXPECT_EQ(t.bucket_count(), 200);  // doubles without a step
     EXPECT_EQ(t.size(), 300);
     int32_t chains = 0;
-    for (int32_t i = 0; i < t.bucket_count; i++)
+    for (int32_t i = 0; i < t.bucket_count(); i++)
         if (t.buckets()[i]) chains += t.buckets()[i]->chain_count;
     EXPECT_EQ(chains, 300);
     for (const std::string& k : keys) {
@@ -274,14 +274,14 @@ TEST(HashTable, RemoveFirstMiddleAndOnlyNodes) {
     hash_table t(5, 0);
     for (const std::string& key : k) t.set(key.c_str(), "v", 0);
     uint32_t b = hash_table_hash(k[0].c_str(), 5);
-    int32_t used = t.used_buckets;
+    int32_t used = t.used_buckets();
 
     ASSERT_EQ(t.remove(k[0].c_str()), 1);  // chain was k0, k2, k1
     ASSERT_NE(t.buckets()[b], nullptr);
     EXPECT_EQ(std::string(t.buckets()[b]->key), k[2]);
     EXPECT_EQ(t.buckets()[b]->chain_count, 2);
     EXPECT_EQ(t.size(), 2);
-    EXPECT_EQ(t.max_chain, 3);  // a high-water mark
+    EXPECT_EQ(t.max_chain(), 3);  // a high-water mark
 
     ASSERT_EQ(t.remove(k[1].c_str()), 1);  // a non-first node
     EXPECT_EQ(t.buckets()[b]->chain_count, 1);
@@ -289,7 +289,7 @@ TEST(HashTable, RemoveFirstMiddleAndOnlyNodes) {
 
     ASSERT_EQ(t.remove(k[2].c_str()), 1);  // the only node
     EXPECT_EQ(t.buckets()[b], nullptr);
-    EXPECT_EQ(t.used_buckets, used - 1);
+    EXPECT_EQ(t.used_buckets(), used - 1);
     EXPECT_EQ(t.size(), 0);
     EXPECT_EQ(t.entries, 0);
     EXPECT_EQ(t.remove(k[2].c_str()), 0);
@@ -408,10 +408,10 @@ TEST(HashTable, ClearKeepsBucketsAndTakesNewEntries) {
     hash_table t(300, 0);
     for (const std::string& k : numbered_keys(500)) t.set(k.c_str(), "v", 0);
     EXPECT_EQ(t.clear(), 1);
-    EXPECT_EQ(t.bucket_count, 300);
+    EXPECT_EQ(t.bucket_count(), 300);
     EXPECT_EQ(t.size(), 0);
-    EXPECT_EQ(t.used_buckets, 0);
-    EXPECT_EQ(t.max_chain, 0);
+    EXPECT_EQ(t.used_buckets(), 0);
+    EXPECT_EQ(t.max_chain(), 0);
     EXPECT_EQ(keys_of(t), Strings());
     EXPECT_EQ(t.set("new", "1", 1), 1);
     EXPECT_EQ(keys_of(t), Strings({"new"}));
@@ -422,7 +422,7 @@ TEST(HashTable, ReleasedTableTakesNoEntries) {
     t.set("a", "1", 1);
     t.release();
     EXPECT_EQ(t.buckets(), nullptr);
-    EXPECT_EQ(t.bucket_count, 0);
+    EXPECT_EQ(t.bucket_count(), 0);
     EXPECT_EQ(t.size(), 0);
     EXPECT_EQ(t.set("a", "1", 1), 0);
     EXPECT_EQ(t.get("a", nullptr), 0);
@@ -461,7 +461,7 @@ TEST(HashTable, FreeChainsDropsNodesAndTheArray) {
     for (const std::string& k : numbered_keys(30)) t.set(k.c_str(), "v", 0);
     EXPECT_EQ(t.free_chains(nullptr, 8), 0);
     EXPECT_NE(t.buckets(), nullptr);
-    EXPECT_EQ(t.free_chains(t.buckets(), t.bucket_count), 1);
+    EXPECT_EQ(t.free_chains(t.buckets(), t.bucket_count()), 1);
     EXPECT_EQ(t.buckets(), nullptr);
     EXPECT_EQ(t.set("after", "v", 0), 0);
     EXPECT_EQ(t.get("key1", nullptr), 0);
@@ -614,7 +614,7 @@ protected:
 TEST_F(HashTableDumpKeys, EscapeStopsTheWalkButNotTheFooter) {
     hash_table t(5, 0);
     for (const std::string& k : numbered_keys(20)) t.set(k.c_str(), "v", 0);
-    int32_t used = t.used_buckets;
+    int32_t used = t.used_buckets();
     ASSERT_GT(used, 0);
 
     type("x");

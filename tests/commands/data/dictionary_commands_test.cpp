@@ -267,7 +267,7 @@ TEST_F(DictPending, ALargeDictionaryKeepsTheTablesOwnGrowth) {
     yarelVar* d = yarelGetVar(interp(), "d", -1);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->table->size(), 2000);
-    EXPECT_EQ(d->table->bucket_count, 100);
+    EXPECT_EQ(d->table->bucket_count(), 100);
     EXPECT_EQ(run("dict get [set d] k1234").result, "1234");
     EXPECT_EQ(run("dict exists d k1999").result, "1");
 }

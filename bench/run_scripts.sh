@@ -6,7 +6,10 @@
 # yarel-run (an older build) runs the same scripts in the same pass, and the
 # table adds its times, the speed-up and whether both printed the same.
 # Below the table, the targets of the scripts measured and whether each is
-# met.
+# met. The peak memory of a script (one more run at its size, measured with
+# /usr/bin/time when it is there) less that of the empty start-up script is
+# set against the size of its data as text, which the script reports on its
+# error output as "data N".
 #
 #   bench/run_scripts.sh [--tool PATH] [--base PATH] [--runs N] [--scale F]
 #                        [--no-double] [--base-single] [NAME...]
@@ -46,7 +49,9 @@ if [ ! -x "$tool" ]; then
     exit 2
 fi
 scratch="$(mktemp)"
-trap 'rm -f "$scratch"' EXIT
+errs="$(mktemp)"
+peaks="$(mktemp)"
+trap 'rm -f "$scratch" "$errs" "$peaks"' EXIT
 
 # name, size, what the script does. The start-up script is empty; it runs
 # 20 times per measurement and its time is shown in milliseconds per start.
@@ -79,7 +84,7 @@ run_once() {
     local cpu out
     cpu=$( { TIMEFORMAT='%3U %3S'; time {
         for ((r = 0; r < reps; r++)); do
-            "$exe" -n "$script" "$size" </dev/null >"$scratch" || true
+            "$exe" -n "$script" "$size" </dev/null >"$scratch" 2>"$errs" || true
         done
     }; } 2>&1 )
     elapsed=$(awk -v u="${cpu% *}" -v s="${cpu#* }" -v n="$reps" 'BEGIN { printf "%.4f", (u + s) / n }')
@@ -97,12 +102,23 @@ measure() {
     med=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
 }
 
+# Peak resident memory in KB of one run (empty without /usr/bin/time); sets
+# peak and data (the "data N" the script reported, or empty).
+peak_of() {
+    local exe="$1" script="$2" size="$3"
+    peak="" data=""
+    [ -x /usr/bin/time ] || return 0
+    /usr/bin/time -f '%M' -o "$peaks" "$exe" -n "$script" "$size" </dev/null >/dev/null 2>"$errs" || true
+    peak=$(tail -n 1 "$peaks")
+    data=$(awk '{ sub(/\r$/, "") } $1 == "data" { v = $2 } END { print v }' "$errs")
+}
+
 fmt_time() {  # seconds, or milliseconds for start-up
     if [ "$2" = startup ]; then awk -v t="$1" 'BEGIN { printf "%7.1fms", t * 1000 }'
     else awk -v t="$1" 'BEGIN { printf "%8.3fs", t }'; fi
 }
 
-declare -A time1 time2 size1
+declare -A time1 time2 size1 peak1 data1
 printf '%-9s %8s %9s %9s %9s %7s  %s' script size time "2x size" time growth checksum
 [ -n "$base" ] && printf ' %9s %9s %8s %6s' "base" "base 2x" speed-up same
 printf '\n'
@@ -131,6 +147,10 @@ for row in "${table[@]}"; do
         growth=$(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.2f", (a > 0 ? b / a : 0) }')
     fi
     time1[$name]=$t1 time2[$name]=$t2 size1[$name]=$size
+    if [ "$name" != startup ]; then
+        peak_of "$tool" "$script" "$size"
+        if [ -n "$data" ] && [ -n "$peak" ]; then peak1[$name]=$peak data1[$name]=$data; fi
+    fi
     printf '%-9s %8s %s %9s %s %7s  %s' "$name" "$size" "$(fmt_time "$t1" "$name")" \
         "$([ -n "$t2" ] && echo $((size * 2)))" "$([ -n "$t2" ] && fmt_time "$t2" "$name" || printf '%9s' '')" \
         "$growth" "$sum1"
@@ -196,3 +216,14 @@ for pair in "splitjoin 0.3" "lsortint 0.4" "listsort 0.4"; do
     printf '  %-9s %8s  %.3fs, under %ss   %s\n' "$name" "${size1[$name]}" "${time1[$name]}" "$limit" \
         "$(verdict "${time1[$name]}" "$limit")"
 done
+# Peak memory over that of the empty script, against the data as text.
+if [ ${#peak1[@]} -gt 0 ]; then
+    peak_of "$tool" "$here/scripts/startup.yarel" 0
+    start=$peak
+    for name in "${!peak1[@]}"; do
+        over=$(( ${peak1[$name]} - start ))
+        ratio=$(awk -v o="$over" -v d="${data1[$name]}" 'BEGIN { printf "%.1f", (d > 0 ? o * 1024 / d : 0) }')
+        printf '  %-9s %8s  peak %d KB over start-up (%d KB) = %sx its data (%d KB), at most 3x   %s\n' "$name" \
+            "${size1[$name]}" "$over" "$start" "$ratio" $(( ${data1[$name]} / 1024 )) "$(verdict "$ratio" 3)"
+    done
+fi

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Script-level benchmarks: runs every bench/scripts/NAME.yarel through
 # yarel-run at its size and at twice that size, and prints the time per
-# script (CPU time, median of the runs), the growth ratio between the two
-# sizes and a checksum of what the script printed. With --base, a second
+# script (CPU time, the fastest of the runs: other work on a shared machine
+# only ever adds time), the growth ratio between the two sizes and a
+# checksum of what the script printed. With --base, a second
 # yarel-run (an older build) runs the same scripts in the same pass, and the
 # table adds its times, the speed-up and whether both printed the same.
 # Below the table, the targets of the scripts measured and whether each is
@@ -16,7 +17,7 @@
 #
 # --tool        the yarel-run to measure (default build/tests/yarel-run)
 # --base        a second yarel-run to pair with it
-# --runs        runs per measurement, the median is shown (default 3)
+# --runs        runs per measurement, the fastest is shown (default 3)
 # --scale       multiplies every size (for example 0.1 for a quick look)
 # --no-double   measure each script at its size only (no growth ratio)
 # --base-single run the base at the single size only, once
@@ -91,7 +92,7 @@ run_once() {
     sum=$(cksum <"$scratch" | awk '{ printf "%08x", $1 }')
 }
 
-# Median of runs: sets med and sum.
+# The fastest of the runs: sets med and sum.
 measure() {
     local exe="$1" script="$2" size="$3" reps="$4" n="$5"
     local times=()
@@ -99,7 +100,7 @@ measure() {
         run_once "$exe" "$script" "$size" "$reps"
         times+=("$elapsed")
     done
-    med=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+    med=$(printf '%s\n' "${times[@]}" | sort -g | head -n 1)
 }
 
 # Peak resident memory in KB of one run (empty without /usr/bin/time); sets
@@ -190,7 +191,7 @@ for name in "${!time2[@]}"; do
     fi
 done
 [ $steep = 1 ] || printf '  every script grows at most 2.2x when its size doubles   met\n'
-# CPU seconds of a script at a size (median of the runs).
+# CPU seconds of a script at a size (the fastest of the runs).
 time_of() {
     measure "$tool" "$here/scripts/$1.yarel" "$2" 1 "$runs"
     echo "$med"

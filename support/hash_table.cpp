@@ -383,9 +383,11 @@ void hash_table::forget_nodes()
 // those present before the recorded step before_event: the nodes of the
 // table now, with the ones put in since taken away and the ones taken out
 // since put back (the counts are unsigned, so a node that came and went in
-// between adds and takes one and leaves its bucket as it was). False
+// between adds and takes one and leaves its bucket as it was). With no
+// removal recorded the list of nodes is in the order they came, so that
+// with prefix given the nodes counted are its first prefix ones. False
 // (nothing changed) when memory runs out.
-bool hash_table::count_chains(int32_t count, size_t before_event)
+bool hash_table::count_chains(int32_t count, size_t before_event, size_t prefix)
 {
     // The counts go into the block already there: a table that grows by a
     // step at a time would otherwise take (and fault in) a fresh block on
@@ -407,8 +409,9 @@ bool hash_table::count_chains(int32_t count, size_t before_event)
     // resize), then the used buckets and the longest chain from the counts,
     // which are fewer than the nodes and read in order.
     const uint32_t* folds = live_folds_.data();
-    const size_t nodes = live_folds_.size();
+    const size_t nodes = prefix < live_folds_.size() ? prefix : live_folds_.size();
     for (size_t i = 0; i < nodes; i++) lengths[mod(folds[i])]++;
+    if (prefix != SIZE_MAX) before_event = count_events_.size();
     for (size_t i = before_event; i < count_events_.size(); i++) {
         const CountEvent& e = count_events_[i];
         const uint32_t kind = e.word & 3;
@@ -504,8 +507,20 @@ bool hash_table::next_bucket_count(int16_t direction, int32_t from, int32_t* cou
 void hash_table::apply_counts()
 {
     counts_pending_ = false;
+    // Without removals, the nodes present at a step are the first ones of
+    // the list of nodes: all but the inserts still to come.
+    bool removals = false;
+    size_t inserts_to_come = 0;
+    for (const CountEvent& e : count_events_) {
+        if ((e.word & 3) == EVENT_REMOVE) removals = true;
+        else if ((e.word & 3) == EVENT_INSERT) inserts_to_come++;
+    }
+    auto count_at = [&](int32_t count, size_t at) {
+        const size_t prefix = removals ? SIZE_MAX : live_folds_.size() - inserts_to_come;
+        if (!count_chains(count, at, prefix)) fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
+    };
     int32_t buckets = bucket_count_;
-    if (!count_chains(buckets, 0)) fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
+    count_at(buckets, 0);
     int32_t used = used_buckets_;
     int32_t longest = max_chain_;
     int32_t present = counts_entries_;
@@ -527,7 +542,7 @@ void hash_table::apply_counts()
         } catch (...) {
             fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
         }
-        if (!count_chains(count, at)) fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
+        count_at(count, at);
         buckets = count;
         used = used_buckets_;
         longest = max_chain_;
@@ -553,6 +568,7 @@ void hash_table::apply_counts()
             }
             present++;
             inserts++;
+            inserts_to_come--;
             continue;
         }
         if (--lengths_[e.fold % static_cast<uint32_t>(buckets)] == 0) used--;
@@ -753,7 +769,14 @@ bool hash_table::replay_compact(const std::vector<hash_table_node*>& inserts)
         int32_t buckets = chains_count_;
         std::vector<hash_table_node*> node_of;
         std::vector<uint32_t> folds;
-        std::vector<int32_t> order, seg(static_cast<size_t>(buckets) + 1);
+        // order holds the listing as node numbers with their folds, so that
+        // a relink reads both in sequence.
+        struct Listed {
+            int32_t id;
+            uint32_t fold;
+        };
+        std::vector<Listed> order;
+        std::vector<int32_t> seg(static_cast<size_t>(buckets) + 1);
         const size_t expected = live_.size() + removed_.size();
         node_of.reserve(expected);
         folds.reserve(expected);
@@ -764,7 +787,7 @@ bool hash_table::replay_compact(const std::vector<hash_table_node*>& inserts)
             seg[j] = static_cast<int32_t>(order.size());
             for (hash_table_node* n = buckets_[j]; n; n = n->next) {
                 n->chain_count = static_cast<int32_t>(node_of.size());
-                order.push_back(n->chain_count);
+                order.push_back(Listed{n->chain_count, n->fold});
                 node_of.push_back(n);
                 folds.push_back(n->fold);
             }
@@ -773,33 +796,44 @@ bool hash_table::replay_compact(const std::vector<hash_table_node*>& inserts)
         // A bucket's chain: its first node, then the nodes inserted since the
         // last relink (newest first), then the rest of its part of `order`
         // from `cursor` on; removed nodes are passed over.
-        std::vector<int32_t> head(static_cast<size_t>(buckets)), inserted(static_cast<size_t>(buckets), -1),
-            cursor(static_cast<size_t>(buckets));
+        // A bucket no insert or removal has reached since the last relink
+        // (touched 0) is its part of `order` as it stands; its first node,
+        // inserts and cursor are set when something first reaches it.
+        std::vector<int32_t> head, inserted, cursor;
+        std::vector<uint8_t> touched;
         std::vector<int32_t> next_inserted(node_of.size(), -1);
         std::vector<uint8_t> dead(node_of.size(), 0);
         auto restart = [&]() {
-            head.assign(static_cast<size_t>(buckets), -1);
-            inserted.assign(static_cast<size_t>(buckets), -1);
-            cursor.assign(static_cast<size_t>(buckets), 0);
-            for (int32_t j = 0; j < buckets; j++) {
-                if (seg[j] < seg[j + 1]) head[j] = order[seg[j]];
-                cursor[j] = seg[j] + 1;
-            }
+            head.resize(static_cast<size_t>(buckets));
+            inserted.resize(static_cast<size_t>(buckets));
+            cursor.resize(static_cast<size_t>(buckets));
+            touched.assign(static_cast<size_t>(buckets), 0);
+        };
+        auto touch = [&](uint32_t j) {
+            if (touched[j]) return;
+            touched[j] = 1;
+            head[j] = seg[j] < seg[j + 1] ? order[static_cast<size_t>(seg[j])].id : -1;
+            inserted[j] = -1;
+            cursor[j] = seg[j] + 1;
         };
         restart();
         auto chain_of = [&](int32_t j, auto&& emit) {
+            if (!touched[j]) {
+                for (int32_t p = seg[j]; p < seg[j + 1]; p++) emit(order[static_cast<size_t>(p)].id);
+                return;
+            }
             if (head[j] < 0) return;
             emit(head[j]);
             for (int32_t id = inserted[j]; id >= 0; id = next_inserted[id])
                 if (!dead[id]) emit(id);
             for (int32_t p = cursor[j]; p < seg[j + 1]; p++) {
-                const int32_t id = order[p];
+                const int32_t id = order[p].id;
                 if (!dead[id] && id != head[j]) emit(id);
             }
         };
-        std::vector<int32_t> flat, fresh_order;
+        std::vector<Listed> flat, fresh_order;
         std::vector<uint32_t> flat_bucket;
-        std::vector<int32_t> fresh_seg, seen;
+        std::vector<int32_t> fresh_seg, place;
         // The inserts, in their order, each before the first recorded change
         // made after it.
         size_t next_insert = 0;
@@ -813,6 +847,7 @@ bool hash_table::replay_compact(const std::vector<hash_table_node*>& inserts)
                 dead.push_back(0);
                 node->chain_count = id;
                 const uint32_t j = node->fold % static_cast<uint32_t>(buckets);
+                touch(j);
                 if (head[j] < 0) {
                     head[j] = id;
                 } else {
@@ -827,37 +862,60 @@ bool hash_table::replay_compact(const std::vector<hash_table_node*>& inserts)
                 const int32_t id = c.node()->chain_count;
                 dead[id] = 1;
                 const uint32_t j = folds[id] % static_cast<uint32_t>(buckets);
+                touch(j);
                 if (head[j] != id) continue;
                 while (inserted[j] >= 0 && dead[inserted[j]]) inserted[j] = next_inserted[inserted[j]];
                 if (inserted[j] >= 0) {
                     head[j] = inserted[j];
                     inserted[j] = next_inserted[head[j]];
                 } else {
-                    while (cursor[j] < seg[j + 1] && dead[order[cursor[j]]]) cursor[j]++;
-                    head[j] = cursor[j] < seg[j + 1] ? order[cursor[j]++] : -1;
+                    while (cursor[j] < seg[j + 1] && dead[order[cursor[j]].id]) cursor[j]++;
+                    head[j] = cursor[j] < seg[j + 1] ? order[cursor[j]++].id : -1;
                 }
             } else {
                 const int32_t count = c.buckets();
                 const FastModulo mod(static_cast<uint32_t>(count));
+                // The listing as it stands, with the folds beside it: an
+                // untouched bucket is copied as it is.
                 flat.clear();
-                flat_bucket.clear();
-                fresh_seg.assign(static_cast<size_t>(count) + 1, 0);
                 for (int32_t j = 0; j < buckets; j++) {
+                    if (!touched[j]) {
+                        // The whole run of untouched buckets from here at once.
+                        int32_t last = j;
+                        while (last + 1 < buckets && !touched[last + 1]) last++;
+                        flat.insert(flat.end(), order.begin() + seg[j], order.begin() + seg[last + 1]);
+                        j = last;
+                        continue;
+                    }
                     chain_of(j, [&](int32_t id) {
-                        const uint32_t b = mod(folds[id]);
-                        flat.push_back(id);
-                        flat_bucket.push_back(b);
-                        fresh_seg[b + 1]++;
+                        flat.push_back(Listed{id, folds[id]});
                     });
                 }
+                const size_t n = flat.size();
+                flat_bucket.resize(n);
+                fresh_seg.assign(static_cast<size_t>(count) + 1, 0);
+                for (size_t i = 0; i < n; i++) {
+                    const uint32_t b = mod(flat[i].fold);
+                    flat_bucket[i] = b;
+                    fresh_seg[b + 1]++;
+                }
                 for (int32_t b = 0; b < count; b++) fresh_seg[b + 1] += fresh_seg[b];
-                fresh_order.assign(flat.size(), 0);
-                seen.assign(static_cast<size_t>(count), 0);
-                for (size_t i = 0; i < flat.size(); i++) {
+                fresh_order.resize(n);
+                // The node met first in a bucket goes first, the others fill
+                // the bucket from its end backwards. place[b] is the next
+                // place from the end, or -1 - the bucket's start while its
+                // first node is still to come.
+                place.resize(static_cast<size_t>(count));
+                for (int32_t b = 0; b < count; b++) place[b] = -1 - fresh_seg[b];
+                for (size_t i = 0; i < n; i++) {
                     const uint32_t b = flat_bucket[i];
-                    const int32_t k = seen[b]++;
-                    const int32_t length = fresh_seg[b + 1] - fresh_seg[b];
-                    fresh_order[static_cast<size_t>(k == 0 ? fresh_seg[b] : fresh_seg[b] + length - k)] = flat[i];
+                    int32_t& at = place[b];
+                    if (at < 0) {
+                        fresh_order[static_cast<size_t>(-1 - at)] = flat[i];
+                        at = fresh_seg[b + 1];
+                    } else {
+                        fresh_order[static_cast<size_t>(--at)] = flat[i];
+                    }
                 }
                 order.swap(fresh_order);
                 seg.swap(fresh_seg);

@@ -245,7 +245,7 @@ private:
     void index_erase(hash_table_node* node, uint32_t hash);
     bool live_add(hash_table_node* node);
     void live_remove(hash_table_node* node);
-    bool count_chains(int32_t count, size_t before_event);
+    bool count_chains(int32_t count, size_t before_event, size_t prefix = SIZE_MAX);
     void candidates(const char* key, bool first_byte, bool nocase, hash_table_node* found[2], int* count) const;
     hash_table_node* decide(const char* key, hash_table_node* const found[2], int count, uint32_t* bucket,
                             bool* by_chain) const;

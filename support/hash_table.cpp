@@ -507,6 +507,9 @@ bool hash_table::next_bucket_count(int16_t direction, int32_t from, int32_t* cou
 void hash_table::apply_counts()
 {
     counts_pending_ = false;
+    // The counts recount the nodes as a resize does, but set and remove
+    // have kept node_count meanwhile (and a remove may be halfway).
+    const int32_t nodes = node_count;
     // Without removals, the nodes present at a step are the first ones of
     // the list of nodes: all but the inserts still to come.
     bool removals = false;
@@ -581,6 +584,7 @@ void hash_table::apply_counts()
     bucket_count_ = buckets;
     used_buckets_ = used;
     max_chain_ = longest;
+    node_count = nodes;
 }
 
 // The nodes that may answer a lookup of key: every node whose key equals it
@@ -1032,6 +1036,9 @@ int16_t hash_table::set(const char* key, const char* value, int16_t autoresize)
     if (hash_table_node* node = find_exact(key, hash)) return replace_value(node, value) ? 1 : 0;
     uint32_t fold = hash_table_fold(key);
     if (index_used_ + 1 > index_.size() / 2 && !index_grow()) return 0;
+    // Insert numbers stay within a chain count: past that many inserts the
+    // pending changes are made first (before the node is counted anywhere).
+    if (!pending_.empty() && pending_inserts_ >= kMostPendingInserts) settle();
     hash_table_node* node = new_node(key, value, fold);
     if (!node) return 0;
     if (!live_add(node)) {
@@ -1040,7 +1047,6 @@ int16_t hash_table::set(const char* key, const char* value, int16_t autoresize)
     }
     // With changes of the chains pending, the node joins its chain when they
     // are made; meanwhile its chain count holds its insert's number.
-    if (!pending_.empty() && pending_inserts_ >= kMostPendingInserts) settle();
     const uint32_t index = index_of(fold);
     if (!pending_.empty()) {
         node->next = nullptr;
@@ -1133,8 +1139,14 @@ int16_t hash_table::remove(const char* key)
     if (!deferred) unlink_node(node);
     index_erase(node, key_hash(node->key));
     live_remove(node);
-    if (counts_pending_) log_count_event(EVENT_REMOVE, node->fold);
-    else if (--lengths_[index_of(node->fold)] == 0) used_buckets_--;
+    if (counts_pending_) {
+        log_count_event(EVENT_REMOVE, node->fold);
+        // A table that keeps its size while keys come and go makes no
+        // resize, so its steps are cheap to replay: they pile up only so far.
+        if (count_events_.size() > live_.size() * 4 + 4096) settle_counts();
+    } else if (--lengths_[index_of(node->fold)] == 0) {
+        used_buckets_--;
+    }
     if (deferred) {
         // The chains still hold the node until the pending changes are made.
         free_value(node);

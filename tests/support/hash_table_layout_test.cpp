@@ -257,6 +257,30 @@ TEST(HashTableLayout, OverloadedTableGrowsOneStepPerCheckedSet) {
     ASSERT_NO_FATAL_FAILURE(expect_layout(t, m, "after the checks"));
 }
 
+// Keys that come and go in a table of steady size while its counts are
+// pending pile up steps until they are replayed on the way.
+TEST(HashTableLayout, SteadySizeChurnWhileCountsArePending) {
+    hash_table t(250, 0);
+    Model m(250);
+    std::vector<std::string> present;
+    for (int i = 0; i < 5000; i++) {
+        std::string k = "s" + std::to_string(i);
+        t.set(k.c_str(), "v", 1);
+        m.set(k, "v");
+        present.push_back(k);
+    }
+    std::mt19937 rng(11);
+    for (int step = 0; step < 30000; step++) {
+        std::string k = "c" + std::to_string(step);
+        t.set(k.c_str(), "w", 1);
+        m.set(k, "w");
+        size_t at = rng() % present.size();
+        ASSERT_EQ(t.remove(present[at].c_str()) == 1, m.remove(present[at])) << present[at];
+        present[at] = k;
+    }
+    ASSERT_NO_FATAL_FAILURE(expect_layout(t, m, "after the churn"));
+}
+
 TEST(HashTableLayout, ShrinkingAfterManyRemovals) {
     std::mt19937 rng(4);
     hash_table t(250, 0);

@@ -61,6 +61,7 @@ table=(
     "fib       1       recursive fib 25, N times"
     "proccall  300000  procedure calls"
     "array     100000  array set + get"
+    "arraykeys 100000  array set, then array names"
     "expr      200000  expr passes"
     "append    200000  append s \"ab\""
     "listsort  100000  list built with append, lsort -integer"
@@ -120,6 +121,7 @@ fmt_time() {  # seconds, or milliseconds for start-up
 }
 
 declare -A time1 time2 size1 peak1 data1
+npeak=0
 printf '%-9s %8s %9s %9s %9s %7s  %s' script size time "2x size" time growth checksum
 [ -n "$base" ] && printf ' %9s %9s %8s %6s' "base" "base 2x" speed-up same
 printf '\n'
@@ -150,7 +152,7 @@ for row in "${table[@]}"; do
     time1[$name]=$t1 time2[$name]=$t2 size1[$name]=$size
     if [ "$name" != startup ]; then
         peak_of "$tool" "$script" "$size"
-        if [ -n "$data" ] && [ -n "$peak" ]; then peak1[$name]=$peak data1[$name]=$data; fi
+        if [ -n "$data" ] && [ -n "$peak" ]; then peak1[$name]=$peak data1[$name]=$data npeak=$((npeak + 1)); fi
     fi
     printf '%-9s %8s %s %9s %s %7s  %s' "$name" "$size" "$(fmt_time "$t1" "$name")" \
         "$([ -n "$t2" ] && echo $((size * 2)))" "$([ -n "$t2" ] && fmt_time "$t2" "$name" || printf '%9s' '')" \
@@ -218,7 +220,7 @@ for pair in "splitjoin 0.3" "lsortint 0.4" "listsort 0.4"; do
         "$(verdict "${time1[$name]}" "$limit")"
 done
 # Peak memory over that of the empty script, against the data as text.
-if [ ${#peak1[@]} -gt 0 ]; then
+if [ $npeak -gt 0 ]; then
     peak_of "$tool" "$here/scripts/startup.yarel" 0
     start=$peak
     for name in "${!peak1[@]}"; do

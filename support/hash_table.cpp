@@ -803,19 +803,26 @@ bool hash_table::replay_compact(const std::vector<hash_table_node*>& inserts)
         // A bucket no insert or removal has reached since the last relink
         // (touched 0) is its part of `order` as it stands; its first node,
         // inserts and cursor are set when something first reaches it.
+        // The buckets touched are also listed (touched_list), so that a
+        // relink finds them without reading every bucket's flag.
         std::vector<int32_t> head, inserted, cursor;
         std::vector<uint8_t> touched;
+        std::vector<int32_t> touched_list;
         std::vector<int32_t> next_inserted(node_of.size(), -1);
         std::vector<uint8_t> dead(node_of.size(), 0);
         auto restart = [&]() {
             head.resize(static_cast<size_t>(buckets));
             inserted.resize(static_cast<size_t>(buckets));
             cursor.resize(static_cast<size_t>(buckets));
-            touched.assign(static_cast<size_t>(buckets), 0);
+            for (int32_t j : touched_list)
+                if (static_cast<size_t>(j) < touched.size()) touched[static_cast<size_t>(j)] = 0;
+            touched_list.clear();
+            touched.resize(static_cast<size_t>(buckets), 0);
         };
         auto touch = [&](uint32_t j) {
             if (touched[j]) return;
             touched[j] = 1;
+            touched_list.push_back(static_cast<int32_t>(j));
             head[j] = seg[j] < seg[j + 1] ? order[static_cast<size_t>(seg[j])].id : -1;
             inserted[j] = -1;
             cursor[j] = seg[j] + 1;
@@ -835,8 +842,7 @@ bool hash_table::replay_compact(const std::vector<hash_table_node*>& inserts)
                 if (!dead[id] && id != head[j]) emit(id);
             }
         };
-        std::vector<Listed> flat, fresh_order;
-        std::vector<uint32_t> flat_bucket;
+        std::vector<Listed> fresh_order;
         std::vector<int32_t> fresh_seg, place;
         // The inserts, in their order, each before the first recorded change
         // made after it.
@@ -879,48 +885,52 @@ bool hash_table::replay_compact(const std::vector<hash_table_node*>& inserts)
             } else {
                 const int32_t count = c.buckets();
                 const FastModulo mod(static_cast<uint32_t>(count));
-                // The listing as it stands, with the folds beside it: an
-                // untouched bucket is copied as it is.
-                flat.clear();
-                for (int32_t j = 0; j < buckets; j++) {
-                    if (!touched[j]) {
-                        // The whole run of untouched buckets from here at once.
-                        int32_t last = j;
-                        while (last + 1 < buckets && !touched[last + 1]) last++;
-                        flat.insert(flat.end(), order.begin() + seg[j], order.begin() + seg[last + 1]);
-                        j = last;
-                        continue;
+                // The listing as it stands, in its order: the runs of
+                // untouched buckets between the touched ones as they lie in
+                // `order`, each touched bucket through its chain. It is read
+                // twice, to count the new buckets and to fill them.
+                std::sort(touched_list.begin(), touched_list.end());
+                auto each_listed = [&](auto&& visit) {
+                    int32_t from = 0;
+                    auto run = [&](int32_t upto) {
+                        const Listed* end = order.data() + seg[upto];
+                        for (const Listed* p = order.data() + seg[from]; p < end; ++p) visit(*p);
+                    };
+                    for (int32_t j : touched_list) {
+                        run(j);
+                        chain_of(j, [&](int32_t id) { visit(Listed{id, folds[id]}); });
+                        from = j + 1;
                     }
-                    chain_of(j, [&](int32_t id) {
-                        flat.push_back(Listed{id, folds[id]});
-                    });
-                }
-                const size_t n = flat.size();
-                flat_bucket.resize(n);
+                    run(buckets);
+                };
+                size_t n = 0;
                 fresh_seg.assign(static_cast<size_t>(count) + 1, 0);
-                for (size_t i = 0; i < n; i++) {
-                    const uint32_t b = mod(flat[i].fold);
-                    flat_bucket[i] = b;
-                    fresh_seg[b + 1]++;
-                }
+                each_listed([&](const Listed& x) {
+                    fresh_seg[mod(x.fold) + 1]++;
+                    n++;
+                });
                 for (int32_t b = 0; b < count; b++) fresh_seg[b + 1] += fresh_seg[b];
                 fresh_order.resize(n);
                 // The node met first in a bucket goes first, the others fill
                 // the bucket from its end backwards. place[b] is the next
-                // place from the end, or -1 - the bucket's start while its
+                // place from the end, or ~ the bucket's start while its
                 // first node is still to come.
                 place.resize(static_cast<size_t>(count));
-                for (int32_t b = 0; b < count; b++) place[b] = -1 - fresh_seg[b];
-                for (size_t i = 0; i < n; i++) {
-                    const uint32_t b = flat_bucket[i];
+                {
+                    const int32_t* starts = fresh_seg.data();
+                    int32_t* places = place.data();
+                    for (int32_t b = 0; b < count; b++) places[b] = ~starts[b];
+                }
+                each_listed([&](const Listed& x) {
+                    const uint32_t b = mod(x.fold);
                     int32_t& at = place[b];
                     if (at < 0) {
-                        fresh_order[static_cast<size_t>(-1 - at)] = flat[i];
+                        fresh_order[static_cast<size_t>(~at)] = x;
                         at = fresh_seg[b + 1];
                     } else {
-                        fresh_order[static_cast<size_t>(--at)] = flat[i];
+                        fresh_order[static_cast<size_t>(--at)] = x;
                     }
-                }
+                });
                 order.swap(fresh_order);
                 seg.swap(fresh_seg);
                 buckets = count;

@@ -166,6 +166,17 @@ enum : uint32_t { EVENT_CHECKS = 0, EVENT_INSERT = 1, EVENT_REMOVE = 2 };
 // An insert whose set made a resize check first.
 constexpr uint32_t kEventChecked = 4;
 
+// A node joins a bucket of length nodes: an empty bucket becomes used, a
+// longer chain may raise the longest recorded (a first node never does).
+inline void count_join(uint32_t& length, int32_t& used, int32_t& longest)
+{
+    if (length++ == 0) {
+        used++;
+    } else if (static_cast<int32_t>(length) > longest) {
+        longest = static_cast<int32_t>(length);
+    }
+}
+
 // The rule of needs_resize over given counters.
 int16_t resize_direction(int32_t buckets, int32_t used, int32_t entries, double load_limit)
 {
@@ -563,12 +574,7 @@ void hash_table::apply_counts()
         }
         if (kind == EVENT_INSERT) {
             if (e.word & kEventChecked) check(i);
-            uint32_t& length = lengths_[e.fold % static_cast<uint32_t>(buckets)];
-            if (length++ == 0) {
-                used++;
-            } else if (static_cast<int32_t>(length) > longest) {
-                longest = static_cast<int32_t>(length);
-            }
+            count_join(lengths_[e.fold % static_cast<uint32_t>(buckets)], used, longest);
             present++;
             inserts++;
             inserts_to_come--;
@@ -1080,12 +1086,7 @@ int16_t hash_table::set(const char* key, const char* value, int16_t autoresize)
             log_count_event(EVENT_INSERT, fold);
         }
     } else {
-        uint32_t& length = lengths_[index];
-        if (length++ == 0) {
-            used_buckets_++;
-        } else if (static_cast<int32_t>(length) > max_chain_) {
-            max_chain_ = static_cast<int32_t>(length);
-        }
+        count_join(lengths_[index], used_buckets_, max_chain_);
     }
     entries++;
     node_count++;

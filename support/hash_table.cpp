@@ -551,40 +551,42 @@ void hash_table::apply_counts()
         const int16_t direction = resize_direction(buckets, used, present, load_limit);
         int32_t count = 0;
         if (direction == 0 || !next_bucket_count(direction, buckets, &count)) return false;
-        try {
-            changes.push_back(PendingChange{CHANGE_RELINK, count, nullptr, inserts});
-        } catch (...) {
-            fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
-        }
+        changes.push_back(PendingChange{CHANGE_RELINK, count, nullptr, inserts});
         count_at(count, at);
         buckets = count;
         used = used_buckets_;
         longest = max_chain_;
         return true;
     };
-    for (size_t i = 0; i < count_events_.size(); i++) {
-        const CountEvent e = count_events_[i];
-        const uint32_t kind = e.word & 3;
-        if (kind == EVENT_CHECKS) {
-            // A check that finds no resize leaves everything as it was, and
-            // so would the rest of its run.
-            for (uint32_t k = e.word >> 2; k > 0 && check(i); k--) {
+    // The changes found have no way back: without memory for their list the
+    // table cannot go on (the containers' fatal path).
+    try {
+        for (size_t i = 0; i < count_events_.size(); i++) {
+            const CountEvent e = count_events_[i];
+            const uint32_t kind = e.word & 3;
+            if (kind == EVENT_CHECKS) {
+                // A check that finds no resize leaves everything as it was,
+                // and so would the rest of its run.
+                for (uint32_t k = e.word >> 2; k > 0 && check(i); k--) {
+                }
+                continue;
             }
-            continue;
+            if (kind == EVENT_INSERT) {
+                if (e.word & kEventChecked) check(i);
+                count_join(lengths_[e.fold % static_cast<uint32_t>(buckets)], used, longest);
+                present++;
+                inserts++;
+                inserts_to_come--;
+                continue;
+            }
+            if (--lengths_[e.fold % static_cast<uint32_t>(buckets)] == 0) used--;
+            present--;
+            if (next_removal < pending_.size()) changes.push_back(pending_[next_removal++]);
         }
-        if (kind == EVENT_INSERT) {
-            if (e.word & kEventChecked) check(i);
-            count_join(lengths_[e.fold % static_cast<uint32_t>(buckets)], used, longest);
-            present++;
-            inserts++;
-            inserts_to_come--;
-            continue;
-        }
-        if (--lengths_[e.fold % static_cast<uint32_t>(buckets)] == 0) used--;
-        present--;
-        if (next_removal < pending_.size()) changes.push_back(pending_[next_removal++]);
+        for (; next_removal < pending_.size(); next_removal++) changes.push_back(pending_[next_removal]);
+    } catch (...) {
+        fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
     }
-    for (; next_removal < pending_.size(); next_removal++) changes.push_back(pending_[next_removal]);
     pending_.swap(changes);
     count_events_.clear();
     bucket_count_ = buckets;

@@ -463,12 +463,26 @@ void hash_table::settle_counts() const
     if (counts_pending_) const_cast<hash_table*>(this)->apply_counts();
 }
 
-// Records a step; without memory for it the table cannot go on, as when a
-// relink put off cannot be made (the containers' fatal path).
-void hash_table::log_count_event(int32_t kind, uint32_t fold)
+// Records a step (kind, with kEventChecked for an insert whose set made the
+// check just recorded: that check then goes with the insert). Without
+// memory for it the table cannot go on, as when a relink put off cannot be
+// made (the containers' fatal path).
+void hash_table::log_count_event(uint32_t kind, uint32_t fold)
 {
     try {
         if (count_events_.size() == count_events_.capacity()) count_events_.reserve(count_events_.size() * 2 + 64);
+        if (kind & kEventChecked) {
+            // Without a check just recorded, the set's check came before
+            // the counts went pending (it made the resize that began them).
+            if (count_events_.empty() || (count_events_.back().word & 3) != EVENT_CHECKS) {
+                kind &= ~kEventChecked;
+            } else if ((count_events_.back().word >> 2) == 1) {
+                count_events_.back() = CountEvent{fold, kind};
+                return;
+            } else {
+                count_events_.back().word -= 4;
+            }
+        }
         if (kind == EVENT_CHECKS) {
             // Checks with no step between them form one run.
             if (!count_events_.empty() && (count_events_.back().word & 3) == EVENT_CHECKS &&
@@ -479,16 +493,10 @@ void hash_table::log_count_event(int32_t kind, uint32_t fold)
             count_events_.push_back(CountEvent{0, EVENT_CHECKS | 4u});
             return;
         }
-        count_events_.push_back(CountEvent{fold, static_cast<uint32_t>(kind)});
+        count_events_.push_back(CountEvent{fold, kind});
     } catch (...) {
         fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
     }
-}
-
-// The check a set makes before it looks at its key.
-void hash_table::log_check()
-{
-    log_count_event(EVENT_CHECKS, 0);
 }
 
 // The bucket count a resize in the given direction goes to from `from`
@@ -539,12 +547,6 @@ void hash_table::apply_counts()
     int32_t longest = max_chain_;
     int32_t present = counts_entries_;
     std::vector<PendingChange> changes;
-    try {
-        changes.reserve(pending_.size() + 16);
-        changes.assign(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(counts_changes_));
-    } catch (...) {
-        fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
-    }
     size_t next_removal = counts_changes_;
     uint32_t inserts = counts_changes_ > 0 ? pending_[counts_changes_ - 1].inserts_before : 0;
     auto check = [&](size_t at) {
@@ -561,6 +563,8 @@ void hash_table::apply_counts()
     // The changes found have no way back: without memory for their list the
     // table cannot go on (the containers' fatal path).
     try {
+        changes.reserve(pending_.size() + 16);
+        changes.assign(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(counts_changes_));
         for (size_t i = 0; i < count_events_.size(); i++) {
             const CountEvent e = count_events_[i];
             const uint32_t kind = e.word & 3;
@@ -807,12 +811,12 @@ bool hash_table::replay_compact(const std::vector<hash_table_node*>& inserts)
         seg[buckets] = static_cast<int32_t>(order.size());
         // A bucket's chain: its first node, then the nodes inserted since the
         // last relink (newest first), then the rest of its part of `order`
-        // from `cursor` on; removed nodes are passed over.
-        // A bucket no insert or removal has reached since the last relink
-        // (touched 0) is its part of `order` as it stands; its first node,
-        // inserts and cursor are set when something first reaches it.
-        // The buckets touched are also listed (touched_list), so that a
-        // relink finds them without reading every bucket's flag.
+        // from `cursor` on; removed nodes are passed over. A bucket no insert
+        // or removal has reached since the last relink (not touched) is its
+        // part of `order` as it stands: its first node, inserts and cursor
+        // are set when something first reaches it, and the buckets reached
+        // are listed (touched_list) so that a relink need not read every
+        // bucket's flag.
         std::vector<int32_t> head, inserted, cursor;
         std::vector<uint8_t> touched;
         std::vector<int32_t> touched_list;
@@ -1047,7 +1051,7 @@ int16_t hash_table::set(const char* key, const char* value, int16_t autoresize)
     // While the counters are pending the check is recorded, to be asked
     // when they are brought up to date.
     if (autoresize) {
-        if (counts_pending_) log_check();
+        if (counts_pending_) log_count_event(EVENT_CHECKS, 0);
         else resize(needs_resize(), 0);
     }
     const uint32_t hash = key_hash(key);
@@ -1075,18 +1079,7 @@ int16_t hash_table::set(const char* key, const char* value, int16_t autoresize)
     index_insert(node, hash);
     if (counts_pending_) {
         // The check this set made, if it made one, is the step just before.
-        if (autoresize && !count_events_.empty() && (count_events_.back().word & 3) == EVENT_CHECKS) {
-            CountEvent& checks = count_events_.back();
-            if ((checks.word >> 2) == 1) {
-                checks = CountEvent{fold, EVENT_INSERT | kEventChecked};
-            } else {
-                checks.word -= 4;
-                log_count_event(EVENT_INSERT, fold);
-                count_events_.back().word |= kEventChecked;
-            }
-        } else {
-            log_count_event(EVENT_INSERT, fold);
-        }
+        log_count_event(autoresize ? EVENT_INSERT | kEventChecked : EVENT_INSERT, fold);
     } else {
         count_join(lengths_[index], used_buckets_, max_chain_);
     }

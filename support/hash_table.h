@@ -225,8 +225,7 @@ private:
     };
     void settle_counts() const;
     void apply_counts();
-    void log_check();
-    void log_count_event(int32_t kind, uint32_t fold);
+    void log_count_event(uint32_t kind, uint32_t fold);
     bool next_bucket_count(int16_t direction, int32_t from, int32_t* count) const;
 
     void init_fields();

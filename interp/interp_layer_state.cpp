@@ -25,20 +25,26 @@ void reset_token_cache(yarelTokenCacheState& t) {
     yarelClearTokenCache();
     if (!t.slots) return;
     for (size_t i = 0; i < YAREL_TOKEN_CACHE_SLOTS; ++i)
-        if (t.slots[i].holds > 0) return;
+        if (t.slots[i] && t.slots[i]->holds > 0) return;
+    for (size_t i = 0; i < YAREL_TOKEN_CACHE_SLOTS; ++i) delete t.slots[i];
     delete[] t.slots;
     t.slots = nullptr;
     t.total_bytes = 0;
 }
 
 void reset_value_cache(yarelValueCacheState& v) {
-    // A result still lent becomes its interpreter's own copy first.
+    // A result still lent becomes its interpreter's own copy first. The
+    // switch that turns the caches off holds for the whole process (it is
+    // read once from the environment), as do the marks of the commands.
     yarelResetValueCaches();
     std::vector<yarelReadOnlyCommand> readers = std::move(v.read_only);
     std::vector<yarelCmdHandler> gap_keepers = std::move(v.gap_keepers);
+    const bool on = v.on, env_read = v.env_read;
     renew(v);
     v.read_only = std::move(readers);
     v.gap_keepers = std::move(gap_keepers);
+    v.on = on;
+    v.env_read = env_read;
 }
 
 void reset_variables(yarelVariableState& v) {

@@ -82,6 +82,34 @@ void braced_char(char c, int& depth, std::string& pending, Flush flush) {
 
 namespace {
 
+// An element being gathered, and while its bytes are one run of the text,
+// where that run begins: a sink that can keep a place in the text instead
+// of a copy (an add taking the place as a third argument) is told it.
+struct Pending {
+    const char* text;
+    std::string bytes;
+    size_t from = 0;
+    bool run = false;
+    explicit Pending(const char* t) : text(t) {}
+    // Appends the n bytes of text at at.
+    void take(size_t at, size_t n) {
+        if (bytes.empty()) {
+            from = at;
+            run = true;
+        } else if (run && from + bytes.size() != at) {
+            run = false;
+        }
+        bytes.append(text + at, n);
+    }
+    const char* place() const { return run && !bytes.empty() ? text + from : nullptr; }
+};
+
+template <class Sink>
+void hand_on(Sink& sink, const std::string& bytes, bool null_when_empty, const char* place) {
+    if constexpr (requires { sink.add(bytes, null_when_empty, place); }) sink.add(bytes, null_when_empty, place);
+    else sink.add(bytes, null_when_empty);
+}
+
 // The elements of TclTokenised3, each handed to sink.add(text, null_when_empty).
 template <class Sink>
 void tokenise3(const char* text, Sink& sink) {
@@ -89,7 +117,7 @@ void tokenise3(const char* text, Sink& sink) {
     size_t pos = 0;
     while (pos < n && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n')) pos++;
 
-    std::string pending;
+    Pending pending(text);
     bool in_quote = false;
     while (pos < n) {
         char c = text[pos];
@@ -97,16 +125,16 @@ void tokenise3(const char* text, Sink& sink) {
             if (!in_quote) {
                 in_quote = true;
             } else {
-                sink.add(pending, true);
-                pending.clear();
+                hand_on(sink, pending.bytes, true, pending.place());
+                pending.bytes.clear();
                 in_quote = false;
             }
             pos++;
             continue;
         }
         if (c == '\r' && pos + 1 < n && text[pos + 1] == '\n') {
-            if (!pending.empty()) sink.add(pending, false);
-            pending.clear();
+            if (!pending.bytes.empty()) hand_on(sink, pending.bytes, false, pending.place());
+            pending.bytes.clear();
             pos += 2;
             continue;
         }
@@ -116,17 +144,16 @@ void tokenise3(const char* text, Sink& sink) {
         }
         if (c == '\\') {
             if (pos + 1 >= n) break;  // a backslash at the very end ends the scan
-            pending += c;
-            pending += text[pos + 1];
+            pending.take(pos, 2);
             pos += 2;
             continue;
         }
         if (in_quote) {
-            pending += c;
+            pending.take(pos, 1);
             pos++;
             continue;
         }
-        if (c == '{' && pending.empty()) {
+        if (c == '{' && pending.bytes.empty()) {
             int depth = 1;
             size_t q = pos + 1;
             while (q < n) {
@@ -134,11 +161,12 @@ void tokenise3(const char* text, Sink& sink) {
                 else if (text[q] == '}' && --depth == 0) break;
                 q++;
             }
-            sink.add(std::string(text + pos + 1, q - pos - 1), true);
+            const std::string braced(text + pos + 1, q - pos - 1);
+            hand_on(sink, braced, true, braced.empty() ? nullptr : text + pos + 1);
             pos = q < n ? q + 1 : n;
             continue;
         }
-        if (c == '[' && pending.empty()) {
+        if (c == '[' && pending.bytes.empty()) {
             int depth = 0;
             size_t q = pos;
             for (; q < n; q++) {
@@ -149,7 +177,7 @@ void tokenise3(const char* text, Sink& sink) {
                 std::string elem = "{";
                 elem.append(text + pos, q - pos + 1);
                 elem += '}';
-                sink.add(elem, false);
+                hand_on(sink, elem, false, nullptr);
                 pos = q + 1;
                 continue;
             }
@@ -164,24 +192,23 @@ void tokenise3(const char* text, Sink& sink) {
                 run++;
             }
             if (run > pos) {
-                pending.append(text + pos, run - pos);
+                pending.take(pos, run - pos);
                 pos = run;
             }
             if (pos >= n || text[pos] != '\\') break;
             if (pos + 1 >= n) break;  // left for the end-of-scan rule
-            pending += '\\';
-            pending += text[pos + 1];
+            pending.take(pos, 2);
             pos += 2;
         }
-        if (!pending.empty()) sink.add(pending, false);
-        pending.clear();
+        if (!pending.bytes.empty()) hand_on(sink, pending.bytes, false, pending.place());
+        pending.bytes.clear();
         if (pos < n && (text[pos] == ' ' || text[pos] == '\t')) pos++;
         // A CR or LF separator is consumed by the rules above on the next pass.
     }
-    while (!pending.empty() && (pending.back() == ' ' || pending.back() == '\t' || pending.back() == '\r' ||
-                                pending.back() == '\n'))
-        pending.pop_back();
-    if (!pending.empty()) sink.add(pending, false);
+    std::string& rest = pending.bytes;
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r' || rest.back() == '\n'))
+        rest.pop_back();
+    if (!rest.empty()) hand_on(sink, pending.bytes, false, pending.place());
 }
 
 // Hands each element to a routine instead of storing it.
@@ -189,6 +216,15 @@ struct CallbackSink {
     void (*each)(void* context, const char* element, size_t length);
     void* context;
     void add(const std::string& text, bool) { each(context, text.c_str(), text.size()); }
+};
+
+// Hands each element on as its place in the text when it is one run there.
+struct TclSpanSink {
+    void (*each)(void* context, const char* element, size_t length, bool in_text);
+    void* context;
+    void add(const std::string& text, bool, const char* in_text) {
+        each(context, in_text ? in_text : text.c_str(), text.size(), in_text != nullptr);
+    }
 };
 
 }  // namespace
@@ -207,6 +243,13 @@ void yarelEachTclElement(const char* text, void (*each)(void* context, const cha
     tokenise3(text, sink);
 }
 
+void yarelEachTclSpan(const char* text, void (*each)(void* context, const char* element, size_t length, bool in_text),
+                      void* context) {
+    if (!text || !*text || !each) return;
+    TclSpanSink sink{each, context};
+    tokenise3(text, sink);
+}
+
 namespace {
 
 // Hands the elements of the list-walking commands' split to sink.
@@ -217,7 +260,9 @@ void split_list(const char* text, Sink& sink, int* newline_after_quote, int16_t 
     while (start < end && is_blank_char(text[start])) start++;
     while (end > start && is_blank_char(text[end - 1])) end--;
 
-    std::string pending;
+    Pending pending(text);
+    auto take = [&](size_t i) { pending.take(i, 1); };
+    auto emit = [&](bool null_when_empty) { hand_on(sink, pending.bytes, null_when_empty, pending.place()); };
     bool group = false, in_quote = false;
     int depth = 0;
     char prev = 0;
@@ -240,20 +285,20 @@ void split_list(const char* text, Sink& sink, int* newline_after_quote, int16_t 
         if (!in_quote && c == '{') {
             depth++;
             if (depth == 1) group = true;
-            else pending += c;
+            else take(i);
             prev = c;
             continue;
         }
         if (!in_quote && c == '}' && depth > 0) {
             depth--;
-            if (depth > 0) pending += c;
+            if (depth > 0) take(i);
             prev = c;
             continue;
         }
         if (!in_quote && depth == 0 && c == ' ') {
             if (prev != ' ' && prev != '\r' && prev != '\n') {
-                sink.add(pending, true);
-                pending.clear();
+                emit(true);
+                pending.bytes.clear();
                 group = false;
             }
             prev = c;
@@ -261,19 +306,19 @@ void split_list(const char* text, Sink& sink, int* newline_after_quote, int16_t 
         }
         if (!in_quote && depth == 0 && (c == '\n' || (c == '\r' && i + 1 < end && text[i + 1] == '\n'))) {
             if (prev != ' ') {
-                if (!pending.empty() || keep_empty) sink.add(pending, true);
-                pending.clear();
+                if (!pending.bytes.empty() || keep_empty) emit(true);
+                pending.bytes.clear();
                 group = false;
             }
             if (c == '\r') i++;
             prev = '\n';
             continue;
         }
-        pending += c;
+        take(i);
         prev = c;
     }
-    if (!pending.empty()) sink.add(pending, false);
-    else if (keep_empty && group) sink.add(pending, true);
+    if (!pending.bytes.empty()) emit(false);
+    else if (keep_empty && group) emit(true);
 }
 
 struct NullableCallbackSink {
@@ -281,6 +326,16 @@ struct NullableCallbackSink {
     void* context;
     void add(const std::string& text, bool null_when_empty) {
         each(context, text.c_str(), text.size(), null_when_empty && text.empty());
+    }
+};
+
+// Hands each element on with the place of its run in the text, when it is one.
+struct SpanCallbackSink {
+    void (*each)(void* context, const char* element, size_t length, bool is_null, bool in_text);
+    void* context;
+    void add(const std::string& text, bool null_when_empty, const char* in_text) {
+        if (in_text) each(context, in_text, text.size(), false, true);
+        else each(context, text.c_str(), text.size(), null_when_empty && text.empty(), false);
     }
 };
 
@@ -301,6 +356,15 @@ void yarelEachListElement(const char* text,
     if (newline_after_quote) *newline_after_quote = 0;
     if (!text || !*text || !each) return;
     NullableCallbackSink sink{each, context};
+    split_list(text, sink, newline_after_quote, 1);
+}
+
+void yarelEachListSpan(const char* text,
+                       void (*each)(void* context, const char* element, size_t length, bool is_null, bool in_text),
+                       void* context, int* newline_after_quote) {
+    if (newline_after_quote) *newline_after_quote = 0;
+    if (!text || !*text || !each) return;
+    SpanCallbackSink sink{each, context};
     split_list(text, sink, newline_after_quote, 1);
 }
 

@@ -16,7 +16,7 @@ constexpr size_t kSlots = YAREL_TOKEN_CACHE_SLOTS;
 
 using Entry = yarelTokenCacheEntry;
 
-Entry*& slots = yarelInterpLayer.token_cache.slots;
+Entry**& slots = yarelInterpLayer.token_cache.slots;
 size_t& total_bytes = yarelInterpLayer.token_cache.total_bytes;
 
 // Whether the n bytes at a and b are the same, compared eight at a time
@@ -108,8 +108,10 @@ void record(Entry& e, const char* text, int32_t len) {
 
 bool yarelCachedTokens(const char* text, int32_t len, yarelTokenList* out) {
     if (!text || len <= 0 || len > kTextLimit) return false;
-    if (!slots) slots = new Entry[kSlots];
-    Entry& e = slots[slot_of(text, len)];
+    if (!slots) slots = new Entry*[kSlots]();
+    Entry*& in_slot = slots[slot_of(text, len)];
+    if (!in_slot) in_slot = new Entry();
+    Entry& e = *in_slot;
     if (e.holds > 0) {
         // Held by a running evaluation: only that same text may share it.
         if (e.address != text || e.len != len ||
@@ -171,12 +173,13 @@ void yarelLoadCachedToken(yarelParser* parser, const yarelCachedToken& t) {
 void yarelClearTokenCache() {
     if (!slots) return;
     for (size_t i = 0; i < kSlots; ++i) {
-        if (slots[i].holds > 0) continue;
-        if (slots[i].recorded) total_bytes -= slots[i].bytes();
-        slots[i].chars = std::vector<char>();
-        slots[i].tokens = std::vector<yarelCachedToken>();
-        slots[i].recorded = false;
-        slots[i].address = nullptr;
-        slots[i].len = -1;
+        Entry* e = slots[i];
+        if (!e || e->holds > 0) continue;
+        if (e->recorded) total_bytes -= e->bytes();
+        e->chars = std::vector<char>();
+        e->tokens = std::vector<yarelCachedToken>();
+        e->recorded = false;
+        e->address = nullptr;
+        e->len = -1;
     }
 }

@@ -1,5 +1,7 @@
 // The token cache's working state (see token_cache.h): its slots, made on
-// first use, and the bytes their recorded texts hold. The record is a member
+// first use, each entry made when a text first lands in its slot (a script
+// meets far fewer texts than there are slots), and the bytes their recorded
+// texts hold. The record is a member
 // of the interpreter layer's record (interp_layer_state.h).
 #pragma once
 
@@ -23,6 +25,8 @@ struct yarelTokenCacheEntry {
 };
 
 struct yarelTokenCacheState {
-    yarelTokenCacheEntry* slots = nullptr;  // YAREL_TOKEN_CACHE_SLOTS of them (owned), or null
+    // YAREL_TOKEN_CACHE_SLOTS of them (owned), or null; a slot is null until
+    // a text lands in it, and its entry (owned) stays where it was made.
+    yarelTokenCacheEntry** slots = nullptr;
     size_t total_bytes = 0;
 };

@@ -58,39 +58,43 @@ void close_gap() {
 }
 
 // One element of the split written straight into the index.
-void add_element(void* context, const char* element, size_t length, bool is_null) {
-    yarelListIndex* index = static_cast<yarelListIndex*>(context);
-    index->offsets.push_back((uint32_t)index->pool.size());
-    index->null_slot.push_back(is_null ? 1 : 0);
-    index->pool.append(element, length);
-    index->pool += '\0';
-    index->count++;
+void add_element(void* context, const char* element, size_t length, bool, bool in_text) {
+    static_cast<yarelListIndex*>(context)->add(element, length, in_text);
 }
 
 std::unique_ptr<yarelListIndex> build_index(const char* text) {
     auto index = std::make_unique<yarelListIndex>();
-    // The elements are no longer than the text: one block for all of them.
-    index->pool.reserve(strlen(text) + 1);
+    index->text = text;
     int quote_line_end = 0;
-    yarelEachListElement(text, add_element, index.get(), &quote_line_end);
+    yarelEachListSpan(text, add_element, index.get(), &quote_line_end);
     index->quote_line_end = quote_line_end;
-    index->offsets.push_back((uint32_t)index->pool.size());
-    index->offsets.shrink_to_fit();
-    index->null_slot.shrink_to_fit();
+    index->starts.shrink_to_fit();
+    index->lengths.shrink_to_fit();
+    index->pool.shrink_to_fit();
     return index;
 }
 
 // One element of the general splitter written straight into the index.
-void add_tcl_element(void* context, const char* element, size_t length) {
-    yarelListIndex* index = static_cast<yarelListIndex*>(context);
-    index->offsets.push_back((uint32_t)index->pool.size());
-    index->null_slot.push_back(0);
-    index->pool.append(element, length);
-    index->pool += '\0';
-    index->count++;
+void add_tcl_element(void* context, const char* element, size_t length, bool in_text) {
+    static_cast<yarelListIndex*>(context)->add(element, length, in_text);
 }
 
 }  // namespace
+
+void yarelListIndex::add(const char* element, size_t n, bool in_text) {
+    if (in_text && n < kPooled) {
+        starts.push_back((uint32_t)(element - text));
+        lengths.push_back((uint8_t)n);
+    } else {
+        starts.push_back((uint32_t)pool.size());
+        lengths.push_back(kPooled);
+        const uint32_t n32 = (uint32_t)n;
+        pool.append(reinterpret_cast<const char*>(&n32), 4);
+        pool.append(element, n);
+        pool += '\0';
+    }
+    count++;
+}
 
 void yarelMarkReadOnlyCommand(yarelCmdHandler handler, yarelReadOnlyTest test) {
     for (ReadOnlyCommand& c : state.read_only)
@@ -145,6 +149,8 @@ bool yarelBorrowedLength(const char* text, size_t* len) {
 const yarelListIndex* yarelCachedListIndex(const char* text) {
     size_t len;
     if (!text || !state.on || !yarelBorrowedLength(text, &len)) return nullptr;
+    // Places in the index are 32-bit.
+    if (len >= UINT32_MAX / 2) return nullptr;
     for (IndexedValue& v : state.values) {
         if (v.val != text) continue;
         if (v.holds(text, len)) return v.index.get();
@@ -228,15 +234,19 @@ const std::string* yarelKeepText(const char* block, uint64_t stamp, std::string 
 const yarelDictIndex* yarelKeptDictIndex(const char* text) {
     size_t len;
     if (!text || !state.on || state.kept.empty() || !yarelBorrowedLength(text, &len)) return nullptr;
+    // Places in the index are 32-bit.
+    if (len >= UINT32_MAX / 2) return nullptr;
     for (auto& [block, k] : state.kept) {
         if (k.text.data() != text || k.text.size() != len) continue;
         if (!k.index) {
             auto index = std::make_unique<yarelDictIndex>();
             // The elements TclTokenised3 gives, written straight into the
             // index (a null slot reads as the empty text).
-            index->elements.pool.reserve(len + 1);
-            yarelEachTclElement(text, add_tcl_element, &index->elements);
-            index->elements.offsets.push_back((uint32_t)index->elements.pool.size());
+            index->elements.text = text;
+            yarelEachTclSpan(text, add_tcl_element, &index->elements);
+            index->elements.starts.shrink_to_fit();
+            index->elements.lengths.shrink_to_fit();
+            index->elements.pool.shrink_to_fit();
             size_t slots = 16;
             while (slots < (size_t)index->elements.count + 16) slots *= 2;
             index->slots.assign(slots, 0);

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,15 +33,33 @@
 #include "interp/yarel_records.h"
 
 // The elements of a list text as yarelSplitList gives them with empty
-// elements kept: count, the newline-after-quote flag and each element.
+// elements kept: count, the newline-after-quote flag and each element. An
+// element that is one run of the text is kept as its place there (the index
+// lives only as long as that text stays unchanged at its address); the
+// others (a tab dropped from the middle, a line end joined, a long run) are
+// copied into the pool as a 32-bit length, the bytes and a terminator.
 struct yarelListIndex {
+    static constexpr uint8_t kPooled = 255;
     int32_t count = 0;
     int quote_line_end = 0;
-    std::vector<uint32_t> offsets;  // start of element i in pool; count + 1 entries
-    std::vector<uint8_t> null_slot; // 1 where the splitter gave a null slot
-    std::string pool;               // the elements, each terminated
-    const char* at(int32_t i) const { return pool.data() + offsets[(size_t)i]; }
-    size_t length(int32_t i) const { return offsets[(size_t)i + 1] - offsets[(size_t)i] - 1; }
+    const char* text = nullptr;     // the text the places are in
+    std::vector<uint32_t> starts;   // element i: its place in text, or in pool
+    std::vector<uint8_t> lengths;   // element i: its length, or kPooled
+    std::string pool;
+    // Element i, count bytes from at(i) (not terminated when in the text).
+    const char* at(int32_t i) const {
+        const size_t k = (size_t)i;
+        return lengths[k] == kPooled ? pool.data() + starts[k] + 4 : text + starts[k];
+    }
+    size_t length(int32_t i) const {
+        const size_t k = (size_t)i;
+        if (lengths[k] != kPooled) return lengths[k];
+        uint32_t n;
+        memcpy(&n, pool.data() + starts[k], 4);
+        return n;
+    }
+    // Adds an element: its place when it lies in text (in_text), else a copy.
+    void add(const char* element, size_t n, bool in_text);
 };
 
 // The key index of a dictionary text: its elements as TclTokenised3 gives

@@ -38,6 +38,21 @@ void expect_same_both_ways(const std::string& text) {
     EXPECT_EQ(on.output, off.output) << text;
 }
 
+TEST(ValueCaches, TheSwitchHoldsForEveryFreshInterpreter) {
+    // Making an interpreter resets the process state; the caches stay as
+    // the switch left them, or the comparisons here would run one way twice.
+    for (bool on : {false, true}) {
+        yarelSetValueCaches(on);
+        {
+            YarelScript script;
+            EXPECT_EQ(yarelValueCachesOn(), on);
+            script.run("set l {a b c}; lindex $l 1");
+            EXPECT_EQ(yarelValueCachesOn(), on);
+        }
+        EXPECT_EQ(yarelValueCachesOn(), on);
+    }
+}
+
 TEST(ValueCaches, HandMadeCasesGiveTheSameBothWays) {
     const char* const cases[] = {
         // A variable changed by a bracketed command in a later word.
@@ -266,6 +281,55 @@ TEST(ValueCaches, ListsEditedWithAGapGiveTheSameBothWays) {
         ScriptOutcome on = run_with_caches(big + text + "\nlset l 3 R", true);
         ScriptOutcome off = run_with_caches(big + text + "\nlset l 3 R", false);
         EXPECT_EQ(on.result, off.result) << text;
+    }
+}
+
+TEST(ValueCaches, ElementsKeptAsPlacesOrCopiesGiveTheSameBothWays) {
+    // The index keeps an element that is one run of the list text as its
+    // place there, and copies the rest: elements around the longest kept
+    // run, tabs dropped from inside, line ends, quotes and braces, read from
+    // lists long enough to be lent.
+    const std::string front = "set p {}; for {set k 0} {< $k 200} {incr k} {lappend p w$k}\n";
+    // Each tail with the status its script ends with: a quote closed just
+    // before a line end is lindex's error.
+    const struct {
+        const char* tail;
+        int status;
+    } tails[] = {
+        {"[string repeat a 254] [string repeat b 255] [string repeat c 300] {[string repeat {d } 100]}", YAREL_OK},
+        {"{a\tb} x\ty \\\"q\tr\\\" {s {t\tu}} [string repeat e 250]\tf", YAREL_OK},
+        {"a\nb c\r\nd {h\ni} \\\"e f\\\" g", YAREL_OK},
+        {"a\nb c\r\nd \\\"e f\\\"\r\ng", YAREL_ERROR},
+        {"\\\"\\\" {} \\\"{x}\\\" {{}} z\\\\ \\\\{ \\\"a\\\\\\\"b\\\"", YAREL_OK},
+    };
+    for (const auto& [tail, status] : tails) {
+        const std::string text = front + "for {set pass 0} {< $pass 2} {incr pass} {\n" +
+                                 "set l \"$p " + tail + "\"\n" +
+                                 "puts [llength $l]\n"
+                                 "for {set i 195} {< $i [llength $l]} {incr i} {puts <[lindex $l $i]>}\n"
+                                 "puts <[lindex $l end]>; puts <[lindex $l end-1]>\n}";
+        expect_same_both_ways(text);
+        EXPECT_EQ(run_with_caches(text, true).status, status) << text;
+    }
+    // Dictionary keys and values of the same kinds, read from the text.
+    const std::string dict = "for {set i 0} {< $i 200} {incr i} {dict set d k$i v$i}\n"
+                             "dict set d [string repeat k 300] long; dict set d {a b} spaced\n"
+                             "dict set d \"x\ty\" tabbed; dict set d {[q]} bracketed; dict set d {\\n} slashed\n";
+    // The key in brackets is read back from the text as another element
+    // than the one written: that read fails, the same way both ways.
+    const struct {
+        const char* read;
+        int status;
+    } reads[] = {
+        {"puts [dict get $d [string repeat k 300]]; puts [dict get $d {a b}]", YAREL_OK},
+        {"puts [dict get $d \"x\ty\"]", YAREL_OK},
+        {"puts [dict get $d {[q]}]", YAREL_ERROR},
+        {"puts [dict get $d k199]; catch {dict get $d xy} r; puts $r", YAREL_OK},
+    };
+    for (const auto& [read, status] : reads) {
+        const std::string text = dict + "for {set pass 0} {< $pass 2} {incr pass} {\n" + read + "\n}";
+        expect_same_both_ways(text);
+        EXPECT_EQ(run_with_caches(text, true).status, status) << text;
     }
 }
 

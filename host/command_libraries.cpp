@@ -83,6 +83,7 @@ void yarelInstallCommandLibraries() {
     yarelHooks.dictToList = yarelDictToList;
     yarelMarkListReaders();
     yarelMarkDictReaders();
+    yarelMarkStringReaders();
     yarelMarkListEditors();
     yarelMarkStepCommandsGapKeeping();
     yarelHooks.stackCommand = yarelCommandStack;

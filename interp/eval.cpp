@@ -50,6 +50,7 @@ struct yarelEvalWordStore {
     // Borrowed words: a word whose start is kBorrowed points at a
     // variable's value instead of bytes in buf (up to kBorrowMax of them).
     static constexpr size_t kBorrowed = ~size_t(0);
+    static constexpr size_t kLongWords = 64 * 1024;
     static constexpr int kBorrowMax = 8;
     int borrowed = 0;
     int borrowed_word[kBorrowMax] = {};
@@ -65,8 +66,12 @@ struct yarelEvalWordStore {
     }
     __attribute__((always_inline)) bool room(size_t n) { return len + n <= cap || grow(n); }
     __attribute__((noinline)) bool grow(size_t n) {
+        // Small stores double; a long word (a whole list value) gets an
+        // eighth to spare, so that the store is not left twice its size.
+        const size_t need = len + n;
         size_t c = cap ? cap : 256;
-        while (c < len + n) c *= 2;
+        if (need > kLongWords) c = need + need / 8;
+        else while (c < need) c *= 2;
         void* grown = realloc(buf, c);
         if (!grown) return false;
         if (grown != buf)
@@ -200,9 +205,11 @@ struct yarelEvalWordStore {
         borrowed = 0;
         v = nullptr;
     }
-    // Gives back a buffer grown far beyond what commands usually need.
+    // Gives back a buffer grown for a long word (a whole list value), once
+    // the command that had it is over: a later command's long word grows a
+    // buffer of its own size again.
     void trim() {
-        if (cap > (size_t(1) << 20)) {
+        if (cap > kLongWords) {
             free(buf);
             buf = nullptr;
             cap = 0;
@@ -1147,6 +1154,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
             status = run_command(interp, words, &stop, word_token, word_whole);
             word_token = nullptr;
             words.clear();
+            words.trim();
             if (stop) return status;
             continue;
         }

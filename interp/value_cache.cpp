@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "interp/interp_layer_state.h"
 #include "interp/list_text.h"
@@ -82,10 +83,13 @@ void add_tcl_element(void* context, const char* element, size_t length, bool in_
 }  // namespace
 
 void yarelListIndex::add(const char* element, size_t n, bool in_text) {
-    if (in_text && n < kPooled) {
+    if (in_text && n < kPooled && (size_t)(element - text) < UINT32_MAX) {
         starts.push_back((uint32_t)(element - text));
         lengths.push_back((uint8_t)n);
     } else {
+        // Places are 32-bit: a pool that would outgrow them is out of room,
+        // as a copy of that size would be.
+        if (pool.size() + n + 5 > UINT32_MAX) throw std::bad_alloc();
         starts.push_back((uint32_t)pool.size());
         lengths.push_back(kPooled);
         const uint32_t n32 = (uint32_t)n;

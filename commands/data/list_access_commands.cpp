@@ -175,7 +175,10 @@ int lindex_path(yarelInterp* interp, int argc, char** argv) {
             }
         }
     }
-    std::string current = argv[1];
+    // The text the path has reached: the list itself until the first step
+    // leaves it (read in place, never copied), then the element held here.
+    const char* current = argv[1];
+    std::string held;
     for (int w = 2; w < argc; w++) {
         Elements indexes;
         indexes.count = yarelSplitList(argv[w], &indexes.items, nullptr, 0, 1);
@@ -188,17 +191,17 @@ int lindex_path(yarelInterp* interp, int argc, char** argv) {
             return YAREL_ERROR;
         }
         for (int k = 0; k < indexes.count; k++) {
-            if (yarelListLength(current.c_str()) <= 1) {
-                // A single element is the value itself, whatever the index.
-                std::vector<char> text(current.begin(), current.end());
-                text.push_back('\0');
-                yarelStripOuterBraces(text.data());
-                current = text.data();
-                break;
-            }
             PickedElement list;
             list.want = kit::read_atol(indexes.at(k));
-            pick_from(current.c_str(), list);
+            pick_from(current, list);
+            if (list.count <= 1) {
+                // A single element is the value itself, whatever the index.
+                std::vector<char> text(current, current + strlen(current) + 1);
+                yarelStripOuterBraces(text.data());
+                held = text.data();
+                current = held.c_str();
+                break;
+            }
             if (list.quote_line_end) return quote_line_end_error(interp, argv[0]);
             const int32_t index = list.want;
             if (index < 0 || index >= list.count) {
@@ -206,7 +209,8 @@ int lindex_path(yarelInterp* interp, int argc, char** argv) {
                 kit::set_result(interp, "");
                 return YAREL_OK;
             }
-            current = std::move(list.element);
+            held = std::move(list.element);
+            current = held.c_str();
         }
     }
     kit::set_result(interp, current);

@@ -5,6 +5,7 @@
 // canonical rule); scripts see the differences.
 #include "commands/data/list_building_commands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -211,6 +212,7 @@ std::unique_ptr<yarelListLayout> layout_of_text(const char* text, size_t len) {
     for (size_t k = 0; k < len && plain; k++) plain = text[k] == ' ' || !has_list_special(text + k, 1);
     if (plain) {
         // Only plain words between blanks: each single blank ends an element.
+        layout->starts.reserve((size_t)std::count(text, text + len, ' ') + 1);
         layout->starts.push_back(0);
         for (size_t k = 0; k < len; k++) {
             if (text[k] != ' ') continue;

@@ -22,6 +22,7 @@
 #include "interp/command_util.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
+#include "interp/value_cache.h"
 #include "interp/variables.h"
 #include "support/numbers.h"
 #include "support/strings.h"
@@ -581,6 +582,14 @@ int yarelCommandTrunc(yarelInterp* interp, int, char** argv, void*) {
 }
 
 }  // namespace
+
+namespace {
+// "string length TEXT" only reads its words: the evaluator may lend it a
+// variable's value instead of a copy.
+bool string_reads_only(int argc, char** argv) { return argc == 3 && kit::equals_nocase(argv[1], "length"); }
+}  // namespace
+
+void yarelMarkStringReaders() { yarelMarkReadOnlyCommand(yarelCommandString, string_reads_only); }
 
 const yarelCommandSpec yarelStringCommands[] = {
     {"asc", yarelCommandAsc, 2, 2},

@@ -6,3 +6,5 @@
 #include "interp/yarel_records.h"
 
 extern const yarelCommandSpec yarelStringCommands[];
+// Marks the subcommands that only read their words (string length).
+void yarelMarkStringReaders();

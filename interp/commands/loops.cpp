@@ -276,24 +276,21 @@ int yarelCommandForeach(yarelInterp* interp, int argc, char** argv, void*) {
     }
 
     // The values of a pair are the elements the list splitter gives (a
-    // null slot read as the empty text), kept in one block, each terminated.
+    // null slot read as the empty text), each kept as its place in the word
+    // when it is one run of it (the words stay as they are while the
+    // command runs), else as a copy.
     struct Pair {
         char** vars = nullptr;
         int nvars = 0;
-        std::string pool;
-        std::vector<size_t> starts;
-        int nvalues = 0;
+        yarelListIndex values;
         int pos = 0;
     };
     std::vector<Pair> pairs((size_t)(list_words / 2));
     auto release = [&]() {
         for (Pair& p : pairs) argv_free(&p.vars, p.nvars);
     };
-    auto add_value = [](void* context, const char* element, size_t length, bool) {
-        Pair& p = *static_cast<Pair*>(context);
-        p.starts.push_back(p.pool.size());
-        p.pool.append(element, length);
-        p.pool += '\0';
+    auto add_value = [](void* context, const char* element, size_t length, bool, bool in_text) {
+        static_cast<yarelListIndex*>(context)->add(element, length, in_text);
     };
 
     // Passes: enough for the pair that needs the most, each pair using up
@@ -302,21 +299,25 @@ int yarelCommandForeach(yarelInterp* interp, int argc, char** argv, void*) {
     for (size_t k = 0; k < pairs.size(); ++k) {
         Pair& p = pairs[k];
         p.nvars = yarelSplitList(argv[1 + 2 * k], &p.vars, nullptr, 0, 1);
-        p.pool.reserve(strlen(argv[2 + 2 * k]) + 1);
-        yarelEachListElement(argv[2 + 2 * k], add_value, &p, nullptr);
-        p.nvalues = (int)p.starts.size();
+        p.values.text = argv[2 + 2 * k];
+        yarelEachListSpan(argv[2 + 2 * k], add_value, &p.values, nullptr);
         if (p.nvars > 0) {
-            int64_t need = ((int64_t)p.nvalues + p.nvars - 1) / p.nvars;
+            int64_t need = ((int64_t)p.values.count + p.nvars - 1) / p.nvars;
             if (need > passes) passes = need;
         }
     }
 
+    std::string value;
     for (int64_t pass = 0; pass < passes; ++pass) {
         for (Pair& p : pairs) {
             for (int v = 0; v < p.nvars; ++v) {
-                const char* value = p.pos < p.nvalues ? p.pool.data() + p.starts[(size_t)p.pos] : "";
-                if (p.pos < p.nvalues) ++p.pos;
-                if (set_var(interp, p.vars[v] ? p.vars[v] : "", value, -1) != 0) {
+                if (p.pos < p.values.count) {
+                    value.assign(p.values.at(p.pos), p.values.length(p.pos));
+                    ++p.pos;
+                } else {
+                    value.clear();
+                }
+                if (set_var(interp, p.vars[v] ? p.vars[v] : "", value.c_str(), -1) != 0) {
                     release();
                     return 1;
                 }

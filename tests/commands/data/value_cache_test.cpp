@@ -72,6 +72,9 @@ TEST(ValueCaches, HandMadeCasesGiveTheSameBothWays) {
         "set l {{a b} {c {d e}}}; puts [lindex $l 1 1]; puts [lindex $l {1 1}]; puts [lindex $l end]; puts [lindex $l end-1]",
         "set l {one}; puts [lindex $l 5]; puts [lindex $l 0]; set l {{x y}}; puts [lindex $l 0]",
         "set l {}; puts [llength $l]; puts <[lindex $l 0]>; set l {a b}; puts [lindex $l -1]; puts [lindex $l 1.5]",
+        // string length reads a lent value; other subcommands get copies.
+        "set l {a b c}; puts [string length $l]; puts [String LENGTH $l]; puts [string length $l[set l {x}]]; "
+        "puts [string toupper $l]; puts [string length -var l]; puts $l",
         // The error report writes ::errorMsg while a command reads it.
         "catch {lindex} r; puts [llength $::errorMsg]; puts [lindex $::errorMsg 0]",
         "proc on_error {args} {global l; set l {changed now}}; set l {a b c}; catch {lindex $l}; puts $l; puts [lindex $l 1]",

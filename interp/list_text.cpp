@@ -255,70 +255,16 @@ namespace {
 // Hands the elements of the list-walking commands' split to sink.
 template <typename Sink>
 void split_list(const char* text, Sink& sink, int* newline_after_quote, int16_t keep_empty) {
-    size_t total = strlen(text);
-    size_t start = 0, end = total;
-    while (start < end && is_blank_char(text[start])) start++;
-    while (end > start && is_blank_char(text[end - 1])) end--;
-
-    Pending pending(text);
-    auto take = [&](size_t i) { pending.take(i, 1); };
-    auto emit = [&](bool null_when_empty) { hand_on(sink, pending.bytes, null_when_empty, pending.place()); };
-    bool group = false, in_quote = false;
-    int depth = 0;
-    char prev = 0;
-    for (size_t i = start; i < end; i++) {
-        char c = text[i];
-        if (c == '\t' && !in_quote && depth == 0) continue;  // dropped: no separator
-        if (c == '"' && depth == 0) {
-            in_quote = !in_quote;
-            group = true;
-            if (!in_quote && newline_after_quote && i + 1 < total &&
-                (text[i + 1] == '\r' || text[i + 1] == '\n'))
-                *newline_after_quote = 1;
-            prev = c;
-            continue;
+    yarelListWalk walk(text, keep_empty != 0);
+    while (walk.next()) {
+        const char* place = walk.in_text() ? walk.place() : nullptr;
+        if constexpr (requires { sink.add(std::string(), false, place); }) {
+            sink.add(walk.bytes(), walk.null_when_empty(), place);
+        } else {
+            sink.add(walk.bytes(), walk.null_when_empty());
         }
-        if (in_quote && (c == '{' || c == '}')) {  // dropped inside quotes at depth 0
-            prev = c;
-            continue;
-        }
-        if (!in_quote && c == '{') {
-            depth++;
-            if (depth == 1) group = true;
-            else take(i);
-            prev = c;
-            continue;
-        }
-        if (!in_quote && c == '}' && depth > 0) {
-            depth--;
-            if (depth > 0) take(i);
-            prev = c;
-            continue;
-        }
-        if (!in_quote && depth == 0 && c == ' ') {
-            if (prev != ' ' && prev != '\r' && prev != '\n') {
-                emit(true);
-                pending.bytes.clear();
-                group = false;
-            }
-            prev = c;
-            continue;
-        }
-        if (!in_quote && depth == 0 && (c == '\n' || (c == '\r' && i + 1 < end && text[i + 1] == '\n'))) {
-            if (prev != ' ') {
-                if (!pending.bytes.empty() || keep_empty) emit(true);
-                pending.bytes.clear();
-                group = false;
-            }
-            if (c == '\r') i++;
-            prev = '\n';
-            continue;
-        }
-        take(i);
-        prev = c;
     }
-    if (!pending.bytes.empty()) emit(false);
-    else if (keep_empty && group) emit(true);
+    if (newline_after_quote && walk.newline_after_quote()) *newline_after_quote = 1;
 }
 
 struct NullableCallbackSink {
@@ -340,6 +286,93 @@ struct SpanCallbackSink {
 };
 
 }  // namespace
+
+yarelListWalk::yarelListWalk(const char* text, bool keep_empty) : text_(text ? text : ""), keep_empty_(keep_empty) {
+    total_ = strlen(text_);
+    i_ = 0;
+    end_ = total_;
+    while (i_ < end_ && is_blank_char(text_[i_])) i_++;
+    while (end_ > i_ && is_blank_char(text_[end_ - 1])) end_--;
+}
+
+void yarelListWalk::take(size_t i) {
+    if (pending_.empty()) {
+        from_ = i;
+        run_ = true;
+    } else if (run_ && from_ + pending_.size() != i) {
+        run_ = false;
+    }
+    pending_ += text_[i];
+}
+
+bool yarelListWalk::next() {
+    if (clear_) {
+        pending_.clear();
+        clear_ = false;
+    }
+    while (i_ < end_) {
+        const size_t i = i_++;
+        const char c = text_[i];
+        if (c == '\t' && !in_quote_ && depth_ == 0) continue;  // dropped: no separator
+        if (c == '"' && depth_ == 0) {
+            in_quote_ = !in_quote_;
+            group_ = true;
+            if (!in_quote_ && i + 1 < total_ && (text_[i + 1] == '\r' || text_[i + 1] == '\n')) quote_line_end_ = true;
+            prev_ = c;
+            continue;
+        }
+        if (in_quote_ && (c == '{' || c == '}')) {  // dropped inside quotes at depth 0
+            prev_ = c;
+            continue;
+        }
+        if (!in_quote_ && c == '{') {
+            depth_++;
+            if (depth_ == 1) group_ = true;
+            else take(i);
+            prev_ = c;
+            continue;
+        }
+        if (!in_quote_ && c == '}' && depth_ > 0) {
+            depth_--;
+            if (depth_ > 0) take(i);
+            prev_ = c;
+            continue;
+        }
+        if (!in_quote_ && depth_ == 0 && c == ' ') {
+            const bool ends = prev_ != ' ' && prev_ != '\r' && prev_ != '\n';
+            prev_ = c;
+            if (ends) {
+                group_ = false;
+                return hand_out(true);
+            }
+            continue;
+        }
+        if (!in_quote_ && depth_ == 0 && (c == '\n' || (c == '\r' && i + 1 < end_ && text_[i + 1] == '\n'))) {
+            if (c == '\r') i_++;
+            const bool ends = prev_ != ' ';
+            prev_ = '\n';
+            if (ends) {
+                group_ = false;
+                if (!pending_.empty() || keep_empty_) return hand_out(true);
+                pending_.clear();
+            }
+            continue;
+        }
+        take(i);
+        prev_ = c;
+    }
+    if (finished_) return false;
+    finished_ = true;
+    if (!pending_.empty()) return hand_out(false);
+    if (keep_empty_ && group_) return hand_out(true);
+    return false;
+}
+
+bool yarelListWalk::hand_out(bool null_when_empty) {
+    null_when_empty_ = null_when_empty;
+    clear_ = true;
+    return true;
+}
 
 int yarelSplitList(const char* text, char*** holder, int* newline_after_quote, int16_t count_only,
                    int16_t keep_empty) {

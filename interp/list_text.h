@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <stdint.h>
 
+#include <string>
+
 // The general splitter (also handed to plug-ins). *holder must be null on
 // entry; a grouped empty element gives a null slot. Returns the element count.
 int TclTokenised3(const char* text, char*** holder, int16_t count_only);
@@ -33,6 +35,42 @@ void yarelEachListElement(const char* text,
 void yarelEachListSpan(const char* text,
                        void (*each)(void* context, const char* element, size_t length, bool is_null, bool in_text),
                        void* context, int* newline_after_quote);
+// The elements yarelSplitList gives with empty elements kept (or dropped,
+// keep_empty false), one at a time, without storing the others.
+class yarelListWalk {
+public:
+    explicit yarelListWalk(const char* text, bool keep_empty = true);
+    // Moves to the next element; false when there is none left. The element
+    // read before is gone then.
+    bool next();
+    // The element: length() bytes, terminated.
+    const char* element() const { return pending_.c_str(); }
+    size_t length() const { return pending_.size(); }
+    const std::string& bytes() const { return pending_; }
+    // True when the element is one run of the text, which then begins at
+    // place() (not terminated there).
+    bool in_text() const { return run_ && !pending_.empty(); }
+    const char* place() const { return text_ + from_; }
+    // True when the element is the splitter's null slot (grouped and empty).
+    bool is_null() const { return null_when_empty_ && pending_.empty(); }
+    bool null_when_empty() const { return null_when_empty_; }
+    // True once a closing quote followed by a line end has been passed.
+    bool newline_after_quote() const { return quote_line_end_; }
+
+private:
+    void take(size_t i);
+    bool hand_out(bool null_when_empty);
+    const char* text_;
+    size_t total_ = 0, i_ = 0, end_ = 0;
+    std::string pending_;
+    size_t from_ = 0;  // where pending_ begins in the text while run_
+    bool run_ = false;
+    bool keep_empty_;
+    bool group_ = false, in_quote_ = false;
+    int depth_ = 0;
+    char prev_ = 0;
+    bool quote_line_end_ = false, finished_ = false, clear_ = false, null_when_empty_ = false;
+};
 // Element count as yarelSplitList counts it with empty elements kept.
 int yarelListLength(const char* text);
 // Words separated by blanks, tabs and line ends; quotes and braces group;

@@ -1,6 +1,7 @@
 // Borrowed words and the element index of list values (interp/value_cache.h).
 #include "interp/value_cache.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -63,9 +64,21 @@ void add_element(void* context, const char* element, size_t length, bool, bool i
     static_cast<yarelListIndex*>(context)->add(element, length, in_text);
 }
 
-std::unique_ptr<yarelListIndex> build_index(const char* text) {
+// Room for the elements of text at once: no more than one per separator
+// and one more, nor more than half the text's bytes and one more. A
+// vector grown step by step would need its old and new blocks together.
+void reserve_places(yarelListIndex& index, const char* text, size_t len) {
+    size_t separators = 0;
+    for (size_t k = 0; k < len; ++k) separators += text[k] == ' ' || text[k] == '\n' || text[k] == '\t';
+    const size_t most = std::min(separators + 1, len / 2 + 1);
+    index.starts.reserve(most);
+    index.lengths.reserve(most);
+}
+
+std::unique_ptr<yarelListIndex> build_index(const char* text, size_t len) {
     auto index = std::make_unique<yarelListIndex>();
     index->text = text;
+    reserve_places(*index, text, len);
     int quote_line_end = 0;
     yarelEachListSpan(text, add_element, index.get(), &quote_line_end);
     index->quote_line_end = quote_line_end;
@@ -163,7 +176,7 @@ const yarelListIndex* yarelCachedListIndex(const char* text) {
     IndexedValue& slot = state.values[state.next_slot];
     state.next_slot = (state.next_slot + 1) % kIndexedValues;
     forget(slot);
-    slot.index = build_index(text);
+    slot.index = build_index(text, len);
     slot.note(text, len);
     state.used++;
     return slot.index.get();
@@ -247,6 +260,7 @@ const yarelDictIndex* yarelKeptDictIndex(const char* text) {
             // The elements TclTokenised3 gives, written straight into the
             // index (a null slot reads as the empty text).
             index->elements.text = text;
+            reserve_places(index->elements, text, len);
             yarelEachTclSpan(text, add_tcl_element, &index->elements);
             index->elements.starts.shrink_to_fit();
             index->elements.lengths.shrink_to_fit();

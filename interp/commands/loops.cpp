@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -276,44 +277,39 @@ int yarelCommandForeach(yarelInterp* interp, int argc, char** argv, void*) {
     }
 
     // The values of a pair are the elements the list splitter gives (a
-    // null slot read as the empty text), each kept as its place in the word
-    // when it is one run of it (the words stay as they are while the
-    // command runs), else as a copy.
+    // null slot read as the empty text), read one at a time as the passes
+    // use them up (the words stay as they are while the command runs).
     struct Pair {
         char** vars = nullptr;
         int nvars = 0;
-        yarelListIndex values;
-        int pos = 0;
+        std::unique_ptr<yarelListWalk> values;
+        bool more = false;  // values holds a value not yet used
     };
     std::vector<Pair> pairs((size_t)(list_words / 2));
     auto release = [&]() {
         for (Pair& p : pairs) argv_free(&p.vars, p.nvars);
     };
-    auto add_value = [](void* context, const char* element, size_t length, bool, bool in_text) {
-        static_cast<yarelListIndex*>(context)->add(element, length, in_text);
-    };
-
-    // Passes: enough for the pair that needs the most, each pair using up
-    // its values nvars at a time. A pair without variables takes none.
-    int64_t passes = 0;
     for (size_t k = 0; k < pairs.size(); ++k) {
         Pair& p = pairs[k];
         p.nvars = yarelSplitList(argv[1 + 2 * k], &p.vars, nullptr, 0, 1);
-        p.values.text = argv[2 + 2 * k];
-        yarelEachListSpan(argv[2 + 2 * k], add_value, &p.values, nullptr);
-        if (p.nvars > 0) {
-            int64_t need = ((int64_t)p.values.count + p.nvars - 1) / p.nvars;
-            if (need > passes) passes = need;
-        }
+        p.values = std::make_unique<yarelListWalk>(argv[2 + 2 * k]);
+        p.more = p.values->next();
     }
 
+    // Passes while a pair with variables has values left (as many as the
+    // pair that needs the most), each pair using up its values nvars at a
+    // time; a variable past the end of its list gets the empty text. A
+    // pair without variables takes none.
     std::string value;
-    for (int64_t pass = 0; pass < passes; ++pass) {
+    for (;;) {
+        bool left = false;
+        for (const Pair& p : pairs) left = left || (p.nvars > 0 && p.more);
+        if (!left) break;
         for (Pair& p : pairs) {
             for (int v = 0; v < p.nvars; ++v) {
-                if (p.pos < p.values.count) {
-                    value.assign(p.values.at(p.pos), p.values.length(p.pos));
-                    ++p.pos;
+                if (p.more) {
+                    value.assign(p.values->element(), p.values->length());
+                    p.more = p.values->next();
                 } else {
                     value.clear();
                 }

@@ -178,6 +178,10 @@ TEST(Foreach, PassesOverPairs) {
         {"set r {}; foreach a {p\nq  r} {set r \"$r<$a>\"}", 0, "r", "<p><q><r>"},
         {"set r {}; foreach {a b} {1 {} {} 4} {set r \"$r<$a,$b>\"}", 0, "r", "<1,><,4>"},
         {"set l {a b c}; set r {}; foreach a $l {set l {}; set r $r$a}", 0, "r", "abc"},
+        // A long list changed and replaced by the body is walked as it was.
+        {"set l {}; for {set i 0} {< $i 300} {incr i} {lappend l $i}; set s 0; "
+         "foreach a $l {lset l 0 x; set l [lrange $l 1 end]; incr s $a}", 0, "s", "44850"},
+        {"set r {}; foreach a \"p\tq {r\ts} t\\\"\" {set r \"$r<$a>\"}", 0, "r", "<pq><r\ts><t\\>"},
         {"set n 0; foreach a {} {incr n}", 0, "n", "0"},
         // Without any variable there is nothing to assign and no pass.
         {"set n 0; foreach {} {1 2 3} {incr n}", 0, "n", "0"},

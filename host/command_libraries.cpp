@@ -84,6 +84,7 @@ void yarelInstallCommandLibraries() {
     yarelMarkListReaders();
     yarelMarkDictReaders();
     yarelMarkStringReaders();
+    yarelMarkSortReaders();
     yarelMarkListEditors();
     yarelMarkStepCommandsGapKeeping();
     yarelHooks.stackCommand = yarelCommandStack;

@@ -1,5 +1,6 @@
 #include "commands/data/list_sorting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "interp/command_kit.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
+#include "interp/value_cache.h"
 #include "interp/variables.h"
 #include "support/heap_strings.h"
 #include "support/strings.h"
@@ -52,15 +54,19 @@ int compare_keyed_desc(const void* a, const void* b) {
 
 int compare_integers(int64_t x, int64_t y) { return x < y ? -1 : (x > y ? 1 : 0); }
 
-// Sorts the n elements by the number read from each with read_key.
+// Sorts the n elements by the number read from each with read_key. The
+// records take the elements' places: the vector of texts is given back
+// while they are sorted and made again from them.
 template <typename Key, int (*Compare)(Key, Key)>
-bool sort_by_number(char** elements, int n, bool ascending, Key (*read_key)(const char*)) {
-    Keyed<Key>* keyed = static_cast<Keyed<Key>*>(malloc(static_cast<size_t>(n) * sizeof(Keyed<Key>)));
+bool sort_by_number(std::vector<char*>& elements, bool ascending, Key (*read_key)(const char*)) {
+    const size_t n = elements.size();
+    Keyed<Key>* keyed = static_cast<Keyed<Key>*>(malloc(n * sizeof(Keyed<Key>)));
     if (!keyed) return false;
-    for (int i = 0; i < n; i++) keyed[i] = {read_key(elements[i]), elements[i]};
-    qsort(keyed, static_cast<size_t>(n), sizeof(Keyed<Key>),
-          ascending ? compare_keyed<Key, Compare> : compare_keyed_desc<Key, Compare>);
-    for (int i = 0; i < n; i++) elements[i] = keyed[i].text;
+    for (size_t i = 0; i < n; i++) keyed[i] = {read_key(elements[i]), elements[i]};
+    std::vector<char*>().swap(elements);
+    qsort(keyed, n, sizeof(Keyed<Key>), ascending ? compare_keyed<Key, Compare> : compare_keyed_desc<Key, Compare>);
+    elements.resize(n);
+    for (size_t i = 0; i < n; i++) elements[i] = keyed[i].text;
     free(keyed);
     return true;
 }
@@ -88,25 +94,27 @@ int yarelSortCompareRealDesc(const void* a, const void* b) { return yarelSortCom
 
 char* yarelSortList(const char* text, int16_t order, int16_t nocase, int16_t integer, int16_t real) {
     if (!text || !*text) return nullptr;
-    // The elements of the list splitter, in one block, each terminated;
-    // empty elements take no part, whatever the splitter gave for them.
-    struct Split {
-        std::string pool;
-        std::vector<size_t> starts;
-    } split;
-    split.pool.reserve(strlen(text) + 1);
-    yarelEachListElement(text, [](void* context, const char* element, size_t length, bool) {
-        if (length == 0) return;
-        Split& s = *static_cast<Split*>(context);
-        s.starts.push_back(s.pool.size());
-        s.pool.append(element, length);
-        s.pool += '\0';
-    }, &split, nullptr);
-    const int kept = static_cast<int>(split.starts.size());
+    // The elements of the list splitter, each terminated, in one block
+    // (they never need more bytes than the text); empty elements take no
+    // part, whatever the splitter gave for them. Their places are kept as
+    // offsets until the block is complete.
+    const size_t len = strlen(text);
+    std::string pool;
+    pool.reserve(len + 1);
+    std::vector<char*> elements;
+    {
+        size_t separators = 0;
+        for (size_t k = 0; k < len; ++k) separators += text[k] == ' ' || text[k] == '\n';
+        elements.reserve(std::min(separators + 1, len / 2 + 1));
+    }
+    for (yarelListWalk walk(text); walk.next();) {
+        if (walk.length() == 0) continue;
+        elements.push_back(reinterpret_cast<char*>(static_cast<uintptr_t>(pool.size())));
+        pool.append(walk.element(), walk.length() + 1);
+    }
+    const int kept = static_cast<int>(elements.size());
     if (kept == 0) return nullptr;
-    std::vector<char*> element_list(split.starts.size());
-    for (size_t i = 0; i < split.starts.size(); i++) element_list[i] = &split.pool[split.starts[i]];
-    char** elements = element_list.data();
+    for (char*& e : elements) e = pool.data() + reinterpret_cast<uintptr_t>(e);
 
     const bool ascending = order == 1;
     int (*compare)(const void*, const void*);
@@ -115,21 +123,28 @@ char* yarelSortList(const char* text, int16_t order, int16_t nocase, int16_t int
     else if (nocase) compare = ascending ? compare_strings_nocase_asc : compare_strings_nocase_desc;
     else compare = ascending ? compare_strings_asc : compare_strings_desc;
     bool sorted = kept <= 1;
-    if (!sorted && integer) sorted = sort_by_number<int64_t, compare_integers>(elements, kept, ascending, integer_key);
-    else if (!sorted && real) sorted = sort_by_number<double, compare_reals>(elements, kept, ascending, real_key);
-    if (!sorted) qsort(elements, static_cast<size_t>(kept), sizeof(char*), compare);
+    if (!sorted && integer) sorted = sort_by_number<int64_t, compare_integers>(elements, ascending, integer_key);
+    else if (!sorted && real) sorted = sort_by_number<double, compare_reals>(elements, ascending, real_key);
+    if (!sorted) qsort(elements.data(), elements.size(), sizeof(char*), compare);
 
-    // Written in one buffer and copied once, so the text costs its length.
-    std::string joined;
-    for (int i = 0; i < kept; i++) {
-        if (i > 0) joined += ' ';
-        const bool brace = strchr(elements[i], ' ') != nullptr;
-        if (brace) joined += '{';
-        joined += elements[i];
-        if (brace) joined += '}';
+    // Written once into a block of the right size: an element holding a
+    // blank goes in braces, one blank between elements.
+    size_t size = 0;
+    for (const char* e : elements) size += strlen(e) + (strchr(e, ' ') ? 2 : 0) + 1;
+    char* out = static_cast<char*>(malloc(size));
+    if (!out) return nullptr;
+    char* at = out;
+    for (size_t i = 0; i < elements.size(); i++) {
+        const char* e = elements[i];
+        const size_t n = strlen(e);
+        const bool brace = memchr(e, ' ', n) != nullptr;
+        if (i > 0) *at++ = ' ';
+        if (brace) *at++ = '{';
+        memcpy(at, e, n);
+        at += n;
+        if (brace) *at++ = '}';
     }
-    char* out = nullptr;
-    strcat_dynamic(&out, joined.c_str(), 0);
+    *at = '\0';
     return out;
 }
 
@@ -151,6 +166,9 @@ int yarelCommandLSort(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 }  // namespace
+
+// lsort only reads its words: the evaluator may lend it a variable's value.
+void yarelMarkSortReaders() { yarelMarkReadOnlyCommand(yarelCommandLSort, nullptr); }
 
 const yarelCommandSpec yarelListSortCommands[] = {
     {"lsort", yarelCommandLSort, 2, -1},

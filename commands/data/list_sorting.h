@@ -26,3 +26,5 @@ int yarelSortCompareRealDesc(const void* a, const void* b);
 // The family's registration table, `lsort` (host/command_libraries.cpp
 // registers it).
 extern const yarelCommandSpec yarelListSortCommands[];
+// Marks lsort as a command that only reads its words.
+void yarelMarkSortReaders();

@@ -75,6 +75,9 @@ TEST(ValueCaches, HandMadeCasesGiveTheSameBothWays) {
         // string length reads a lent value; other subcommands get copies.
         "set l {a b c}; puts [string length $l]; puts [String LENGTH $l]; puts [string length $l[set l {x}]]; "
         "puts [string toupper $l]; puts [string length -var l]; puts $l",
+        // lsort reads a lent value, or the variable the value names.
+        "set l {c a b}; set a {z y}; puts [lsort $l]; puts [lsort $l -integer]; puts [lsort a]; "
+        "puts [lsort $l[set l {q p}]]; puts [lsort $l]",
         // The error report writes ::errorMsg while a command reads it.
         "catch {lindex} r; puts [llength $::errorMsg]; puts [lindex $::errorMsg 0]",
         "proc on_error {args} {global l; set l {changed now}}; set l {a b c}; catch {lindex $l}; puts $l; puts [lindex $l 1]",

@@ -85,6 +85,7 @@ void yarelInstallCommandLibraries() {
     yarelMarkDictReaders();
     yarelMarkStringReaders();
     yarelMarkSortReaders();
+    yarelMarkJoinSplitReaders();
     yarelMarkListEditors();
     yarelMarkStepCommandsGapKeeping();
     yarelHooks.stackCommand = yarelCommandStack;

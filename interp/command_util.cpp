@@ -34,6 +34,11 @@ void append_list_element(std::string& out, const char* text, bool braces_for_emp
     }
 }
 
+size_t list_element_size(const char* text, bool braces_for_empty) {
+    if (!text || !*text) return braces_for_empty ? 2 : 0;
+    return strlen(text) + (has_blank_or_tab(text) ? 2 : 0);
+}
+
 char* heap_copy(const std::string& text) { return kit::dup_text(text.data(), text.size()); }
 
 int run_handler(yarelInterp* interp, yarelCmdHandler handler, std::vector<std::string> words) {

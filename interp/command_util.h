@@ -34,6 +34,8 @@ bool has_blank_or_tab(const char* s);
 // when braces_for_empty is set, else adds nothing. The rule of the
 // dictionary text and of the array and variable listings.
 void append_list_element(std::string& out, const char* text, bool braces_for_empty = true);
+// The bytes append_list_element writes for text.
+size_t list_element_size(const char* text, bool braces_for_empty = true);
 
 // A new heap copy of text (kit::dup_text of its bytes); null when memory
 // runs out.

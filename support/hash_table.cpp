@@ -1302,6 +1302,15 @@ char** hash_table::keys(int32_t* count) const
     return copy_in_order(buckets(), bucket_count(), count, [](hash_table_node* node) { return node->key; });
 }
 
+void hash_table::each_listed(void (*visit)(void* context, const char* key, const char* value), void* context) const
+{
+    if (!visit) return;
+    walk_in_order(buckets(), bucket_count(), [&](hash_table_node* node) {
+        if (node->value) visit(context, node->key, node->value);
+        return true;
+    });
+}
+
 int32_t hash_table::keys_and_values(char*** key_array, char*** value_array) const
 {
     if (!key_array || !value_array || *key_array || *value_array) return 0;

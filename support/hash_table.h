@@ -152,6 +152,9 @@ public:
     // Parallel arrays of key and value copies; both *keys and *values must
     // be null on entry, else 0 and nothing is made. Returns the count.
     int32_t keys_and_values(char*** keys, char*** values) const;
+    // Hands visit the key and value of each node whose value is non-null,
+    // in listing order (the pairs keys_and_values copies), copying none.
+    void each_listed(void (*visit)(void* context, const char* key, const char* value), void* context) const;
 
     // The first node in listing order whose key equals key (ASCII case
     // ignored when nocase); 1 found with *value set. *value is nulled first;

@@ -56,16 +56,24 @@ void append_pair(std::string& out, const char* key, const char* value) {
     append_element(out, value);
 }
 
-// The table as dictionary text, in the table's listing order.
+// The table as dictionary text, in the table's listing order, written into
+// a block of its size (measured in a first walk).
 std::string table_text(const hash_table& table) {
-    char** keys = nullptr;
-    char** values = nullptr;
-    int32_t n = table.keys_and_values(&keys, &values);
-    std::string out;
-    for (int32_t i = 0; i < n; ++i) append_pair(out, keys[i], values[i]);
-    argv_free(&keys, n);
-    argv_free(&values, n);
-    return out;
+    struct Written {
+        std::string out;
+        size_t size = 0;
+        bool first = true;
+    } w;
+    table.each_listed([](void* context, const char* key, const char* value) {
+        Written& m = *static_cast<Written*>(context);
+        m.size += (m.first ? 0 : 1) + command_util::list_element_size(key) + 1 + command_util::list_element_size(value);
+        m.first = false;
+    }, &w);
+    w.out.reserve(w.size);
+    table.each_listed([](void* context, const char* key, const char* value) {
+        append_pair(static_cast<Written*>(context)->out, key, value);
+    }, &w);
+    return std::move(w.out);
 }
 
 // The node whose key equals key byte for byte (the table's own lookup

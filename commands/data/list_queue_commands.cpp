@@ -16,6 +16,7 @@
 #include "interp/commands/functional.h"
 #include "interp/interp_state.h"
 #include "interp/list_text.h"
+#include "interp/value_cache.h"
 #include "interp/variables.h"
 #include "support/hash_table.h"
 #include "support/heap_strings.h"
@@ -383,6 +384,20 @@ int yarelCommandArrayToList(yarelInterp* interp, int argc, char** argv, void*) {
 }
 
 }  // namespace
+
+namespace {
+// split reads its words only unless it writes an array.
+bool split_reads_only(int argc, char** argv) {
+    for (int i = 2; i < argc; i++)
+        if (!strcmp(argv[i], "-array")) return false;
+    return true;
+}
+}  // namespace
+
+void yarelMarkJoinSplitReaders() {
+    yarelMarkReadOnlyCommand(yarelCommandJoin, nullptr);
+    yarelMarkReadOnlyCommand(yarelCommandSplit, split_reads_only);
+}
 
 const yarelCommandSpec yarelListQueueCommands[] = {
     {"lpush", yarelCommandLpush, 2, -1},

@@ -5,3 +5,6 @@
 #include "interp/yarel_records.h"
 
 extern const yarelCommandSpec yarelListQueueCommands[];
+// Marks join, and split without -array, as commands that only read their
+// words.
+void yarelMarkJoinSplitReaders();

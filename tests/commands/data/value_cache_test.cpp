@@ -78,6 +78,9 @@ TEST(ValueCaches, HandMadeCasesGiveTheSameBothWays) {
         // lsort reads a lent value, or the variable the value names.
         "set l {c a b}; set a {z y}; puts [lsort $l]; puts [lsort $l -integer]; puts [lsort a]; "
         "puts [lsort $l[set l {q p}]]; puts [lsort $l]",
+        // join and split read lent values; split into an array gets copies.
+        "set l {a b {c d}}; puts [join $l ,]; puts [split $l { }]; puts [split $l b -literal]; "
+        "catch {split $l { } -array l} r; puts $r; catch {split $l { } -array w} r; puts $r; puts $w(1); puts $l",
         // The error report writes ::errorMsg while a command reads it.
         "catch {lindex} r; puts [llength $::errorMsg]; puts [lindex $::errorMsg 0]",
         "proc on_error {args} {global l; set l {changed now}}; set l {a b c}; catch {lindex $l}; puts $l; puts [lindex $l 1]",

@@ -786,33 +786,50 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
         return 1;
     }
 
-    // The value may be the interpreter's own result: keep a copy while the
-    // result changes.
-    std::string val(value);
+    // The value may be the interpreter's own result or a text the change
+    // frees: keep a copy while the result and the values change. A word of
+    // the command's own (the usual case) needs none.
+    auto within = [](const char* p, const char* block, size_t n) { return block && p >= block && p <= block + n; };
+    std::string kept;
+    bool copied = false;
     for (int round = 0; round < 2; round++) {
         yarelVar* v = yarelGetVar(interp, name, -1);
+        if (!copied) {
+            const bool own_result =
+                within(value, interp->result, interp->result_len > 0 ? (size_t)interp->result_len : 0);
+            // A plain variable's value is a heap block; any other kind of
+            // value, and links, take the copy.
+            const bool own_value =
+                v && (v->parent || (v->val && (v->type != YAREL_VAR_AUTO ||
+                                                within(value, v->val, platform_heap_block_size(v->val)))));
+            if (own_result || own_value) {
+                kept = value;
+                copied = true;
+            }
+        }
+        const std::string_view val = copied ? std::string_view(kept) : std::string_view(value);
         if (!v) {
-            if (set_var(interp, name, val.c_str(), -1) != 0) {
+            if (set_var(interp, name, val.data(), -1) != 0) {
                 if (report)
                     kit::command_error(interp, "%s: Unexpected error", cmd);
                 return 1;
             }
-            kit::set_result(interp, val);
+            kit::set_result(interp, val.data());
             return 0;
         }
         if (v->type == YAREL_VAR_AUTO && v->parent && v->parent->type == YAREL_VAR_ARRAY) {
-            assign_value(v, val.c_str());
-            v->size = text_len(val.c_str());
+            assign_value(v, val.data());
+            v->size = text_len(val.data());
             v->changed = 1;
-            write_array_link(v, val.c_str());
+            write_array_link(v, val.data());
             return 0;
         }
         if (v->type == YAREL_VAR_AUTO && !v->is_pointer && !v->is_constant) {
-            write_chain(v, val.c_str());
-            assign_value(v, val.c_str());
+            write_chain(v, val.data());
+            assign_value(v, val.data());
             v->changed = 1;
-            v->size = text_len(val.c_str());
-            kit::set_result(interp, val);
+            v->size = text_len(val.data());
+            kit::set_result(interp, val.data());
             return 0;
         }
         if (v->type == YAREL_VAR_DICT && round == 0) {

@@ -82,6 +82,31 @@ TEST_F(VarInterp, SetCreatesReadsAndReportsMissing) {
     EXPECT_EQ(run("set a b c"), YAREL_STOP);
 }
 
+TEST_F(VarInterp, SetTakesAValueThatIsItsOwnResultOrAPieceOfTheOldValue) {
+    // The value handed to the setter may be the interpreter's result, or a
+    // piece of the very value it replaces: both come through whole.
+    const std::string long_text(5000, 'q');
+    ASSERT_EQ(run(("set x " + long_text + "; set y abc").c_str()), YAREL_OK);
+    ASSERT_EQ(run("set x"), YAREL_OK);
+    EXPECT_EQ(yarelSetOrGetVar(&interp, "z", interp.result, 1), 0);
+    EXPECT_EQ(result(), long_text);
+    EXPECT_EQ(run("set z"), YAREL_OK);
+    EXPECT_EQ(result(), long_text);
+    yarelVar* x = yarelGetVar(&interp, "x", -1);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(yarelSetOrGetVar(&interp, "x", x->val + 4990, 1), 0);
+    EXPECT_EQ(result(), std::string(10, 'q'));
+    EXPECT_EQ(run("set x"), YAREL_OK);
+    EXPECT_EQ(result(), std::string(10, 'q'));
+    ASSERT_EQ(run("set w 12345678"), YAREL_OK);
+    yarelVar* w = yarelGetVar(&interp, "w", -1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(yarelSetOrGetVar(&interp, "w", w->val + 2, 1), 0);
+    EXPECT_EQ(result(), "345678");
+    EXPECT_EQ(run("set w"), YAREL_OK);
+    EXPECT_EQ(result(), "345678");
+}
+
 TEST_F(VarInterp, GlobalPrefixReachesRootFrame) {
     push_frame("p");
     EXPECT_EQ(set_var(&interp, "::g", "1", -1), 0);

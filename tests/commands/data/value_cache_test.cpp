@@ -299,47 +299,45 @@ TEST(ValueCaches, ElementsKeptAsPlacesOrCopiesGiveTheSameBothWays) {
     // run, tabs dropped from inside, line ends, quotes and braces, read from
     // lists long enough to be lent.
     const std::string front = "set p {}; for {set k 0} {< $k 200} {incr k} {lappend p w$k}\n";
-    // Each tail with the status its script ends with: a quote closed just
+    // Each case with the status its script ends with: a quote closed just
     // before a line end is lindex's error.
-    const struct {
-        const char* tail;
+    struct Case {
+        const char* text;
         int status;
-    } tails[] = {
+    };
+    // Runs the body twice in a loop (its texts replayed), both ways.
+    auto check = [](const std::string& setup, const std::string& body, int status) {
+        const std::string text = setup + "for {set pass 0} {< $pass 2} {incr pass} {\n" + body + "\n}";
+        expect_same_both_ways(text);
+        EXPECT_EQ(run_with_caches(text, true).status, status) << text;
+    };
+    const Case tails[] = {
         {"[string repeat a 254] [string repeat b 255] [string repeat c 300] {[string repeat {d } 100]}", YAREL_OK},
         {"{a\tb} x\ty \\\"q\tr\\\" {s {t\tu}} [string repeat e 250]\tf", YAREL_OK},
         {"a\nb c\r\nd {h\ni} \\\"e f\\\" g", YAREL_OK},
         {"a\nb c\r\nd \\\"e f\\\"\r\ng", YAREL_ERROR},
         {"\\\"\\\" {} \\\"{x}\\\" {{}} z\\\\ \\\\{ \\\"a\\\\\\\"b\\\"", YAREL_OK},
     };
-    for (const auto& [tail, status] : tails) {
-        const std::string text = front + "for {set pass 0} {< $pass 2} {incr pass} {\n" +
-                                 "set l \"$p " + tail + "\"\n" +
-                                 "puts [llength $l]\n"
-                                 "for {set i 195} {< $i [llength $l]} {incr i} {puts <[lindex $l $i]>}\n"
-                                 "puts <[lindex $l end]>; puts <[lindex $l end-1]>\n}";
-        expect_same_both_ways(text);
-        EXPECT_EQ(run_with_caches(text, true).status, status) << text;
-    }
+    for (const Case& c : tails)
+        check(front,
+              std::string("set l \"$p ") + c.text + "\"\n" +
+                  "puts [llength $l]\n"
+                  "for {set i 195} {< $i [llength $l]} {incr i} {puts <[lindex $l $i]>}\n"
+                  "puts <[lindex $l end]>; puts <[lindex $l end-1]>",
+              c.status);
     // Dictionary keys and values of the same kinds, read from the text.
     const std::string dict = "for {set i 0} {< $i 200} {incr i} {dict set d k$i v$i}\n"
                              "dict set d [string repeat k 300] long; dict set d {a b} spaced\n"
                              "dict set d \"x\ty\" tabbed; dict set d {[q]} bracketed; dict set d {\\n} slashed\n";
     // The key in brackets is read back from the text as another element
     // than the one written: that read fails, the same way both ways.
-    const struct {
-        const char* read;
-        int status;
-    } reads[] = {
+    const Case reads[] = {
         {"puts [dict get $d [string repeat k 300]]; puts [dict get $d {a b}]", YAREL_OK},
         {"puts [dict get $d \"x\ty\"]", YAREL_OK},
         {"puts [dict get $d {[q]}]", YAREL_ERROR},
         {"puts [dict get $d k199]; catch {dict get $d xy} r; puts $r", YAREL_OK},
     };
-    for (const auto& [read, status] : reads) {
-        const std::string text = dict + "for {set pass 0} {< $pass 2} {incr pass} {\n" + read + "\n}";
-        expect_same_both_ways(text);
-        EXPECT_EQ(run_with_caches(text, true).status, status) << text;
-    }
+    for (const Case& c : reads) check(dict, c.text, c.status);
 }
 
 TEST(ValueCaches, DictionaryTextKeptWhileTheTableStaysGivesTheSameBothWays) {

@@ -257,12 +257,8 @@ template <typename Sink>
 void split_list(const char* text, Sink& sink, int* newline_after_quote, int16_t keep_empty) {
     yarelListWalk walk(text, keep_empty != 0);
     while (walk.next()) {
-        const char* place = walk.in_text() ? walk.place() : nullptr;
-        if constexpr (requires { sink.add(std::string(), false, place); }) {
-            sink.add(walk.bytes(), walk.null_when_empty(), place);
-        } else {
-            sink.add(walk.bytes(), walk.null_when_empty());
-        }
+        if constexpr (requires { sink.add_walked(walk); }) sink.add_walked(walk);
+        else sink.add(walk.bytes(), walk.null_when_empty());
     }
     if (newline_after_quote && walk.newline_after_quote()) *newline_after_quote = 1;
 }
@@ -279,9 +275,9 @@ struct NullableCallbackSink {
 struct SpanCallbackSink {
     void (*each)(void* context, const char* element, size_t length, bool is_null, bool in_text);
     void* context;
-    void add(const std::string& text, bool null_when_empty, const char* in_text) {
-        if (in_text) each(context, in_text, text.size(), false, true);
-        else each(context, text.c_str(), text.size(), null_when_empty && text.empty(), false);
+    void add_walked(const yarelListWalk& walk) {
+        if (walk.in_text()) each(context, walk.place(), walk.length(), false, true);
+        else each(context, walk.bytes().c_str(), walk.length(), walk.is_null(), false);
     }
 };
 
@@ -296,18 +292,39 @@ yarelListWalk::yarelListWalk(const char* text, bool keep_empty) : text_(text ? t
 }
 
 void yarelListWalk::take(size_t i) {
-    if (pending_.empty()) {
+    if (len_ == 0) {
         from_ = i;
+        len_ = 1;
         run_ = true;
-    } else if (run_ && from_ + pending_.size() != i) {
+        return;
+    }
+    if (run_) {
+        if (from_ + len_ == i) {
+            len_++;
+            return;
+        }
+        // The run breaks: its bytes are copied out, the rest follows them.
+        pending_.assign(text_ + from_, len_);
         run_ = false;
     }
     pending_ += text_[i];
+    len_++;
+}
+
+void yarelListWalk::clear() {
+    len_ = 0;
+    run_ = false;
+    pending_.clear();
+}
+
+const std::string& yarelListWalk::bytes() const {
+    if (run_) pending_.assign(text_ + from_, len_);
+    return pending_;
 }
 
 bool yarelListWalk::next() {
     if (clear_) {
-        pending_.clear();
+        clear();
         clear_ = false;
     }
     while (i_ < end_) {
@@ -353,8 +370,8 @@ bool yarelListWalk::next() {
             prev_ = '\n';
             if (ends) {
                 group_ = false;
-                if (!pending_.empty() || keep_empty_) return hand_out(true);
-                pending_.clear();
+                if (len_ > 0 || keep_empty_) return hand_out(true);
+                clear();
             }
             continue;
         }
@@ -363,7 +380,7 @@ bool yarelListWalk::next() {
     }
     if (finished_) return false;
     finished_ = true;
-    if (!pending_.empty()) return hand_out(false);
+    if (len_ > 0) return hand_out(false);
     if (keep_empty_ && group_) return hand_out(true);
     return false;
 }

@@ -43,27 +43,33 @@ public:
     // Moves to the next element; false when there is none left. The element
     // read before is gone then.
     bool next();
-    // The element: length() bytes, terminated.
-    const char* element() const { return pending_.c_str(); }
-    size_t length() const { return pending_.size(); }
-    const std::string& bytes() const { return pending_; }
+    // The element: length() bytes at data() (not terminated when the
+    // element is one run of the text); bytes() is a terminated copy.
+    const char* data() const { return run_ ? text_ + from_ : pending_.data(); }
+    size_t length() const { return len_; }
+    const std::string& bytes() const;
     // True when the element is one run of the text, which then begins at
-    // place() (not terminated there).
-    bool in_text() const { return run_ && !pending_.empty(); }
+    // place().
+    bool in_text() const { return run_ && len_ > 0; }
     const char* place() const { return text_ + from_; }
     // True when the element is the splitter's null slot (grouped and empty).
-    bool is_null() const { return null_when_empty_ && pending_.empty(); }
+    bool is_null() const { return null_when_empty_ && len_ == 0; }
     bool null_when_empty() const { return null_when_empty_; }
     // True once a closing quote followed by a line end has been passed.
     bool newline_after_quote() const { return quote_line_end_; }
 
 private:
     void take(size_t i);
+    void clear();
     bool hand_out(bool null_when_empty);
     const char* text_;
     size_t total_ = 0, i_ = 0, end_ = 0;
-    std::string pending_;
-    size_t from_ = 0;  // where pending_ begins in the text while run_
+    // The element so far: len_ bytes, while run_ the run of the text at
+    // from_ (pending_ then holds a copy only once bytes() asks for one),
+    // else the bytes in pending_.
+    mutable std::string pending_;
+    size_t len_ = 0;
+    size_t from_ = 0;
     bool run_ = false;
     bool keep_empty_;
     bool group_ = false, in_quote_ = false;

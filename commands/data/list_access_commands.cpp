@@ -113,14 +113,13 @@ struct PickedElement {
     std::string element;
 };
 
-void pick_element(void* context, const char* element, size_t length, bool) {
-    PickedElement* p = static_cast<PickedElement*>(context);
-    if (p->count == p->want) p->element.assign(element, length);
-    p->count++;
-}
-
 void pick_from(const char* text, PickedElement& p) {
-    yarelEachListElement(text, pick_element, &p, &p.quote_line_end);
+    yarelListWalk walk(text);
+    while (walk.next()) {
+        if (p.count == p.want) p.element.assign(walk.data(), walk.length());
+        p.count++;
+    }
+    p.quote_line_end = walk.newline_after_quote() ? 1 : 0;
 }
 
 // lindex with an "end" form as its first index: only that word counts.

@@ -110,7 +110,8 @@ char* yarelSortList(const char* text, int16_t order, int16_t nocase, int16_t int
     for (yarelListWalk walk(text); walk.next();) {
         if (walk.length() == 0) continue;
         elements.push_back(reinterpret_cast<char*>(static_cast<uintptr_t>(pool.size())));
-        pool.append(walk.element(), walk.length() + 1);
+        pool.append(walk.data(), walk.length());
+        pool += '\0';
     }
     const int kept = static_cast<int>(elements.size());
     if (kept == 0) return nullptr;

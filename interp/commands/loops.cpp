@@ -308,7 +308,7 @@ int yarelCommandForeach(yarelInterp* interp, int argc, char** argv, void*) {
         for (Pair& p : pairs) {
             for (int v = 0; v < p.nvars; ++v) {
                 if (p.more) {
-                    value.assign(p.values->element(), p.values->length());
+                    value.assign(p.values->data(), p.values->length());
                     p.more = p.values->next();
                 } else {
                     value.clear();

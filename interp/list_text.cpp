@@ -263,13 +263,6 @@ void split_list(const char* text, Sink& sink, int* newline_after_quote, int16_t 
     if (newline_after_quote && walk.newline_after_quote()) *newline_after_quote = 1;
 }
 
-struct NullableCallbackSink {
-    void (*each)(void* context, const char* element, size_t length, bool is_null);
-    void* context;
-    void add(const std::string& text, bool null_when_empty) {
-        each(context, text.c_str(), text.size(), null_when_empty && text.empty());
-    }
-};
 
 // Hands each element on with the place of its run in the text, when it is one.
 struct SpanCallbackSink {
@@ -400,14 +393,6 @@ int yarelSplitList(const char* text, char*** holder, int* newline_after_quote, i
     return sink.finish(holder);
 }
 
-void yarelEachListElement(const char* text,
-                          void (*each)(void* context, const char* element, size_t length, bool is_null),
-                          void* context, int* newline_after_quote) {
-    if (newline_after_quote) *newline_after_quote = 0;
-    if (!text || !*text || !each) return;
-    NullableCallbackSink sink{each, context};
-    split_list(text, sink, newline_after_quote, 1);
-}
 
 void yarelEachListSpan(const char* text,
                        void (*each)(void* context, const char* element, size_t length, bool is_null, bool in_text),

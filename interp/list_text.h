@@ -25,13 +25,9 @@ void yarelEachTclElement(const char* text, void (*each)(void* context, const cha
 void yarelEachTclSpan(const char* text, void (*each)(void* context, const char* element, size_t length, bool in_text),
                       void* context);
 // The elements yarelSplitList would store with empty elements kept, each
-// handed to each in turn (is_null set for a null slot, whose text is empty)
-// without storing any.
-void yarelEachListElement(const char* text,
-                          void (*each)(void* context, const char* element, size_t length, bool is_null),
-                          void* context, int* newline_after_quote);
-// As yarelEachListElement, with in_text set when the element's bytes are one
-// run of text itself: element then points into text and is not terminated.
+// handed to each in turn (is_null set for a null slot, whose text is empty),
+// with in_text set when the element's bytes are one run of text itself:
+// element then points into text and is not terminated.
 void yarelEachListSpan(const char* text,
                        void (*each)(void* context, const char* element, size_t length, bool is_null, bool in_text),
                        void* context, int* newline_after_quote);

@@ -403,6 +403,12 @@ void yarelEachListSpan(const char* text,
     split_list(text, sink, newline_after_quote, 1);
 }
 
+size_t yarelListElementsAtMost(const char* text, size_t len) {
+    size_t separators = 0;
+    for (size_t k = 0; k < len; ++k) separators += text[k] == ' ' || text[k] == '\n' || text[k] == '\t';
+    return separators + 1 < len / 2 + 1 ? separators + 1 : len / 2 + 1;
+}
+
 int yarelListLength(const char* text) { return yarelSplitList(text, nullptr, nullptr, 1, 1); }
 
 int yarelSplitWords(const char* text, char*** holder, int16_t count_only) {

@@ -73,6 +73,10 @@ private:
     char prev_ = 0;
     bool quote_line_end_ = false, finished_ = false, clear_ = false, null_when_empty_ = false;
 };
+// At least as many elements as either splitter gives for the len bytes of
+// text (one per blank, tab or line end and one more, and no more than half
+// the bytes and one more): room to reserve before a split.
+size_t yarelListElementsAtMost(const char* text, size_t len);
 // Element count as yarelSplitList counts it with empty elements kept.
 int yarelListLength(const char* text);
 // Words separated by blanks, tabs and line ends; quotes and braces group;

@@ -1,7 +1,6 @@
 // Borrowed words and the element index of list values (interp/value_cache.h).
 #include "interp/value_cache.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -64,13 +63,10 @@ void add_element(void* context, const char* element, size_t length, bool, bool i
     static_cast<yarelListIndex*>(context)->add(element, length, in_text);
 }
 
-// Room for the elements of text at once: no more than one per separator
-// and one more, nor more than half the text's bytes and one more. A
-// vector grown step by step would need its old and new blocks together.
+// Room for the elements of text at once: a vector grown step by step
+// would need its old and new blocks together.
 void reserve_places(yarelListIndex& index, const char* text, size_t len) {
-    size_t separators = 0;
-    for (size_t k = 0; k < len; ++k) separators += text[k] == ' ' || text[k] == '\n' || text[k] == '\t';
-    const size_t most = std::min(separators + 1, len / 2 + 1);
+    const size_t most = yarelListElementsAtMost(text, len);
     index.starts.reserve(most);
     index.lengths.reserve(most);
 }

@@ -1,6 +1,5 @@
 #include "commands/data/list_sorting.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -102,11 +101,7 @@ char* yarelSortList(const char* text, int16_t order, int16_t nocase, int16_t int
     std::string pool;
     pool.reserve(len + 1);
     std::vector<char*> elements;
-    {
-        size_t separators = 0;
-        for (size_t k = 0; k < len; ++k) separators += text[k] == ' ' || text[k] == '\n';
-        elements.reserve(std::min(separators + 1, len / 2 + 1));
-    }
+    elements.reserve(yarelListElementsAtMost(text, len));
     for (yarelListWalk walk(text); walk.next();) {
         if (walk.length() == 0) continue;
         elements.push_back(reinterpret_cast<char*>(static_cast<uintptr_t>(pool.size())));

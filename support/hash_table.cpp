@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
+#include <unordered_map>
 
 #include "platform/heap_blocks.h"
 #include "support/console.h"
@@ -537,9 +539,54 @@ void hash_table::apply_counts()
         if ((e.word & 3) == EVENT_REMOVE) removals = true;
         else if ((e.word & 3) == EVENT_INSERT) inserts_to_come++;
     }
+    // Without removals only the used buckets decide the resizes, and only
+    // the last resize's chain lengths are still seen afterwards (a resize
+    // starts the longest chain afresh): the resizes before it are found
+    // from one byte a bucket that says whether it is used, which a table
+    // growing by many steps fills far faster than it counts lengths, and
+    // the lengths of the last one are worked out once at the end, with the
+    // inserts after it. A used bucket's byte holds the number of its resize
+    // (counting 1 to 255 over again), so the bytes need no clearing between
+    // resizes.
+    const bool by_marks = !removals;
+    std::vector<uint8_t> occupied;
+    uint8_t stamp = 0;
+    size_t last_at = 0, last_prefix = 0;
     auto count_at = [&](int32_t count, size_t at) {
         const size_t prefix = removals ? SIZE_MAX : live_folds_.size() - inserts_to_come;
-        if (!count_chains(count, at, prefix)) fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
+        if (!by_marks) {
+            if (!count_chains(count, at, prefix)) fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
+            return;
+        }
+        last_at = at;
+        last_prefix = prefix;
+        try {
+            if (stamp == 255) {
+                occupied.assign(occupied.size(), 0);
+                stamp = 0;
+            }
+            if (occupied.size() < static_cast<size_t>(count)) occupied.resize(static_cast<size_t>(count), 0);
+        } catch (...) {
+            fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
+        }
+        const uint8_t mark = ++stamp;
+        uint8_t* marks = occupied.data();
+        const FastModulo mod(static_cast<uint32_t>(count));
+        const uint32_t* folds = live_folds_.data();
+        const size_t n = prefix < live_folds_.size() ? prefix : live_folds_.size();
+        for (size_t i = 0; i < n; i++) marks[mod(folds[i])] = mark;
+        // Sixteen lanes side by side, which the compiler can run as one
+        // vector.
+        uint32_t lanes[16] = {};
+        const size_t buckets = static_cast<size_t>(count);
+        size_t b = 0;
+        for (; b + 16 <= buckets; b += 16)
+            for (int k = 0; k < 16; k++) lanes[k] += marks[b + k] == mark;
+        int32_t used = 0;
+        for (; b < buckets; b++) used += marks[b] == mark;
+        for (uint32_t lane : lanes) used += static_cast<int32_t>(lane);
+        used_buckets_ = used;
+        max_chain_ = 0;
     };
     int32_t buckets = bucket_count_;
     count_at(buckets, 0);
@@ -577,7 +624,15 @@ void hash_table::apply_counts()
             }
             if (kind == EVENT_INSERT) {
                 if (e.word & kEventChecked) check(i);
-                count_join(lengths_[e.fold % static_cast<uint32_t>(buckets)], used, longest);
+                const uint32_t b = e.fold % static_cast<uint32_t>(buckets);
+                if (by_marks) {
+                    if (occupied[b] != stamp) {
+                        occupied[b] = stamp;
+                        used++;
+                    }
+                } else {
+                    count_join(lengths_[b], used, longest);
+                }
                 present++;
                 inserts++;
                 inserts_to_come--;
@@ -590,6 +645,18 @@ void hash_table::apply_counts()
         for (; next_removal < pending_.size(); next_removal++) changes.push_back(pending_[next_removal]);
     } catch (...) {
         fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
+    }
+    if (by_marks) {
+        // The last resize's lengths, then the inserts made after it.
+        if (!count_chains(buckets, last_at, last_prefix)) fatal_exit("FATAL: Malloc failed in hash_table::resize()\n", 0);
+        int32_t exact_used = used_buckets_;
+        longest = max_chain_;
+        for (size_t i = last_at; i < count_events_.size(); i++) {
+            const CountEvent& e = count_events_[i];
+            if ((e.word & 3) == EVENT_INSERT)
+                count_join(lengths_[e.fold % static_cast<uint32_t>(buckets)], exact_used, longest);
+        }
+        used = exact_used;
     }
     pending_.swap(changes);
     count_events_.clear();
@@ -976,6 +1043,269 @@ bool hash_table::replay_compact(const std::vector<hash_table_node*>& inserts)
     }
 }
 
+namespace {
+
+// The listing after a run of relinks (and the inserts between them) worked
+// out without replaying every relink over every node.
+//
+// Level 0 is the chains as they stood when the relinks were put off, with
+// the inserts made before the first relink; level k is the table after
+// relink k and the inserts up to the next one. Nodes are numbered in the
+// order they came: those of the standing chains in their listing order,
+// then the inserts in theirs. In a bucket of level k the node that came
+// first at relink k (the earliest of its nodes in the listing of level
+// k - 1) is the first node, the inserts since follow newest first, and the
+// nodes of the relink follow in the reverse of their order at level k - 1.
+// So two nodes of one bucket compare by the level below only when both
+// came with the relink and neither is the first node, and two nodes of
+// different buckets compare by bucket alone. The first node of a bucket is
+// worked out only where such a comparison asks for it; since the bucket
+// counts of successive levels differ, two nodes seldom share a bucket for
+// more than a level or two, except those with one fold, which share every
+// bucket. The nodes of a bucket of an earlier level are found from the
+// folds grouped by their remainder for a divisor of every bucket count.
+class GrowthListing {
+public:
+    // folds: of every node by number; arrived[k]: the nodes present at
+    // relink k (k from 1); arrived[0]: the number of the first insert (the
+    // standing chains' nodes come before it);
+    // counts[k]: the buckets of level k; standing_heads: each bucket's first
+    // node at level 0, -1 for an empty one.
+    GrowthListing(const std::vector<uint32_t>& folds, const std::vector<int32_t>& arrived,
+                  const std::vector<int32_t>& counts, std::vector<int32_t>&& standing_heads)
+        : folds_(folds), arrived_(arrived), counts_(counts), standing_heads_(std::move(standing_heads))
+    {
+        const int32_t levels = static_cast<int32_t>(counts_.size());
+        until_.resize(static_cast<size_t>(levels));
+        for (int32_t k = 0; k + 1 < levels; k++) until_[k] = arrived_[k + 1];
+        until_[levels - 1] = static_cast<int32_t>(folds_.size());
+        mods_.reserve(static_cast<size_t>(levels));
+        for (int32_t c : counts_) mods_.emplace_back(static_cast<uint32_t>(c));
+    }
+
+    // Groups the nodes by fold modulo a divisor of every bucket count below
+    // the top level; false when that divisor is too small for the groups to
+    // narrow a search down (the caller then replays every relink).
+    bool group()
+    {
+        uint32_t g = 0;
+        for (size_t k = 0; k + 1 < counts_.size(); k++) g = std::gcd(g, static_cast<uint32_t>(counts_[k]));
+        if (g < kLeastDivisor) return false;
+        divisor_ = FastModulo(g);
+        group_start_.assign(static_cast<size_t>(g) + 1, 0);
+        const int32_t below = until_[counts_.size() - 2];
+        for (int32_t id = 0; id < below; id++) group_start_[divisor_(folds_[id]) + 1]++;
+        for (uint32_t r = 0; r < g; r++) group_start_[r + 1] += group_start_[r];
+        grouped_.resize(static_cast<size_t>(below));
+        std::vector<int32_t> at(group_start_.begin(), group_start_.end() - 1);
+        for (int32_t id = 0; id < below; id++) grouped_[at[divisor_(folds_[id])]++] = id;
+        return true;
+    }
+
+    // True when node x is listed before node y at level k (both present).
+    // Sets failed() when the search nests too deep.
+    bool before(int32_t k, int32_t x, int32_t y)
+    {
+        for (;;) {
+            const uint32_t bx = mods_[k](folds_[x]);
+            const uint32_t by = mods_[k](folds_[y]);
+            if (bx != by) return bx < by;
+            if (!known(k, bx)) prepare(k, x, y);
+            const int32_t h = head(k, bx);
+            if (failed_) return false;
+            if (h == x) return true;
+            if (h == y) return false;
+            const bool x_new = x >= arrived_[k];
+            const bool y_new = y >= arrived_[k];
+            if (x_new || y_new) return x_new && y_new ? x > y : x_new;
+            // Both came with the relink (or stood at level 0).
+            if (k == 0) return x < y;
+            std::swap(x, y);
+            k--;
+        }
+    }
+
+    bool failed() const { return failed_; }
+
+private:
+    static constexpr uint32_t kLeastDivisor = 10;
+    static constexpr int kDeepest = 200;
+
+    static uint64_t memo_key(int32_t k, uint32_t b)
+    {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(k)) << 32) | b;
+    }
+    bool known(int32_t k, uint32_t b) const
+    {
+        return (k == 0 && standing_heads_[b] >= 0) || heads_.count(memo_key(k, b)) != 0;
+    }
+
+    // Before the first node of x's bucket at level k is asked for, the
+    // first nodes of the buckets x and y share at the levels below are
+    // worked out from the bottom up, so that a pair sharing many levels
+    // does not nest one search inside another at each of them.
+    void prepare(int32_t k, int32_t x, int32_t y)
+    {
+        int32_t j = k;
+        while (j > 0 && x < arrived_[j] && y < arrived_[j] && mods_[j - 1](folds_[x]) == mods_[j - 1](folds_[y])) j--;
+        for (int32_t i = j; i < k && !failed_; i++) head(i, mods_[i](folds_[x]));
+    }
+
+    // The first node of bucket b at level k, -1 for an empty bucket.
+    int32_t head(int32_t k, uint32_t b)
+    {
+        if (k == 0 && standing_heads_[b] >= 0) return standing_heads_[b];
+        const uint64_t key = memo_key(k, b);
+        const auto found = heads_.find(key);
+        if (found != heads_.end()) return found->second;
+        if (++depth_ > kDeepest) failed_ = true;
+        int32_t best = -1;
+        bool best_new = false;
+        // The bucket's nodes of level k, in the order they came.
+        const uint32_t r = divisor_(b);
+        const int32_t until = until_[k];
+        for (int32_t p = group_start_[r]; p < group_start_[r + 1] && !failed_; p++) {
+            const int32_t id = grouped_[p];
+            if (id >= until) break;
+            if (mods_[k](folds_[id]) != b) continue;
+            const bool is_new = id >= arrived_[k];
+            if (best < 0) {
+                best = id;
+                best_new = is_new;
+            } else if (is_new || best_new) {
+                // Nodes of the relink come before the inserts that follow
+                // it, and the first insert into an empty bucket stays first.
+                break;
+            } else if (before(k - 1, id, best)) {
+                best = id;
+            }
+        }
+        depth_--;
+        if (failed_) return -1;
+        heads_.emplace(key, best);
+        return best;
+    }
+
+    const std::vector<uint32_t>& folds_;
+    const std::vector<int32_t>& arrived_;
+    const std::vector<int32_t>& counts_;
+    std::vector<int32_t> standing_heads_;
+    std::vector<int32_t> until_;       // nodes present at the end of each level
+    std::vector<FastModulo> mods_;
+    FastModulo divisor_{1};
+    std::vector<int32_t> group_start_;
+    std::vector<int32_t> grouped_;     // node numbers by group, ascending in each
+    std::unordered_map<uint64_t, int32_t> heads_;
+    int depth_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+// Makes pending relinks without removals among them from a comparison of
+// the nodes of each final bucket (see GrowthListing) instead of a replay
+// of every relink. False, with nothing changed, when there are removals,
+// when the bucket counts share no divisor large enough, when a search
+// nests too deep or when memory runs out: the caller then replays.
+bool hash_table::replay_growth(const std::vector<hash_table_node*>& inserts)
+{
+    if (!removed_.empty()) return false;
+    for (const PendingChange& c : pending_)
+        if (c.kind() != CHANGE_RELINK) return false;
+    try {
+        std::vector<hash_table_node*> node_of;
+        std::vector<uint32_t> folds;
+        const size_t total = live_.size();
+        node_of.reserve(total);
+        folds.reserve(total);
+        std::vector<int32_t> standing_heads(static_cast<size_t>(chains_count_), -1);
+        for (int32_t j = 0; j < chains_count_; j++) {
+            for (hash_table_node* n = buckets_[j]; n; n = n->next) {
+                if (n == buckets_[j]) standing_heads[j] = static_cast<int32_t>(node_of.size());
+                node_of.push_back(n);
+                folds.push_back(n->fold);
+            }
+        }
+        const int32_t first_inserted = static_cast<int32_t>(node_of.size());
+        for (hash_table_node* n : inserts) {
+            node_of.push_back(n);
+            folds.push_back(n->fold);
+        }
+        if (node_of.size() > static_cast<size_t>(INT32_MAX)) return false;
+        std::vector<int32_t> arrived{first_inserted};
+        std::vector<int32_t> counts{chains_count_};
+        for (const PendingChange& c : pending_) {
+            const uint64_t at = static_cast<uint64_t>(first_inserted) + c.inserts_before;
+            arrived.push_back(static_cast<int32_t>(std::min<uint64_t>(at, node_of.size())));
+            counts.push_back(c.buckets());
+        }
+        const int32_t top = static_cast<int32_t>(counts.size()) - 1;
+        GrowthListing listing(folds, arrived, counts, std::move(standing_heads));
+        if (!listing.group()) return false;
+
+        // The nodes of each final bucket in the order they came: those of
+        // the last relink, then the inserts after it.
+        const uint32_t count = static_cast<uint32_t>(counts[top]);
+        const FastModulo mod(count);
+        std::vector<int32_t> start(static_cast<size_t>(count) + 1, 0);
+        const int32_t n = static_cast<int32_t>(node_of.size());
+        for (int32_t id = 0; id < n; id++) start[mod(folds[id]) + 1]++;
+        for (uint32_t b = 0; b < count; b++) start[b + 1] += start[b];
+        std::vector<int32_t> members(static_cast<size_t>(n));
+        {
+            std::vector<int32_t> at(start.begin(), start.end() - 1);
+            for (int32_t id = 0; id < n; id++) members[at[mod(folds[id])]++] = id;
+        }
+        // Each bucket's chain, as node numbers: the relink's nodes sorted by
+        // the level below (the first of them leads), then the inserts
+        // newest first, then the rest of the relink's nodes last first.
+        const int32_t relinked = arrived[top];
+        std::vector<int32_t> chain_order(static_cast<size_t>(n));
+        for (uint32_t b = 0; b < count; b++) {
+            int32_t* m = members.data() + start[b];
+            const int32_t size = start[b + 1] - start[b];
+            int32_t old = 0;
+            while (old < size && m[old] < relinked) old++;
+            for (int32_t i = 1; i < old; i++) {
+                const int32_t id = m[i];
+                int32_t j = i;
+                while (j > 0 && listing.before(top - 1, id, m[j - 1])) {
+                    m[j] = m[j - 1];
+                    j--;
+                }
+                m[j] = id;
+                if (listing.failed()) return false;
+            }
+            int32_t* out = chain_order.data() + start[b];
+            if (size == 0) continue;
+            *out++ = m[0];
+            for (int32_t i = size - 1; i >= old && i > 0; i--) *out++ = m[i];
+            for (int32_t i = old - 1; i > 0; i--) *out++ = m[i];
+        }
+        hash_table_node** chains =
+            static_cast<hash_table_node**>(std::calloc(static_cast<size_t>(count), sizeof(hash_table_node*)));
+        if (!chains) return false;
+        for (uint32_t b = 0; b < count; b++) {
+            hash_table_node* last = nullptr;
+            for (int32_t p = start[b]; p < start[b + 1]; p++) {
+                hash_table_node* node = node_of[static_cast<size_t>(chain_order[p])];
+                node->chain_count = 0;
+                node->next = nullptr;
+                if (last) last->next = node;
+                else chains[b] = node;
+                last = node;
+            }
+            if (chains[b]) chains[b]->chain_count = start[b + 1] - start[b];
+        }
+        std::free(buckets_);
+        buckets_ = chains;
+        chains_count_ = static_cast<int32_t>(count);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // The nodes inserted while changes were pending, in the order of their
 // inserts: each such node (in the list of nodes, or removed since) holds
 // -1 - its insert's number in its chain count.
@@ -1007,7 +1337,7 @@ void hash_table::apply_pending()
 {
     if (pending_.empty()) return;
     const std::vector<hash_table_node*> inserts = pending_inserts();
-    if (replay_compact(inserts)) {
+    if (replay_growth(inserts) || replay_compact(inserts)) {
         pending_.clear();
         pending_inserts_ = 0;
         drop_pending_nodes();

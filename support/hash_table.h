@@ -22,10 +22,16 @@
 // resize it finds counts the nodes present at that moment. The chains
 // themselves, whose order is what a listing shows, are relinked only when
 // someone walks them, by exactly the steps a relink at each resize would
-// have taken. Keyed operations find their node through an index of the keys,
-// so a table that only grows and answers lookups neither counts nor relinks.
+// have taken. After growth alone (no removal since the relinks were put
+// off) the final chains are worked out from the nodes of each final bucket
+// instead: their order follows from the buckets they had at the levels
+// below, and only the rare pairs that share a bucket at several levels need
+// a look further down. Keyed operations find their node through an index
+// of the keys, so a table that only grows and answers lookups neither
+// counts nor relinks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -239,6 +245,7 @@ private:
     void settle() const;
     void apply_pending();
     bool replay_compact(const std::vector<hash_table_node*>& inserts);
+    bool replay_growth(const std::vector<hash_table_node*>& inserts);
     std::vector<hash_table_node*> pending_inserts() const;
     void drop_pending_nodes();
     void forget_nodes();

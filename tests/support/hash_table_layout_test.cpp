@@ -383,3 +383,79 @@ TEST(HashTableLayout, FirstNodesRemovedAfterInsertsWhileRelinksArePending) {
     }
     ASSERT_NO_FATAL_FAILURE(expect_layout(t, m, "after the churn"));
 }
+
+namespace {
+
+// Pairs of keys whose MD5 texts fold to the same 32 bits: they share a
+// bucket at every size of the table, so their order within it follows
+// every relink the table makes.
+const char* const kSameFold[][2] = {
+    {"f29803", "f147260"}, {"f8007", "f148804"},   {"f90017", "f246137"},
+    {"f192907", "f253744"}, {"f235428", "f255303"}, {"f85680", "f277857"},
+};
+
+// Grows a table of the given size to about `keys` entries by sets alone,
+// with the pairs above put in at chosen moments (both at the start, far
+// apart, side by side, late), reading the listing every walk_every sets
+// (0: only at the end).
+void grow_with_shared_folds(int32_t size, int keys, int walk_every) {
+    hash_table t(size, 0);
+    Model m(size);
+    auto put = [&](const std::string& k) {
+        ASSERT_EQ(t.set(k.c_str(), "v", 1), 1);
+        m.set(k, "v");
+    };
+    ASSERT_NO_FATAL_FAILURE(put(kSameFold[0][0]));
+    ASSERT_NO_FATAL_FAILURE(put(kSameFold[0][1]));
+    for (int i = 0; i < keys; i++) {
+        if (i == keys / 20) ASSERT_NO_FATAL_FAILURE(put(kSameFold[1][0]));
+        if (i == keys * 4 / 5) ASSERT_NO_FATAL_FAILURE(put(kSameFold[1][1]));
+        if (i == keys / 4) {
+            ASSERT_NO_FATAL_FAILURE(put(kSameFold[2][1]));
+            ASSERT_NO_FATAL_FAILURE(put(kSameFold[2][0]));
+        }
+        if (i == keys / 2) ASSERT_NO_FATAL_FAILURE(put(kSameFold[3][0]));
+        if (i == keys / 2 + 1) ASSERT_NO_FATAL_FAILURE(put(kSameFold[3][1]));
+        if (i == keys - 3) {
+            ASSERT_NO_FATAL_FAILURE(put(kSameFold[4][0]));
+            ASSERT_NO_FATAL_FAILURE(put(kSameFold[4][1]));
+        }
+        if (i == keys / 10) ASSERT_NO_FATAL_FAILURE(put(kSameFold[5][0]));
+        if (i == keys / 10 * 9) ASSERT_NO_FATAL_FAILURE(put(kSameFold[5][1]));
+        ASSERT_NO_FATAL_FAILURE(put("g" + std::to_string(i)));
+        if (walk_every && i % walk_every == walk_every - 1) {
+            ASSERT_NO_FATAL_FAILURE(expect_layout(t, m, "walk"));
+        }
+    }
+    ASSERT_GT(m.count(), size + 2000);
+    ASSERT_NO_FATAL_FAILURE(expect_layout(t, m, "end"));
+}
+
+}  // namespace
+
+TEST(HashTableLayout, KeysOfOneFoldShareEveryBucket) {
+    for (const auto& pair : kSameFold) {
+        EXPECT_EQ(hash_table_fold(pair[0]), hash_table_fold(pair[1])) << pair[0] << " " << pair[1];
+    }
+}
+
+// A table that only grows is listed from the nodes of its final buckets;
+// bucket counts of several starting sizes (one whose steps share no large
+// divisor, 201, 301, ...), listings read only at the end or now and then.
+TEST(HashTableLayout, GrowthAloneListsAsEveryRelinkWould) {
+    const struct {
+        int32_t size;
+        int keys;
+        int walk_every;
+    } cases[] = {
+        {250, 24000, 0}, {250, 20000, 4000}, {201, 16000, 0}, {1000, 20000, 0}, {2050, 20000, 7000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c.size) + ", walk every " + std::to_string(c.walk_every));
+        ASSERT_NO_FATAL_FAILURE(grow_with_shared_folds(c.size, c.keys, c.walk_every));
+    }
+}
+
+// Growth with lookups that meet other spellings of a key (which read the
+// chains) and walks, but no removal.
+TEST(HashTableLayout, GrowthWithWalksAndOtherSpellings) { run(12, 40000, 30000, 0, 6000); }

@@ -1,5 +1,7 @@
 #include "commands/data/list_sorting.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -73,6 +75,178 @@ bool sort_by_number(std::vector<char*>& elements, bool ascending, Key (*read_key
 int64_t integer_key(const char* text) { return kit::read_strtoll(text ? text : ""); }
 double real_key(const char* text) { return strtod(text ? text : "", nullptr); }
 
+// ---- Lists of bare elements ----
+//
+// Most lists are words with single blanks between them: every element is
+// a run of the text itself holding no white space, quote or brace. Such an
+// element ends right before the first of those bytes (or the end of the
+// text), so its place in the text alone tells where it ends. A list made of
+// such elements is sorted as 32-bit places in the text only: its numbers are
+// read where they stand, its texts are compared where they stand, and each
+// is written out unbraced, as a terminated copy would be.
+
+// For each byte, what it counts as while elements are compared where they
+// stand: 0 for a byte that ends a bare element (or the terminator), else
+// the byte itself, or its lower case for comparisons without regard to case.
+// A terminated copy of the element would show 0 in the same place, so the
+// comparisons below agree with strcmp and stricmp_ascii on such copies.
+using ByteKeys = std::array<unsigned char, 256>;
+
+constexpr bool ends_bare_element(unsigned char c) {
+    return c == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == '"' ||
+           c == '{' || c == '}';
+}
+
+constexpr ByteKeys byte_keys(bool fold_case) {
+    ByteKeys keys{};
+    for (unsigned c = 0; c < 256; c++) {
+        unsigned char k = static_cast<unsigned char>(c);
+        if (fold_case && c >= 'A' && c <= 'Z') k = static_cast<unsigned char>(c + 32);
+        keys[c] = ends_bare_element(static_cast<unsigned char>(c)) ? 0 : k;
+    }
+    return keys;
+}
+
+constexpr ByteKeys kExactBytes = byte_keys(false);
+constexpr ByteKeys kFoldedBytes = byte_keys(true);
+
+size_t bare_length(const char* at) {
+    size_t n = 0;
+    while (kExactBytes[static_cast<unsigned char>(at[n])] != 0) n++;
+    return n;
+}
+
+template <const ByteKeys& Keys>
+int compare_bare_text(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const int ka = Keys[static_cast<unsigned char>(*a)], kb = Keys[static_cast<unsigned char>(*b)];
+        if (ka != kb || ka == 0) return ka - kb;
+    }
+}
+
+// Sorts the places by the elements found there. Equal elements keep their
+// order in the list (and so the order a stable merge gives, whichever way
+// the list is sorted), which also makes the order one the sort may rely on.
+template <int (*Compare)(const char*, const char*)>
+void sort_places(std::vector<uint32_t>& places, const char* text, bool ascending) {
+    std::sort(places.begin(), places.end(), [text, ascending](uint32_t a, uint32_t b) {
+        const int c = ascending ? Compare(text + a, text + b) : Compare(text + b, text + a);
+        return c != 0 ? c < 0 : a < b;
+    });
+}
+
+// As sort_places, by the numbers read there. A bare element begins with no
+// white space and the byte after it belongs to no number, so the number read
+// in place is that of a terminated copy. The sort compares one element with
+// many in a row (its pivot, or the element it is inserting), on the same
+// side each time: the number last read on each side is kept with its place,
+// so that most comparisons read only one number. A place always holds the
+// same number, so a kept one is never stale.
+void sort_integer_places(std::vector<uint32_t>& places, const char* text, bool ascending) {
+    struct Read {
+        uint32_t place = UINT32_MAX;
+        int64_t value = 0;
+        int64_t at(const char* text, uint32_t p) {
+            if (p != place) {
+                place = p;
+                value = kit::read_strtoll(text + p);
+            }
+            return value;
+        }
+    };
+    Read reads[2];
+    Read* left = &reads[0];
+    Read* right = &reads[1];
+    std::sort(places.begin(), places.end(), [text, ascending, left, right](uint32_t a, uint32_t b) {
+        const int64_t x = left->at(text, a), y = right->at(text, b);
+        const int c = ascending ? compare_integers(x, y) : compare_integers(y, x);
+        return c != 0 ? c < 0 : a < b;
+    });
+}
+
+// A real is read once with its place: reading both reals at every
+// comparison would cost several times the whole sort. 12 bytes a record.
+#pragma pack(push, 4)
+struct RealAt {
+    double key;
+    uint32_t place;
+};
+#pragma pack(pop)
+
+void sort_reals(std::vector<RealAt>& reals, bool ascending) {
+    std::sort(reals.begin(), reals.end(), [ascending](const RealAt& a, const RealAt& b) {
+        const int c = ascending ? compare_reals(a.key, b.key) : compare_reals(b.key, a.key);
+        return c != 0 ? c < 0 : a.place < b.place;
+    });
+}
+
+// Hands the place and length of each non-empty element of text to add;
+// false as soon as an element is not bare.
+template <typename Add>
+bool each_bare_element(const char* text, Add add) {
+    for (yarelListWalk walk(text); walk.next();) {
+        if (walk.length() == 0) continue;
+        if (!walk.in_text() || bare_length(walk.place()) != walk.length()) return false;
+        add(static_cast<uint32_t>(walk.place() - text), walk.length());
+    }
+    return true;
+}
+
+// The count bare elements at place(0), place(1), ... of text, bytes long
+// together, one blank between them, in a block of that size; null when
+// there are none.
+template <typename Place>
+char* write_bare_elements(const char* text, size_t count, size_t bytes, Place place) {
+    if (count == 0) return nullptr;
+    char* out = static_cast<char*>(malloc(bytes + count));
+    if (!out) return nullptr;
+    char* at = out;
+    for (size_t i = 0; i < count; i++) {
+        const char* e = text + place(i);
+        const size_t n = bare_length(e);
+        if (i > 0) *at++ = ' ';
+        memcpy(at, e, n);
+        at += n;
+    }
+    *at = '\0';
+    return out;
+}
+
+// The sorted list when every element of text (len bytes) is bare, in
+// *sorted (null when there is none); false, with nothing done, otherwise.
+// Reals, like integers, are read where they stand: no form of number holds
+// a byte that ends a bare element.
+bool sort_bare_list(const char* text, size_t len, bool ascending, int16_t nocase, int16_t integer, int16_t real,
+                    char** sorted) {
+    if (len > UINT32_MAX) return false;
+    const size_t most = yarelListElementsAtMost(text, len);
+    size_t bytes = 0;
+    if (real && !integer) {
+        std::vector<RealAt> reals;
+        reals.reserve(most);
+        const bool bare = each_bare_element(text, [&](uint32_t at, size_t n) {
+            reals.push_back({strtod(text + at, nullptr), at});
+            bytes += n;
+        });
+        if (!bare) return false;
+        sort_reals(reals, ascending);
+        *sorted = write_bare_elements(text, reals.size(), bytes, [&](size_t i) { return reals[i].place; });
+        return true;
+    }
+    std::vector<uint32_t> places;
+    places.reserve(most);
+    const bool bare = each_bare_element(text, [&](uint32_t at, size_t n) {
+        places.push_back(at);
+        bytes += n;
+    });
+    if (!bare) return false;
+    if (integer) sort_integer_places(places, text, ascending);
+    else if (nocase) sort_places<compare_bare_text<kFoldedBytes>>(places, text, ascending);
+    else sort_places<compare_bare_text<kExactBytes>>(places, text, ascending);
+    *sorted = write_bare_elements(text, places.size(), bytes, [&](size_t i) { return places[i]; });
+    return true;
+}
+
 }  // namespace
 
 int yarelSortCompareInt(const void* a, const void* b) {
@@ -93,11 +267,13 @@ int yarelSortCompareRealDesc(const void* a, const void* b) { return yarelSortCom
 
 char* yarelSortList(const char* text, int16_t order, int16_t nocase, int16_t integer, int16_t real) {
     if (!text || !*text) return nullptr;
-    // The elements of the list splitter, each terminated, in one block
-    // (they never need more bytes than the text); empty elements take no
-    // part, whatever the splitter gave for them. Their places are kept as
-    // offsets until the block is complete.
     const size_t len = strlen(text);
+    char* bare = nullptr;
+    if (sort_bare_list(text, len, order == 1, nocase, integer, real, &bare)) return bare;
+    // Any other list: the elements of the list splitter, each terminated,
+    // in one block (they never need more bytes than the text); empty
+    // elements take no part, whatever the splitter gave for them. Their
+    // places are kept as offsets until the block is complete.
     std::string pool;
     pool.reserve(len + 1);
     std::vector<char*> elements;

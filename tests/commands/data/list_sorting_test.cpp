@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "commands/data/list_sorting.h"
 #include "interp/hooks.h"
+#include "interp/list_text.h"
+#include "support/strings.h"
 #include "tests/kit/script_fixture.h"
 
 namespace {
@@ -192,4 +195,141 @@ TEST(ListSorter, LargeListComesOutOrdered) {
     std::string expected;
     for (size_t i = 0; i < numbers.size(); i++) expected += (i ? " " : "") + std::to_string(numbers[i]);
     EXPECT_EQ(sorted(text.c_str(), 1, 0, 1, 0), expected);
+}
+
+namespace {
+
+struct SortCase {
+    const char* text;
+    int order, nocase, integer, real;
+    const char* expected;
+};
+
+// What the sorter must give: the splitter's non-empty elements in the order
+// of a stable sort by the comparison chosen (the GNU library's qsort merges,
+// so it is stable), one blank between them and braces around an element
+// holding a blank.
+std::string stable_reference(const std::string& text, int order, int nocase, int integer, int real) {
+    std::vector<std::string> elements;
+    for (yarelListWalk walk(text.c_str()); walk.next();)
+        if (walk.length() > 0) elements.push_back(walk.bytes());
+    if (elements.empty()) return "<null>";
+    const bool up = order == 1;
+    int (*cmp)(const void*, const void*);
+    if (integer) cmp = up ? yarelSortCompareInt : yarelSortCompareIntDesc;
+    else if (real) cmp = up ? yarelSortCompareReal : yarelSortCompareRealDesc;
+    else if (nocase) cmp = up ? compare_strings_nocase_asc : compare_strings_nocase_desc;
+    else cmp = up ? compare_strings_asc : compare_strings_desc;
+    std::vector<const char*> order_of;
+    for (const std::string& e : elements) order_of.push_back(e.c_str());
+    std::stable_sort(order_of.begin(), order_of.end(), [cmp](const char* a, const char* b) { return cmp(&a, &b) < 0; });
+    std::string out;
+    for (size_t i = 0; i < order_of.size(); i++) {
+        if (i > 0) out += ' ';
+        const bool brace = strchr(order_of[i], ' ') != nullptr;
+        out += brace ? std::string("{") + order_of[i] + "}" : std::string(order_of[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Lists of plain words are sorted by their places in the text; lists with
+// any other element by terminated copies. Both must order, tie and write
+// elements alike.
+TEST(ListSorter, PlainWordsAndOtherElementsSortAlike) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows runtime's qsort does not keep equal elements in the order they came in";
+#endif
+    const SortCase cases[] = {
+        // ties keep the list's order, either way
+        {"1 01 +1 1", 1, 0, 1, 0, "1 01 +1 1"},
+        {"1 01 +1 1", 0, 0, 1, 0, "1 01 +1 1"},
+        {"2 1 01 3 +1", 0, 0, 1, 0, "3 2 1 01 +1"},
+        {"3 -2 -10 0 -0", 1, 0, 1, 0, "-10 -2 0 -0 3"},
+        // beyond 64 bits a value stays at the end of the range
+        {"99999999999999999999 9223372036854775807 -9223372036854775809 -9223372036854775808 1", 1, 0, 1, 0,
+         "-9223372036854775809 -9223372036854775808 1 99999999999999999999 9223372036854775807"},
+        // a number ends at the first byte that is no digit
+        {"12abc 12 0x10 5 - + abc", 1, 0, 1, 0, "0x10 - + abc 5 12abc 12"},
+        {"1e3 5 10", 1, 0, 1, 1, "1e3 5 10"},
+        {"1e5 2 inf -inf nan 0x10 1e 1e+ infinity .5e1 -nan", 1, 0, 0, 1,
+         "nan -nan -inf 1e 1e+ 2 .5e1 0x10 1e5 inf infinity"},
+        {"1e5 2 inf -inf nan 0x10 1e 1e+ infinity .5e1 -nan", 0, 0, 0, 1,
+         "inf infinity 1e5 0x10 .5e1 2 1e 1e+ -inf nan -nan"},
+        {"1.5 1.50 2 x -0 0", 1, 0, 0, 1, "x -0 0 1.5 1.50 2"},
+        // letter case, bytes above 127 (never folded, after every ASCII
+        // byte) and prefixes
+        {"b A a B", 1, 1, 0, 0, "A a b B"},
+        {"b A a B", 0, 1, 0, 0, "b B A a"},
+        {"\xc3\xa9 z e \xc3\x89 E", 1, 1, 0, 0, "e E z \xc3\x89 \xc3\xa9"},
+        {"\xc3\xa9 z e \xc3\x89 E \xff~", 1, 0, 0, 0, "E e z \xc3\x89 \xc3\xa9 \xff~"},
+        {"abc ab a abcd AB", 1, 0, 0, 0, "AB a ab abc abcd"},
+        {"abc ab a abcd AB", 0, 0, 0, 0, "abcd abc ab a AB"},
+        {"abc ab a abcd AB", 1, 1, 0, 0, "a ab AB abc abcd"},
+        {"abc ab a abcd AB", 0, 1, 0, 0, "abcd abc ab AB a"},
+        // separators other than one blank; a tab joins what it stands in
+        {"b\na  c\r\nd \n e ", 1, 0, 0, 0, "a b c d e"},
+        {"  b \t a\t  ", 1, 0, 0, 0, "a b"},
+        {"b\ta c", 1, 0, 0, 0, "ba c"},
+        // grouped elements; only one holding a blank is braced
+        {"{a b} c a", 1, 0, 0, 0, "a {a b} c"},
+        {"{c} b \"a\"", 1, 0, 0, 0, "a b c"},
+        {"{ 5} 3 {7 }", 1, 0, 1, 0, "3 { 5} {7 }"},
+        {"a\rb a", 1, 0, 0, 0, "a a\rb"},
+        // an element of white space the number readers skip reads as 0,
+        // not as the number after it; white space before a number is skipped
+        {"3 \r\t\n2 1", 1, 0, 1, 0, "\r 1 2 3"},
+        {"3 \v 2 1", 1, 0, 0, 1, "\v 1 2 3"},
+        {"3 \f\f 2 1", 0, 0, 1, 0, "3 2 1 \f\f"},
+        {"3 \v7 1", 0, 0, 1, 0, "\v7 3 1"},
+        // empty elements take no part
+        {"b {} a \"\"", 1, 0, 0, 0, "a b"},
+        {"{} \"\"", 1, 0, 1, 0, "<null>"},
+        {"x", 0, 0, 1, 0, "x"},
+    };
+    for (const SortCase& c : cases) {
+        const std::string got = sorted(c.text, c.order, c.nocase, c.integer, c.real);
+        EXPECT_EQ(got, c.expected) << c.text << " order " << c.order << " nocase " << c.nocase << " integer "
+                                   << c.integer << " real " << c.real;
+        EXPECT_EQ(got, stable_reference(c.text, c.order, c.nocase, c.integer, c.real)) << c.text;
+    }
+}
+
+// Random lists, of plain words only and with other elements among them,
+// long enough to be partitioned and full of ties, under every comparison.
+TEST(ListSorter, RandomListsMatchAStableSortOfTheElements) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows runtime's qsort does not keep equal elements in the order they came in";
+#endif
+    const std::vector<std::string> plain = {
+        "0", "1", "01", "+1", "-1", "-0", "007", "42", "-42", "9223372036854775807", "9223372036854775808",
+        "-9223372036854775808", "-9223372036854775809", "99999999999999999999", "12abc", "0x10", "1e5", "1e",
+        "1.5", "1.50", ".5", "-.5", "inf", "-inf", "nan", "NaN", "infinity", "-", "+", "a", "A", "ab", "AB", "Ab",
+        "abc", "b", "B", "z", "Z", "_", "~", "[x]", "$y", "a\\b", "\xc3\xa9", "\xc3\x89", "\xff", "\x80" "a",
+        "a\x80"};
+    const std::vector<std::string> other = {"{a b}", "\"c d\"", "{}", "\"\"", "{x}", "\"y\"", "a\rb", "{ 5}",
+                                            "{5 }", "\"\t7\"", "{-3}", "{x{y}z}", "{1 2}",
+                                            "\r", "\v", "\f5", "\"  \""};
+    const std::vector<std::string> separators = {" ", "  ", "\n", " \n ", "\r\n", " \t", "\t "};
+    // nocase, integer, real
+    const int options[][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {1, 0, 1}};
+    std::mt19937 random(20240611u);
+    auto pick = [&random](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    for (int round = 0; round < 300; round++) {
+        const bool mixed = round % 2 == 1;
+        const size_t count = round % 10 == 0 ? 400 : random() % 40;
+        std::string text = random() % 3 == 0 ? " " : "";
+        for (size_t i = 0; i < count; i++) {
+            if (i > 0) text += pick(separators);
+            text += mixed && random() % 4 == 0 ? pick(other) : pick(plain);
+        }
+        for (const auto& o : options) {
+            for (int order : {1, 0}) {
+                EXPECT_EQ(sorted(text.c_str(), order, o[0], o[1], o[2]), stable_reference(text, order, o[0], o[1], o[2]))
+                    << "list '" << text << "' order " << order << " nocase " << o[0] << " integer " << o[1]
+                    << " real " << o[2];
+            }
+        }
+    }
 }

@@ -346,8 +346,7 @@ void take_result(yarelInterp* interp, char* heap_text) {
         yarelSetResult(interp, "", 0);
         return;
     }
-    yarelSetResult(interp, heap_text, int(strlen(heap_text)));
-    free(heap_text);
+    yarelAdoptResult(interp, heap_text, strlen(heap_text));
 }
 
 // ---- Errors ----

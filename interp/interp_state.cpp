@@ -1,6 +1,7 @@
 // Interpreter state, results and error reports.
 #include "interp/interp_state.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -173,6 +174,26 @@ int yarelSetResult(yarelInterp* interp, const char* text, int len) {
     interp->result = copy;
     interp->result_len = copy_len;
     return 0;
+}
+
+void yarelAdoptResult(yarelInterp* interp, char* block, size_t len) {
+    if (!interp) {
+        free(block);
+        return;
+    }
+    // A short text goes where short results live (the result's own block),
+    // and so does a text too long for the result's length.
+    if (!block || len <= 256 || len > static_cast<size_t>(INT_MAX)) {
+        const int n = len <= static_cast<size_t>(INT_MAX) ? static_cast<int>(len) : 0;
+        yarelSetResult(interp, block ? block : "", n);
+        free(block);
+        return;
+    }
+    yarelReturnLentResult(interp);
+    sized_block = nullptr;
+    free(interp->result);
+    interp->result = block;
+    interp->result_len = static_cast<int>(len);
 }
 
 const char* yarelResultText(const yarelInterp* interp) {

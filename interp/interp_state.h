@@ -83,6 +83,11 @@ yarelCallFrame* yarelGetCallFrame(yarelInterp* interp, int level);
 // Replaces the result with a copy of text (len < 1: the whole text, else the
 // first len bytes). A null text leaves a null result. Always 0.
 int yarelSetResult(yarelInterp* interp, const char* text, int len);
+// Makes the heap block (from malloc, terminated after len bytes) the result
+// itself instead of copying it; the interpreter owns and frees it from then
+// on. A short text is copied into the result's own block instead, and the
+// block freed.
+void yarelAdoptResult(yarelInterp* interp, char* block, size_t len);
 // The result text, "" when it is null.
 const char* yarelResultText(const yarelInterp* interp);
 // The running procedure's name, "root" at the top level or for a null interp.

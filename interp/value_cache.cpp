@@ -84,6 +84,27 @@ std::unique_ptr<yarelListIndex> build_index(const char* text, size_t len) {
     return index;
 }
 
+// The index of the plain list kept (see yarelPlainList) when text is its
+// block, len bytes long: each element is the run up to the next blank, so
+// the splitter need not walk it.
+std::unique_ptr<yarelListIndex> build_plain_index(const char* text, size_t len) {
+    const yarelValueMark& m = state.plain_of;
+    if (m.val != text || m.len != len || !m.ends_match(text, len)) return nullptr;
+    auto index = std::make_unique<yarelListIndex>();
+    index->text = text;
+    index->starts.reserve((size_t)state.plain_count);
+    index->lengths.reserve((size_t)state.plain_count);
+    const char* const end = text + len;
+    for (const char* p = text;;) {
+        const char* blank = static_cast<const char*>(memchr(p, ' ', (size_t)(end - p)));
+        index->add(p, (size_t)((blank ? blank : end) - p), true);
+        if (!blank) break;
+        p = blank + 1;
+    }
+    index->pool.shrink_to_fit();
+    return index;
+}
+
 // One element of the general splitter written straight into the index.
 void add_tcl_element(void* context, const char* element, size_t length, bool in_text) {
     static_cast<yarelListIndex*>(context)->add(element, length, in_text);
@@ -172,10 +193,47 @@ const yarelListIndex* yarelCachedListIndex(const char* text) {
     IndexedValue& slot = state.values[state.next_slot];
     state.next_slot = (state.next_slot + 1) % kIndexedValues;
     forget(slot);
-    slot.index = build_index(text, len);
+    slot.index = build_plain_index(text, len);
+    if (!slot.index) slot.index = build_index(text, len);
     slot.note(text, len);
     state.used++;
     return slot.index.get();
+}
+
+int64_t yarelTakePlainListCount(const char* val, size_t len) {
+    yarelValueMark& m = state.plain_of;
+    if (!val || m.val != val) return -1;
+    m.val = nullptr;
+    // The length was just measured, so the terminator is where it should be.
+    if (m.len != len || !m.ends_match(val, len)) return -1;
+    return state.plain_count;
+}
+
+void yarelKeepPlainListCount(const char* val, size_t len, int64_t count) {
+    if (!val || !state.on || len == 0 || count <= 0) return;
+    state.plain_of.note(val, len);
+    state.plain_count = count;
+}
+
+bool yarelPlainList(const char* text, size_t* len, int64_t* count) {
+    yarelValueMark& m = state.plain_of;
+    if (!text || !m.val || !state.on) return false;
+    const size_t n = m.len;
+    if (text != m.val) {
+        // A copy: its first bytes and its length first, then all of it.
+        const size_t a = n < 8 ? n : 8;
+        for (size_t k = 0; k < a; ++k)
+            if (text[k] != m.head[k]) return false;
+        if (strlen(text) != n) return false;
+    }
+    if (!m.holds(m.val, n)) {
+        m.val = nullptr;
+        return false;
+    }
+    if (text != m.val && memcmp(text, m.val, n) != 0) return false;
+    *len = n;
+    *count = state.plain_count;
+    return true;
 }
 
 // The lent result becomes a copy of its own (the value block is about to
@@ -185,6 +243,8 @@ void copy_lent_result() {
     yarelInterp* interp = state.lent_interp;
     state.lent_interp = nullptr;
     state.lent_block = nullptr;
+    free(state.lent_spare);
+    state.lent_spare = nullptr;
     if (!interp) return;
     const size_t n = interp->result_len > 0 ? (size_t)interp->result_len : 0;
     char* copy = static_cast<char*>(malloc(n + 1));
@@ -210,8 +270,11 @@ bool yarelLendResult(yarelInterp* interp, char* val, size_t len) {
     if (!interp || !val || len < kLendResultFrom || len > (size_t)INT32_MAX || !yarelValueCachesOn()) return false;
     if (state.lent_interp && state.lent_interp != interp) copy_lent_result();
     yarelReturnLentResult(interp);
+    // The result's own block is kept aside, not freed: it is the result
+    // again when the lent one goes, so the next short result needs no new
+    // block. (Its size is asked afresh then.)
     if (interp->result == yarelInterpLayer.sized_block) yarelInterpLayer.sized_block = nullptr;
-    free(interp->result);
+    state.lent_spare = interp->result;
     interp->result = val;
     interp->result_len = (int32_t)len;
     state.lent_interp = interp;
@@ -221,9 +284,15 @@ bool yarelLendResult(yarelInterp* interp, char* val, size_t len) {
 
 void yarelReturnLentResult(yarelInterp* interp) {
     if (state.lent_interp != interp || !interp) return;
+    char* spare = state.lent_spare;
+    state.lent_spare = nullptr;
     if (interp->result == state.lent_block) {
-        interp->result = nullptr;
+        if (spare) spare[0] = '\0';
+        interp->result = spare;
         interp->result_len = 0;
+    } else {
+        if (spare == yarelInterpLayer.sized_block) yarelInterpLayer.sized_block = nullptr;
+        free(spare);
     }
     state.lent_interp = nullptr;
     state.lent_block = nullptr;
@@ -440,6 +509,7 @@ void yarelDropValueCache(const char* val) {
         state.layout_of.val = nullptr;
         state.layout.reset();
     }
+    if (state.plain_of.val == val) state.plain_of.val = nullptr;
     if (!state.kept.empty()) state.kept.erase(val);
     if (state.used == 0) return;
     for (IndexedValue& v : state.values)
@@ -452,6 +522,7 @@ void yarelResetValueCaches() {
     if (state.lent_interp) copy_lent_result();
     state.layout_of.val = nullptr;
     state.layout.reset();
+    state.plain_of.val = nullptr;
     state.kept.clear();
     for (IndexedValue& v : state.values) forget(v);
     state.used = 0;

@@ -109,6 +109,25 @@ bool yarelBorrowedLength(const char* text, size_t* len);
 // caller splits the text itself.
 const yarelListIndex* yarelCachedListIndex(const char* text);
 
+// Plain lists: a value that lappend built of plain words alone (none empty,
+// none with a blank, tab, line end, brace, bracket, quote, dollar or
+// backslash), one blank between them. The list splitter gives exactly those
+// words back, each a run of the text, so such a list needs no index for its
+// count or for one element. The count of the list last appended to is kept
+// with its block until the value changes (yarelDropValueCache).
+//
+// Takes the count kept for the value block val, len bytes long as
+// yarelValueLength has just measured it, out of the cache (the append puts
+// it back), or -1.
+int64_t yarelTakePlainListCount(const char* val, size_t len);
+// Keeps count as the element count of the plain list in the len bytes of
+// the value block val.
+void yarelKeepPlainListCount(const char* val, size_t len, int64_t count);
+// True when text is the plain list kept, its value block or a copy of its
+// text (a word copied because a bracketed command ran before its command),
+// with the list's length and count.
+bool yarelPlainList(const char* text, size_t* len, int64_t* count);
+
 // Lent results: a command whose result is the whole value of a variable
 // (lappend) may make the interpreter's result that value block itself
 // instead of a copy. The result stays lent until the next result is set
@@ -116,8 +135,9 @@ const yarelListIndex* yarelCachedListIndex(const char* text);
 // about to change (yarelDropValueCache, which then copies the result out
 // first). False when the result was not lent; the caller sets it as usual.
 bool yarelLendResult(yarelInterp* interp, char* val, size_t len);
-// Gives a lent result back before interp's result is replaced or freed: the
-// result becomes null (read as empty) without freeing the block.
+// Gives a lent result back before interp's result is replaced or freed,
+// without freeing the block: the result becomes the block it stood in for,
+// emptied (null when there was none).
 void yarelReturnLentResult(yarelInterp* interp);
 // Makes a lent result a copy of its own: before any command runs, so that
 // nothing a command writes into a value in place can show in the result it

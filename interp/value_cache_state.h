@@ -1,8 +1,9 @@
 // The value cache's working state (see value_cache.h): the borrowed words of
 // the running read-only command, the element indexes of the last list
 // values read, the texts kept for value blocks, the layout of the list last
-// edited in place and the result lent from a value block. The record is a
-// member of the interpreter layer's record (interp_layer_state.h).
+// edited in place, the plain list last appended to and the result lent from
+// a value block. The record is a member of the interpreter layer's record
+// (interp_layer_state.h).
 #pragma once
 
 #include <cstddef>
@@ -55,9 +56,14 @@ struct yarelValueCacheState {
     // The layout of the list value last edited in place, if any.
     yarelIndexedValue layout_of;
     std::unique_ptr<yarelListLayout> layout;
-    // The result lent from a value block, if any.
+    // The plain list last appended to, if any, and its element count.
+    yarelValueMark plain_of;
+    int64_t plain_count = 0;
+    // The result lent from a value block, if any, and the result block it
+    // stands in for (given back to the result when the lent one goes).
     yarelInterp* lent_interp = nullptr;
     const char* lent_block = nullptr;
+    char* lent_spare = nullptr;
     // The value with a gap, if any: its variable and block, the length of
     // its text, and the gap_len unused bytes at gap_at.
     yarelVar* gap_var = nullptr;

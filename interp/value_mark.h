@@ -19,9 +19,13 @@ struct yarelValueMark {
     // Notes the bytes at both ends of the len bytes at text (val and len are
     // left to the caller).
     void note_ends(const char* text, size_t n) {
-        const size_t a = n < 8 ? n : 8;
-        std::memcpy(head, text, a);
-        std::memcpy(tail, text + n - a, a);
+        if (n >= 8) {
+            std::memcpy(head, text, 8);
+            std::memcpy(tail, text + n - 8, 8);
+        } else {
+            std::memcpy(head, text, n);
+            std::memcpy(tail, text, n);
+        }
     }
     // Remembers text, n bytes long.
     void note(const char* text, size_t n) {
@@ -35,7 +39,13 @@ struct yarelValueMark {
     bool holds(const char* text, size_t n) const {
         if (val != text || len != n) return false;
         if (n >= platform_heap_block_size(text) || text[n] != '\0') return false;
-        const size_t a = n < 8 ? n : 8;
-        return std::memcmp(head, text, a) == 0 && std::memcmp(tail, text + n - a, a) == 0;
+        return ends_match(text, n);
+    }
+    // True when the len bytes at text begin and end as noted (text is the
+    // block remembered, len its length, both checked by the caller).
+    bool ends_match(const char* text, size_t n) const {
+        // Eight bytes at a time when the text has them: compared inline.
+        if (n >= 8) return std::memcmp(head, text, 8) == 0 && std::memcmp(tail, text + n - 8, 8) == 0;
+        return std::memcmp(head, text, n) == 0 && std::memcmp(tail, text, n) == 0;
     }
 };

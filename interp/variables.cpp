@@ -499,6 +499,23 @@ bool yarelAppendToValue(yarelVar* var, const char* const* parts, int n) {
     return true;
 }
 
+bool yarelAppendTextToValue(yarelVar* var, size_t len, const char* text, size_t n) {
+    if (!var) return false;
+    if (var->val && text >= var->val && text <= var->val + len) {
+        // A piece of the value itself: append from a copy.
+        const std::string copy(text, n);
+        return yarelAppendTextToValue(var, len, copy.data(), n);
+    }
+    char* val = grow_value_block(var, len + n + 1);
+    if (!val) return false;
+    memcpy(val + len, text, n);
+    val[len + n] = '\0';
+    known_slot(val).note(val, len + n);
+    // A byte count left from longer binary data would reach past the text.
+    if (var->size > 0 && static_cast<size_t>(var->size) > len + n) var->size = static_cast<int32_t>(len + n);
+    return true;
+}
+
 bool yarelSpliceValue(yarelVar* var, size_t at, size_t len, const char* text, size_t n) {
     if (!var) return false;
     const size_t old_len = yarelValueLength(var);

@@ -84,6 +84,10 @@ void yarelReleaseSharedData(yarelVar* var);
 // Appends the n texts of parts to var's value; false when memory runs out
 // (the value is then unchanged). The caller handles links and flags.
 bool yarelAppendToValue(yarelVar* var, const char* const* parts, int n);
+// Appends the n bytes of text to var's value, whose length len the caller
+// has just measured (yarelValueLength), so it is not measured again; false
+// when memory runs out, as yarelAppendToValue.
+bool yarelAppendTextToValue(yarelVar* var, size_t len, const char* text, size_t n);
 // Replaces the len bytes of var's value at offset at with the n bytes of
 // text, in the value's own block where it has room (else the block grows
 // with room to spare); false when memory runs out (the value is then

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/data/data_state.h"
@@ -76,9 +77,24 @@ void yarelStripOuterBraces(char* text) {
     memmove(text, open + 1, strlen(open + 1) + 1);
 }
 
+// Plain lists from this length on are counted without an index.
+constexpr size_t kCountWithoutIndexFrom = 4096;
+
 int yarelCommandLLength(yarelInterp* interp, int, char** argv, void*) {
+    // A plain list's count is kept with it. A long one is not indexed for
+    // the count alone (its index is as large as most of its text; lindex
+    // builds it when an element is read); a short one is indexed as any
+    // list read as a whole word, which costs little.
+    size_t plain_len = 0;
+    int64_t plain_count = 0;
+    const bool plain = yarelPlainList(argv[1], &plain_len, &plain_count);
+    if (plain && plain_len >= kCountWithoutIndexFrom) {
+        kit::set_result_int(interp, static_cast<long>(plain_count));
+        return YAREL_OK;
+    }
     const yarelListIndex* index = yarelCachedListIndex(argv[1]);
-    kit::set_result_int(interp, index ? index->count : yarelListLength(argv[1]));
+    const int64_t count = index ? index->count : plain ? plain_count : yarelListLength(argv[1]);
+    kit::set_result_int(interp, static_cast<long>(count));
     return YAREL_OK;
 }
 
@@ -122,6 +138,24 @@ void pick_from(const char* text, PickedElement& p) {
     p.quote_line_end = walk.newline_after_quote() ? 1 : 0;
 }
 
+// Element index of the plain list of count elements in the len bytes at
+// text (see yarelPlainList): one blank ends each element, so the element is
+// found by counting blanks from the nearer end.
+std::string_view plain_element(const char* text, size_t len, int64_t count, int64_t index) {
+    const std::string_view all(text, len);
+    if (index <= count / 2) {
+        size_t from = 0;
+        for (int64_t k = 0; k < index; ++k) from = all.find(' ', from) + 1;
+        const size_t to = all.find(' ', from);
+        return all.substr(from, (to == std::string_view::npos ? len : to) - from);
+    }
+    size_t to = len;
+    for (int64_t k = count - 1; k > index; --k) to = all.rfind(' ', to - 1);
+    const size_t blank = all.rfind(' ', to - 1);
+    const size_t from = blank == std::string_view::npos ? 0 : blank + 1;
+    return all.substr(from, to - from);
+}
+
 // lindex with an "end" form as its first index: only that word counts.
 int lindex_end(yarelInterp* interp, char** argv) {
     Elements list;
@@ -156,20 +190,30 @@ int lindex_end(yarelInterp* interp, char** argv) {
 
 int lindex_path(yarelInterp* interp, int argc, char** argv) {
     // While the path has not left the list itself, its elements may come
-    // from the index kept with the value.
+    // from the index kept with the value, or, for one index into a plain
+    // list that has no index (a copy of its text), from the text itself.
     const yarelListIndex* top = yarelCachedListIndex(argv[1]);
-    if (top) {
+    size_t plain_len = 0;
+    int64_t plain_count = 0;
+    const bool plain = !top && argc == 3 && yarelPlainList(argv[1], &plain_len, &plain_count);
+    if (top || plain) {
+        const int64_t count = top ? top->count : plain_count;
         Elements indexes;
         indexes.count = yarelSplitList(argv[2], &indexes.items, nullptr, 0, 1);
-        if (indexes.count > 0 && is_index_text(indexes.at(0)) && top->count > 1) {
-            if (top->quote_line_end) return quote_line_end_error(interp, argv[0]);
+        if (indexes.count > 0 && is_index_text(indexes.at(0)) && count > 1) {
+            if (top && top->quote_line_end) return quote_line_end_error(interp, argv[0]);
             int32_t index = kit::read_atol(indexes.at(0));
-            if (index < 0 || index >= top->count) {
+            if (index < 0 || index >= count) {
                 kit::set_result(interp, "");
                 return YAREL_OK;
             }
             if (argc == 3 && indexes.count == 1) {
-                yarelSetResult(interp, top->at(index), static_cast<int>(top->length(index)));
+                if (top) {
+                    yarelSetResult(interp, top->at(index), static_cast<int>(top->length(index)));
+                } else {
+                    const std::string_view e = plain_element(argv[1], plain_len, count, index);
+                    yarelSetResult(interp, e.data(), static_cast<int>(e.size()));
+                }
                 return YAREL_OK;
             }
         }

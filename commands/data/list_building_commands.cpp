@@ -47,6 +47,23 @@ std::unique_ptr<yarelListLayout> take_layout(yarelVar* var, size_t length);
 // written form is not its canonical piece.
 void extend_layout(yarelVar* var, std::unique_ptr<yarelListLayout> layout, size_t length, int argc, char** argv);
 
+// The length of w when lappend writes it as itself and the list splitter
+// reads it back as one plain element (see yarelPlainList), else 0.
+size_t plain_word_length(const char* w) {
+    const char* p = w;
+    for (;; ++p) {
+        switch (*p) {
+            case '\0':
+                return static_cast<size_t>(p - w);
+            case ' ': case '\t': case '\r': case '\n': case '{': case '}': case '[': case ']': case '"': case '$':
+            case '\\':
+                return 0;
+            default:
+                break;
+        }
+    }
+}
+
 int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     const char* name = argv[1];
@@ -61,9 +78,17 @@ int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
     }
     const size_t length = yarelValueLength(var);
     std::string added;
+    // A plain word is written as itself (write_escaped would leave it so).
+    bool plain = true;
     for (int i = 2; i < argc; i++) {
         if (length > 0 || !added.empty()) added += ' ';
-        list_elements::write_escaped(added, argv[i]);
+        const size_t n = plain_word_length(argv[i]);
+        if (n > 0) {
+            added.append(argv[i], n);
+        } else {
+            plain = false;
+            list_elements::write_escaped(added, argv[i]);
+        }
     }
     if (var->parent && var->parent->type == YAREL_VAR_ARRAY) {
         // A link to an array element: set_var writes the element.
@@ -73,15 +98,20 @@ int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
         kit::set_result(interp, value);
         return YAREL_OK;
     }
-    // The value grows in place: only the new elements are copied.
+    // The value grows in place: only the new elements are copied. What is
+    // known of the list (its layout, its count as a plain list) is taken
+    // out first, as the append drops it, and extended after.
     std::unique_ptr<yarelListLayout> layout = var->parent ? nullptr : take_layout(var, length);
-    const char* parts[1] = {added.c_str()};
-    if (!yarelAppendToValue(var, parts, 1)) return YAREL_ERROR;
+    int64_t plain_count = -1;
+    if (!var->parent && yarelValueCachesOn())
+        plain_count = length == 0 ? 0 : yarelTakePlainListCount(var->val, length);
+    if (!yarelAppendTextToValue(var, length, added.data(), added.size())) return YAREL_ERROR;
+    const size_t n = length + added.size();
     var->changed = 1;
     if (var->parent) yarelSyncLinks(var);
     if (layout) extend_layout(var, std::move(layout), length, argc, argv);
+    if (plain && plain_count >= 0) yarelKeepPlainListCount(var->val, n, plain_count + (argc - 2));
     // A long list is lent as the result rather than copied.
-    const size_t n = yarelValueLength(var);
     if (!yarelLendResult(interp, var->val, n)) yarelSetResult(interp, var->val, static_cast<int>(n));
     return YAREL_OK;
 }

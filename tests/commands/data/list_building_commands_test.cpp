@@ -34,6 +34,10 @@ TEST(ListAppend, EscapedRule) {
         {"lappend x {{p q}}", 0, "{\\{p q\\}}", "x", "{\\{p q\\}}"},
         // a tab does not lead to braces
         {"lappend x \"a\tb\"", 0, "a\tb", "x", "a\tb"},
+        // nor do quotes and line ends; other marks are written as they are
+        {"lappend x [format a%cb 34] [format %c 34]", 0, "a\"b \"", "x", "a\"b \""},
+        {"lappend x \"p\r\nq\"", 0, "p\r\nq", "x", "p\r\nq"},
+        {"lappend x {;} #y @%^&*() a,b", 0, "; #y @%^&*() a,b", "x", "; #y @%^&*() a,b"},
     }, VarRead::Plain);
 }
 

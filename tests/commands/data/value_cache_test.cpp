@@ -340,6 +340,60 @@ TEST(ValueCaches, ElementsKeptAsPlacesOrCopiesGiveTheSameBothWays) {
     for (const Case& c : reads) check(dict, c.text, c.status);
 }
 
+TEST(ValueCaches, PlainListsBuiltByLappendGiveTheSameBothWays) {
+    // A list that lappend builds of plain words keeps its count: llength
+    // reads it, and lindex with one index finds the element in the text,
+    // also in a copy of the text (a list word is copied when a bracketed
+    // command comes after it, and a short one always). Each case reads
+    // such a list after its change; it runs on lists of 7, 400 and 2,000
+    // elements.
+    const char* const cases[] = {
+        // Every element, the count, and indexes out of range or odd; the
+        // index of a long list is built when a word is the list itself.
+        "for {set i 0} {< $i [llength $l]} {incr i} {puts <[lindex $l [set i]]>}",
+        "for {set i 0} {< $i [llength $l]} {incr i} {puts <[lindex $l $i]>}; puts [lindex $l end]; puts [lindex $l end-3]",
+        "set n [llength $l]; foreach i [list -1 $n [+ $n 1] 1.5 02 +1 { 1} {} a {1 0} {0 {}}] "
+        "{catch {lindex $l $i} r; puts <$r>; catch {lindex $l [set i]} r; puts <$r>}",
+        "puts [lindex $l [- [llength $l] 1]]; puts [lindex $l end]; puts [lindex $l [list 0] 0]; puts [llength $l]",
+        // Appends that keep the list plain, and ones that do not.
+        "lappend l q r s; puts [llength $l]; puts [lindex $l [- [llength $l] 2]]",
+        "lappend l [string repeat x 300] y; puts [llength $l]; puts [string length [lindex $l [- [llength $l] 2]]]",
+        "lappend l {a b} c; puts [llength $l]; puts [lindex $l [- [llength $l] 2]]; lappend l d; puts [llength $l]",
+        "foreach w {{} \\$x \\[y\\] \\\" {\\} \"t\tu\" \"n\nm\" \"r\r\"} "
+        "{set m $l; lappend m $w; lappend m z; puts [llength $m]; puts <[lindex $m [- [llength $m] 2]]>}",
+        "lappend l {;} #h a,b @; puts [llength $l]; puts [lindex $l [- [llength $l] 4]]",
+        "lappend l a b c d e; for {set i [- [llength $l] 7]} {< $i [llength $l]} {incr i} {puts <[lindex $l [set i]]>}",
+        "lappend l a b [string repeat c 254] [string repeat d 255] e; puts [lindex $l end-1]; puts [lindex $l end-4]; "
+        "puts [lindex $l end-2]; puts [lindex $l 1]",
+        // Other commands changing the list between the appends and the reads.
+        "append l z; puts [llength $l]; puts [lindex $l [- [llength $l] 1]]",
+        "append l { t  u}; puts [llength $l]; puts [lindex $l [- [llength $l] 1]]; lappend l v; puts [llength $l]",
+        "lset l 1 {Q R}; puts [llength $l]; puts [lindex $l [list 1]]; lappend l v; puts [lindex $l [list 1]]",
+        "replacechar l w W; puts [lindex $l [list 2]]; setl l {p q r}; puts [llength $l]; puts [lindex $l [list 1]]",
+        // (the same length, and the same ends unless the list is short)
+        "replacechar l 5 { }; puts [llength $l]; puts [lindex $l [list 6]]; puts [lindex $l [- [llength $l] 2]]",
+        "trimsuffix l 5; puts [llength $l]; set l [string toupper $l]; puts [lindex $l [list 3]]",
+        "unset l; lappend l a; puts [llength $l]; set l {}; lappend l b c; puts [lindex $l [list 1]]; puts [llength $l]",
+        "incr l; puts <$l>; lappend l e; puts [llength $l]",
+        // The list changed by a bracketed command after the word was copied.
+        "puts [lindex $l [lappend l zz; llength $l]]; puts [lindex $l [- [llength $l] 1]]",
+        "puts [lindex $l [set l [string map {w W} $l]; list 2]]; puts [lindex $l [list 2]]",
+        "puts [llength $l[lappend l x; list]]; puts [llength $l]",
+        // Copies of the text in other variables and results.
+        "set m $l; lappend l x; puts [llength $m]; puts [lindex $m [list 1]]; puts [lindex $m [- [llength $m] 1]]",
+        "set r [lappend l x]; puts [llength $r]; puts [lindex $r [- [llength $r] 1]]",
+        "lappend m a b; lappend l c; puts [llength $m]; puts [lindex $m [list 1]]; puts [lindex $l [list 1]]",
+        // Links: upvar, global and an array element.
+        "proc p {} {upvar 1 l v; lappend v u1 u2; return [lindex $v [list 1]]}; puts [p]; puts [llength $l]",
+        "proc g {} {global l; lappend l g; llength $l}; puts [g]; puts [lindex $l [- [llength $l] 1]]",
+        "set a(k) $l; proc e {} {upvar 1 a(k) v; lappend v E}; e; puts [llength $a(k)]; puts [lindex $a(k) [list 1]]",
+    };
+    for (int n : {7, 400, 2000}) {
+        const std::string start = "set l {}; for {set k 0} {< $k " + std::to_string(n) + "} {incr k} {lappend l w$k}\n";
+        for (const char* text : cases) expect_same_both_ways(start + text);
+    }
+}
+
 TEST(ValueCaches, DictionaryTextKeptWhileTheTableStaysGivesTheSameBothWays) {
     // A dictionary of 300 keys: its text is long enough to be lent.
     const std::string big = "for {set i 0} {< $i 300} {incr i} {dict set d k$i v$i}\n";

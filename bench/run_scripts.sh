@@ -68,6 +68,7 @@ table=(
     "foreach   100000  foreach over a list"
     "lappend   100000  lappend to a list"
     "lapincr   100000  lappend and incr in one loop body"
+    "lapset    100000  lappend and set in one loop body"
     "string    100000  text built from string results"
     "dict      100000  dict set + exists"
     "lindex    100000  for loop reading a list with lindex"

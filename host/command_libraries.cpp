@@ -35,6 +35,7 @@
 #include "interp/hooks.h"
 #include "interp/number_literals.h"
 #include "interp/preprocessor.h"
+#include "interp/variables.h"
 #include "support/windows_services.h"
 
 // Command tables of the system and data libraries, in registration order.
@@ -88,6 +89,7 @@ void yarelInstallCommandLibraries() {
     yarelMarkJoinSplitReaders();
     yarelMarkListEditors();
     yarelMarkStepCommandsGapKeeping();
+    yarelMarkSetLentKeeping();
     yarelHooks.stackCommand = yarelCommandStack;
     yarelHooks.streamWrite = yarelStreamWrite;
     yarelHooks.structItem = yarelStructItem;

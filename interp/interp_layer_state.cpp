@@ -39,10 +39,12 @@ void reset_value_cache(yarelValueCacheState& v) {
     yarelResetValueCaches();
     std::vector<yarelReadOnlyCommand> readers = std::move(v.read_only);
     std::vector<yarelCmdHandler> gap_keepers = std::move(v.gap_keepers);
+    std::vector<yarelCmdHandler> lent_keepers = std::move(v.lent_keepers);
     const bool on = v.on, env_read = v.env_read;
     renew(v);
     v.read_only = std::move(readers);
     v.gap_keepers = std::move(gap_keepers);
+    v.lent_keepers = std::move(lent_keepers);
     v.on = on;
     v.env_read = env_read;
 }

@@ -434,12 +434,21 @@ void yarelMarkGapKeepingCommand(yarelCmdHandler handler) {
     state.gap_keepers.push_back(handler);
 }
 
+void yarelMarkLentKeepingCommand(yarelCmdHandler handler) {
+    for (yarelCmdHandler h : state.lent_keepers)
+        if (h == handler) return;
+    state.lent_keepers.push_back(handler);
+}
+
 void yarelValuesBeforeHandler(yarelCmdHandler handler) {
     if (!state.gap_var && !state.lent_interp) return;
     for (yarelCmdHandler h : state.gap_keepers)
         if (h == handler) return;
     close_gap();
-    if (state.lent_interp) copy_lent_result();
+    if (!state.lent_interp) return;
+    for (yarelCmdHandler h : state.lent_keepers)
+        if (h == handler) return;
+    copy_lent_result();
 }
 
 void yarelGapBeforeResultRead(const yarelInterp* interp) {

@@ -198,6 +198,12 @@ bool yarelGapTextLength(const yarelVar* var, size_t* len);
 // reaches variables only through the lookups and leaves the result alone
 // but for its own.
 void yarelMarkGapKeepingCommand(yarelCmdHandler handler);
+// A command handler that may run while a result is lent (a gap is closed
+// before it as before any other): it reaches variables only through the
+// lookups and sets, and sets a result of its own, which gives the lent one
+// back. A variable it changes that holds the lent result copies the result
+// out first, as any change does.
+void yarelMarkLentKeepingCommand(yarelCmdHandler handler);
 // Called before a handler runs: unless handler is one of those, closes the
 // gap and makes a lent result a copy of its own (yarelKeepLentResult).
 void yarelValuesBeforeHandler(yarelCmdHandler handler);

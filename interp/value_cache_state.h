@@ -75,4 +75,6 @@ struct yarelValueCacheState {
     // The commands marked as keeping a gap when the command libraries were
     // installed; the reset keeps them, as it keeps the readers.
     std::vector<yarelCmdHandler> gap_keepers;
+    // The commands marked as keeping a lent result, kept by the reset too.
+    std::vector<yarelCmdHandler> lent_keepers;
 };

@@ -1188,6 +1188,12 @@ int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void*) {
 
 }  // namespace
 
+void yarelMarkSetLentKeeping() {
+    yarelMarkLentKeepingCommand(yarelCommandSet);
+    yarelMarkLentKeepingCommand(yarelCommandEquals);
+    yarelMarkLentKeepingCommand(yarelCommandVariable);
+}
+
 // The symbol command's handler is named by its character: "=" Equals.
 const yarelCommandSpec yarelVariableCommands[] = {
     {"=", yarelCommandEquals, 2, 3},

@@ -127,5 +127,9 @@ void yarelSetLastSource(const char* text);
 void yarelSetLastScriptName(const char* path);
 
 int yarelCommandSet(yarelInterp* interp, int argc, char** argv, void* privdata);
+// Marks set and its other names as commands that may run while a result is
+// lent (interp/value_cache.h): a loop body of lappend and set does not copy
+// the list at every pass.
+void yarelMarkSetLentKeeping();
 
 extern const yarelCommandSpec yarelVariableCommands[];

@@ -105,6 +105,10 @@ int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
     int64_t plain_count = -1;
     if (!var->parent && yarelValueCachesOn())
         plain_count = length == 0 ? 0 : yarelTakePlainListCount(var->val, length);
+    // The list's block is about to change: a result lent from it (the last
+    // lappend's) is given back rather than copied out, as this command sets
+    // its own.
+    yarelReturnLentResult(interp);
     if (!yarelAppendTextToValue(var, length, added.data(), added.size())) return YAREL_ERROR;
     const size_t n = length + added.size();
     var->changed = 1;
@@ -568,7 +572,10 @@ int yarelCommandLReverse(yarelInterp* interp, int, char** argv, void*) {
 
 }  // namespace
 
-void yarelMarkListEditors() { yarelMarkGapKeepingCommand(yarelCommandLSet); }
+void yarelMarkListEditors() {
+    yarelMarkGapKeepingCommand(yarelCommandLSet);
+    yarelMarkLentKeepingCommand(yarelCommandLAppend);
+}
 
 const yarelCommandSpec yarelListBuildCommands[] = {
     {"list", yarelCommandList, 1, -1},

@@ -6,5 +6,6 @@
 
 extern const yarelCommandSpec yarelListBuildCommands[];
 // Marks lset as a command that may run while a value it edited in place
-// keeps its gap (interp/value_cache.h).
+// keeps its gap, and lappend as one that may run while a result is lent
+// (interp/value_cache.h).
 void yarelMarkListEditors();

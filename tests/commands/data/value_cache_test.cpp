@@ -139,6 +139,20 @@ TEST(ValueCaches, LentResultsOfLongListsGiveTheSameBothWays) {
         "catch {eval {lappend l x; incr l}} r; puts [string length $r]; puts [lindex $l end]",
         "catch {eval {lappend l x; decr}} r; puts [string length $r]; puts [lindex $l end]",
         "set c 0; for {set i 0} {< $i 50} {incr i} {lappend l $i; incr c}; puts [llength $l]; puts [lindex $l end]",
+        // set and lappend run with it lent too: a set that sets no result
+        // leaves it standing, one that reads or writes the list's variable
+        // sees the list, and a second lappend gives it back as it appends.
+        "set r [eval {lappend l x; set -}]; puts [string length $r]; puts [lindex $r end]",
+        "set r [eval {lappend l x; set y 1}]; puts $r; puts [llength $l]",
+        "set r [eval {lappend l x; set l}]; puts [string length $r]; puts [lindex $r end]",
+        "set r [eval {lappend l x; set l short}]; puts $r; puts <$l>",
+        "set r [eval {lappend l x; = l other}]; puts $r; set r [eval {lappend l y; variable v 2}]; puts $r",
+        "set r [eval {lappend l x; lappend l y}]; puts [string length $r]; puts [lindex $r end]",
+        "set r [eval {lappend l x; lappend m y}]; puts $r; puts [lindex $l end]",
+        "set r [eval {lappend l x; set l}]; lappend l z; puts [lindex $r end]; puts [lindex $l end]",
+        "for {set i 0} {< $i 50} {incr i} {lappend l $i; set x $i; lappend l [* $i 2]}; puts [llength $l]; "
+        "puts [lindex $l end]; puts $x",
+        "proc p {} {upvar 1 l v; lappend v u; set v}; set r [p]; puts [string length $r]; puts [lindex $r end]",
     };
     for (const char* text : cases) {
         expect_same_both_ways(big + text);

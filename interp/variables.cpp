@@ -469,6 +469,14 @@ static char* grow_value_block(yarelVar* var, size_t need) {
     return grown;
 }
 
+// The value's text is now total bytes long after an append in its block.
+static void appended(yarelVar* var, char* val, size_t total) {
+    val[total] = '\0';
+    known_slot(val).note(val, total);
+    // A byte count left from longer binary data would reach past the text.
+    if (var->size > 0 && static_cast<size_t>(var->size) > total) var->size = static_cast<int32_t>(total);
+}
+
 bool yarelAppendToValue(yarelVar* var, const char* const* parts, int n) {
     if (!var) return false;
     size_t len = yarelValueLength(var);
@@ -492,10 +500,7 @@ bool yarelAppendToValue(yarelVar* var, const char* const* parts, int n) {
         memcpy(at, parts[i], k);
         at += k;
     }
-    *at = '\0';
-    known_slot(val).note(val, len + add);
-    // A byte count left from longer binary data would reach past the text.
-    if (var->size > 0 && static_cast<size_t>(var->size) > len + add) var->size = static_cast<int32_t>(len + add);
+    appended(var, val, len + add);
     return true;
 }
 
@@ -509,10 +514,7 @@ bool yarelAppendTextToValue(yarelVar* var, size_t len, const char* text, size_t 
     char* val = grow_value_block(var, len + n + 1);
     if (!val) return false;
     memcpy(val + len, text, n);
-    val[len + n] = '\0';
-    known_slot(val).note(val, len + n);
-    // A byte count left from longer binary data would reach past the text.
-    if (var->size > 0 && static_cast<size_t>(var->size) > len + n) var->size = static_cast<int32_t>(len + n);
+    appended(var, val, len + n);
     return true;
 }
 

@@ -839,6 +839,40 @@ void hash_table::settle() const
     if (!pending_.empty()) const_cast<hash_table*>(this)->apply_pending();
 }
 
+namespace {
+
+// Writes one bucket's chain node by node, in order: the first node carries
+// the count.
+struct ChainWriter {
+    hash_table_node* first = nullptr;
+    hash_table_node* last = nullptr;
+    void add(hash_table_node* n)
+    {
+        n->chain_count = 0;
+        n->next = nullptr;
+        if (last) last->next = n;
+        else first = n;
+        last = n;
+        first->chain_count++;
+    }
+};
+
+// The numbers 0 .. n - 1 sorted by the bucket of their fold (a counting
+// sort, ascending within each bucket): ids[start[b] .. start[b + 1]) are
+// bucket b's.
+void sort_by_bucket(const std::vector<uint32_t>& folds, int32_t n, uint32_t buckets, const FastModulo& mod,
+                    std::vector<int32_t>& start, std::vector<int32_t>& ids)
+{
+    start.assign(static_cast<size_t>(buckets) + 1, 0);
+    for (int32_t id = 0; id < n; id++) start[mod(folds[id]) + 1]++;
+    for (uint32_t b = 0; b < buckets; b++) start[b + 1] += start[b];
+    ids.resize(static_cast<size_t>(n));
+    std::vector<int32_t> at(start.begin(), start.end() - 1);
+    for (int32_t id = 0; id < n; id++) ids[at[mod(folds[id])]++] = id;
+}
+
+}  // namespace
+
 // Makes the pending changes of the chains on compact lists of node numbers
 // instead of the nodes themselves, with the outcome of the steps one by one:
 // a relink is a counting sort of the listing by new bucket (in each bucket
@@ -1021,18 +1055,9 @@ bool hash_table::replay_compact(const std::vector<hash_table_node*>& inserts)
             static_cast<hash_table_node**>(std::calloc(static_cast<size_t>(buckets), sizeof(hash_table_node*)));
         if (!chains) return false;
         for (int32_t j = 0; j < buckets; j++) {
-            hash_table_node* first = nullptr;
-            hash_table_node* last = nullptr;
-            chain_of(j, [&](int32_t id) {
-                hash_table_node* n = node_of[static_cast<size_t>(id)];
-                n->chain_count = 0;
-                n->next = nullptr;
-                if (last) last->next = n;
-                else first = n;
-                last = n;
-                first->chain_count++;
-            });
-            chains[j] = first;
+            ChainWriter chain;
+            chain_of(j, [&](int32_t id) { chain.add(node_of[static_cast<size_t>(id)]); });
+            chains[j] = chain.first;
         }
         std::free(buckets_);
         buckets_ = chains;
@@ -1092,13 +1117,7 @@ public:
         for (size_t k = 0; k + 1 < counts_.size(); k++) g = std::gcd(g, static_cast<uint32_t>(counts_[k]));
         if (g < kLeastDivisor) return false;
         divisor_ = FastModulo(g);
-        group_start_.assign(static_cast<size_t>(g) + 1, 0);
-        const int32_t below = until_[counts_.size() - 2];
-        for (int32_t id = 0; id < below; id++) group_start_[divisor_(folds_[id]) + 1]++;
-        for (uint32_t r = 0; r < g; r++) group_start_[r + 1] += group_start_[r];
-        grouped_.resize(static_cast<size_t>(below));
-        std::vector<int32_t> at(group_start_.begin(), group_start_.end() - 1);
-        for (int32_t id = 0; id < below; id++) grouped_[at[divisor_(folds_[id])]++] = id;
+        sort_by_bucket(folds_, until_[counts_.size() - 2], g, divisor_, group_start_, grouped_);
         return true;
     }
 
@@ -1246,16 +1265,9 @@ bool hash_table::replay_growth(const std::vector<hash_table_node*>& inserts)
         // The nodes of each final bucket in the order they came: those of
         // the last relink, then the inserts after it.
         const uint32_t count = static_cast<uint32_t>(counts[top]);
-        const FastModulo mod(count);
-        std::vector<int32_t> start(static_cast<size_t>(count) + 1, 0);
         const int32_t n = static_cast<int32_t>(node_of.size());
-        for (int32_t id = 0; id < n; id++) start[mod(folds[id]) + 1]++;
-        for (uint32_t b = 0; b < count; b++) start[b + 1] += start[b];
-        std::vector<int32_t> members(static_cast<size_t>(n));
-        {
-            std::vector<int32_t> at(start.begin(), start.end() - 1);
-            for (int32_t id = 0; id < n; id++) members[at[mod(folds[id])]++] = id;
-        }
+        std::vector<int32_t> start, members;
+        sort_by_bucket(folds, n, count, FastModulo(count), start, members);
         // Each bucket's chain, as node numbers: the relink's nodes sorted by
         // the level below (the first of them leads), then the inserts
         // newest first, then the rest of the relink's nodes last first.
@@ -1286,16 +1298,9 @@ bool hash_table::replay_growth(const std::vector<hash_table_node*>& inserts)
             static_cast<hash_table_node**>(std::calloc(static_cast<size_t>(count), sizeof(hash_table_node*)));
         if (!chains) return false;
         for (uint32_t b = 0; b < count; b++) {
-            hash_table_node* last = nullptr;
-            for (int32_t p = start[b]; p < start[b + 1]; p++) {
-                hash_table_node* node = node_of[static_cast<size_t>(chain_order[p])];
-                node->chain_count = 0;
-                node->next = nullptr;
-                if (last) last->next = node;
-                else chains[b] = node;
-                last = node;
-            }
-            if (chains[b]) chains[b]->chain_count = start[b + 1] - start[b];
+            ChainWriter chain;
+            for (int32_t p = start[b]; p < start[b + 1]; p++) chain.add(node_of[static_cast<size_t>(chain_order[p])]);
+            chains[b] = chain.first;
         }
         std::free(buckets_);
         buckets_ = chains;

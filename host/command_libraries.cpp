@@ -22,6 +22,7 @@
 #include "commands/system/console_commands.h"
 #include "commands/system/date_commands.h"
 #include "commands/data/dictionary_commands.h"
+#include "interp/commands/loops.h"
 #include "interp/commands/operators.h"
 #include "commands/data/stack_commands.h"
 #include "commands/data/text_store_commands.h"
@@ -89,6 +90,8 @@ void yarelInstallCommandLibraries() {
     yarelMarkJoinSplitReaders();
     yarelMarkListEditors();
     yarelMarkStepCommandsGapKeeping();
+    yarelMarkMathLentKeeping();
+    yarelMarkForeachReader();
     yarelMarkSetLentKeeping();
     yarelHooks.stackCommand = yarelCommandStack;
     yarelHooks.streamWrite = yarelStreamWrite;

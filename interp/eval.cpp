@@ -55,6 +55,10 @@ struct yarelEvalWordStore {
     int borrowed = 0;
     int borrowed_word[kBorrowMax] = {};
     size_t borrowed_len[kBorrowMax] = {};
+    // The borrowed word that is the interpreter's result (a bracketed
+    // command's long result), or -1: nothing may set the result before the
+    // command has run or the word is copied.
+    int result_word = -1;
 
     yarelEvalWordStore() = default;
     yarelEvalWordStore(const yarelEvalWordStore&) = delete;
@@ -136,6 +140,7 @@ struct yarelEvalWordStore {
             buf[len++] = '\0';
         }
         borrowed = 0;
+        result_word = -1;
         if (!last_lent && count > 0) {
             const size_t at = starts[count - 1];
             const size_t n = old_len - 1 - at;
@@ -164,6 +169,7 @@ struct yarelEvalWordStore {
     size_t last_len() const { return len - 1 - starts[count - 1]; }
     void drop_last() {
         if (starts[count - 1] == kBorrowed) {
+            if (result_word == count - 1) result_word = -1;
             --count;
             --borrowed;
             return;
@@ -203,6 +209,7 @@ struct yarelEvalWordStore {
         len = 0;
         count = 0;
         borrowed = 0;
+        result_word = -1;
         v = nullptr;
     }
     // Gives back a buffer grown for a long word (a whole list value), once
@@ -444,9 +451,10 @@ __attribute__((always_inline)) inline int call_handler(yarelInterp* interp, yare
     }
     yarelProcData* data = (flags & 1) && privdata ? static_cast<yarelProcData*>(privdata) : nullptr;
     if (data) yarelRetainProcData(data);
-    // (The gap and a lent result are looked at here first: there is seldom
-    // either.)
-    if (yarelInterpLayer.value_cache.gap_var || yarelInterpLayer.value_cache.lent_interp)
+    // (The gap, a lent result and pinned words are looked at here first:
+    // there is seldom any.)
+    if (yarelInterpLayer.value_cache.gap_var || yarelInterpLayer.value_cache.lent_interp ||
+        yarelInterpLayer.value_cache.pins_uncopied)
         yarelValuesBeforeHandler(handler);
     ++handler_depth;
     int status;
@@ -662,6 +670,16 @@ bool on_error_defined(yarelInterp* interp) {
     return s.on_error_defined;
 }
 
+// Whether the command may be given the interpreter's result as its last
+// word uncopied: a command marked as taking it (set, with a name and a
+// value, and no other word borrowed), the result unchanged since the word
+// was gathered, and no trace or step prompt to run before the handler.
+bool may_take_result_word(yarelInterp* interp, yarelCmdHandler handler, const Words& w) {
+    return w.borrowed == 1 && w.count == 3 && w.result_word == 2 && w.v[2] == interp->result &&
+           interp->result_type == 0 && !interp->trace_on && !opt_stacktrace && !single_step &&
+           yarelResultMayBeWord(interp) && yarelCommandTakesResult(handler);
+}
+
 // Runs the gathered command. *stop tells whether the evaluation ends with
 // the status returned. word_token, when not null, is the replayed token the
 // command word started with.
@@ -681,9 +699,11 @@ int run_command(yarelInterp* interp, Words& w, bool* stop, const yarelCachedToke
     }
     yarelCmd* cmd = find_command(interp, name, word_token, word_whole);
     int status;
-    if (w.borrowed && !(cmd && cmd->handler && yarelCommandReadsOnly(cmd->handler, w.count, w.v) &&
-                        !on_error_defined(interp))) {
-        // Only a command that reads its words alone gets variable values.
+    if (w.borrowed && !(cmd && cmd->handler && !on_error_defined(interp) &&
+                        (w.result_word < 0 ? yarelCommandReadsOnly(cmd->handler, w.count, w.v)
+                                           : may_take_result_word(interp, cmd->handler, w)))) {
+        // Only a command that reads its words alone gets variable values,
+        // and only one that takes it the interpreter's result.
         if (!w.materialize() || !w.seal()) {
             if (saved) interp->callframe = saved;
             return YAREL_ERROR;
@@ -1161,6 +1181,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
 
         Value value;
         bool borrowable = false;
+        bool from_result = false;
         if (type == PT_EXPAND) {
             if (replayed) yarelLoadCachedToken(&parser, *replayed);
             if (!(parser.len > 0 && *parser.p == '"')) {
@@ -1235,6 +1256,13 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                 case PT_CMD:
                     if (words.borrowed && !words.materialize()) return YAREL_ERROR;
                     rc = command_value(interp, tok_start, n, &value);
+                    // A long result may stand as the word itself when the
+                    // command turns out to take it (see run_command).
+                    if (rc == YAREL_OK && new_word && !expand && words.count == 2 && value.data == interp->result &&
+                        yarelResultMayBeWord(interp)) {
+                        borrowable = true;
+                        from_result = true;
+                    }
                     break;
                 default:
                     value.borrow(tok_start, (size_t)n);
@@ -1249,6 +1277,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                 expand = false;
                 // The whole value as one text, for the result and the split.
                 std::string whole(value.data, value.n);
+                if (words.result_word >= 0 && !words.materialize()) return YAREL_ERROR;
                 yarelSetResult(interp, whole.c_str(), 0);
                 interp->last_code = 0;
                 char** elements = nullptr;
@@ -1270,7 +1299,9 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                 word_whole = type != PT_VAR && type != PT_CMD && type != PT_EXPAND;
             }
             if (borrowable) {
+                const int borrowed_before = words.borrowed;
                 if (!words.push_borrowed(value.data, value.n)) return YAREL_ERROR;
+                if (from_result && words.borrowed > borrowed_before) words.result_word = words.count - 1;
             } else if (!words.push(value.data, value.n)) {
                 return YAREL_ERROR;
             }

@@ -53,6 +53,8 @@ public:
     bool null_when_empty() const { return null_when_empty_; }
     // True once a closing quote followed by a line end has been passed.
     bool newline_after_quote() const { return quote_line_end_; }
+    // Goes on in text, a copy of the text walked so far (same bytes).
+    void rebase(const char* text) { text_ = text; }
 
 private:
     void take(size_t i);

@@ -440,10 +440,98 @@ void yarelMarkLentKeepingCommand(yarelCmdHandler handler) {
     state.lent_keepers.push_back(handler);
 }
 
+namespace {
+
+// Copies the live pins of block (of every block when null) out of it.
+void copy_pins(const char* block) {
+    for (yarelPinnedWord& p : state.pins) {
+        if (!p.live || p.copy || (block && p.block != block)) continue;
+        p.copy = std::make_unique<std::string>(p.block, p.len);
+        state.pins_uncopied--;
+    }
+}
+
+}  // namespace
+
+int yarelPinWord(const char* text) {
+    size_t len;
+    if (!text || !state.on || !yarelBorrowedLength(text, &len)) return -1;
+    size_t at = 0;
+    while (at < state.pins.size() && state.pins[at].live) ++at;
+    if (at == state.pins.size()) state.pins.emplace_back();
+    yarelPinnedWord& p = state.pins[at];
+    p.block = text;
+    p.len = len;
+    p.copy.reset();
+    p.live = true;
+    state.pins_uncopied++;
+    return (int)at;
+}
+
+const char* yarelPinnedText(int pin) {
+    const yarelPinnedWord& p = state.pins[(size_t)pin];
+    return p.copy ? p.copy->c_str() : p.block;
+}
+
+void yarelUnpinWord(int pin) {
+    if (pin < 0 || (size_t)pin >= state.pins.size() || !state.pins[(size_t)pin].live) return;
+    yarelPinnedWord& p = state.pins[(size_t)pin];
+    if (!p.copy) state.pins_uncopied--;
+    p.copy.reset();
+    p.live = false;
+    p.block = nullptr;
+    while (!state.pins.empty() && !state.pins.back().live) state.pins.pop_back();
+}
+
+void yarelMarkResultTakingCommand(yarelCmdHandler handler) {
+    for (yarelCmdHandler h : state.result_takers)
+        if (h == handler) return;
+    state.result_takers.push_back(handler);
+}
+
+bool yarelCommandTakesResult(yarelCmdHandler handler) {
+    for (yarelCmdHandler h : state.result_takers)
+        if (h == handler) return true;
+    return false;
+}
+
+bool yarelResultMayBeWord(const yarelInterp* interp) {
+    return state.on && interp && interp->result && interp->result_len >= (int32_t)kLendResultFrom &&
+           state.lent_interp != interp && state.gap_block != interp->result;
+}
+
+bool yarelMoveResultIntoValue(yarelInterp* interp, char** slot, size_t* len) {
+    if (!yarelResultMayBeWord(interp) || !slot) return false;
+    char* block = interp->result;
+    // The variable holds the text up to its terminator, as a copy would.
+    const size_t n = strlen(block);
+    if (n < kLendResultFrom || n > (size_t)INT32_MAX) return false;
+    // The result's own block from now on: the old value's block when it is
+    // small, else a new one (a long block left empty would stay as long).
+    char* old = *slot;
+    char* spare = old && platform_heap_block_size(old) <= 256 ? old : static_cast<char*>(malloc(32));
+    if (!spare) return false;
+    if (spare != old) free(old);
+    spare[0] = '\0';
+    if (block == yarelInterpLayer.sized_block) yarelInterpLayer.sized_block = nullptr;
+    yarelDropValueCache(block);
+    *slot = block;
+    interp->result = spare;
+    interp->result_len = 0;
+    yarelLendResult(interp, block, n);
+    *len = n;
+    return true;
+}
+
 void yarelValuesBeforeHandler(yarelCmdHandler handler) {
-    if (!state.gap_var && !state.lent_interp) return;
+    if (!state.gap_var && !state.lent_interp && !state.pins_uncopied) return;
     for (yarelCmdHandler h : state.gap_keepers)
         if (h == handler) return;
+    if (state.pins_uncopied) {
+        bool keeps = false;
+        for (yarelCmdHandler h : state.lent_keepers) keeps = keeps || h == handler;
+        if (!keeps) copy_pins(nullptr);
+    }
     close_gap();
     if (!state.lent_interp) return;
     for (yarelCmdHandler h : state.lent_keepers)
@@ -457,6 +545,7 @@ void yarelGapBeforeResultRead(const yarelInterp* interp) {
 
 bool yarelSpliceValueWithGap(yarelVar* var, size_t len, size_t from, size_t to, const char* piece, size_t n) {
     if (!var || !var->val || !state.on || from > to || to > len) return false;
+    if (state.pins_uncopied) copy_pins(var->val);
     if (state.lent_block && state.lent_block == var->val) copy_lent_result();
     if (state.gap_var != var || state.gap_block != var->val) {
         close_gap();
@@ -512,6 +601,7 @@ bool yarelSpliceValueWithGap(yarelVar* var, size_t len, size_t from, size_t to, 
 
 void yarelDropValueCache(const char* val) {
     if (!val) return;
+    if (state.pins_uncopied) copy_pins(val);
     if (gap_holds(val)) close_gap();
     if (val == state.lent_block) copy_lent_result();
     if (state.layout && state.layout_of.val == val) {
@@ -526,6 +616,7 @@ void yarelDropValueCache(const char* val) {
 }
 
 void yarelResetValueCaches() {
+    copy_pins(nullptr);
     close_gap();
     state.gap_kept_lookups = 0;
     if (state.lent_interp) copy_lent_result();

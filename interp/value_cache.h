@@ -8,6 +8,12 @@
 //   other command gets its copy as before; a word is copied as soon as
 //   anything else could run before the command (a bracketed command, a
 //   structure member read) or a piece is appended to it.
+// - result words: a bracketed command's long result given to set as its
+//   value word is the interpreter's result block itself, which set makes
+//   the variable's value (lent back as the result) instead of copying it
+//   twice.
+// - pinned words: foreach walks a borrowed list where it stands, copying it
+//   only before its body could change it.
 // - the element index of a list value: the elements of a variable's value
 //   as yarelSplitList gives them, kept until the value changes. A value is
 //   known by its block's address, its length and its first and last bytes;
@@ -143,6 +149,40 @@ void yarelReturnLentResult(yarelInterp* interp);
 // nothing a command writes into a value in place can show in the result it
 // leaves standing.
 void yarelKeepLentResult();
+
+// A bracketed command's long result as a word: when the command that is
+// given it is one marked here (set and its other names, with a name and a
+// value), the evaluator hands it the interpreter's result itself instead of
+// a copy, and the handler makes that block its variable's value
+// (yarelMoveResultIntoValue). Any other command, or anything that could set
+// the result before the command runs, gets the copy as before.
+void yarelMarkResultTakingCommand(yarelCmdHandler handler);
+bool yarelCommandTakesResult(yarelCmdHandler handler);
+// True when interp's result may stand as a word of the next command: a text
+// of kLendResultFrom bytes or more (4,096) that is not lent from a value.
+bool yarelResultMayBeWord(const yarelInterp* interp);
+// Makes interp's result block the value block in *slot, which the caller
+// has dropped from the caches (it is freed, or kept as the result's own
+// block when small), and lends it back as the result: the variable and the
+// result share the block until either changes. *len is the text's length.
+// False, with nothing changed, when the result may not move.
+bool yarelMoveResultIntoValue(yarelInterp* interp, char** slot, size_t* len);
+
+// Pinned words: a command that runs commands of its own while it goes on
+// reading a borrowed word (foreach walking its lists) pins the word. The
+// text stays the variable's block while only commands marked as keeping a
+// lent result or a gap run and the block is unchanged; before any other
+// command runs, and before the block changes or goes (yarelDropValueCache),
+// it is copied, and the pin reads the copy from then on.
+//
+// Pins text when it is a borrowed word of the running command: a handle,
+// else -1 (the word is the command's own copy, which stays as it is).
+int yarelPinWord(const char* text);
+// Where the pinned text is now (as many bytes as when it was pinned, and
+// a terminator).
+const char* yarelPinnedText(int pin);
+// Ends the pin; its copy, if one was made, goes.
+void yarelUnpinWord(int pin);
 
 // Where the elements of a canonical list value start: a value that the list
 // commands' canonical writer would write again unchanged from the elements

@@ -38,6 +38,15 @@ struct yarelReadOnlyCommand {
     yarelReadOnlyTest test;
 };
 
+// A word pinned by a running command: the block it is in (a variable's
+// value) and its length, and the copy once one was made.
+struct yarelPinnedWord {
+    const char* block = nullptr;
+    size_t len = 0;
+    std::unique_ptr<std::string> copy;
+    bool live = false;
+};
+
 struct yarelValueCacheState {
     bool on = true;
     bool env_read = false;
@@ -77,4 +86,10 @@ struct yarelValueCacheState {
     std::vector<yarelCmdHandler> gap_keepers;
     // The commands marked as keeping a lent result, kept by the reset too.
     std::vector<yarelCmdHandler> lent_keepers;
+    // The commands marked as taking the result as a word, kept by the reset.
+    std::vector<yarelCmdHandler> result_takers;
+    // The pinned words (a handle is a place here) and how many of them are
+    // live and not yet copied.
+    std::vector<yarelPinnedWord> pins;
+    int pins_uncopied = 0;
 };

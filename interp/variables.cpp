@@ -742,6 +742,13 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
         while (!key.empty() && key.back() == '"') key.pop_back();
         for (size_t p; (p = key.find("\\ ")) != std::string::npos;) key.replace(p, 2, " ");
         if (value) {
+            // The value may be the interpreter's own result, which the
+            // result set below replaces.
+            std::string from_result;
+            if (value == interp->result) {
+                from_result = value;
+                value = from_result.c_str();
+            }
             // The array's variable was looked up just above (a name with a
             // '$' in front is looked up again without it).
             int rc = arr[0] == '$' ? yarelArraySet(interp, arr.c_str(), key.c_str(), value, 0, 0, 0)
@@ -813,6 +820,22 @@ int yarelSetOrGetVar(yarelInterp* interp, const char* name, const char* value, i
     bool copied = false;
     for (int round = 0; round < 2; round++) {
         yarelVar* v = yarelGetVar(interp, name, -1);
+        if (round == 0 && value == interp->result && yarelResultMayBeWord(interp)) {
+            // The interpreter's long result itself (a bracketed command's,
+            // handed on uncopied): a plain variable takes its block, which
+            // stays the result, lent from the variable.
+            if (!v && set_var(interp, name, "", -1) == 0) v = yarelGetVar(interp, name, -1);
+            if (v && v->type == YAREL_VAR_AUTO && !v->parent && !v->is_pointer && !v->is_constant) {
+                forget_length(v->val);
+                size_t n = 0;
+                if (yarelMoveResultIntoValue(interp, &v->val, &n)) {
+                    known_slot(v->val).note(v->val, n);
+                    v->changed = 1;
+                    v->size = static_cast<int32_t>(n);
+                    return 0;
+                }
+            }
+        }
         if (!copied) {
             const bool own_result =
                 within(value, interp->result, interp->result_len > 0 ? (size_t)interp->result_len : 0);
@@ -1191,9 +1214,10 @@ int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void*) {
 }  // namespace
 
 void yarelMarkSetLentKeeping() {
-    yarelMarkLentKeepingCommand(yarelCommandSet);
-    yarelMarkLentKeepingCommand(yarelCommandEquals);
-    yarelMarkLentKeepingCommand(yarelCommandVariable);
+    for (yarelCmdHandler h : {yarelCommandSet, yarelCommandEquals, yarelCommandVariable}) {
+        yarelMarkLentKeepingCommand(h);
+        yarelMarkResultTakingCommand(h);
+    }
 }
 
 // The symbol command's handler is named by its character: "=" Equals.

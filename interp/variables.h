@@ -129,7 +129,8 @@ void yarelSetLastScriptName(const char* path);
 int yarelCommandSet(yarelInterp* interp, int argc, char** argv, void* privdata);
 // Marks set and its other names as commands that may run while a result is
 // lent (interp/value_cache.h): a loop body of lappend and set does not copy
-// the list at every pass.
+// the list at every pass. They also take a bracketed command's long result
+// as their value word uncopied: set m [lsort $l] keeps the sorted text once.
 void yarelMarkSetLentKeeping();
 
 extern const yarelCommandSpec yarelVariableCommands[];

@@ -279,22 +279,52 @@ int yarelCommandForeach(yarelInterp* interp, int argc, char** argv, void*) {
     // The values of a pair are the elements the list splitter gives (a
     // null slot read as the empty text), read one at a time as the passes
     // use them up (the words stay as they are while the command runs).
+    //
+    // A list that is a variable's value lent uncopied (foreach only reads
+    // its words) is walked where it is, pinned: it is copied only when the
+    // body is about to change it or runs a command that could. A body lent
+    // so is copied at once, since the passes run it.
     struct Pair {
         char** vars = nullptr;
         int nvars = 0;
         std::unique_ptr<yarelListWalk> values;
+        int pin = -1;
         bool more = false;  // values holds a value not yet used
+        // The walk, moved to the pinned text's copy once there is one.
+        yarelListWalk& walk() {
+            if (pin >= 0) values->rebase(yarelPinnedText(pin));
+            return *values;
+        }
     };
     std::vector<Pair> pairs((size_t)(list_words / 2));
-    auto release = [&]() {
-        for (Pair& p : pairs) argv_free(&p.vars, p.nvars);
-    };
+    struct Release {
+        std::vector<Pair>& pairs;
+        ~Release() {
+            for (Pair& p : pairs) {
+                argv_free(&p.vars, p.nvars);
+                yarelUnpinWord(p.pin);
+            }
+        }
+    } release{pairs};
+    size_t body_len;
+    std::string body_copy;
+    if (yarelBorrowedLength(body, &body_len)) {
+        body_copy.assign(body, body_len);
+        body = body_copy.c_str();
+    }
     for (size_t k = 0; k < pairs.size(); ++k) {
         Pair& p = pairs[k];
-        p.nvars = yarelSplitList(argv[1 + 2 * k], &p.vars, nullptr, 0, 1);
+        const char* names = argv[1 + 2 * k];
+        std::string names_copy;
+        size_t names_len;
+        if (yarelBorrowedLength(names, &names_len)) names = names_copy.assign(names, names_len).c_str();
+        p.nvars = yarelSplitList(names, &p.vars, nullptr, 0, 1);
+        p.pin = yarelPinWord(argv[2 + 2 * k]);
         p.values = std::make_unique<yarelListWalk>(argv[2 + 2 * k]);
         p.more = p.values->next();
     }
+    // The lent words are read from the pins from here on.
+    yarelBorrowedWordsEnd();
 
     // Passes while a pair with variables has values left (as many as the
     // pair that needs the most), each pair using up its values nvars at a
@@ -308,25 +338,19 @@ int yarelCommandForeach(yarelInterp* interp, int argc, char** argv, void*) {
         for (Pair& p : pairs) {
             for (int v = 0; v < p.nvars; ++v) {
                 if (p.more) {
-                    value.assign(p.values->data(), p.values->length());
-                    p.more = p.values->next();
+                    yarelListWalk& walk = p.walk();
+                    value.assign(walk.data(), walk.length());
+                    p.more = walk.next();
                 } else {
                     value.clear();
                 }
-                if (set_var(interp, p.vars[v] ? p.vars[v] : "", value.c_str(), -1) != 0) {
-                    release();
-                    return 1;
-                }
+                if (set_var(interp, p.vars[v] ? p.vars[v] : "", value.c_str(), -1) != 0) return 1;
             }
         }
         int st = yarelEval(interp, body, 0);
         if (st == 3) break;
-        if (st != 0 && st != 4) {
-            release();
-            return st;
-        }
+        if (st != 0 && st != 4) return st;
     }
-    release();
     return 0;
 }
 
@@ -385,6 +409,8 @@ int yarelArrayForeach(yarelInterp* interp, int argc, char** argv) {
     if (key_var) yarelUnsetVar(interp, key_var);
     return status;
 }
+
+void yarelMarkForeachReader() { yarelMarkReadOnlyCommand(yarelCommandForeach, nullptr); }
 
 const yarelCommandSpec yarelLoopCommands[] = {
     {"break", yarelCommandBreak, 1, 1},

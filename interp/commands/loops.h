@@ -18,4 +18,9 @@ int yarelIsZero(const char* text);
 // out each element's current value, and stops when the array is gone.
 int yarelArrayForeach(yarelInterp* interp, int argc, char** argv);
 
+// Marks foreach as a command that may be given variables' values as its
+// words uncopied (interp/value_cache.h): it pins its lists while it walks
+// them and copies any other such word.
+void yarelMarkForeachReader();
+
 extern const yarelCommandSpec yarelLoopCommands[];

@@ -854,6 +854,10 @@ void yarelMarkStepCommandsGapKeeping() {
     for (yarelCmdHandler h : relationalHandlers) yarelMarkGapKeepingCommand(h);
 }
 
+void yarelMarkMathLentKeeping() {
+    for (yarelCmdHandler h : mathHandlers) yarelMarkLentKeepingCommand(h);
+}
+
 bool yarelOperatorQuick(yarelCmdHandler handler, const char* op, const char* a, const char* b, char* out,
                         int* length) {
     int64_t x, y;

@@ -69,5 +69,9 @@ __attribute__((always_inline)) inline bool yarelPlainInteger(const char* text, i
 // while a value edited in place keeps its gap (interp/value_cache.h): they
 // reach variables only by name.
 void yarelMarkStepCommandsGapKeeping();
+// Marks the arithmetic, bitwise and logical commands as commands that may
+// run while a result is lent or a word pinned (interp/value_cache.h): they
+// read their words and set their own result, and reach no variable.
+void yarelMarkMathLentKeeping();
 
 extern const yarelCommandSpec yarelOperatorCommands[];

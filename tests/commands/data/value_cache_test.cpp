@@ -167,6 +167,64 @@ TEST(ValueCaches, LentResultsOfLongListsGiveTheSameBothWays) {
     EXPECT_EQ(on.result.substr(on.result.size() - 4), "last");
 }
 
+// set takes a bracketed command's long result as its value without a copy:
+// the variable's block is the result's, which stays lent from it. Whatever
+// runs next, reads or changes either, the texts are those of copies.
+TEST(ValueCaches, BracketedResultsTakenBySetGiveTheSameBothWays) {
+    const std::string big = "set l {}; for {set i 0} {< $i 2000} {incr i} {lappend l [% [* $i 7] 2000]}\n";
+    const char* const cases[] = {
+        "set m [lsort $l -integer]; puts [string length $m]; puts [lindex $m 0]; puts [lindex $m end]",
+        "set m x; set m [lsort $l]; puts [llength $m]",
+        "set m $l; set m [lsort $l -decreasing]; puts [lindex $m 0]",
+        "set r [set m [lsort $l]]; lappend m z; puts [lindex $r end]; puts [lindex $m end]",
+        "set r [eval {set m [lsort $l]}]; set m {}; puts [string length $r]",
+        "set r [eval {set m [lsort $l]; unset m}]; puts <$r>",
+        "set m [lsort $l]x; puts [string range $m end-3 end]",
+        "set m [lsort $l][lsort $l]; puts [string length $m]",
+        "set a(1) [lsort $l]; puts [string length $a(1)]",
+        "set ::g [lsort $l]; puts [llength $::g]",
+        "proc p {} {global l; set m [lsort $l]; return $m}; puts [string length [p]]",
+        "proc p {} {global l; set m [lsort $l]}; set r [p]; puts [lindex $r end]",
+        "proc p {} {upvar 1 m v; set v [lsort $::l]}; p; puts [llength $m]; puts [lindex $m 1]",
+        "const c 1; catch {set c [lsort $l]} r; puts $r; puts $c",
+        "catch {set m [lsort $l] {*}{a}} r; puts [string length $r]",
+        "set m [lsort $l]; set n [lsort $m -integer -decreasing]; puts [lindex $n 0]; puts [lindex $m 0]",
+        "set m [lsort $l]; append m tail; puts [string range $m end-5 end]",
+        "set m [lsort $l]; setl m ABCD; puts [string range $m 0 9]",
+        "set m [lsort $l]; lset m 0 Q; puts [lindex $m 0]; puts [llength $m]",
+        "set m [string repeat ab 3000]; puts [string length $m]; set m [string repeat c 5000]; puts [string length $m]",
+        "for {set i 0} {< $i 20} {incr i} {set m [lsort $l]; lappend m $i}; puts [lindex $m end]",
+        "set d [dict create {*}$l]; puts [dict size d]",
+    };
+    for (const char* text : cases) expect_same_both_ways(big + text);
+}
+
+// foreach walks a list lent from its variable where it is, pinned: a body
+// that changes the variable, in place or by a new value, frees it or runs a
+// command that could, must leave the walk going over the list as it was.
+TEST(ValueCaches, ForeachOverPinnedListsGivesTheSameBothWays) {
+    const std::string big = "set l {}; for {set i 0} {< $i 2000} {incr i} {lappend l e$i}\n";
+    const char* const cases[] = {
+        "set n 0; foreach x $l {incr n; if {== $n 5} {set l {}}}; puts $n; puts <$l>",
+        "foreach x $l {lappend l $x}; puts [llength $l]; puts [lindex $l end]",
+        "set n 0; foreach x $l {catch {unset l}; incr n}; puts $n",
+        "foreach l $l {}; puts $l",
+        "foreach {a b} $l {set l $a}; puts $l",
+        "foreach x $l {lset l 0 $x}; puts [lindex $l 0]; puts [lindex $l 1]",
+        "catch {foreach x $l {incr l}} r; puts $r",
+        "set n 0; foreach x $l {foreach y $l {set l {}; incr n; break}}; puts $n",
+        "proc p {v} {upvar 1 $v w; set w {}}; set n 0; foreach x $l {p l; incr n}; puts $n",
+        "set body \"[string repeat { } 300]incr n\"; set n 0; foreach x $l $body; puts $n",
+        "foreach x $l {append l y}; puts [string length $l]",
+        "set c 0; foreach x $l {incr c [string length $x]; set l [* 2 3]}; puts $c; puts $l",
+        "set c 0; foreach x $l y $l {incr c; set l {}}; puts $c",
+        "set c 0; foreach x $l {set l [lsort $l]; incr c}; puts $c; puts [lindex $l 0]",
+        "set c {}; foreach x $l {if {== [llength $c] 3} break; lappend c $x; setl l ZZZZ}; puts $c; puts $l",
+        "set m $l; set c 0; foreach x $m {incr c}; puts $c",
+    };
+    for (const char* text : cases) expect_same_both_ways(big + text);
+}
+
 // The result routines remember the usable size of the result block. Lending
 // a value as the result frees the old block, and a block the copy of a lent
 // result is made in may sit where that one was: the size remembered must

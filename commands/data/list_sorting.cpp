@@ -128,8 +128,8 @@ int compare_bare_text(const char* a, const char* b) {
 // order in the list (and so the order a stable merge gives, whichever way
 // the list is sorted), which also makes the order one the sort may rely on.
 template <int (*Compare)(const char*, const char*)>
-void sort_places(std::vector<uint32_t>& places, const char* text, bool ascending) {
-    std::sort(places.begin(), places.end(), [text, ascending](uint32_t a, uint32_t b) {
+void sort_places(uint32_t* first, uint32_t* last, const char* text, bool ascending) {
+    std::sort(first, last, [text, ascending](uint32_t a, uint32_t b) {
         const int c = ascending ? Compare(text + a, text + b) : Compare(text + b, text + a);
         return c != 0 ? c < 0 : a < b;
     });
@@ -142,7 +142,7 @@ void sort_places(std::vector<uint32_t>& places, const char* text, bool ascending
 // side each time: the number last read on each side is kept with its place,
 // so that most comparisons read only one number. A place always holds the
 // same number, so a kept one is never stale.
-void sort_integer_places(std::vector<uint32_t>& places, const char* text, bool ascending) {
+void sort_integer_places(uint32_t* first, uint32_t* last, const char* text, bool ascending) {
     struct Read {
         uint32_t place = UINT32_MAX;
         int64_t value = 0;
@@ -157,7 +157,7 @@ void sort_integer_places(std::vector<uint32_t>& places, const char* text, bool a
     Read reads[2];
     Read* left = &reads[0];
     Read* right = &reads[1];
-    std::sort(places.begin(), places.end(), [text, ascending, left, right](uint32_t a, uint32_t b) {
+    std::sort(first, last, [text, ascending, left, right](uint32_t a, uint32_t b) {
         const int64_t x = left->at(text, a), y = right->at(text, b);
         const int c = ascending ? compare_integers(x, y) : compare_integers(y, x);
         return c != 0 ? c < 0 : a < b;
@@ -233,17 +233,72 @@ bool sort_bare_list(const char* text, size_t len, bool ascending, int16_t nocase
         *sorted = write_bare_elements(text, reals.size(), bytes, [&](size_t i) { return reals[i].place; });
         return true;
     }
-    std::vector<uint32_t> places;
-    places.reserve(most);
+    auto sort = [&](uint32_t* first, uint32_t* last) {
+        if (integer) sort_integer_places(first, last, text, ascending);
+        else if (nocase) sort_places<compare_bare_text<kFoldedBytes>>(first, last, text, ascending);
+        else sort_places<compare_bare_text<kExactBytes>>(first, last, text, ascending);
+    };
+    // The sorted list never needs more bytes than the text. The places are
+    // gathered and sorted at the far end of the block it is written in, and
+    // the writing moves towards them: when no element written reaches a
+    // place not yet read, they need no block of their own.
+    const size_t cap = len + 1;
+    if (most * 4 + 4 > cap) {
+        std::vector<uint32_t> places;
+        places.reserve(most);
+        const bool bare = each_bare_element(text, [&](uint32_t at, size_t n) {
+            places.push_back(at);
+            bytes += n;
+        });
+        if (!bare) return false;
+        sort(places.data(), places.data() + places.size());
+        *sorted = write_bare_elements(text, places.size(), bytes, [&](size_t i) { return places[i]; });
+        return true;
+    }
+    char* out = static_cast<char*>(malloc(cap));
+    if (!out) return false;
+    uint32_t* slots = reinterpret_cast<uint32_t*>(out + ((cap - most * 4) & ~size_t(3)));
+    size_t count = 0;
     const bool bare = each_bare_element(text, [&](uint32_t at, size_t n) {
-        places.push_back(at);
+        slots[count++] = at;
         bytes += n;
     });
-    if (!bare) return false;
-    if (integer) sort_integer_places(places, text, ascending);
-    else if (nocase) sort_places<compare_bare_text<kFoldedBytes>>(places, text, ascending);
-    else sort_places<compare_bare_text<kExactBytes>>(places, text, ascending);
-    *sorted = write_bare_elements(text, places.size(), bytes, [&](size_t i) { return places[i]; });
+    if (!bare || count == 0) {
+        free(out);
+        if (bare) *sorted = nullptr;
+        return bare;
+    }
+    const size_t tail = (cap - count * 4) & ~size_t(3);
+    memmove(out + tail, slots, count * 4);
+    slots = reinterpret_cast<uint32_t*>(out + tail);
+    sort(slots, slots + count);
+    // Element i is written after place i is read and must end before place
+    // i + 1.
+    bool apart = true;
+    for (size_t i = 0, end = 0; i + 1 < count && apart; i++) {
+        end += (i > 0) + bare_length(text + slots[i]);
+        apart = end <= tail + 4 * (i + 1);
+    }
+    if (!apart) {
+        const std::vector<uint32_t> places(slots, slots + count);
+        free(out);
+        *sorted = write_bare_elements(text, count, bytes, [&](size_t i) { return places[i]; });
+        return true;
+    }
+    char* at = out;
+    for (size_t i = 0; i < count; i++) {
+        const char* e = text + slots[i];
+        const size_t n = bare_length(e);
+        if (i > 0) *at++ = ' ';
+        memmove(at, e, n);
+        at += n;
+    }
+    *at = '\0';
+    const size_t used = (size_t)(at - out) + 1;
+    if (used < cap) {
+        if (char* fitted = static_cast<char*>(realloc(out, used))) out = fitted;
+    }
+    *sorted = out;
     return true;
 }
 

@@ -296,6 +296,27 @@ TEST(ListSorter, PlainWordsAndOtherElementsSortAlike) {
     }
 }
 
+// The places of a plain list are sorted at the far end of the block the
+// sorted list is written in. Lists whose long elements come first in the
+// order chosen would have the writing reach places not yet read: they take
+// a block of places of their own. Both ways, and lists too short for the
+// places to fit beside the text, must give the reference order.
+TEST(ListSorter, PlacesBesideTheWritingOrApartGiveTheSameOrder) {
+    std::string mixed, long_only, words, short_only;
+    for (int i = 0; i < 150; i++) {
+        mixed += std::to_string(100000000 + (i * 37) % 150) + " " + std::to_string(i % 10) + " ";
+        long_only += std::to_string(1000000 + (i * 53) % 150) + " ";
+        words += std::string(10, static_cast<char>('a' + i % 3)) + " b" + std::to_string(i % 7) + " ";
+        short_only += std::to_string(i % 10) + " ";
+    }
+    const std::string texts[] = {mixed, long_only, words, short_only, "7", "3 1", "  12  4 "};
+    for (const std::string& text : texts)
+        for (int integer : {1, 0})
+            for (int order : {1, 0})
+                EXPECT_EQ(sorted(text.c_str(), order, 0, integer, 0), stable_reference(text, order, 0, integer, 0))
+                    << "list '" << text << "' order " << order << " integer " << integer;
+}
+
 // Random lists, of plain words only and with other elements among them,
 // long enough to be partitioned and full of ties, under every comparison.
 TEST(ListSorter, RandomListsMatchAStableSortOfTheElements) {

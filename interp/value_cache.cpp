@@ -428,19 +428,17 @@ bool yarelGapTextLength(const yarelVar* var, size_t* len) {
     return true;
 }
 
-void yarelMarkGapKeepingCommand(yarelCmdHandler handler) {
-    for (yarelCmdHandler h : state.gap_keepers)
-        if (h == handler) return;
-    state.gap_keepers.push_back(handler);
-}
-
-void yarelMarkLentKeepingCommand(yarelCmdHandler handler) {
-    for (yarelCmdHandler h : state.lent_keepers)
-        if (h == handler) return;
-    state.lent_keepers.push_back(handler);
-}
-
 namespace {
+
+bool holds(const std::vector<yarelCmdHandler>& marked, yarelCmdHandler handler) {
+    for (yarelCmdHandler h : marked)
+        if (h == handler) return true;
+    return false;
+}
+
+void mark(std::vector<yarelCmdHandler>& marked, yarelCmdHandler handler) {
+    if (!holds(marked, handler)) marked.push_back(handler);
+}
 
 // Copies the live pins of block (of every block when null) out of it.
 void copy_pins(const char* block) {
@@ -452,6 +450,10 @@ void copy_pins(const char* block) {
 }
 
 }  // namespace
+
+void yarelMarkGapKeepingCommand(yarelCmdHandler handler) { mark(state.gap_keepers, handler); }
+
+void yarelMarkLentKeepingCommand(yarelCmdHandler handler) { mark(state.lent_keepers, handler); }
 
 int yarelPinWord(const char* text) {
     size_t len;
@@ -483,17 +485,9 @@ void yarelUnpinWord(int pin) {
     while (!state.pins.empty() && !state.pins.back().live) state.pins.pop_back();
 }
 
-void yarelMarkResultTakingCommand(yarelCmdHandler handler) {
-    for (yarelCmdHandler h : state.result_takers)
-        if (h == handler) return;
-    state.result_takers.push_back(handler);
-}
+void yarelMarkResultTakingCommand(yarelCmdHandler handler) { mark(state.result_takers, handler); }
 
-bool yarelCommandTakesResult(yarelCmdHandler handler) {
-    for (yarelCmdHandler h : state.result_takers)
-        if (h == handler) return true;
-    return false;
-}
+bool yarelCommandTakesResult(yarelCmdHandler handler) { return holds(state.result_takers, handler); }
 
 bool yarelResultMayBeWord(const yarelInterp* interp) {
     return state.on && interp && interp->result && interp->result_len >= (int32_t)kLendResultFrom &&
@@ -525,18 +519,11 @@ bool yarelMoveResultIntoValue(yarelInterp* interp, char** slot, size_t* len) {
 
 void yarelValuesBeforeHandler(yarelCmdHandler handler) {
     if (!state.gap_var && !state.lent_interp && !state.pins_uncopied) return;
-    for (yarelCmdHandler h : state.gap_keepers)
-        if (h == handler) return;
-    if (state.pins_uncopied) {
-        bool keeps = false;
-        for (yarelCmdHandler h : state.lent_keepers) keeps = keeps || h == handler;
-        if (!keeps) copy_pins(nullptr);
-    }
+    if (holds(state.gap_keepers, handler)) return;
+    const bool keeps_lent = holds(state.lent_keepers, handler);
+    if (state.pins_uncopied && !keeps_lent) copy_pins(nullptr);
     close_gap();
-    if (!state.lent_interp) return;
-    for (yarelCmdHandler h : state.lent_keepers)
-        if (h == handler) return;
-    copy_lent_result();
+    if (state.lent_interp && !keeps_lent) copy_lent_result();
 }
 
 void yarelGapBeforeResultRead(const yarelInterp* interp) {

@@ -349,6 +349,21 @@ void take_result(yarelInterp* interp, char* heap_text) {
     yarelAdoptResult(interp, heap_text, strlen(heap_text));
 }
 
+void same_text_result(yarelInterp* interp, const char* text, size_t n) {
+    if (text == interp->result && static_cast<size_t>(interp->result_len) == n) return;
+    size_t len;
+    if (yarelBorrowedLength(text, &len) && len == n && yarelLendResult(interp, const_cast<char*>(text), n)) return;
+    set_result(interp, text);
+}
+
+void take_result(yarelInterp* interp, char* heap_text, size_t n) {
+    if (!heap_text) {
+        yarelSetResult(interp, "", 0);
+        return;
+    }
+    yarelAdoptResult(interp, heap_text, n);
+}
+
 // ---- Errors ----
 
 std::string error_tail(yarelInterp* interp, const char* after) {

@@ -127,6 +127,12 @@ void set_result_bool(yarelInterp* interp, bool v);   // "1" or "0"
 void set_result_real(yarelInterp* interp, double v, const char* format = "%.15f");
 // Takes a heap string (malloc) as the result and frees it; null gives "".
 void take_result(yarelInterp* interp, char* heap_text);
+// The same for a heap string known to be n bytes long (terminated there).
+void take_result(yarelInterp* interp, char* heap_text, size_t n);
+// Makes text, one of the running command's words (n bytes), the result:
+// nothing to do when it is the result already, the variable's value lent
+// as the result when the word is that value lent uncopied, else a copy.
+void same_text_result(yarelInterp* interp, const char* text, size_t n);
 
 // ---- Errors ----
 

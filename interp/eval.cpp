@@ -670,14 +670,15 @@ bool on_error_defined(yarelInterp* interp) {
     return s.on_error_defined;
 }
 
-// Whether the command may be given the interpreter's result as its last
-// word uncopied: a command marked as taking it (set, with a name and a
-// value, and no other word borrowed), the result unchanged since the word
-// was gathered, and no trace or step prompt to run before the handler.
+// Whether the command may be given the interpreter's result as a word
+// uncopied: a command marked as taking it there (and no other word
+// borrowed), the result unchanged since the word was gathered, and no trace
+// or step prompt to run before the handler.
 bool may_take_result_word(yarelInterp* interp, yarelCmdHandler handler, const Words& w) {
-    return w.borrowed == 1 && w.count == 3 && w.result_word == 2 && w.v[2] == interp->result &&
-           interp->result_type == 0 && !interp->trace_on && !opt_stacktrace && !single_step &&
-           yarelResultMayBeWord(interp) && yarelCommandTakesResult(handler);
+    const int i = w.result_word;
+    return w.borrowed == 1 && i >= 1 && w.v[i] == interp->result && interp->result_type == 0 &&
+           !interp->trace_on && !opt_stacktrace && !single_step && yarelResultMayBeWord(interp) &&
+           yarelCommandTakesResult(handler, w.count, w.v, i);
 }
 
 // Runs the gathered command. *stop tells whether the evaluation ends with
@@ -806,6 +807,16 @@ bool may_borrow(const yarelVar* var) {
     if (var->type != YAREL_VAR_AUTO || var->parent || var->is_pointer || !yarelValueCachesOn()) return false;
     const char* n = var->name;
     return !(n && n[0] == 'e' && (strcmp(n, "errorMsg") == 0 || strcmp(n, "errorCode") == 0));
+}
+
+// True when interp's lent result is the value of a variable the error
+// report writes (no word may be lent from it, see may_borrow).
+bool lent_from_error_report(yarelInterp* interp) {
+    for (const char* name : {"errorMsg", "errorCode", "::errorMsg", "::errorCode"}) {
+        const yarelVar* var = yarelGetVar(interp, name, -1);
+        if (var && var->val == interp->result) return true;
+    }
+    return false;
 }
 
 // The value of a variable token: YAREL_OK with *value set, else the status
@@ -1257,11 +1268,17 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                     if (words.borrowed && !words.materialize()) return YAREL_ERROR;
                     rc = command_value(interp, tok_start, n, &value);
                     // A long result may stand as the word itself when the
-                    // command turns out to take it (see run_command).
-                    if (rc == YAREL_OK && new_word && !expand && words.count == 2 && value.data == interp->result &&
-                        yarelResultMayBeWord(interp)) {
-                        borrowable = true;
-                        from_result = true;
+                    // command turns out to take it (see run_command); a
+                    // result lent from a variable's value is lent on as a
+                    // word made of that variable would be.
+                    if (rc == YAREL_OK && new_word && !expand && words.count > 0 && value.data == interp->result &&
+                        value.n >= kLendFrom) {
+                        if (yarelResultIsLent(interp)) {
+                            borrowable = yarelValueCachesOn() && !lent_from_error_report(interp);
+                        } else if (yarelResultMayBeWord(interp)) {
+                            borrowable = true;
+                            from_result = true;
+                        }
                     }
                     break;
                 default:

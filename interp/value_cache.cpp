@@ -485,9 +485,24 @@ void yarelUnpinWord(int pin) {
     while (!state.pins.empty() && !state.pins.back().live) state.pins.pop_back();
 }
 
-void yarelMarkResultTakingCommand(yarelCmdHandler handler) { mark(state.result_takers, handler); }
+void yarelMarkResultTakingCommand(yarelCmdHandler handler, yarelResultWordTest test) {
+    for (yarelValueCacheState::ResultTaker& t : state.result_takers)
+        if (t.handler == handler) {
+            t.test = test;
+            return;
+        }
+    state.result_takers.push_back({handler, test});
+}
 
-bool yarelCommandTakesResult(yarelCmdHandler handler) { return holds(state.result_takers, handler); }
+bool yarelCommandTakesResult(yarelCmdHandler handler, int argc, char** argv, int word) {
+    for (const yarelValueCacheState::ResultTaker& t : state.result_takers)
+        if (t.handler == handler) return !t.test || t.test(argc, argv, word);
+    return false;
+}
+
+bool yarelResultIsLent(const yarelInterp* interp) {
+    return interp && state.lent_interp == interp && interp->result == state.lent_block;
+}
 
 bool yarelResultMayBeWord(const yarelInterp* interp) {
     return state.on && interp && interp->result && interp->result_len >= (int32_t)kLendResultFrom &&

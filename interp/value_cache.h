@@ -151,13 +151,18 @@ void yarelReturnLentResult(yarelInterp* interp);
 void yarelKeepLentResult();
 
 // A bracketed command's long result as a word: when the command that is
-// given it is one marked here (set and its other names, with a name and a
-// value), the evaluator hands it the interpreter's result itself instead of
-// a copy, and the handler makes that block its variable's value
+// given it is one marked here, with a test of its words and of the word's
+// place (null: any), the evaluator hands it the interpreter's result itself
+// instead of a copy. Such a handler reads the word before it sets a result
+// or runs anything that could; set makes the block its variable's value
 // (yarelMoveResultIntoValue). Any other command, or anything that could set
 // the result before the command runs, gets the copy as before.
-void yarelMarkResultTakingCommand(yarelCmdHandler handler);
-bool yarelCommandTakesResult(yarelCmdHandler handler);
+typedef bool (*yarelResultWordTest)(int argc, char** argv, int word);
+void yarelMarkResultTakingCommand(yarelCmdHandler handler, yarelResultWordTest test);
+bool yarelCommandTakesResult(yarelCmdHandler handler, int argc, char** argv, int word);
+// True when interp's result is lent from a variable's value (a word made of
+// it may then be lent as that value is, see borrowed words).
+bool yarelResultIsLent(const yarelInterp* interp);
 // True when interp's result may stand as a word of the next command: a text
 // of kLendResultFrom bytes or more (4,096) that is not lent from a value.
 bool yarelResultMayBeWord(const yarelInterp* interp);

@@ -86,8 +86,13 @@ struct yarelValueCacheState {
     std::vector<yarelCmdHandler> gap_keepers;
     // The commands marked as keeping a lent result, kept by the reset too.
     std::vector<yarelCmdHandler> lent_keepers;
-    // The commands marked as taking the result as a word, kept by the reset.
-    std::vector<yarelCmdHandler> result_takers;
+    // The commands marked as taking the result as a word, with their
+    // tests, kept by the reset.
+    struct ResultTaker {
+        yarelCmdHandler handler;
+        yarelResultWordTest test;
+    };
+    std::vector<ResultTaker> result_takers;
     // The pinned words (a handle is a place here) and how many of them are
     // live and not yet copied.
     std::vector<yarelPinnedWord> pins;

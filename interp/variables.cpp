@@ -1214,9 +1214,11 @@ int yarelCommandUtil(yarelInterp* interp, int argc, char** argv, void*) {
 }  // namespace
 
 void yarelMarkSetLentKeeping() {
+    // The value word of a set with a name and a value.
+    auto value_word = [](int argc, char**, int word) { return argc == 3 && word == 2; };
     for (yarelCmdHandler h : {yarelCommandSet, yarelCommandEquals, yarelCommandVariable}) {
         yarelMarkLentKeepingCommand(h);
-        yarelMarkResultTakingCommand(h);
+        yarelMarkResultTakingCommand(h, value_word);
     }
 }
 

@@ -126,26 +126,53 @@ int yarelCommandJoin(yarelInterp* interp, int argc, char** argv, void*) {
     } joined;
     joined.separator = argc > 2 && argv[2][0] ? argv[2] : " ";
     const size_t length = strlen(argv[1]);
-    joined.out.reserve(length + 16);
     if (!strpbrk(argv[1], "\"\\{[\t\r\n")) {
         // Plain words between blanks: each run of blanks between two words
-        // becomes one separator.
+        // becomes one separator. The words are counted first, so that the
+        // text is written once, in a block of its size; words one blank
+        // apart joined by a blank are the text itself.
         const size_t separator_length = strlen(joined.separator);
-        const char* p = argv[1];
-        const char* const end = p + length;
-        while (p < end) {
+        const char* const text = argv[1];
+        const char* const end = text + length;
+        size_t words = 0, bytes = 0;
+        bool one_blank_apart = length > 0 && text[0] != ' ' && text[length - 1] != ' ';
+        for (const char* p = text; p < end;) {
             while (p < end && *p == ' ') p++;
             if (p == end) break;
             const char* word_end = static_cast<const char*>(memchr(p, ' ', static_cast<size_t>(end - p)));
             if (!word_end) word_end = end;
-            if (joined.count++ > 0) joined.out.append(joined.separator, separator_length);
-            joined.out.append(p, static_cast<size_t>(word_end - p));
+            if (word_end + 1 < end && word_end[1] == ' ') one_blank_apart = false;
+            words++;
+            bytes += static_cast<size_t>(word_end - p);
             p = word_end;
         }
-        kit::set_result(interp, joined.out);
+        if (words > 0 && one_blank_apart && strcmp(joined.separator, " ") == 0) {
+            kit::same_text_result(interp, text, length);
+            return YAREL_OK;
+        }
+        const size_t total = words > 0 ? bytes + (words - 1) * separator_length : 0;
+        char* out = static_cast<char*>(malloc(total + 1));
+        if (!out) throw std::bad_alloc();
+        char* at = out;
+        for (const char* p = text; p < end;) {
+            while (p < end && *p == ' ') p++;
+            if (p == end) break;
+            const char* word_end = static_cast<const char*>(memchr(p, ' ', static_cast<size_t>(end - p)));
+            if (!word_end) word_end = end;
+            if (at > out) {
+                memcpy(at, joined.separator, separator_length);
+                at += separator_length;
+            }
+            memcpy(at, p, static_cast<size_t>(word_end - p));
+            at += word_end - p;
+            p = word_end;
+        }
+        *at = '\0';
+        kit::take_result(interp, out, total);
         return YAREL_OK;
     }
     // Each element is written as the splitter hands it over.
+    joined.out.reserve(length + 16);
     yarelEachTclElement(argv[1], [](void* context, const char* e, size_t n) {
         Joined& j = *static_cast<Joined*>(context);
         if (j.count++ > 0) j.out += j.separator;
@@ -217,8 +244,6 @@ int split_characters(yarelInterp* interp, const char* text, const char* array) {
 // empty one as {} and one with a blank or a tab in braces; a text without
 // any of chars is the result itself.
 int split_into_list(yarelInterp* interp, const char* text, const char* chars) {
-    std::string out;
-    out.reserve(strlen(text) + 16);
     // What each character is: 1 ends a piece (one of chars, or the end of
     // the text), 2 a blank or tab inside a piece.
     unsigned char kind[256] = {};
@@ -226,33 +251,50 @@ int split_into_list(yarelInterp* interp, const char* text, const char* chars) {
     kind[static_cast<unsigned char>('\t')] = 2;
     for (const char* c = chars; *c; ++c) kind[static_cast<unsigned char>(*c)] = 1;
     kind[0] = 1;
+    // Hands each piece to each (its start, length and whether it holds a
+    // blank or tab) and the character that ends it.
+    auto pieces = [&](auto each) {
+        const char* start = text;
+        bool blank = false;
+        for (const char* p = text;; ++p) {
+            const unsigned char k = kind[static_cast<unsigned char>(*p)];
+            if (k == 0) continue;
+            if (k == 2) {
+                blank = true;
+                continue;
+            }
+            each(start, static_cast<size_t>(p - start), blank, *p);
+            if (*p == 0) break;
+            start = p + 1;
+            blank = false;
+        }
+    };
+    // The size of the list first: the text is written once, in a block of
+    // that size. Pieces that need no braces, one blank apart, are the text
+    // itself, and so is a text with no piece to split off.
     int count = 0;
-    const char* start = text;
-    bool blank = false;
-    for (const char* p = text;; ++p) {
-        const unsigned char k = kind[static_cast<unsigned char>(*p)];
-        if (k == 0) continue;
-        if (k == 2) {
-            blank = true;
-            continue;
-        }
-        if (count++ > 0) out += ' ';
-        const size_t n = static_cast<size_t>(p - start);
-        if (n == 0) {
-            out += "{}";
-        } else if (blank) {
-            out += '{';
-            out.append(start, n);
-            out += '}';
-        } else {
-            out.append(start, n);
-        }
-        if (*p == 0) break;
-        start = p + 1;
-        blank = false;
+    size_t size = 0;
+    bool same = true;
+    pieces([&](const char*, size_t n, bool blank, char end) {
+        size += (count++ > 0) + n + (n == 0 || blank ? 2 : 0);
+        same = same && n > 0 && !blank && (end == ' ' || end == 0);
+    });
+    if (count == 1 || same) {
+        kit::same_text_result(interp, text, strlen(text));
+        return YAREL_OK;
     }
-    if (count == 1) kit::set_result(interp, text);
-    else yarelSetResult(interp, out.data(), static_cast<int>(out.size()));
+    char* out = static_cast<char*>(malloc(size + 1));
+    if (!out) throw std::bad_alloc();
+    char* at = out;
+    pieces([&](const char* start, size_t n, bool blank, char) {
+        if (at > out) *at++ = ' ';
+        if (n == 0 || blank) *at++ = '{';
+        memcpy(at, start, n);
+        at += n;
+        if (n == 0 || blank) *at++ = '}';
+    });
+    *at = '\0';
+    kit::take_result(interp, out, size);
     return YAREL_OK;
 }
 
@@ -397,6 +439,15 @@ bool split_reads_only(int argc, char** argv) {
 void yarelMarkJoinSplitReaders() {
     yarelMarkReadOnlyCommand(yarelCommandJoin, nullptr);
     yarelMarkReadOnlyCommand(yarelCommandSplit, split_reads_only);
+    // Both read their words before they set their result, and reach no
+    // variable but the new array of split -array: they may be given a
+    // bracketed command's long result as the list or text, and run while a
+    // result is lent.
+    auto first_word = [](int, char**, int word) { return word == 1; };
+    for (yarelCmdHandler h : {yarelCommandJoin, yarelCommandSplit}) {
+        yarelMarkResultTakingCommand(h, first_word);
+        yarelMarkLentKeepingCommand(h);
+    }
 }
 
 const yarelCommandSpec yarelListQueueCommands[] = {

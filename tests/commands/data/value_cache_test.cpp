@@ -199,6 +199,36 @@ TEST(ValueCaches, BracketedResultsTakenBySetGiveTheSameBothWays) {
     for (const char* text : cases) expect_same_both_ways(big + text);
 }
 
+// split and join write their text once, give back their list or text
+// itself where the result is the same text (lent from its variable when the
+// word was), and take a bracketed command's long result as that word.
+TEST(ValueCaches, SplitAndJoinSharingTheirTextGiveTheSameBothWays) {
+    const std::string big = "set t w0; for {set i 1} {< $i 2000} {incr i} {append t \" w$i\"}\n";
+    const char* const cases[] = {
+        "set c [join [split $t \" \"] ,]; puts [string length $c]; puts [string range $c 0 20]",
+        "set c [join [split $t \" \"] ,]; set u [join [split $c ,] \" \"]; puts [string equal $u $t]",
+        "set s [split $t \" \"]; lappend s x; puts [lindex $s end]; puts [lindex $t end]",
+        "set r [eval {split $t \" \"}]; set t {}; puts [string length $r]",
+        "set r [eval {join $t}]; append t z; puts [string range $r end-3 end]; puts [string range $t end-3 end]",
+        "set j [join $t \" \"]; setl t ABCD; puts [string range $j 0 5]; puts [string range $t 0 5]",
+        "puts [string length [join \"  a  b  $t  \" -]]",
+        "puts [string length [join \"$t \" \" \"]]; puts [string length [join \" $t\"]]",
+        "puts [string length [split [string repeat {a,,b,} 1000] ,]]",
+        "puts [string length [split [string repeat \"a\\tb \" 1000] \" \"]]",
+        "puts [string length [split \"$t  x\" \" \"]]; puts [string length [split $t ,]]",
+        "puts [llength [split $t \" \"]]; puts [lindex [split $t \" \"] 5]",
+        "set n 0; foreach w [split $t \" \"] {incr n}; puts $n",
+        "set n 0; foreach w [split $t \" \"] {set t {}; incr n}; puts $n",
+        "proc p {} {global t; return [split $t \" \"]}; puts [string length [p]]",
+        "puts [string length [split [join $t ,] ,]]; puts [string length [join [lsort $t] +]]",
+        "set x [join [lsort $t]]; puts [lindex $x 0]; puts [string length $x]",
+        "puts [string length [join [split $t \" \"] [string repeat - 3]]]",
+        "set l {}; for {set i 0} {< $i 900} {incr i} {lappend l $i}; puts [string length [join [lappend l x] :]]",
+        "set errorMsg $t; catch {lindex [split $errorMsg \" \"] bad} r; puts [string length $r]",
+    };
+    for (const char* text : cases) expect_same_both_ways(big + text);
+}
+
 // foreach walks a list lent from its variable where it is, pinned: a body
 // that changes the variable, in place or by a new value, frees it or runs a
 // command that could, must leave the walk going over the list as it was.

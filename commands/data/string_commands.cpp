@@ -130,6 +130,21 @@ int trim_common(yarelInterp* interp, int argc, char** argv, bool left, bool righ
     Operand op = last_word_operand(interp, argc, argv);
     if (!op.text) return invalid_argument(interp, argv);
     const char* set = argc > 3 && argv[3][0] ? argv[3] : default_set;
+    if (!op.var && argc == 3) {
+        // The word alone: the result is the piece of it left, and the word
+        // (which may be a variable's value lent uncopied) stays as it is.
+        const char* from = op.text;
+        size_t n = strlen(from);
+        if (*set) {
+            if (left)
+                while (n > 0 && char_in_set(*from, set)) from++, n--;
+            if (right)
+                while (n > 0 && char_in_set(from[n - 1], set)) n--;
+        }
+        if (n == 0) kit::set_result(interp, "");
+        else yarelSetResult(interp, from, static_cast<int>(n));
+        return YAREL_OK;
+    }
     if (left) ltrim_set(op.text, set);
     if (right) rtrim_set(op.text, set);
     changed(op, false);
@@ -586,7 +601,13 @@ int yarelCommandTrunc(yarelInterp* interp, int, char** argv, void*) {
 namespace {
 // "string length TEXT" only reads its words: the evaluator may lend it a
 // variable's value instead of a copy.
-bool string_reads_only(int argc, char** argv) { return argc == 3 && kit::equals_nocase(argv[1], "length"); }
+bool string_reads_only(int argc, char** argv) {
+    if (argc != 3) return false;
+    if (kit::equals_nocase(argv[1], "length")) return true;
+    // trim and its sides, of the word alone, read it without writing it.
+    return !is_var_word(argv[2]) && (kit::equals_nocase(argv[1], "trim") || kit::equals_nocase(argv[1], "trimleft") ||
+                                     kit::equals_nocase(argv[1], "trimright"));
+}
 }  // namespace
 
 void yarelMarkStringReaders() { yarelMarkReadOnlyCommand(yarelCommandString, string_reads_only); }

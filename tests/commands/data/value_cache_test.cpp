@@ -201,8 +201,9 @@ TEST(ValueCaches, BracketedResultsTakenBySetGiveTheSameBothWays) {
 
 // split and join write their text once, give back their list or text
 // itself where the result is the same text (lent from its variable when the
-// word was), and take a bracketed command's long result as that word.
-TEST(ValueCaches, SplitAndJoinSharingTheirTextGiveTheSameBothWays) {
+// word was), and take a bracketed command's long result as that word;
+// string trim reads a lent word without writing it.
+TEST(ValueCaches, SplitJoinAndTrimSharingTheirTextGiveTheSameBothWays) {
     const std::string big = "set t w0; for {set i 1} {< $i 2000} {incr i} {append t \" w$i\"}\n";
     const char* const cases[] = {
         "set c [join [split $t \" \"] ,]; puts [string length $c]; puts [string range $c 0 20]",
@@ -225,6 +226,11 @@ TEST(ValueCaches, SplitAndJoinSharingTheirTextGiveTheSameBothWays) {
         "puts [string length [join [split $t \" \"] [string repeat - 3]]]",
         "set l {}; for {set i 0} {< $i 900} {incr i} {lappend l $i}; puts [string length [join [lappend l x] :]]",
         "set errorMsg $t; catch {lindex [split $errorMsg \" \"] bad} r; puts [string length $r]",
+        "set u \"  $t \\t \"; puts [string length [string trim $u]]; puts [string length $u]",
+        "set u \"  $t  \"; puts [string length [string trimleft $u]]; puts [string length [string trimright $u]]",
+        "puts [string length [string trim $t w0123456789]]; puts [string length [string trimleft $t {}]]",
+        "set u [string repeat { } 3000]; puts <[string trim $u]>; puts [string length $u]",
+        "set v $t; puts [string length [string trim v -var]]; puts [string length $v]",
     };
     for (const char* text : cases) expect_same_both_ways(big + text);
 }

@@ -441,13 +441,13 @@ void yarelMarkJoinSplitReaders() {
     yarelMarkReadOnlyCommand(yarelCommandSplit, split_reads_only);
     // Both read their words before they set their result, and reach no
     // variable but the new array of split -array: they may be given a
-    // bracketed command's long result as the list or text, and run while a
-    // result is lent.
-    auto first_word = [](int, char**, int word) { return word == 1; };
-    for (yarelCmdHandler h : {yarelCommandJoin, yarelCommandSplit}) {
-        yarelMarkResultTakingCommand(h, first_word);
-        yarelMarkLentKeepingCommand(h);
-    }
+    // bracketed command's long result as the list or text (split without
+    // -array), and run while a result is lent.
+    yarelMarkResultTakingCommand(yarelCommandJoin, [](int, char**, int word) { return word == 1; });
+    yarelMarkResultTakingCommand(yarelCommandSplit,
+                                 [](int argc, char** argv, int word) { return word == 1 && split_reads_only(argc, argv); });
+    yarelMarkLentKeepingCommand(yarelCommandJoin);
+    yarelMarkLentKeepingCommand(yarelCommandSplit);
 }
 
 const yarelCommandSpec yarelListQueueCommands[] = {

@@ -231,6 +231,7 @@ TEST(ValueCaches, SplitJoinAndTrimSharingTheirTextGiveTheSameBothWays) {
         "puts [string length [string trim $t w0123456789]]; puts [string length [string trimleft $t {}]]",
         "set u [string repeat { } 3000]; puts <[string trim $u]>; puts [string length $u]",
         "set v $t; puts [string length [string trim v -var]]; puts [string length $v]",
+        "set r [split [join $t ,] , -array parts]; puts $r; puts $parts(0); puts $parts(1999)",
     };
     for (const char* text : cases) expect_same_both_ways(big + text);
 }

@@ -438,6 +438,19 @@ bool holds(const std::vector<yarelCmdHandler>& marked, yarelCmdHandler handler) 
 
 void mark(std::vector<yarelCmdHandler>& marked, yarelCmdHandler handler) {
     if (!holds(marked, handler)) marked.push_back(handler);
+    for (yarelValueCacheState::HandlerKind& k : state.kinds) k = {};
+}
+
+// Whether handler keeps a gap and a lent result, from the marks.
+const yarelValueCacheState::HandlerKind& kind_of(yarelCmdHandler handler) {
+    const uintptr_t h = reinterpret_cast<uintptr_t>(handler);
+    yarelValueCacheState::HandlerKind& k = state.kinds[(h >> 4 ^ h >> 8) & 15];
+    if (k.handler != handler) {
+        k.handler = handler;
+        k.keeps_gap = holds(state.gap_keepers, handler);
+        k.keeps_lent = holds(state.lent_keepers, handler);
+    }
+    return k;
 }
 
 // Copies the live pins of block (of every block when null) out of it.
@@ -534,8 +547,9 @@ bool yarelMoveResultIntoValue(yarelInterp* interp, char** slot, size_t* len) {
 
 void yarelValuesBeforeHandler(yarelCmdHandler handler) {
     if (!state.gap_var && !state.lent_interp && !state.pins_uncopied) return;
-    if (holds(state.gap_keepers, handler)) return;
-    const bool keeps_lent = holds(state.lent_keepers, handler);
+    const yarelValueCacheState::HandlerKind& kind = kind_of(handler);
+    if (kind.keeps_gap) return;
+    const bool keeps_lent = kind.keeps_lent;
     if (state.pins_uncopied && !keeps_lent) copy_pins(nullptr);
     close_gap();
     if (state.lent_interp && !keeps_lent) copy_lent_result();

@@ -93,6 +93,15 @@ struct yarelValueCacheState {
         yarelResultWordTest test;
     };
     std::vector<ResultTaker> result_takers;
+    // What the last handlers asked about keep (a gap, a lent result),
+    // direct-mapped by the handler's address: a loop body asks about the
+    // same few handlers at every pass. Cleared when a mark is added.
+    struct HandlerKind {
+        yarelCmdHandler handler = nullptr;
+        bool keeps_gap = false;
+        bool keeps_lent = false;
+    };
+    HandlerKind kinds[16];
     // The pinned words (a handle is a place here) and how many of them are
     // live and not yet copied.
     std::vector<yarelPinnedWord> pins;

@@ -36,15 +36,21 @@ void reset_value_cache(yarelValueCacheState& v) {
     // A result still lent becomes its interpreter's own copy first. The
     // switch that turns the caches off holds for the whole process (it is
     // read once from the environment), as do the marks of the commands.
+    // Words pinned by a command still running have their copies by then
+    // (the reset copies them out), which the command goes on reading.
     yarelResetValueCaches();
     std::vector<yarelReadOnlyCommand> readers = std::move(v.read_only);
     std::vector<yarelCmdHandler> gap_keepers = std::move(v.gap_keepers);
     std::vector<yarelCmdHandler> lent_keepers = std::move(v.lent_keepers);
+    std::vector<yarelValueCacheState::ResultTaker> result_takers = std::move(v.result_takers);
+    std::vector<yarelPinnedWord> pins = std::move(v.pins);
     const bool on = v.on, env_read = v.env_read;
     renew(v);
     v.read_only = std::move(readers);
     v.gap_keepers = std::move(gap_keepers);
     v.lent_keepers = std::move(lent_keepers);
+    v.result_takers = std::move(result_takers);
+    v.pins = std::move(pins);
     v.on = on;
     v.env_read = env_read;
 }

@@ -626,4 +626,52 @@ TEST(ValueCaches, RandomScriptsOnListsEditedWithAGapGiveTheSameBothWays) {
     }
 }
 
+// A command that hands a long result on as a word (to set, join, split),
+// walks a long list with foreach while the body changes it, or trims it.
+std::string random_long_command(std::mt19937& rng) {
+    const std::string var = rng() % 3 == 0 ? "m" : "l";
+    const std::string other = var == "l" ? "m" : "l";
+    switch (rng() % 11) {
+        case 0: return "set " + var + " [lsort $" + var + "]";
+        case 1: return "set " + other + " [lrange $" + var + " " + std::to_string(rng() % 3) + " end]";
+        case 2: return "set " + var + " [join [split $" + var + " \" \"] \" \"]";
+        case 3: return "set " + other + " [split [join $" + var + " ,] ,]";
+        case 4: return "string length [join $" + var + " " + (rng() % 2 ? "-" : "\" \"") + "]";
+        case 5: return "set c 0; foreach x $" + var + " {incr c; if {== $c 3} {set " + var + " [lrange $" + var +
+                       " 1 end]}}; set c";
+        case 6: return "set c 0; foreach x $" + var + " {lappend " + other + " $x; if {== [incr c] 4} break}; llength $" +
+                       other;
+        case 7: return "foreach x $" + var + " {lset " + var + " 0 $x; break}; lindex $" + var + " 0";
+        case 8: return "set " + var + " [string trim $" + var + "]";
+        case 9: return "set r [set " + other + " [lsort -decreasing $" + var + "]]; lappend " + other +
+                       " z; string length $r";
+        default: return "set c 0; foreach x $" + var + " y $" + other + " {incr c; if {== $c 2} {unset " + var +
+                        "}}; set c";
+    }
+}
+
+TEST(ValueCaches, RandomScriptsOnLongResultsAndWalksGiveTheSameBothWays) {
+    std::mt19937 rng(20261219);
+    for (int i = 0; i < 150; ++i) {
+        // Lists long enough for a bracketed command's result to be handed on
+        // as a word (4,096 bytes and more), with the random commands.
+        std::string text =
+            "set l {}; set m {}; for {set k 0} {< $k 1200} {incr k} {lappend l e$k; lappend m {f g}}\n"
+            "for {set pass 0} {< $pass 2} {incr pass} {\n";
+        const std::string script = random_script(rng);
+        int n = 0;
+        for (size_t at = 0, end; (end = script.find('\n', at)) != std::string::npos; at = end + 1) {
+            if (rng() % 2 == 0)
+                text += "puts [list L" + std::to_string(n++) + " [catch {" + random_long_command(rng) + "} r] $r]\n";
+            text += script.substr(at, end - at + 1);
+        }
+        text += "}\n";
+        ScriptOutcome on = run_with_caches(text, true);
+        ScriptOutcome off = run_with_caches(text, false);
+        ASSERT_EQ(on.status, off.status) << text;
+        ASSERT_EQ(on.result, off.result) << text;
+        ASSERT_EQ(on.output, off.output) << text;
+    }
+}
+
 }  // namespace

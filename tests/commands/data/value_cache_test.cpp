@@ -15,6 +15,7 @@
 #include "interp/interp_layer_state.h"
 #include "interp/interp_state.h"
 #include "interp/value_cache.h"
+#include "interp/variables.h"
 #include "tests/kit/script_fixture.h"
 
 namespace {
@@ -260,6 +261,17 @@ TEST(ValueCaches, ForeachOverPinnedListsGivesTheSameBothWays) {
         "set m $l; set c 0; foreach x $m {incr c}; puts $c",
     };
     for (const char* text : cases) expect_same_both_ways(big + text);
+}
+
+// The marks made as the command libraries are installed hold for every
+// interpreter made after them: the process reset between keeps them.
+TEST(ValueCaches, MarksOfTheCommandsOutlastTheProcessReset) {
+    YarelScript script;
+    char set[] = "set", name[] = "m", value[] = "v";
+    char* argv[] = {set, name, value, nullptr};
+    EXPECT_TRUE(yarelCommandTakesResult(yarelCommandSet, 3, argv, 2));
+    EXPECT_FALSE(yarelCommandTakesResult(yarelCommandSet, 3, argv, 1));
+    EXPECT_FALSE(yarelCommandTakesResult(yarelCommandSet, 2, argv, 1));
 }
 
 // The result routines remember the usable size of the result block. Lending

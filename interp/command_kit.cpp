@@ -341,13 +341,7 @@ void set_result_real(yarelInterp* interp, double v, const char* format) {
     yarelSetResult(interp, big.data(), n);
 }
 
-void take_result(yarelInterp* interp, char* heap_text) {
-    if (!heap_text) {
-        yarelSetResult(interp, "", 0);
-        return;
-    }
-    yarelAdoptResult(interp, heap_text, strlen(heap_text));
-}
+void take_result(yarelInterp* interp, char* heap_text) { take_result(interp, heap_text, heap_text ? strlen(heap_text) : 0); }
 
 void same_text_result(yarelInterp* interp, const char* text, size_t n) {
     if (text == interp->result && static_cast<size_t>(interp->result_len) == n) return;

@@ -134,18 +134,24 @@ int yarelCommandJoin(yarelInterp* interp, int argc, char** argv, void*) {
         const size_t separator_length = strlen(joined.separator);
         const char* const text = argv[1];
         const char* const end = text + length;
+        // Hands each word to each: its start and end.
+        auto each_word = [text, end](auto each) {
+            for (const char* p = text; p < end;) {
+                while (p < end && *p == ' ') p++;
+                if (p == end) break;
+                const char* word_end = static_cast<const char*>(memchr(p, ' ', static_cast<size_t>(end - p)));
+                if (!word_end) word_end = end;
+                each(p, word_end);
+                p = word_end;
+            }
+        };
         size_t words = 0, bytes = 0;
         bool one_blank_apart = length > 0 && text[0] != ' ' && text[length - 1] != ' ';
-        for (const char* p = text; p < end;) {
-            while (p < end && *p == ' ') p++;
-            if (p == end) break;
-            const char* word_end = static_cast<const char*>(memchr(p, ' ', static_cast<size_t>(end - p)));
-            if (!word_end) word_end = end;
-            if (word_end + 1 < end && word_end[1] == ' ') one_blank_apart = false;
+        each_word([&](const char* from, const char* to) {
+            if (to + 1 < end && to[1] == ' ') one_blank_apart = false;
             words++;
-            bytes += static_cast<size_t>(word_end - p);
-            p = word_end;
-        }
+            bytes += static_cast<size_t>(to - from);
+        });
         if (words > 0 && one_blank_apart && strcmp(joined.separator, " ") == 0) {
             kit::same_text_result(interp, text, length);
             return YAREL_OK;
@@ -154,19 +160,14 @@ int yarelCommandJoin(yarelInterp* interp, int argc, char** argv, void*) {
         char* out = static_cast<char*>(malloc(total + 1));
         if (!out) throw std::bad_alloc();
         char* at = out;
-        for (const char* p = text; p < end;) {
-            while (p < end && *p == ' ') p++;
-            if (p == end) break;
-            const char* word_end = static_cast<const char*>(memchr(p, ' ', static_cast<size_t>(end - p)));
-            if (!word_end) word_end = end;
+        each_word([&](const char* from, const char* to) {
             if (at > out) {
                 memcpy(at, joined.separator, separator_length);
                 at += separator_length;
             }
-            memcpy(at, p, static_cast<size_t>(word_end - p));
-            at += word_end - p;
-            p = word_end;
-        }
+            memcpy(at, from, static_cast<size_t>(to - from));
+            at += to - from;
+        });
         *at = '\0';
         kit::take_result(interp, out, total);
         return YAREL_OK;

@@ -195,11 +195,12 @@ bool each_bare_element(const char* text, Add add) {
 // The count bare elements at place(0), place(1), ... of text, bytes long
 // together, one blank between them, in a block of that size; null when
 // there are none.
+//
+// write_bare_into writes them into out, which has room for them and the
+// terminator, and gives their length; place(i) is asked for before element
+// i is written.
 template <typename Place>
-char* write_bare_elements(const char* text, size_t count, size_t bytes, Place place) {
-    if (count == 0) return nullptr;
-    char* out = static_cast<char*>(malloc(bytes + count));
-    if (!out) return nullptr;
+size_t write_bare_into(char* out, const char* text, size_t count, Place place) {
     char* at = out;
     for (size_t i = 0; i < count; i++) {
         const char* e = text + place(i);
@@ -209,6 +210,15 @@ char* write_bare_elements(const char* text, size_t count, size_t bytes, Place pl
         at += n;
     }
     *at = '\0';
+    return static_cast<size_t>(at - out);
+}
+
+template <typename Place>
+char* write_bare_elements(const char* text, size_t count, size_t bytes, Place place) {
+    if (count == 0) return nullptr;
+    char* out = static_cast<char*>(malloc(bytes + count));
+    if (!out) return nullptr;
+    write_bare_into(out, text, count, place);
     return out;
 }
 
@@ -279,22 +289,14 @@ bool sort_bare_list(const char* text, size_t len, bool ascending, int16_t nocase
         end += (i > 0) + bare_length(text + slots[i]);
         apart = end <= tail + 4 * (i + 1);
     }
-    if (!apart) {
+    size_t written;
+    if (apart) {
+        written = write_bare_into(out, text, count, [&](size_t i) { return slots[i]; });
+    } else {
         const std::vector<uint32_t> places(slots, slots + count);
-        free(out);
-        *sorted = write_bare_elements(text, count, bytes, [&](size_t i) { return places[i]; });
-        return true;
+        written = write_bare_into(out, text, count, [&](size_t i) { return places[i]; });
     }
-    char* at = out;
-    for (size_t i = 0; i < count; i++) {
-        const char* e = text + slots[i];
-        const size_t n = bare_length(e);
-        if (i > 0) *at++ = ' ';
-        memmove(at, e, n);
-        at += n;
-    }
-    *at = '\0';
-    const size_t used = (size_t)(at - out) + 1;
+    const size_t used = written + 1;
     if (used < cap) {
         if (char* fitted = static_cast<char*>(realloc(out, used))) out = fitted;
     }

@@ -314,11 +314,8 @@ int yarelCommandForeach(yarelInterp* interp, int argc, char** argv, void*) {
     }
     for (size_t k = 0; k < pairs.size(); ++k) {
         Pair& p = pairs[k];
-        const char* names = argv[1 + 2 * k];
-        std::string names_copy;
-        size_t names_len;
-        if (yarelBorrowedLength(names, &names_len)) names = names_copy.assign(names, names_len).c_str();
-        p.nvars = yarelSplitList(names, &p.vars, nullptr, 0, 1);
+        // The names are split into copies of their own before anything runs.
+        p.nvars = yarelSplitList(argv[1 + 2 * k], &p.vars, nullptr, 0, 1);
         p.pin = yarelPinWord(argv[2 + 2 * k]);
         p.values = std::make_unique<yarelListWalk>(argv[2 + 2 * k]);
         p.more = p.values->next();

@@ -17,7 +17,7 @@
 #
 # --tool        the yarel-run to measure (default build/tests/yarel-run)
 # --base        a second yarel-run to pair with it
-# --runs        runs per measurement, the fastest is shown (default 3)
+# --runs        runs per measurement, the fastest is shown (default 5)
 # --scale       multiplies every size (for example 0.1 for a quick look)
 # --no-double   measure each script at its size only (no growth ratio)
 # --base-single run the base at the single size only, once
@@ -27,7 +27,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 tool="$here/../build/tests/yarel-run"
 base=""
-runs=3
+runs=5
 scale=1
 double=1
 base_single=0
@@ -106,12 +106,17 @@ measure() {
 }
 
 # Peak resident memory in KB of one run (empty without /usr/bin/time); sets
-# peak and data (the "data N" the script reported, or empty).
+# peak and data (the "data N" the script reported, or empty). The run is
+# made with address-space randomisation off where setarch can do that: the
+# pages a process touches then fall the same way every run, where otherwise
+# the peak of the empty script alone moves by a few hundred KB.
+norandom=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then norandom=(setarch "$(uname -m)" -R); fi
 peak_of() {
     local exe="$1" script="$2" size="$3"
     peak="" data=""
     [ -x /usr/bin/time ] || return 0
-    /usr/bin/time -f '%M' -o "$peaks" "$exe" -n "$script" "$size" </dev/null >/dev/null 2>"$errs" || true
+    "${norandom[@]}" /usr/bin/time -f '%M' -o "$peaks" "$exe" -n "$script" "$size" </dev/null >/dev/null 2>"$errs" || true
     peak=$(tail -n 1 "$peaks")
     data=$(awk '{ sub(/\r$/, "") } $1 == "data" { v = $2 } END { print v }' "$errs")
 }

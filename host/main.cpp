@@ -11,12 +11,14 @@
 #include "host/host_state.h"
 #include "host/simulation_script.h"
 #include "interp/yarel.h"
+#include "platform/heap_blocks.h"
 #include "platform/runtime.h"
 #include "support/console.h"
 #include "support/heap_strings.h"
 #include "support/random.h"
 
 int main(int argc, char** argv) {
+    platform_heap_return_large_blocks();
     yarelInstallCommandLibraries();
 
     console_open(0);

@@ -6,3 +6,5 @@
 size_t platform_heap_block_size(const void* block) {
     return block ? _msize(const_cast<void*>(block)) : 0;
 }
+
+void platform_heap_return_large_blocks() {}

@@ -14,6 +14,7 @@
 #include "interp/number_literals.h"
 #include "interp/preprocessor.h"
 #include "interp/yarel.h"
+#include "platform/heap_blocks.h"
 
 static const char usage[] =
     "usage: yarel-run [-r] [-n] FILE [ARG...]\n"
@@ -39,6 +40,7 @@ static bool read_file(const char* path, std::string& text) {
 }
 
 int main(int argc, char** argv) {
+    platform_heap_return_large_blocks();
     bool print_result = false;
     bool autoexec = true;
     int i = 1;

@@ -43,22 +43,6 @@ using kit::starts_nocase;
 // An element text for a listing: braced when it holds a blank or a tab.
 void add_element(std::string& out, const char* text) { command_util::append_list_element(out, text, false); }
 
-// Copies of every key and value in listing order.
-struct Listing {
-    char** keys = nullptr;
-    char** values = nullptr;
-    int32_t count = 0;
-    explicit Listing(const hash_table* table) {
-        if (table) count = table->keys_and_values(&keys, &values);
-    }
-    ~Listing() {
-        argv_free(&keys, count);
-        argv_free(&values, count);
-    }
-    Listing(const Listing&) = delete;
-    Listing& operator=(const Listing&) = delete;
-};
-
 // The integer comparison used while the list sorter's own is not installed.
 int compare_integers_fallback(const void* a, const void* b) {
     // The list sorter's reading: blanks, a sign, digits, saturating.
@@ -146,35 +130,43 @@ int array_get_names(yarelInterp* interp, int argc, char** argv, const ArrayOptio
         else report_no_array_variable(interp, argv, argv[2], o);
         return YAREL_ERROR;
     }
-    const int16_t nocase = (v->ignore_case || o.nocase) ? 1 : 0;
-    Listing list(v->table);
-    std::string out;
-    bool first = true;
-    for (int32_t i = 0; i < list.count; ++i) {
-        const char* key = list.keys[i] ? list.keys[i] : "";
-        if (pattern) {
-            bool take = wildcard_match(key, pattern, nocase) != 0;
-            if (!take && exact) take = nocase ? equals_nocase(key, pattern) : strcmp(key, pattern) == 0;
-            if (!take) continue;
-        }
-        if (o.pair) {
-            out += '{';
-            add_element(out, key);
-            if (!names) {
-                out += ' ';
-                add_element(out, list.values[i]);
+    // The pairs are read where the table keeps them, in listing order:
+    // nothing in the loop changes the table, so no copies are made.
+    struct Walk {
+        const char* pattern;
+        int16_t nocase;
+        bool exact, pair, names, first;
+        std::string out;
+    } walk{pattern, static_cast<int16_t>((v->ignore_case || o.nocase) ? 1 : 0), exact, o.pair, names, true, {}};
+    v->table->each_listed(
+        [](void* context, const char* key, const char* value) {
+            Walk& w = *static_cast<Walk*>(context);
+            if (!key) key = "";
+            if (w.pattern) {
+                bool take = wildcard_match(key, w.pattern, w.nocase) != 0;
+                if (!take && w.exact) take = w.nocase ? equals_nocase(key, w.pattern) : strcmp(key, w.pattern) == 0;
+                if (!take) return;
             }
-            out += "} ";
-        } else {
-            if (!first) out += ' ';
-            add_element(out, key);
-            if (!names) {
-                out += ' ';
-                add_element(out, list.values[i]);
+            if (w.pair) {
+                w.out += '{';
+                add_element(w.out, key);
+                if (!w.names) {
+                    w.out += ' ';
+                    add_element(w.out, value);
+                }
+                w.out += "} ";
+            } else {
+                if (!w.first) w.out += ' ';
+                add_element(w.out, key);
+                if (!w.names) {
+                    w.out += ' ';
+                    add_element(w.out, value);
+                }
             }
-        }
-        first = false;
-    }
+            w.first = false;
+        },
+        &walk);
+    std::string& out = walk.out;
     kit::set_result(interp, out);
     return YAREL_OK;
 }

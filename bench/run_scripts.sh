@@ -2,10 +2,11 @@
 # Script-level benchmarks: runs every bench/scripts/NAME.yarel through
 # yarel-run at its size and at twice that size, and prints the time per
 # script (CPU time, the fastest of the runs: other work on a shared machine
-# only ever adds time), the growth ratio between the two sizes and a
-# checksum of what the script printed. With --base, a second
-# yarel-run (an older build) runs the same scripts in the same pass, and the
-# table adds its times, the speed-up and whether both printed the same.
+# only ever adds time; the runs at the two sizes take turns), the growth
+# ratio between the two sizes and a checksum of what the script printed.
+# With --base, a second yarel-run (an older build) runs the same scripts in
+# the same pass, and the table adds its times, the speed-up and whether
+# both printed the same.
 # Below the table, the targets of the scripts measured and whether each is
 # met. The peak memory of a script (one more run at its size, measured with
 # /usr/bin/time when it is there) less that of the empty start-up script is
@@ -40,7 +41,7 @@ while [ $# -gt 0 ]; do
         --scale) scale="$2"; shift 2 ;;
         --no-double) double=0; shift ;;
         --base-single) base_single=1; shift ;;
-        -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,/^[^#]/p' "$0" | sed '$d'; exit 0 ;;
         -*) echo "run_scripts.sh: unknown option $1" >&2; exit 2 ;;
         *) only+=("$1"); shift ;;
     esac
@@ -105,6 +106,24 @@ measure() {
     med=$(printf '%s\n' "${times[@]}" | sort -g | head -n 1)
 }
 
+# The same at a size and at twice that, the runs of the two taking turns so
+# that a busy spell of the machine slows both alike and not one alone: sets
+# med and sum (the size) and med2 (twice the size).
+measure_pair() {
+    local exe="$1" script="$2" size="$3" reps="$4" n="$5"
+    local times=() times2=() first_sum=""
+    for ((k = 0; k < n; k++)); do
+        run_once "$exe" "$script" "$size" "$reps"
+        times+=("$elapsed")
+        first_sum=$sum
+        run_once "$exe" "$script" $((size * 2)) "$reps"
+        times2+=("$elapsed")
+    done
+    med=$(printf '%s\n' "${times[@]}" | sort -g | head -n 1)
+    med2=$(printf '%s\n' "${times2[@]}" | sort -g | head -n 1)
+    sum=$first_sum
+}
+
 # Peak resident memory in KB of one run (empty without /usr/bin/time); sets
 # peak and data (the "data N" the script reported, or empty). The run is
 # made with address-space randomisation off where setarch can do that: the
@@ -147,13 +166,14 @@ for row in "${table[@]}"; do
     else
         size=$(awk -v s="$size" -v f="$scale" 'BEGIN { v = int(s * f); print v < 1 ? 1 : v }')
     fi
-    measure "$tool" "$script" "$size" $reps "$runs"
-    t1=$med sum1=$sum
     t2="" growth=""
     if [ $double = 1 ] && [ "$name" != startup ]; then
-        measure "$tool" "$script" $((size * 2)) $reps "$runs"
-        t2=$med
+        measure_pair "$tool" "$script" "$size" $reps "$runs"
+        t1=$med sum1=$sum t2=$med2
         growth=$(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.2f", (a > 0 ? b / a : 0) }')
+    else
+        measure "$tool" "$script" "$size" $reps "$runs"
+        t1=$med sum1=$sum
     fi
     time1[$name]=$t1 time2[$name]=$t2 size1[$name]=$size
     if [ "$name" != startup ]; then
@@ -166,12 +186,13 @@ for row in "${table[@]}"; do
     if [ -n "$base" ]; then
         bruns=$runs
         [ $base_single = 1 ] && bruns=1
-        measure "$base" "$script" "$size" $reps "$bruns"
-        b1=$med bsum=$sum
         b2=""
         if [ $double = 1 ] && [ $base_single = 0 ] && [ "$name" != startup ]; then
-            measure "$base" "$script" $((size * 2)) $reps "$bruns"
-            b2=$med
+            measure_pair "$base" "$script" "$size" $reps "$bruns"
+            b1=$med bsum=$sum b2=$med2
+        else
+            measure "$base" "$script" "$size" $reps "$bruns"
+            b1=$med bsum=$sum
         fi
         speed=$(awk -v a="$t1" -v b="$b1" 'BEGIN { printf "%.1fx", (a > 0 ? b / a : 0) }')
         printf ' %s %s %8s %6s' "$(fmt_time "$b1" "$name")" \

@@ -106,22 +106,27 @@ measure() {
     med=$(printf '%s\n' "${times[@]}" | sort -g | head -n 1)
 }
 
-# The same at a size and at twice that, the runs of the two taking turns so
-# that a busy spell of the machine slows both alike and not one alone: sets
-# med and sum (the size) and med2 (twice the size).
-measure_pair() {
-    local exe="$1" script="$2" size="$3" reps="$4" n="$5"
+# Two measurements made by turns, so that a busy spell of the machine slows
+# both alike and not one alone: script A at size A and script B at size B.
+# Sets med and sum (A) and med2 (B).
+measure_turns() {
+    local exe="$1" script_a="$2" size_a="$3" script_b="$4" size_b="$5" reps="$6" n="$7"
     local times=() times2=() first_sum=""
     for ((k = 0; k < n; k++)); do
-        run_once "$exe" "$script" "$size" "$reps"
+        run_once "$exe" "$script_a" "$size_a" "$reps"
         times+=("$elapsed")
         first_sum=$sum
-        run_once "$exe" "$script" $((size * 2)) "$reps"
+        run_once "$exe" "$script_b" "$size_b" "$reps"
         times2+=("$elapsed")
     done
     med=$(printf '%s\n' "${times[@]}" | sort -g | head -n 1)
     med2=$(printf '%s\n' "${times2[@]}" | sort -g | head -n 1)
     sum=$first_sum
+}
+
+# A script at a size and at twice that, by turns.
+measure_pair() {
+    measure_turns "$1" "$2" "$3" "$2" $(($3 * 2)) "$4" "$5"
 }
 
 # Peak resident memory in KB of one run (empty without /usr/bin/time); sets
@@ -220,22 +225,16 @@ for name in "${!time2[@]}"; do
     fi
 done
 [ $steep = 1 ] || printf '  every script grows at most 2.2x when its size doubles   met\n'
-# CPU seconds of a script at a size (the fastest of the runs).
-time_of() {
-    measure "$tool" "$here/scripts/$1.yarel" "$2" 1 "$runs"
-    echo "$med"
-}
 # Each list or dictionary loop against the same script with incr s $i in
 # place of the access (NAME_incr.yarel); 200,000 lappends against the plain
-# incr loop.
+# incr loop. The two are measured again here, by turns.
 for pair in "lindex 2 lindex_incr" "lset 2 lset_incr" "dictget 2 dictget_incr" "lappend 1.5 loop"; do
     read -r name limit against <<<"$pair"
     [ -n "${time1[$name]:-}" ] || continue
     sz=${size1[$name]}
     [ "$name" = lappend ] && [ -n "${time2[$name]}" ] && sz=$((sz * 2))
-    t=${time1[$name]}
-    [ "$sz" != "${size1[$name]}" ] && t=${time2[$name]}
-    ref=$(time_of "$against" "$sz")
+    measure_turns "$tool" "$here/scripts/$name.yarel" "$sz" "$here/scripts/$against.yarel" "$sz" 1 "$runs"
+    t=$med ref=$med2
     ratio=$(awk -v a="$t" -v b="$ref" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
     printf '  %-9s %8s  %.3fs = %sx %s (%.3fs), at most %sx   %s\n' "$name" "$sz" "$t" "$ratio" "$against" "$ref" \
         "$limit" "$(verdict "$ratio" "$limit")"

@@ -70,6 +70,7 @@ table=(
     "lappend   100000  lappend to a list"
     "lapincr   100000  lappend and incr in one loop body"
     "lapset    100000  lappend and set in one loop body"
+    "lappair   100000  lappend of two-word elements, llength after each"
     "string    100000  text built from string results"
     "dict      100000  dict set + exists"
     "lindex    100000  for loop reading a list with lindex"

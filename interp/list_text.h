@@ -53,6 +53,9 @@ public:
     bool null_when_empty() const { return null_when_empty_; }
     // True once a closing quote followed by a line end has been passed.
     bool newline_after_quote() const { return quote_line_end_; }
+    // True while the walk stands inside a quote or a brace group (at the
+    // end of the text: one was never closed).
+    bool inside_group() const { return in_quote_ || depth_ > 0; }
     // Goes on in text, a copy of the text walked so far (same bytes).
     void rebase(const char* text) { text_ = text; }
 

@@ -11,6 +11,7 @@
 #include "interp/variables.h"
 #include "platform/heap_blocks.h"
 #include "support/heap_strings.h"
+#include "support/strings.h"
 
 namespace {
 
@@ -58,11 +59,6 @@ void close_gap() {
     }
 }
 
-// One element of the split written straight into the index.
-void add_element(void* context, const char* element, size_t length, bool, bool in_text) {
-    static_cast<yarelListIndex*>(context)->add(element, length, in_text);
-}
-
 // Room for the elements of text at once: a vector grown step by step
 // would need its old and new blocks together.
 void reserve_places(yarelListIndex& index, const char* text, size_t len) {
@@ -71,13 +67,26 @@ void reserve_places(yarelListIndex& index, const char* text, size_t len) {
     index.lengths.reserve(most);
 }
 
+// Adds the elements a walk gives to index; the walk's end says whether the
+// text ended inside a group and whether a closing quote met a line end.
+void add_walked(yarelListIndex& index, yarelListWalk& walk) {
+    while (walk.next()) {
+        if (walk.in_text()) index.add(walk.place(), walk.length(), true);
+        else index.add(walk.bytes().c_str(), walk.length(), false);
+    }
+    if (walk.newline_after_quote()) index.quote_line_end = 1;
+    index.open_end = walk.inside_group();
+}
+
 std::unique_ptr<yarelListIndex> build_index(const char* text, size_t len) {
     auto index = std::make_unique<yarelListIndex>();
     index->text = text;
     reserve_places(*index, text, len);
-    int quote_line_end = 0;
-    yarelEachListSpan(text, add_element, index.get(), &quote_line_end);
-    index->quote_line_end = quote_line_end;
+    // The elements yarelEachListSpan hands out, empty ones kept.
+    if (text && *text) {
+        yarelListWalk walk(text, true);
+        add_walked(*index, walk);
+    }
     index->starts.shrink_to_fit();
     index->lengths.shrink_to_fit();
     index->pool.shrink_to_fit();
@@ -198,6 +207,47 @@ const yarelListIndex* yarelCachedListIndex(const char* text) {
     slot.note(text, len);
     state.used++;
     return slot.index.get();
+}
+
+std::unique_ptr<yarelListIndex> yarelTakeListIndex(const char* val, size_t len) {
+    if (!val || !state.on) return nullptr;
+    for (IndexedValue& v : state.values) {
+        if (v.val != val) continue;
+        std::unique_ptr<yarelListIndex> index;
+        if (v.holds(val, len)) index = std::move(v.index);
+        forget(v);
+        return index;
+    }
+    return nullptr;
+}
+
+void yarelExtendListIndex(const char* val, size_t old_len, size_t len, std::unique_ptr<yarelListIndex> index) {
+    if (!index || !val || !state.on || old_len == 0 || len < old_len || len >= UINT32_MAX / 2) return;
+    if (len > old_len) {
+        // Split as a whole, the old text's last element ends at the blank
+        // after it, and the walk goes on where a walk of the appended text
+        // alone begins, in the state such a walk starts in, as long as the
+        // old text ends outside any group and on something other than a
+        // blank (a line end there, say, would count as a separator of its
+        // own and a lone CR would join the next element) and the appended
+        // text begins with the blank and then something else.
+        if (index->open_end || is_blank_char(val[old_len - 1]) || len < old_len + 2 || val[old_len] != ' ' ||
+            is_blank_char(val[old_len + 1]))
+            return;
+        index->text = val;
+        try {
+            yarelListWalk walk(val + old_len + 1, true);
+            add_walked(*index, walk);
+        } catch (...) {
+            return;
+        }
+    }
+    IndexedValue& slot = state.values[state.next_slot];
+    state.next_slot = (state.next_slot + 1) % kIndexedValues;
+    forget(slot);
+    slot.index = std::move(index);
+    slot.note(val, len);
+    state.used++;
 }
 
 int64_t yarelTakePlainListCount(const char* val, size_t len) {

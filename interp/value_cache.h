@@ -48,6 +48,7 @@ struct yarelListIndex {
     static constexpr uint8_t kPooled = 255;
     int32_t count = 0;
     int quote_line_end = 0;
+    bool open_end = false;          // the split ended inside a quote or a brace group
     const char* text = nullptr;     // the text the places are in
     std::vector<uint32_t> starts;   // element i: its place in text, or in pool
     std::vector<uint8_t> lengths;   // element i: its length, or kPooled
@@ -114,6 +115,16 @@ bool yarelBorrowedLength(const char* text, size_t* len);
 // command (built on first use and kept with the value), else null: the
 // caller splits the text itself.
 const yarelListIndex* yarelCachedListIndex(const char* text);
+// The element index kept for the value block val of length len, taken out
+// of the cache (lappend extends it and keeps it again), or null.
+std::unique_ptr<yarelListIndex> yarelTakeListIndex(const char* val, size_t len);
+// Keeps index, taken for the first old_len bytes of the value block val,
+// for the whole len bytes of it now: the old text, a blank and the text of
+// the elements appended, whose elements the index gains. Nothing is kept
+// where the old text's end could join what follows it when the whole is
+// split (it ends inside a quote or a brace group, or with a blank, tab or
+// line end), nor when the appended text begins with one.
+void yarelExtendListIndex(const char* val, size_t old_len, size_t len, std::unique_ptr<yarelListIndex> index);
 
 // Plain lists: a value that lappend built of plain words alone (none empty,
 // none with a blank, tab, line end, brace, bracket, quote, dollar or

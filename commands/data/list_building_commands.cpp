@@ -102,6 +102,9 @@ int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
     // known of the list (its layout, its count as a plain list) is taken
     // out first, as the append drops it, and extended after.
     std::unique_ptr<yarelListLayout> layout = var->parent ? nullptr : take_layout(var, length);
+    // So is its element index, which gains the elements appended.
+    std::unique_ptr<yarelListIndex> index =
+        var->parent || !yarelValueCachesOn() || !var->val || length == 0 ? nullptr : yarelTakeListIndex(var->val, length);
     int64_t plain_count = -1;
     if (!var->parent && yarelValueCachesOn())
         plain_count = length == 0 ? 0 : yarelTakePlainListCount(var->val, length);
@@ -114,6 +117,7 @@ int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
     var->changed = 1;
     if (var->parent) yarelSyncLinks(var);
     if (layout) extend_layout(var, std::move(layout), length, argc, argv);
+    if (index) yarelExtendListIndex(var->val, length, n, std::move(index));
     if (plain && plain_count >= 0) yarelKeepPlainListCount(var->val, n, plain_count + (argc - 2));
     // A long list is lent as the result rather than copied.
     if (!yarelLendResult(interp, var->val, n)) yarelSetResult(interp, var->val, static_cast<int>(n));

@@ -515,6 +515,42 @@ TEST(ValueCaches, PlainListsBuiltByLappendGiveTheSameBothWays) {
     }
 }
 
+TEST(ValueCaches, ListsOfAnyTextExtendedByLappendGiveTheSameBothWays) {
+    // The element index of a list read as a whole goes on with the elements
+    // lappend writes after it, unless the old text's end could join them.
+    // Every start text is read (which builds the index of a value long
+    // enough to be lent to llength), extended, and read again element by
+    // element, twice over; each start is also the end of a long list.
+    const char* const starts[] = {
+        "{a b c}", "{a {b c}}", "{a \"b c\"}", "{x}", "{a {}}", "{}", "{a b }",
+        "[format {a %cb c} 34]",      // a quote never closed
+        "[format {a %cb c} 123]",     // a brace never closed
+        "[format {a %cb c%c d} 123 125]",
+        "[format {a b%c} 10]", "[format {a b%c%c} 10 10]", "[format {a b%c} 13]", "[format {a b%c%c} 13 10]",
+        "[format {a b%c} 9]", "[format {a b%c} 92]",
+        "[format {%ca%c%cb} 34 34 10]",  // a closing quote before a line end
+        "[format {a %cb%c} 34 34]",
+    };
+    const char* const appended[] = {
+        "d", "{x y}", "{}", "[format %c 34]", "[format %c 123]", "[format %c 125]", "[format a%cb 9]",
+        "[format a%cb 10]", "[format %c 13]", "[format %c 92]", "d {e f} g", "{ x}", "[format {%ca b%c} 34 34]",
+    };
+    for (const char* before : {"set l {}", "set l {}; for {set k 0} {< $k 100} {incr k} {lappend l w$k}"}) {
+        for (const char* start : starts) {
+            for (const char* more : appended) {
+                std::string text = std::string(before) + "\nappend l { } " + start + "\nputs [llength $l]\n";
+                for (int round = 0; round < 2; ++round) {
+                    text += std::string("lappend l ") + more + "\nputs [llength $l]\n"
+                            "for {set i 0} {< $i [llength $l]} {incr i} {puts [catch {lindex $l $i} r]<$r>}\n"
+                            "puts [catch {lindex $l end} r]<$r>\n";
+                }
+                text += "foreach x $l {puts ($x)}\nlappend l z; puts [llength $l]; puts [lindex $l end]\n";
+                expect_same_both_ways(text);
+            }
+        }
+    }
+}
+
 TEST(ValueCaches, DictionaryTextKeptWhileTheTableStaysGivesTheSameBothWays) {
     // A dictionary of 300 keys: its text is long enough to be lent.
     const std::string big = "for {set i 0} {< $i 300} {incr i} {dict set d k$i v$i}\n";
@@ -678,6 +714,91 @@ TEST(ValueCaches, RandomScriptsOnLongResultsAndWalksGiveTheSameBothWays) {
             text += script.substr(at, end - at + 1);
         }
         text += "}\n";
+        ScriptOutcome on = run_with_caches(text, true);
+        ScriptOutcome off = run_with_caches(text, false);
+        ASSERT_EQ(on.status, off.status) << text;
+        ASSERT_EQ(on.result, off.result) << text;
+        ASSERT_EQ(on.output, off.output) << text;
+    }
+}
+
+// A command that changes a variable through a procedure (upvar, uplevel,
+// global, a chain of upvars) or in place, to be run inside a bracket or a
+// loop body while the variable's value stands lent as a word or is walked.
+// An element for those commands: words, groups and escapes that keep the
+// braces and quotes of the script around them balanced.
+std::string reaching_element(std::mt19937& rng) {
+    static const char* const elements[] = {"a",  "e1", "{x y}", "\"q r\"", "{}", "z\\ w",
+                                           "{{n}}", "7", "-1",    "end",      "k1", "k2"};
+    return elements[rng() % (sizeof elements / sizeof elements[0])];
+}
+
+std::string random_reaching_change(std::mt19937& rng, const std::string& var) {
+    const std::string e = reaching_element(rng);
+    switch (rng() % 11) {
+        case 0: return "setv " + var + " " + e;
+        case 1: return "llength [appv " + var + " " + e + "]";
+        case 2: return "string length [getv " + var + "]";
+        case 3: return "glob_set " + e;
+        case 4: return "killv " + var;
+        case 5: return "up_set " + var;
+        case 6: return "deep " + var + " " + std::to_string(rng() % 4);
+        case 7: return "set " + var + " [lrange $" + var + " 1 end]";
+        case 8: return "dict set d " + e + " " + reaching_element(rng);
+        case 9: return "set " + var + " [string repeat {ab } " + std::to_string(rng() % 2000) + "]";
+        default: return "list 1";
+    }
+}
+
+// A command that reads a variable's value as a word, walks it or hands it on,
+// with a change reaching the variable in the middle.
+std::string random_reaching_command(std::mt19937& rng) {
+    static const char* const names[] = {"l", "m", "l", "m", "s", "d"};
+    const std::string v = names[rng() % 6], w = names[rng() % 6];
+    const std::string change = random_reaching_change(rng, names[rng() % 6]);
+    switch (rng() % 16) {
+        case 0: return "lindex $" + v + " [" + change + "]";
+        case 1: return "llength $" + v + "[" + change + "]";
+        case 2: return "join $" + v + " [" + change + "]";
+        case 3: return "string range $" + v + " 0 [" + change + "]";
+        case 4: return "set c 0; foreach x $" + v + " {" + change + "; if {> [incr c] 3} break}; set c";
+        case 5: return "foreach x $" + v + " y $" + w + " {" + change + "; break}";
+        case 6: return "dict get $d [" + change + "]";
+        case 7: return "lreplace $" + v + " 0 [" + change + "] " + reaching_element(rng);
+        case 8: return "list $" + v + " [" + change + "] $" + v;
+        case 9: return "set " + w + " $" + v + "; " + change + "; string length $" + w;
+        case 10: return "proc_walk " + v;
+        case 11: return "set r [set " + w + " [lsort $" + v + "]]; " + change + "; string length $r";
+        case 12: return "uplevel 0 {" + change + "}";
+        case 13: return "list {*}$" + v + " [" + change + "]";
+        case 14: return "set a(1) $" + v + "; " + change + "; string length $a(1)";
+        default: return "set " + w + " [lindex $" + v + " end][" + change + "]";
+    }
+}
+
+TEST(ValueCaches, RandomScriptsWithProceduresReachingLentValuesGiveTheSameBothWays) {
+    const std::string procedures =
+        "proc setv {name val} {upvar 1 $name v; set v $val}\n"
+        "proc appv {name val} {upvar 1 $name v; lappend v $val}\n"
+        "proc getv {name} {upvar 1 $name v; return $v}\n"
+        "proc glob_set {val} {global l; set l $val}\n"
+        "proc killv {name} {upvar 1 $name v; catch {unset v}; list 0}\n"
+        "proc up_set {name} {uplevel 1 [list set $name {u v w}]}\n"
+        "proc deep {name n} {upvar 1 $name v; if {> $n 0} {deep v [- $n 1]} else {set v [lrange $v 1 end]}; "
+        "llength $v}\n"
+        "proc proc_walk {name} {upvar 1 $name v; set n 0; foreach x $v {lappend v $x; if {> [incr n] 2} break}; "
+        "llength $v}\n";
+    std::mt19937 rng(20261220);
+    for (int i = 0; i < 150; ++i) {
+        // Lists long enough to be lent and to hand long results on.
+        std::string text = procedures +
+                           "set c 0; set s {a b c}; set d {}\n"
+                           "set l {}; set m {}; for {set k 0} {< $k 900} {incr k} {lappend l e$k; lappend m {f g}}\n"
+                           "for {set pass 0} {< $pass 2} {incr pass} {\n";
+        for (int n = 0; n < 30; ++n)
+            text += "puts [list " + std::to_string(n) + " [catch {" + random_reaching_command(rng) +
+                    "} r] [string range $r 0 200]]\n";
+        text += "}\nputs [list [string length $l] [string length $m] $s [string length $d]]\n";
         ScriptOutcome on = run_with_caches(text, true);
         ScriptOutcome off = run_with_caches(text, false);
         ASSERT_EQ(on.status, off.status) << text;

@@ -75,6 +75,7 @@ table=(
     "dict      100000  dict set + exists"
     "lindex    100000  for loop reading a list with lindex"
     "lset      100000  for loop replacing list elements with lset"
+    "lsetpair  100000  lset of the second word of each two-word element"
     "dictget   100000  dict set, then dict get on the text"
     "splitjoin 50000   split + join of a text, 20 rounds"
     "lsortint  100000  list built with lappend, lsort -integer"

@@ -1,6 +1,7 @@
 // Borrowed words and the element index of list values (interp/value_cache.h).
 #include "interp/value_cache.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -475,6 +476,25 @@ void yarelKeepGapForLookupEnd() {
 bool yarelGapTextLength(const yarelVar* var, size_t* len) {
     if (!var || var != state.gap_var || var->val != state.gap_block) return false;
     *len = state.gap_text_len;
+    return true;
+}
+
+bool yarelValueTextRange(const yarelVar* var, size_t from, size_t n, std::string* out) {
+    if (!var || !var->val || !out) return false;
+    out->clear();
+    if (var == state.gap_var && var->val == state.gap_block) {
+        if (from > state.gap_text_len || n > state.gap_text_len - from) return false;
+        // The bytes before the gap stand where they are, those after it
+        // gap_len bytes further on.
+        const size_t before = from < state.gap_at ? std::min(n, state.gap_at - from) : 0;
+        out->append(var->val + from, before);
+        const size_t rest = from + before;
+        out->append(var->val + rest + state.gap_len, n - before);
+        return true;
+    }
+    const size_t len = yarelValueLength(var);
+    if (from > len || n > len - from) return false;
+    out->append(var->val + from, n);
     return true;
 }
 

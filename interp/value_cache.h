@@ -250,6 +250,9 @@ void yarelKeepGapForLookupBegin();
 void yarelKeepGapForLookupEnd();
 // The length of the text of var when var holds the gap (else false).
 bool yarelGapTextLength(const yarelVar* var, size_t* len);
+// The n bytes of var's text from its byte from on, read around the gap when
+// var holds it; false when they lie beyond the text.
+bool yarelValueTextRange(const yarelVar* var, size_t from, size_t n, std::string* out);
 // A command handler that may run while a gap stays or a result is lent: it
 // reaches variables only through the lookups and leaves the result alone
 // but for its own.

@@ -259,23 +259,54 @@ std::unique_ptr<yarelListLayout> layout_of_text(const char* text, size_t len) {
         }
         return layout;
     }
-    Elements words;
-    words.count = yarelSplitWords(text, &words.items, 0);
+    // The text is split a stretch at a time, each stretch ending at a
+    // blank outside braces: in canonical text every piece stands alone, so
+    // the stretches split apart give the elements the whole would (a
+    // stretch cut inside a piece all the same fails the checks, and the
+    // text is then taken as not canonical). The words of a long list split
+    // at once would take far more memory than its text.
+    constexpr size_t kStretch = 32 * 1024;
     size_t at = 0;
-    std::string piece;
-    for (int i = 0; i < words.count; i++) {
-        const char* w = words.at(i);
-        canonical_piece(w, piece);
-        if (at + piece.size() > len || memcmp(text + at, piece.data(), piece.size()) != 0 || !stands_alone(piece, w))
-            return nullptr;
-        layout->starts.push_back(static_cast<uint32_t>(at));
-        at += piece.size();
-        if (i + 1 < words.count) {
-            if (at >= len || text[at] != ' ') return nullptr;
-            at++;
+    std::string piece, stretch;
+    while (at < len) {
+        size_t end = len;
+        if (len - at > kStretch) {
+            int depth = 0;
+            for (size_t k = at; k < len; k++) {
+                const char c = text[k];
+                if (c == '{') depth++;
+                else if (c == '}' && depth > 0) depth--;
+                else if (c == ' ' && depth == 0 && k >= at + kStretch) {
+                    end = k;
+                    break;
+                }
+            }
+        }
+        stretch.assign(text + at, end - at);
+        Elements words;
+        words.count = yarelSplitWords(stretch.c_str(), &words.items, 0);
+        if (words.count < 1) return nullptr;
+        for (int i = 0; i < words.count; i++) {
+            const char* w = words.at(i);
+            canonical_piece(w, piece);
+            if (at + piece.size() > end || memcmp(text + at, piece.data(), piece.size()) != 0 ||
+                !stands_alone(piece, w))
+                return nullptr;
+            layout->starts.push_back(static_cast<uint32_t>(at));
+            at += piece.size();
+            if (i + 1 < words.count) {
+                if (at >= end || text[at] != ' ') return nullptr;
+                at++;
+            }
+        }
+        if (at != end) return nullptr;
+        if (end < len) {
+            // The blank that ends the stretch, and the next piece after it.
+            if (text[end] != ' ' || end + 1 >= len) return nullptr;
+            at = end + 1;
         }
     }
-    if (at != len || layout->starts.empty()) return nullptr;
+    if (layout->starts.empty()) return nullptr;
     return layout;
 }
 
@@ -303,6 +334,33 @@ void extend_layout(yarelVar* var, std::unique_ptr<yarelListLayout> layout, size_
 // Lists from this length on keep a gap at the last edit (their result is
 // lent, not copied).
 constexpr size_t kGapFrom = 4096;
+
+// Replaces the piece of element i of var's canonical list text (len bytes,
+// its layout taken out of the cache) with piece, in place, and keeps the
+// layout; the result is the new text. A long list keeps a gap at the edit
+// (its result is lent); a short one is written contiguous at once.
+bool replace_piece(yarelInterp* interp, yarelVar* var, size_t len, std::unique_ptr<yarelListLayout> layout, int32_t i,
+                   const std::string& piece, int* status) {
+    const int32_t count = layout->count();
+    const size_t from = layout->start(i);
+    const size_t to = i + 1 < count ? layout->start(i + 1) - 1 : len;
+    const size_t n = len - (to - from) + piece.size();
+    const bool gap = len >= kGapFrom && n >= kGapFrom && var->size <= 0 &&
+                     yarelSpliceValueWithGap(var, len, from, to, piece.data(), piece.size());
+    if (!gap) {
+        yarelCloseValueGap();
+        if (!yarelSpliceValue(var, from, to - from, piece.data(), piece.size())) return false;
+    }
+    var->changed = 1;
+    layout->resized(i, static_cast<int64_t>(piece.size()) - static_cast<int64_t>(to - from));
+    yarelKeepListLayout(var->val, n, std::move(layout));
+    if (!yarelLendResult(interp, var->val, n)) {
+        yarelCloseValueGap();
+        yarelSetResult(interp, var->val, static_cast<int>(n));
+    }
+    *status = YAREL_OK;
+    return true;
+}
 
 // lset of one index word on a plain variable of canonical list text, done
 // in place: true with *status set when it was done, false when lset must
@@ -344,26 +402,68 @@ bool lset_in_place(yarelInterp* interp, yarelVar* var, const char* index_word, c
         yarelKeepListLayout(var->val, len, std::move(layout));
         return false;
     }
-    const size_t from = layout->start(i);
-    const size_t to = i + 1 < count ? layout->start(i + 1) - 1 : len;
-    // A long list (its result is lent) keeps a gap at the edit; a short one
-    // is written contiguous at once.
-    const size_t n = len - (to - from) + piece.size();
-    const bool gap = len >= kGapFrom && n >= kGapFrom && var->size <= 0 &&
-                     yarelSpliceValueWithGap(var, len, from, to, piece.data(), piece.size());
-    if (!gap) {
-        yarelCloseValueGap();
-        if (!yarelSpliceValue(var, from, to - from, piece.data(), piece.size())) return false;
+    return replace_piece(interp, var, len, std::move(layout), i, piece, status);
+}
+
+// lset of an index path (two indexes or more) into a plain variable of
+// canonical list text: the element at the path's first index is rewritten
+// as the general way rewrites it (from the second level on) and its piece
+// replaced where it stands, the rest of the text as it was. True with
+// *status set when it was done, false when lset must take the general way
+// (nothing changed; that way also reports every error).
+bool lset_nested_in_place(yarelInterp* interp, yarelVar* var, int argc, char** argv, int* status) {
+    if (!yarelValueCachesOn() || var->type != YAREL_VAR_AUTO || var->parent || var->is_pointer || !var->val ||
+        yarelCountLinksTo(var) != 0)
+        return false;
+    // The path as the general way reads it: the index words joined by
+    // blanks and split into words again.
+    std::string index_text = argv[2];
+    for (int k = 3; k < argc - 1; k++) index_text.append(" ").append(argv[k]);
+    if (strncmp(index_text.c_str(), "end", 3) == 0) return false;
+    Elements words;
+    words.count = yarelSplitWords(index_text.c_str(), &words.items, 0);
+    if (words.count < 2) return false;
+    std::vector<int32_t> path;
+    for (int k = 0; k < words.count; k++) path.push_back(kit::read_atol(words.at(k)));
+    size_t len;
+    const bool gapped = yarelGapTextLength(var, &len);
+    if (!gapped) len = yarelValueLength(var);
+    std::unique_ptr<yarelListLayout> layout = yarelTakeListLayout(var->val, len);
+    if (!layout && gapped) yarelCloseValueGap();
+    if (!layout) layout = layout_of_text(var->val, len);
+    if (!layout) return false;
+    const int32_t count = layout->count();
+    const int32_t i = path[0];
+    std::string old_piece, element, inner, piece;
+    bool done = false;
+    if (i >= 0 && i < count) {
+        const size_t from = layout->start(i);
+        const size_t to = i + 1 < count ? layout->start(i + 1) - 1 : len;
+        if (yarelValueTextRange(var, from, to - from, &old_piece)) {
+            // In canonical text each piece, read alone, gives its element.
+            if (!has_list_special(old_piece.data(), old_piece.size())) {
+                element = old_piece;
+            } else {
+                Elements probe;
+                const std::string text = old_piece + " x";
+                probe.count = yarelSplitWords(text.c_str(), &probe.items, 0);
+                if (probe.count == 2) element = probe.at(0);
+            }
+            const char* value = argv[argc - 1];
+            done = !element.empty() &&
+                   yarelListSetNested(element.c_str(), path.data(), static_cast<int>(path.size()), 1, value,
+                                      &inner) == kNestedOk;
+        }
     }
-    var->changed = 1;
-    layout->resized(i, static_cast<int64_t>(piece.size()) - static_cast<int64_t>(to - from));
-    yarelKeepListLayout(var->val, n, std::move(layout));
-    if (!yarelLendResult(interp, var->val, n)) {
-        yarelCloseValueGap();
-        yarelSetResult(interp, var->val, static_cast<int>(n));
+    if (done) {
+        canonical_piece(inner.c_str(), piece);
+        done = stands_alone(piece, inner.c_str());
     }
-    *status = YAREL_OK;
-    return true;
+    if (!done) {
+        yarelKeepListLayout(var->val, len, std::move(layout));
+        return false;
+    }
+    return replace_piece(interp, var, len, std::move(layout), i, piece, status);
 }
 
 int nested_error(yarelInterp* interp, const char* command, int status) {
@@ -385,10 +485,10 @@ int yarelCommandLSet(yarelInterp* interp, int argc, char** argv, void*) {
     const char* name = argv[1];
     // The in-place edit reads a gapped value through its layout: its lookup
     // leaves the gap open.
-    if (argc == 4) yarelKeepGapForLookupBegin();
+    if (argc >= 4) yarelKeepGapForLookupBegin();
     yarelVar* var = yarelGetVar(interp, name, -1);
-    if (argc == 4) yarelKeepGapForLookupEnd();
-    if (var && (var->type != YAREL_VAR_AUTO || argc != 4 || !*argv[2])) yarelCloseValueGapOf(var);
+    if (argc >= 4) yarelKeepGapForLookupEnd();
+    if (var && (var->type != YAREL_VAR_AUTO || argc < 4 || !*argv[2])) yarelCloseValueGapOf(var);
     if (!var) {
         if (set_var(interp, name, "", 0) != 0 || !(var = yarelGetVar(interp, name, -1))) return YAREL_ERROR;
     } else if (var->type != YAREL_VAR_AUTO) {
@@ -398,6 +498,7 @@ int yarelCommandLSet(yarelInterp* interp, int argc, char** argv, void*) {
     if (argc == 3 || !*argv[2]) return set_var(interp, name, argv[argc == 3 ? 2 : 3], 0) ? YAREL_ERROR : YAREL_OK;
     int in_place = YAREL_OK;
     if (argc == 4 && lset_in_place(interp, var, argv[2], argv[3], &in_place)) return in_place;
+    if (argc >= 5 && lset_nested_in_place(interp, var, argc, argv, &in_place)) return in_place;
     yarelCloseValueGapOf(var);
 
     std::string index_text = argv[2];
@@ -578,6 +679,10 @@ int yarelCommandLReverse(yarelInterp* interp, int, char** argv, void*) {
 
 void yarelMarkListEditors() {
     yarelMarkGapKeepingCommand(yarelCommandLSet);
+    // list reads only its words and sets its own result: the value an lset
+    // loop edits keeps its gap across `lset l $i [list ...]`.
+    yarelMarkGapKeepingCommand(yarelCommandList);
+    yarelMarkGapKeepingCommand(yarelCommandArgs);
     yarelMarkLentKeepingCommand(yarelCommandLAppend);
 }
 

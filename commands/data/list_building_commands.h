@@ -5,7 +5,7 @@
 #include "interp/yarel_records.h"
 
 extern const yarelCommandSpec yarelListBuildCommands[];
-// Marks lset as a command that may run while a value it edited in place
-// keeps its gap, and lappend as one that may run while a result is lent
-// (interp/value_cache.h).
+// Marks lset and list as commands that may run while a value lset edited
+// in place keeps its gap, and lappend as one that may run while a result is
+// lent (interp/value_cache.h).
 void yarelMarkListEditors();

@@ -414,6 +414,64 @@ TEST(ValueCaches, ListsEditedWithAGapGiveTheSameBothWays) {
     }
 }
 
+TEST(ValueCaches, NestedListsEditedInPlaceGiveTheSameBothWays) {
+    // lset with an index path rewrites the element at its first index where
+    // it stands in canonical list text, and `list` runs while a gap stands.
+    // Each case runs on a short list of pairs, a long one (which keeps a gap
+    // at its edits) and a long one of plain words.
+    const char* const cases[] = {
+        "for {set i 0} {< $i [llength $l]} {incr i} {lset l $i 1 q$i}; puts [string range $l 0 80]; puts [lindex $l end]",
+        "for {set i 0} {< $i [llength $l]} {incr i 3} {lset l $i 0 [list x $i]}; puts [string range $l 0 80]",
+        "for {set i 0} {< $i 20} {incr i} {lset l $i [list b $i]; lset l $i 0 c}; puts [string range $l 0 120]",
+        "for {set i 0} {< $i 20} {incr i} {lset l $i [list b [list c $i]]; lset l $i 1 1 d$i}; puts [lindex $l 3]",
+        "lset l 2 1 {}; puts [string range $l 0 40]; lset l 2 0 {p q}; puts [lindex $l 2]; puts [llength $l]",
+        "lset l 1 {1} z; puts [lindex $l 1]; lset l {3 0} y; puts [lindex $l 3]; lset l 4 0.5 w; puts [lindex $l 4]",
+        "lset l 0 \"a\\\"b\"; puts [lindex $l 0]; lset l 0 1 {x{y}; puts [string range $l 0 40]",
+        "lset l 0 1 \\{; puts [string range $l 0 30]; lset l 1 0 \"\\t\"; puts [string range $l 0 30]",
+        // Errors and the general way: beyond the list, inside an element,
+        // end, negative, a path deeper than the element.
+        "puts [catch {lset l 5000 0 x} r]<$r>; puts [catch {lset l 0 9 x} r]<$r>; puts [catch {lset l end 0 x} r]<$r>",
+        "puts [catch {lset l -1 0 x} r]<$r>; puts [catch {lset l 0 0 0 0 x} r]<$r>; puts [catch {lset l 0 -1 x} r]<$r>",
+        "puts [catch {lset l 0 end x} r]<$r>; puts [catch {lset l end-1 1 x} r]<$r>; puts [string range $l 0 30]",
+        // The value read between the edits, and its result.
+        "for {set i 0} {< $i 30} {incr i} {set r [lset l $i 0 v]; incr s [llength $r]; incr t [string length [lindex $l $i]]}; "
+        "puts $s/$t",
+        "for {set i 0} {< $i 30} {incr i} {lset l $i 1 w; set k $l}; puts [string range $k 0 60]",
+        "for {set i 0} {< $i 30} {incr i} {lset l $i 1 w}; lappend l {m n}; puts [lindex $l end]; lset l end 0 e; "
+        "puts [lindex $l end]",
+        "for {set i 0} {< $i 30} {incr i} {lset l $i 0 [list $i]}; foreach x $l {incr c}; puts $c; puts [lrange $l 0 3]",
+        "proc p {} {upvar 1 l v; lset v 0 1 P; lindex $v 0}; puts [p]; lset l 1 1 Q; puts [lindex $l 1]",
+        "set m $l; lset l 0 1 M; puts [lindex $m 0]; puts [lindex $l 0]",
+    };
+    const char* const lists[] = {
+        "set l {}; for {set k 0} {< $k 7} {incr k} {lappend l [list a $k]}\n",
+        "set l {}; for {set k 0} {< $k 700} {incr k} {lappend l [list a $k]}\n",
+        "set l {}; for {set k 0} {< $k 1000} {incr k} {lappend l w$k}\n",
+    };
+    for (const char* list : lists)
+        for (const char* text : cases) expect_same_both_ways(std::string(list) + text);
+}
+
+TEST(ValueCaches, LongCanonicalListsReadAStretchAtATimeGiveTheSameBothWays) {
+    // A long list's places are worked out a stretch of some 32 KB at a
+    // time, cut at a blank outside braces; a list that is not canonical
+    // further on (a double blank, a piece written otherwise) takes the
+    // general way. Edits before and after the cuts, single and nested.
+    const char* const lists[] = {
+        "set l {}; for {set k 0} {< $k 6000} {incr k} {lappend l [list a [list b $k]]}",
+        "set l {}; for {set k 0} {< $k 9000} {incr k} {lappend l [list x$k {} y]}",
+        "set l {}; for {set k 0} {< $k 6000} {incr k} {lappend l [list a $k]}; append l {  {z w}}",
+        "set l {}; for {set k 0} {< $k 6000} {incr k} {lappend l [list a $k]}; append l { \"q r\"}",
+        "set l {}; for {set k 0} {< $k 6000} {incr k} {lappend l [list a $k]}; lappend l \\{ \\}",
+    };
+    const char* const edits =
+        "\nforeach i {0 1 2999 3000 4500 5999} {lset l $i 0 E$i; puts [lindex $l $i]}\n"
+        "foreach i {5 3500 5998} {lset l $i Q$i; puts [lindex $l $i]}\n"
+        "foreach i {7 4000} {catch {lset l $i 1 0 D} r; puts <[string range $r 0 30]>}\n"
+        "puts [string length $l]; puts [llength $l]; puts [lindex $l end]; puts [string range $l end-40 end]\n";
+    for (const char* list : lists) expect_same_both_ways(std::string(list) + edits);
+}
+
 TEST(ValueCaches, ElementsKeptAsPlacesOrCopiesGiveTheSameBothWays) {
     // The index keeps an element that is one run of the list text as its
     // place there, and copies the rest: elements around the longest kept

@@ -335,6 +335,23 @@ void extend_layout(yarelVar* var, std::unique_ptr<yarelListLayout> layout, size_
 // lent, not copied).
 constexpr size_t kGapFrom = 4096;
 
+// The layout of a plain variable's canonical list text for an edit in
+// place, taken out of the cache, with the text's length in *len; null when
+// the variable or its text allows none. A value edited here before may
+// still have its gap (its text is read through the layout alone until the
+// gap closes).
+std::unique_ptr<yarelListLayout> layout_for_edit(yarelVar* var, size_t* len) {
+    if (!yarelValueCachesOn() || var->type != YAREL_VAR_AUTO || var->parent || var->is_pointer || !var->val ||
+        yarelCountLinksTo(var) != 0)
+        return nullptr;
+    const bool gapped = yarelGapTextLength(var, len);
+    if (!gapped) *len = yarelValueLength(var);
+    std::unique_ptr<yarelListLayout> layout = yarelTakeListLayout(var->val, *len);
+    if (!layout && gapped) yarelCloseValueGap();
+    if (!layout) layout = layout_of_text(var->val, *len);
+    return layout;
+}
+
 // Replaces the piece of element i of var's canonical list text (len bytes,
 // its layout taken out of the cache) with piece, in place, and keeps the
 // layout; the result is the new text. A long list keeps a gap at the edit
@@ -366,17 +383,8 @@ bool replace_piece(yarelInterp* interp, yarelVar* var, size_t len, std::unique_p
 // in place: true with *status set when it was done, false when lset must
 // take the general way (nothing changed).
 bool lset_in_place(yarelInterp* interp, yarelVar* var, const char* index_word, const char* value, int* status) {
-    if (!yarelValueCachesOn() || var->type != YAREL_VAR_AUTO || var->parent || var->is_pointer || !var->val ||
-        yarelCountLinksTo(var) != 0)
-        return false;
-    // A value edited here before may still have its gap (its text is read
-    // through the layout alone until the gap closes).
     size_t len;
-    const bool gapped = yarelGapTextLength(var, &len);
-    if (!gapped) len = yarelValueLength(var);
-    std::unique_ptr<yarelListLayout> layout = yarelTakeListLayout(var->val, len);
-    if (!layout && gapped) yarelCloseValueGap();
-    if (!layout) layout = layout_of_text(var->val, len);
+    std::unique_ptr<yarelListLayout> layout = layout_for_edit(var, &len);
     if (!layout) return false;
     const int32_t count = layout->count();
     int64_t index;
@@ -412,9 +420,6 @@ bool lset_in_place(yarelInterp* interp, yarelVar* var, const char* index_word, c
 // *status set when it was done, false when lset must take the general way
 // (nothing changed; that way also reports every error).
 bool lset_nested_in_place(yarelInterp* interp, yarelVar* var, int argc, char** argv, int* status) {
-    if (!yarelValueCachesOn() || var->type != YAREL_VAR_AUTO || var->parent || var->is_pointer || !var->val ||
-        yarelCountLinksTo(var) != 0)
-        return false;
     // The path as the general way reads it: the index words joined by
     // blanks and split into words again.
     std::string index_text = argv[2];
@@ -426,11 +431,7 @@ bool lset_nested_in_place(yarelInterp* interp, yarelVar* var, int argc, char** a
     std::vector<int32_t> path;
     for (int k = 0; k < words.count; k++) path.push_back(kit::read_atol(words.at(k)));
     size_t len;
-    const bool gapped = yarelGapTextLength(var, &len);
-    if (!gapped) len = yarelValueLength(var);
-    std::unique_ptr<yarelListLayout> layout = yarelTakeListLayout(var->val, len);
-    if (!layout && gapped) yarelCloseValueGap();
-    if (!layout) layout = layout_of_text(var->val, len);
+    std::unique_ptr<yarelListLayout> layout = layout_for_edit(var, &len);
     if (!layout) return false;
     const int32_t count = layout->count();
     const int32_t i = path[0];

@@ -857,11 +857,8 @@ TEST(ValueCaches, RandomScriptsWithProceduresReachingLentValuesGiveTheSameBothWa
             text += "puts [list " + std::to_string(n) + " [catch {" + random_reaching_command(rng) +
                     "} r] [string range $r 0 200]]\n";
         text += "}\nputs [list [string length $l] [string length $m] $s [string length $d]]\n";
-        ScriptOutcome on = run_with_caches(text, true);
-        ScriptOutcome off = run_with_caches(text, false);
-        ASSERT_EQ(on.status, off.status) << text;
-        ASSERT_EQ(on.result, off.result) << text;
-        ASSERT_EQ(on.output, off.output) << text;
+        expect_same_both_ways(text);
+        if (HasFailure()) return;
     }
 }
 

@@ -190,6 +190,21 @@ bool yarelBorrowedLength(const char* text, size_t* len) {
     return false;
 }
 
+namespace {
+
+// The next slot for an index, emptied first (its index before goes before
+// a new one is built), noted for the value block val of length len.
+IndexedValue& slot_for(const char* val, size_t len) {
+    IndexedValue& slot = state.values[state.next_slot];
+    state.next_slot = (state.next_slot + 1) % kIndexedValues;
+    forget(slot);
+    slot.note(val, len);
+    state.used++;
+    return slot;
+}
+
+}  // namespace
+
 const yarelListIndex* yarelCachedListIndex(const char* text) {
     size_t len;
     if (!text || !state.on || !yarelBorrowedLength(text, &len)) return nullptr;
@@ -200,13 +215,9 @@ const yarelListIndex* yarelCachedListIndex(const char* text) {
         if (v.holds(text, len)) return v.index.get();
         forget(v);
     }
-    IndexedValue& slot = state.values[state.next_slot];
-    state.next_slot = (state.next_slot + 1) % kIndexedValues;
-    forget(slot);
+    IndexedValue& slot = slot_for(text, len);
     slot.index = build_plain_index(text, len);
     if (!slot.index) slot.index = build_index(text, len);
-    slot.note(text, len);
-    state.used++;
     return slot.index.get();
 }
 
@@ -243,12 +254,7 @@ void yarelExtendListIndex(const char* val, size_t old_len, size_t len, std::uniq
             return;
         }
     }
-    IndexedValue& slot = state.values[state.next_slot];
-    state.next_slot = (state.next_slot + 1) % kIndexedValues;
-    forget(slot);
-    slot.index = std::move(index);
-    slot.note(val, len);
-    state.used++;
+    slot_for(val, len).index = std::move(index);
 }
 
 int64_t yarelTakePlainListCount(const char* val, size_t len) {

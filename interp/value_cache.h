@@ -216,6 +216,9 @@ struct yarelListLayout {
         const int64_t at = starts[(size_t)i];
         return (size_t)(i >= shift_from ? at + shift : at);
     }
+    // Where element i's piece ends in the text, len bytes long: at the
+    // blank before the next element, or at the text's end.
+    size_t end(int32_t i, size_t len) const { return i + 1 < count() ? start(i + 1) - 1 : len; }
     // The element at i grew by delta bytes (less when negative).
     void resized(int32_t i, int64_t delta);
 };

@@ -335,18 +335,30 @@ int length_within(const char* s, int max) { return empty(s) ? 0 : strnlen_max(s,
 
 // ------------------------------------------------------------- trimming ----
 
+const char* trimmed_span(const char* s, const char* set, bool left, bool right, size_t* n) {
+    size_t len = s ? std::strlen(s) : 0;
+    if (len && !empty(set)) {
+        if (left)
+            while (len > 0 && char_in_set(*s, set)) ++s, --len;
+        if (right)
+            while (len > 0 && char_in_set(s[len - 1], set)) --len;
+    }
+    *n = len;
+    return s;
+}
+
 char* ltrim_set(char* s, const char* set) {
     if (empty(s) || empty(set)) return s;
-    size_t skip = 0;
-    while (s[skip] && char_in_set(s[skip], set)) ++skip;
-    if (skip) std::memmove(s, s + skip, std::strlen(s + skip) + 1);
+    size_t n;
+    const char* from = trimmed_span(s, set, true, false, &n);
+    if (from != s) std::memmove(s, from, n + 1);
     return s;
 }
 
 char* rtrim_set(char* s, const char* set) {
     if (empty(s) || empty(set)) return s;
-    size_t n = std::strlen(s);
-    while (n > 0 && char_in_set(s[n - 1], set)) --n;
+    size_t n;
+    trimmed_span(s, set, false, true, &n);
     s[n] = 0;
     return s;
 }

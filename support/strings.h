@@ -7,6 +7,7 @@
 // ASCII letters; in-place routines return their first argument.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // ASCII case folding (other bytes unchanged).
@@ -70,6 +71,10 @@ int is_alnum_string(const char* s);
 int is_alpha_string(const char* s);
 int strnlen_max(const char* s, int max);
 int length_within(const char* s, int max);
+
+// The piece of s left once the characters in set are taken off its start
+// (left) and its end (right), with its length in *n; s itself is unchanged.
+const char* trimmed_span(const char* s, const char* set, bool left, bool right, size_t* n);
 
 // ---- Trimming and in-place editing (each returns s) ----
 char* ltrim_set(char* s, const char* set);

@@ -358,9 +358,8 @@ std::unique_ptr<yarelListLayout> layout_for_edit(yarelVar* var, size_t* len) {
 // (its result is lent); a short one is written contiguous at once.
 bool replace_piece(yarelInterp* interp, yarelVar* var, size_t len, std::unique_ptr<yarelListLayout> layout, int32_t i,
                    const std::string& piece, int* status) {
-    const int32_t count = layout->count();
     const size_t from = layout->start(i);
-    const size_t to = i + 1 < count ? layout->start(i + 1) - 1 : len;
+    const size_t to = layout->end(i, len);
     const size_t n = len - (to - from) + piece.size();
     const bool gap = len >= kGapFrom && n >= kGapFrom && var->size <= 0 &&
                      yarelSpliceValueWithGap(var, len, from, to, piece.data(), piece.size());
@@ -439,7 +438,7 @@ bool lset_nested_in_place(yarelInterp* interp, yarelVar* var, int argc, char** a
     bool done = false;
     if (i >= 0 && i < count) {
         const size_t from = layout->start(i);
-        const size_t to = i + 1 < count ? layout->start(i + 1) - 1 : len;
+        const size_t to = layout->end(i, len);
         if (yarelValueTextRange(var, from, to - from, &old_piece)) {
             // In canonical text each piece, read alone, gives its element.
             if (!has_list_special(old_piece.data(), old_piece.size())) {

@@ -133,14 +133,8 @@ int trim_common(yarelInterp* interp, int argc, char** argv, bool left, bool righ
     if (!op.var && argc == 3) {
         // The word alone: the result is the piece of it left, and the word
         // (which may be a variable's value lent uncopied) stays as it is.
-        const char* from = op.text;
-        size_t n = strlen(from);
-        if (*set) {
-            if (left)
-                while (n > 0 && char_in_set(*from, set)) from++, n--;
-            if (right)
-                while (n > 0 && char_in_set(from[n - 1], set)) n--;
-        }
+        size_t n;
+        const char* from = trimmed_span(op.text, set, left, right, &n);
         if (n == 0) kit::set_result(interp, "");
         else yarelSetResult(interp, from, static_cast<int>(n));
         return YAREL_OK;

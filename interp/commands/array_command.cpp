@@ -147,27 +147,20 @@ int array_get_names(yarelInterp* interp, int argc, char** argv, const ArrayOptio
                 if (!take && w.exact) take = w.nocase ? equals_nocase(key, w.pattern) : strcmp(key, w.pattern) == 0;
                 if (!take) return;
             }
-            if (w.pair) {
-                w.out += '{';
-                add_element(w.out, key);
-                if (!w.names) {
-                    w.out += ' ';
-                    add_element(w.out, value);
-                }
-                w.out += "} ";
-            } else {
-                if (!w.first) w.out += ' ';
-                add_element(w.out, key);
-                if (!w.names) {
-                    w.out += ' ';
-                    add_element(w.out, value);
-                }
+            // A pair is braced and followed by a blank; otherwise a blank
+            // comes between entries.
+            if (w.pair) w.out += '{';
+            else if (!w.first) w.out += ' ';
+            add_element(w.out, key);
+            if (!w.names) {
+                w.out += ' ';
+                add_element(w.out, value);
             }
+            if (w.pair) w.out += "} ";
             w.first = false;
         },
         &walk);
-    std::string& out = walk.out;
-    kit::set_result(interp, out);
+    kit::set_result(interp, walk.out);
     return YAREL_OK;
 }
 

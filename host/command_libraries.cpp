@@ -83,6 +83,7 @@ void yarelInstallCommandLibraries() {
     yarelHooks.exec = yarelExecUnknownWord;
     yarelHooks.pumpMessages = pump_messages;
     yarelHooks.dictToList = yarelDictToList;
+    yarelHooks.dictToKeptText = yarelDictToKeptText;
     yarelMarkListReaders();
     yarelMarkDictReaders();
     yarelMarkStringReaders();

@@ -1243,7 +1243,14 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                             // A dictionary's text is written once while its
                             // table stays as it is.
                             const std::string* kept = yarelKeptText(var->val, var->table->version);
-                            if (!kept) {
+                            if (!kept && yarelHooks.dictToKeptText) {
+                                // Written straight into the text kept.
+                                std::string list;
+                                bool as_stored = false;
+                                yarelHooks.dictToKeptText(interp, var, &list, &as_stored);
+                                kept = yarelKeepText(var->val, var->table->version, std::move(list),
+                                                     as_stored ? var->table : nullptr);
+                            } else if (!kept) {
                                 char* list = yarelHooks.dictToList(interp, var);
                                 kept = yarelKeepText(var->val, var->table->version, list ? list : "");
                                 free(list);

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
+
 #include "interp/yarel_records.h"
 
 struct yarelHookTable {
@@ -44,6 +46,11 @@ struct yarelHookTable {
     // The dictionary list writer: a dictionary variable's list text (a new
     // heap string, or null when it has no entries).
     char* (*dictToList)(yarelInterp* interp, yarelVar* var);
+    // The same text written into *text (replacing it) for the evaluator to
+    // keep with the table; *as_stored tells whether splitting the text
+    // gives back each key and value as the table holds them (no element of
+    // it is one the splitter reads otherwise). Null: dictToList is used.
+    void (*dictToKeptText)(yarelInterp* interp, yarelVar* var, std::string* text, bool* as_stored);
     // The `stack` and `struct` command handlers, through which `clear`
     // removes stack and structure variables with their unset subcommands
     // (null until those libraries exist: a stack variable is then removed

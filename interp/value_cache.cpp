@@ -11,6 +11,7 @@
 #include "interp/list_text.h"
 #include "interp/variables.h"
 #include "platform/heap_blocks.h"
+#include "support/hash_table.h"
 #include "support/heap_strings.h"
 #include "support/strings.h"
 
@@ -361,13 +362,27 @@ const std::string* yarelKeptText(const char* block, uint64_t stamp) {
     return it != state.kept.end() && it->second.stamp == stamp ? &it->second.text : nullptr;
 }
 
-const std::string* yarelKeepText(const char* block, uint64_t stamp, std::string text) {
+const std::string* yarelKeepText(const char* block, uint64_t stamp, std::string text, const hash_table* table) {
     if (!block || !state.on) return nullptr;
     KeptText& k = state.kept[block];
     k.stamp = stamp;
     k.text = std::move(text);
+    k.table = table;
     k.index.reset();
     return &k.text;
+}
+
+const hash_table* yarelKeptDictTable(const char* text) {
+    size_t len;
+    if (!text || !state.on || state.kept.empty() || !yarelBorrowedLength(text, &len)) return nullptr;
+    for (const auto& [block, k] : state.kept) {
+        if (k.text.data() != text || k.text.size() != len) continue;
+        // Lent to this command, the text came from the variable's table as
+        // it is now (stamps are never shared), so the table is there; the
+        // stamp is asked again all the same.
+        return k.table && k.table->version == k.stamp ? k.table : nullptr;
+    }
+    return nullptr;
 }
 
 const yarelDictIndex* yarelKeptDictIndex(const char* text) {

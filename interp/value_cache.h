@@ -38,6 +38,8 @@
 
 #include "interp/yarel_records.h"
 
+class hash_table;
+
 // The elements of a list text as yarelSplitList gives them with empty
 // elements kept: count, the newline-after-quote flag and each element. An
 // element that is one run of the text is kept as its place there (the index
@@ -87,8 +89,17 @@ struct yarelDictIndex {
 // version) until the block changes or goes: the text of block with stamp,
 // or null.
 const std::string* yarelKeptText(const char* block, uint64_t stamp);
-// Keeps text for block and stamp (replacing what was kept for it).
-const std::string* yarelKeepText(const char* block, uint64_t stamp, std::string text);
+// Keeps text for block and stamp (replacing what was kept for it). table,
+// when given, is the table the text was written from at that stamp, and
+// splitting the text gives back each of its keys and values as the table
+// holds them, in its listing order: a lookup in the table then answers what
+// a search of the text would (yarelKeptDictTable).
+const std::string* yarelKeepText(const char* block, uint64_t stamp, std::string text,
+                                 const hash_table* table = nullptr);
+// The table a kept text was written from, when text is that kept text lent
+// to the running command as a word, it was kept with its table and the
+// table is still as it was then; else null.
+const hash_table* yarelKeptDictTable(const char* text);
 // The key index of text when text is a kept text lent to the running
 // command as a word (built on first use), else null.
 const yarelDictIndex* yarelKeptDictIndex(const char* text);

@@ -30,6 +30,9 @@ struct yarelIndexedValue : yarelValueMark {
 struct yarelKeptValueText {
     uint64_t stamp = 0;
     std::string text;
+    // The table the text was written from, when a lookup in it answers for
+    // the text (see yarelKeepText); read only while its version is stamp.
+    const hash_table* table = nullptr;
     std::unique_ptr<yarelDictIndex> index;
 };
 

@@ -1576,13 +1576,30 @@ int16_t hash_table::resize(int16_t direction, int32_t size)
 }
 namespace {
 
+// A hint that node will be read soon (nothing where the compiler has no
+// such hint).
+inline void prefetch_node(const hash_table_node* node)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(node);
+#else
+    (void)node;
+#endif
+}
+
 // Calls visit(node) for every node in listing order; stops early when visit
 // returns false.
 template <typename Visit>
 void walk_in_order(hash_table_node* const* buckets, int32_t count, Visit visit)
 {
     if (!buckets) return;
+    // The nodes lie wherever the heap put them: the first node of a bucket
+    // some way ahead and the second node of one nearer are asked for early,
+    // so that a walk of a large table does not wait for each in turn.
+    constexpr int32_t kAhead = 16, kNear = 8;
     for (int32_t i = 0; i < count; i++) {
+        if (i + kAhead < count && buckets[i + kAhead]) prefetch_node(buckets[i + kAhead]);
+        if (i + kNear < count && buckets[i + kNear] && buckets[i + kNear]->next) prefetch_node(buckets[i + kNear]->next);
         hash_table_node* first = buckets[i];
         if (!first || first->chain_count <= 0) continue;
         for (hash_table_node* node = first; node; node = node->next) {
@@ -1644,6 +1661,16 @@ void hash_table::each_listed(void (*visit)(void* context, const char* key, const
         if (node->value) visit(context, node->key, node->value);
         return true;
     });
+}
+
+void hash_table::each_stored(void (*visit)(void* context, const char* key, const char* value), void* context) const
+{
+    if (!visit) return;
+    // The list of nodes holds every node of the table and no removed one,
+    // whatever changes of the chains are still put off.
+    for (const hash_table_node* node : live_) {
+        if (node->value) visit(context, node->key, node->value);
+    }
 }
 
 int32_t hash_table::keys_and_values(char*** key_array, char*** value_array) const

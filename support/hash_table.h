@@ -161,6 +161,11 @@ public:
     // Hands visit the key and value of each node whose value is non-null,
     // in listing order (the pairs keys_and_values copies), copying none.
     void each_listed(void (*visit)(void* context, const char* key, const char* value), void* context) const;
+    // The same pairs in the order the table keeps its nodes instead (not
+    // the listing order), for work whose outcome does not depend on the
+    // order, such as measuring a listing: it reads one array of nodes
+    // instead of following the chains.
+    void each_stored(void (*visit)(void* context, const char* key, const char* value), void* context) const;
 
     // The first node in listing order whose key equals key (ASCII case
     // ignored when nocase); 1 found with *value set. *value is nulled first;

@@ -56,19 +56,30 @@ void append_pair(std::string& out, const char* key, const char* value) {
     append_element(out, value);
 }
 
+// True when the splitter gives back s as the writing rule writes it: s
+// holds none of the characters it reads otherwise (braces, brackets,
+// double quotes, backslashes, line ends), so that s written as it is, in
+// braces or as "{}" is one element holding exactly s.
+bool splits_back(const char* s) { return s[strcspn(s, "{}[]\"\\\r\n")] == '\0'; }
+
 // The table as dictionary text, in the table's listing order, written into
-// a block of its size (measured in a first walk).
-std::string table_text(const hash_table& table) {
+// a block of its size (measured in a first pass over the nodes, in any
+// order). *as_stored, when given, tells whether every key and value splits
+// back as it is.
+std::string table_text(const hash_table& table, bool* as_stored = nullptr) {
     struct Written {
         std::string out;
         size_t size = 0;
         bool first = true;
+        bool as_stored = true;
     } w;
-    table.each_listed([](void* context, const char* key, const char* value) {
+    table.each_stored([](void* context, const char* key, const char* value) {
         Written& m = *static_cast<Written*>(context);
         m.size += (m.first ? 0 : 1) + command_util::list_element_size(key) + 1 + command_util::list_element_size(value);
         m.first = false;
+        if (m.as_stored) m.as_stored = splits_back(key) && splits_back(value);
     }, &w);
+    if (as_stored) *as_stored = w.as_stored;
     w.out.reserve(w.size);
     table.each_listed([](void* context, const char* key, const char* value) {
         append_pair(static_cast<Written*>(context)->out, key, value);
@@ -183,7 +194,17 @@ std::string set_in_text(const char* text, char** keys, int nkeys, const char* va
 int lookup_path(const char* text, char** keys, int nkeys, std::string* value, const char** stopped) {
     int k = 0;
     std::string current;
-    if (const yarelDictIndex* index = nkeys > 0 ? yarelKeptDictIndex(text) : nullptr) {
+    if (const hash_table* table = nkeys > 0 ? yarelKeptDictTable(text) : nullptr) {
+        // The text is the table's, and each of its elements is the key or
+        // value as the table holds it: the table's own lookup finds what
+        // the first even element equal to the key would give (keys are
+        // unique, and a node without a value is not in the text).
+        *stopped = keys[0];
+        const hash_table_node* node = table->find_exact(keys[0]);
+        if (!node || !node->value) return 1;
+        current = node->value;
+        k = 1;
+    } else if (const yarelDictIndex* index = nkeys > 0 ? yarelKeptDictIndex(text) : nullptr) {
         // The first key through the key index kept with the text.
         *stopped = keys[0];
         const int32_t count = index->elements.count;
@@ -705,6 +726,14 @@ char* yarelDictToList(yarelInterp*, yarelVar* var) {
     if (!var || var->type != YAREL_VAR_DICT || !var->table || var->table->size() < 1) return nullptr;
     std::string text = table_text(*var->table);
     return kit::dup_text(text.c_str(), text.size());
+}
+
+void yarelDictToKeptText(yarelInterp*, yarelVar* var, std::string* text, bool* as_stored) {
+    if (as_stored) *as_stored = false;
+    if (!text) return;
+    text->clear();
+    if (!var || var->type != YAREL_VAR_DICT || !var->table || var->table->size() < 1) return;
+    *text = table_text(*var->table, as_stored);
 }
 
 int yarelDictClear(yarelInterp* interp, const char* name) {

@@ -625,6 +625,34 @@ TEST(ValueCaches, DictionaryTextKeptWhileTheTableStaysGivesTheSameBothWays) {
     for (const char* text : cases) expect_same_both_ways(big + text);
 }
 
+TEST(ValueCaches, DictionaryTextAnsweredByItsTableGivesTheSameBothWays) {
+    // One awkward key or value in a long dictionary: where the text splits
+    // back to the table's own keys and values, dict get on the text asks
+    // the table; where one element would split otherwise, the text itself.
+    const std::string big = "set bs [format %c 92]; set ob [format %c 123]\n"
+                            "for {set i 0} {< $i 300} {incr i} {dict set d k$i v$i}\n";
+    const char* const entries[] = {
+        "dict set d e {}",         "dict set d {} empty",      "dict set d {a b} {c d}",
+        "dict set d \"x\ty\" tab", "dict set d Ab upper",      "dict set d s {{}}",
+        "dict set d {{x}} braced", "dict set d q {\"q\"}",      "dict set d $bs slash",
+        "dict set d {[b]} br",     "dict set d nl \"a\nb\"",    "dict set d cr \"a\r\nb\"",
+        "dict set d x[set ob]y mid",    "dict set d n {p {q r} s}", "dict set d m {p 1 q {r 2}}",
+        "dict set d e2 a${bs}",
+    };
+    const std::string reads =
+        "\nforeach k [list e {} {a b} \"x\ty\" Ab ab s {{x}} x q $bs {[b]} nl cr n m e2 k7 k299 nokey] {"
+        "puts <[catch {dict get $d $k} r]:$r>}\n"
+        "puts <[catch {dict get $d x[set ob]y} r]:$r>\n"
+        "puts [catch {dict get $d m q r} r]:$r; puts [catch {dict get $d m p z} r]:$r\n"
+        "dict unset d k7; puts [catch {dict get $d k7} r]:$r; dict set d k8 new; puts [catch {dict get $d k8} r]:$r; puts done\n";
+    for (const char* entry : entries) {
+        const std::string text = big + entry + reads;
+        expect_same_both_ways(text);
+        // The reads ran to the end.
+        EXPECT_NE(run_with_caches(text, true).output.find("done"), std::string::npos) << text;
+    }
+}
+
 // A random element: plain words, numbers, and the characters that change how
 // list text splits.
 std::string random_element(std::mt19937& rng) {

@@ -31,6 +31,18 @@ ScriptOutcome run_with_caches(const std::string& text, bool on) {
     return r;
 }
 
+// The same as a check that ends a loop of random scripts at the first
+// difference (ASSERT_TRUE), with the script and what differed.
+::testing::AssertionResult same_both_ways(const std::string& text) {
+    ScriptOutcome on = run_with_caches(text, true);
+    ScriptOutcome off = run_with_caches(text, false);
+    if (on.status == off.status && on.result == off.result && on.output == off.output)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << text << "\nstatus " << on.status << " / " << off.status << "\nresult <"
+                                         << on.result << "> / <" << off.result << ">\noutput <" << on.output
+                                         << "> / <" << off.output << ">";
+}
+
 void expect_same_both_ways(const std::string& text) {
     ScriptOutcome on = run_with_caches(text, true);
     ScriptOutcome off = run_with_caches(text, false);
@@ -725,11 +737,40 @@ TEST(ValueCaches, RandomListAndDictionaryScriptsGiveTheSameBothWays) {
             "set l {}; set m {}; for {set k 0} {< $k 60} {incr k} {lappend l e$k; lappend m {f g}}\n"
             "for {set pass 0} {< $pass 3} {incr pass} {\n" +
                                  random_script(rng) + "}\n";
-        ScriptOutcome on = run_with_caches(text, true);
-        ScriptOutcome off = run_with_caches(text, false);
-        ASSERT_EQ(on.status, off.status) << text;
-        ASSERT_EQ(on.result, off.result) << text;
-        ASSERT_EQ(on.output, off.output) << text;
+        ASSERT_TRUE(same_both_ways(text));
+    }
+}
+
+// One random script on a dictionary whose text is long enough to be lent:
+// keys and values of every kind set, removed and read back, also along key
+// paths and through a copy of the text.
+std::string random_dictionary_script(std::mt19937& rng) {
+    std::string s;
+    for (int n = 0; n < 25; ++n) {
+        std::string cmd;
+        const std::string key = rng() % 2 ? "key" + std::to_string(rng() % 45) : braced(random_element(rng));
+        switch (rng() % 9) {
+            case 0: cmd = "dict set d " + key + " " + braced(random_element(rng)); break;
+            case 1: cmd = "dict set d " + key + " {p 1 q {r 2}}"; break;
+            case 2: cmd = "dict unset d " + key; break;
+            case 3: cmd = "dict get $d " + key + " " + braced(random_element(rng)); break;
+            case 4: cmd = "set c $d; dict get $c " + key; break;
+            case 5: cmd = "dict set d " + key + " " + braced(random_element(rng)) + " " + braced(random_element(rng)); break;
+            default: cmd = "dict get $d " + key; break;
+        }
+        s += "puts [list " + std::to_string(n) + " [catch {" + cmd + "} r] $r]\n";
+    }
+    s += "puts [list [dict size d] [string length $d]]\n";
+    return s;
+}
+
+TEST(ValueCaches, RandomScriptsOnLongDictionariesGiveTheSameBothWays) {
+    std::mt19937 rng(20261219);
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = "for {set k 0} {< $k 40} {incr k} {dict set d key$k value$k}\n"
+                                 "for {set pass 0} {< $pass 3} {incr pass} {\n" +
+                                 random_dictionary_script(rng) + "}\n";
+        ASSERT_TRUE(same_both_ways(text));
     }
 }
 
@@ -752,11 +793,7 @@ TEST(ValueCaches, RandomScriptsOnListsEditedWithAGapGiveTheSameBothWays) {
             text += script.substr(at, end - at + 1);
         }
         text += "}\n";
-        ScriptOutcome on = run_with_caches(text, true);
-        ScriptOutcome off = run_with_caches(text, false);
-        ASSERT_EQ(on.status, off.status) << text;
-        ASSERT_EQ(on.result, off.result) << text;
-        ASSERT_EQ(on.output, off.output) << text;
+        ASSERT_TRUE(same_both_ways(text));
     }
 }
 
@@ -800,11 +837,7 @@ TEST(ValueCaches, RandomScriptsOnLongResultsAndWalksGiveTheSameBothWays) {
             text += script.substr(at, end - at + 1);
         }
         text += "}\n";
-        ScriptOutcome on = run_with_caches(text, true);
-        ScriptOutcome off = run_with_caches(text, false);
-        ASSERT_EQ(on.status, off.status) << text;
-        ASSERT_EQ(on.result, off.result) << text;
-        ASSERT_EQ(on.output, off.output) << text;
+        ASSERT_TRUE(same_both_ways(text));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -327,6 +328,77 @@ bool element_matches(const SearchOptions& o, const char* element, const char* pa
     return hit != o.invert;
 }
 
+// The elements lsearch and lrand read, as yarelSplitList gives them with
+// empty elements kept: those of the index kept with a borrowed list value
+// when there is one; for sorting, the list split afresh; else the list
+// walked in place, an element at a time, so that a search that stops early
+// reads no further and no element is stored but the one read. An element is
+// handed out as a terminated text, good until the next one is asked for.
+class SearchElements {
+public:
+    SearchElements(const char* text, bool to_sort) : text_(text) {
+        if (!to_sort) index_ = yarelCachedListIndex(text);
+        if (index_) {
+            count_ = index_->count;
+        } else if (to_sort) {
+            split_mode_ = true;
+            count_ = split_.count = yarelSplitList(text, &split_.items, nullptr, 0, 1);
+        }
+    }
+    // The number of elements (counted without storing them when walking).
+    int32_t count() {
+        if (count_ < 0) count_ = yarelListLength(text_);
+        return count_;
+    }
+    // The split elements, for sorting.
+    char** items() { return split_.items; }
+    // True when element i exists.
+    bool has(int32_t i) {
+        if (i < 0) return false;
+        if (count_ >= 0) return i < count_;
+        return walk_to(i);
+    }
+    // Element i, which exists (has(i)); asked for with i rising, a walked
+    // list is read once.
+    const char* at(int32_t i) {
+        if (split_mode_) return split_.at(i);
+        if (index_) {
+            element_.assign(index_->at(i), index_->length(i));
+        } else {
+            walk_to(i);
+            element_.assign(walk_->data(), walk_->length());
+        }
+        return element_.c_str();
+    }
+
+private:
+    bool walk_to(int32_t i) {
+        if (!walk_ || i < walked_) {
+            walk_ = std::make_unique<yarelListWalk>(text_, true);
+            walked_ = -1;
+        }
+        while (walked_ < i) {
+            if (!walk_->next()) {
+                count_ = walked_ + 1;
+                walk_.reset();
+                walk_ = std::make_unique<yarelListWalk>(text_, true);
+                walked_ = -1;
+                return false;
+            }
+            walked_++;
+        }
+        return true;
+    }
+    const char* text_;
+    const yarelListIndex* index_ = nullptr;
+    Elements split_;
+    bool split_mode_ = false;
+    std::unique_ptr<yarelListWalk> walk_;
+    int32_t walked_ = -1;  // the element the walk stands on
+    int32_t count_ = -1;   // -1 until known
+    std::string element_;
+};
+
 int lsearch(yarelInterp* interp, int argc, char** argv) {
     SearchOptions o;
     int position = 1;  // the word that holds the list
@@ -364,22 +436,24 @@ int lsearch(yarelInterp* interp, int argc, char** argv) {
         kit::set_result(interp, "-1");
         return YAREL_OK;
     }
-    Elements list;
-    list.count = yarelSplitList(text, &list.items, nullptr, 0, 1);
-    if (list.count <= 0) {
+    SearchElements list(text, o.sort);
+    if (!list.has(0)) {
         kit::set_result(interp, "-1");
         return YAREL_OK;
     }
-    const int32_t start = o.start < list.count ? o.start : list.count - 1;
+    // Past the end, the search starts at the last element.
+    const int32_t start = o.start == 0 ? 0 : o.start < list.count() ? o.start : list.count() - 1;
     if (o.sort) {
-        for (int i = start; i < list.count; i++)
-            if (!list.items[i] && !(list.items[i] = kit::dup_text(""))) return YAREL_ERROR;
-        char** from = list.items + start;
-        sort_strings(&from, list.count - start, o.decreasing ? 0 : 1, o.nocase ? 1 : 0);
+        char** items = list.items();
+        const int32_t count = list.count();
+        for (int i = start; i < count; i++)
+            if (!items[i] && !(items[i] = kit::dup_text(""))) return YAREL_ERROR;
+        char** from = items + start;
+        sort_strings(&from, count - start, o.decreasing ? 0 : 1, o.nocase ? 1 : 0);
     }
     std::string out;
     bool found = false;
-    for (int32_t i = start; i < list.count; i++) {
+    for (int32_t i = start; list.has(i); i++) {
         const char* e = list.at(i);
         if (!element_matches(o, e, pattern)) continue;
         if (!o.all) {
@@ -422,13 +496,17 @@ int yarelCommandLSearch(yarelInterp* interp, int argc, char** argv, void*) {
 // found the value.
 int search_membership(yarelInterp* interp, int argc, char** argv, void* privdata, bool* found) {
     YAREL_MARK_POSITION();
-    std::vector<std::string> words = {"lsearch"};
-    if (argc > 3 && (!strcmp(argv[3], "-glob") || !strcmp(argv[3], "-nocase"))) words.push_back(argv[3]);
-    words.push_back(argv[1]);
-    words.push_back(argv[2]);
-    command_util::Words vector(words);
-    if (!vector.ok()) return YAREL_ERROR;
-    int status = yarelCommandLSearch(interp, vector.count(), vector.data(), privdata);
+    // The words are handed on as they are (lsearch only reads them), so a
+    // list lent to in or ni is lent to lsearch too.
+    char name[] = "lsearch";
+    char* words[5];
+    int count = 0;
+    words[count++] = name;
+    if (argc > 3 && (!strcmp(argv[3], "-glob") || !strcmp(argv[3], "-nocase"))) words[count++] = argv[3];
+    words[count++] = argv[1];
+    words[count++] = argv[2];
+    words[count] = nullptr;
+    int status = yarelCommandLSearch(interp, count, words, privdata);
     if (status != YAREL_OK) {
         kit::command_error(interp, "%s: '%-.30s'... '%s'", argv[0], argv[1], argv[2]);
         return status;
@@ -457,18 +535,18 @@ int yarelCommandLRand(yarelInterp* interp, int argc, char** argv, void*) {
     for (int i = 2; i < argc; i++)
         if (strcmp(argv[i], "-norepeat") != 0) return yarelArityError(interp, argc, argv);
     const bool norepeat = argc > 2;
-    Elements list;
-    list.count = yarelSplitList(argv[1], &list.items, nullptr, 0, 1);
-    if (list.count <= 0) {
+    SearchElements list(argv[1], false);
+    const int32_t count = list.count();
+    if (count <= 0) {
         kit::set_result(interp, "");
         return YAREL_OK;
     }
-    int32_t index = mt_random_range(0, list.count - 1);
+    int32_t index = mt_random_range(0, count - 1);
     if (norepeat) {
         // With one element every draw is 0 and draws nothing from the
         // Twister: redrawing could never give another index.
-        for (int32_t tries = 1; index == lrand_last_index && list.count > 1 && tries < kNoRepeatDraws; tries++)
-            index = mt_random_range(0, list.count - 1);
+        for (int32_t tries = 1; index == lrand_last_index && count > 1 && tries < kNoRepeatDraws; tries++)
+            index = mt_random_range(0, count - 1);
         if (index != lrand_last_index) lrand_last_index = index;
     }
     kit::set_result(interp, list.at(index));
@@ -494,6 +572,10 @@ int yarelCommandAny(yarelInterp* interp, int argc, char** argv, void*) {
 void yarelMarkListReaders() {
     yarelMarkReadOnlyCommand(yarelCommandLLength, nullptr);
     yarelMarkReadOnlyCommand(yarelCommandLIndex, nullptr);
+    yarelMarkReadOnlyCommand(yarelCommandLSearch, nullptr);
+    yarelMarkReadOnlyCommand(yarelCommandIn, nullptr);
+    yarelMarkReadOnlyCommand(yarelCommandNi, nullptr);
+    yarelMarkReadOnlyCommand(yarelCommandLRand, nullptr);
 }
 
 const yarelCommandSpec yarelListAccessCommands[] = {

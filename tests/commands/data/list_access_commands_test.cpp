@@ -2,10 +2,16 @@
 // forms, lsearch and its options, in and ni, lrand, all and any.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "interp/list_text.h"
 #include "interp/options.h"
+#include "interp/variables.h"
+#include "support/heap_strings.h"
 #include "tests/kit/script_cases.h"
 
 namespace {
@@ -173,6 +179,46 @@ TEST(ListSearch, MatchingAndResults) {
         {"lsearch -q -r b", 1, "", nullptr},
         {"lsearch -exact", 6, "", nullptr},
     });
+}
+
+// lsearch reads a list an element at a time (or through the index kept with
+// a lent value) where it once split it whole: for random lists, short and
+// long, of every kind of element, what it finds is what the splitter gives.
+TEST(ListSearch, ReadsTheElementsTheSplitterGives) {
+    static const char* const pieces[] = {"a", "bc", "{}", "{p q}", "\"x y\"", "\\{", "z\tw", "\"\"", "[x]", "{a {b}}",
+                                         "\\}", "\r\n", "\"q\"\n", "\\", "\"open", "{open"};
+    std::mt19937 rng(5);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int words = round % 3 == 0 ? 60 : static_cast<int>(rng() % 8);
+        for (int k = 0; k < words; ++k) text += std::string(pieces[rng() % std::size(pieces)]) + (rng() % 5 ? " " : "");
+        char** items = nullptr;
+        const int count = yarelSplitList(text.c_str(), &items, nullptr, 0, 1);
+        std::vector<std::string> elements;
+        for (int i = 0; i < count; ++i) elements.emplace_back(items && items[i] ? items[i] : "");
+        argv_free(&items, count);
+        // Written back as lsearch -all -inline writes them.
+        std::string all;
+        for (const std::string& e : elements) {
+            if (!all.empty()) all += ' ';
+            all += e.empty() ? "{}" : e.find(' ') != std::string::npos ? "{" + e + "}" : e;
+        }
+        const int start = static_cast<int>(rng() % 70);
+        YarelScript script;
+        ASSERT_EQ(set_var(script.interp(), "l", text.c_str(), 0), 0);
+        EXPECT_EQ(script.run("lsearch -all -inline $l *").result, count ? all : "-1") << text;
+        EXPECT_EQ(script.run("lsearch -start " + std::to_string(start) + " $l *").result,
+                  std::to_string(count == 0 ? -1 : start < count ? start : count - 1))
+            << text;
+        EXPECT_EQ(script.run("llength $l").result, std::to_string(count)) << text;
+        // Each element is found first where it first stands.
+        for (int i = 0; i < count; i += 7) {
+            int first = 0;
+            while (elements[first] != elements[i]) first++;
+            ASSERT_EQ(set_var(script.interp(), "e", elements[i].c_str(), 0), 0);
+            EXPECT_EQ(script.run("lsearch -exact $l $e").result, std::to_string(first)) << text << " / " << i;
+        }
+    }
 }
 
 TEST(ListSearch, OptionErrors) {

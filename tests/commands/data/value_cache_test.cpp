@@ -16,6 +16,7 @@
 #include "interp/interp_state.h"
 #include "interp/value_cache.h"
 #include "interp/variables.h"
+#include "support/random.h"
 #include "tests/kit/script_fixture.h"
 
 namespace {
@@ -618,6 +619,41 @@ TEST(ValueCaches, ListsOfAnyTextExtendedByLappendGiveTheSameBothWays) {
                 expect_same_both_ways(text);
             }
         }
+    }
+}
+
+TEST(ValueCaches, ListSearchesOnLentListsGiveTheSameBothWays) {
+    // lsearch, in, ni and lrand read a lent list through the index kept with
+    // it; with the caches off, or for -sort, the list is split afresh.
+    const std::string big =
+        "for {set k 0} {< $k 40} {incr k} {lappend l item$k}\n"
+        "set l \"$l {} {a b} \\\"q r\\\" {} Item3 {x\ty} {{}} item3 \\{ end\"\n"
+        "set short {a {} b}\n";
+    const char* const cases[] = {
+        "puts [lsearch $l item3]; puts [lsearch -exact $l item3]; puts [lsearch -nocase -exact $l ITEM3]",
+        "puts [lsearch $l item3*]; puts [lsearch -glob $l *3]; puts [lsearch -nocase $l i*M3]",
+        "puts [lsearch -all $l item3*]; puts [lsearch -all -inline $l item3*]; puts [lsearch -inline $l a*]",
+        "puts [lsearch -all -inline $l {}]; puts [lsearch -exact $l {}]; puts [lsearch -all -exact $l {}]",
+        "puts [lsearch -not $l item*]; puts [lsearch -not -all -inline $l item*]; puts [lsearch -inline -not $l item*]",
+        "puts [lsearch -start 5 $l item*]; puts [lsearch -start 500 $l *]; puts [lsearch -start 500 -all $l *]",
+        "puts [lsearch -exact $l {a b}]; puts [lsearch -exact $l {q r}]; puts [lsearch -exact $l \"x\ty\"]",
+        "puts [lsearch -sort -all -inline $l item1*]; puts [lsearch -sort -decreasing -inline $l item*]",
+        "puts [lsearch $l nothing]; puts [lsearch -all $l nothing]; puts [lsearch -inline $l nothing]",
+        "puts [in $l item7]; puts [ni $l item7]; puts [in $l ITEM7 -nocase]; puts [in $l item7* -glob]",
+        "puts [in $short b]; puts [lsearch $short {}]; puts [catch {lsearch -start -1 $l a} r]$r",
+        "for {set i 0} {< $i 45} {incr i 4} {puts [lsearch -exact $l item$i]; lappend l item$i; puts [llength $l]}",
+        "for {set i 0} {< $i 3} {incr i} {puts [lsearch -exact $l item3]; lset l 3 changed; puts [lsearch $l ch*]}",
+        "for {set i 0} {< $i 20} {incr i} {puts [lrand $l]; puts [lrand $l -norepeat]}",
+    };
+    for (const char* text : cases) {
+        mt_seed(7);
+        ScriptOutcome on = run_with_caches(big + text, true);
+        mt_seed(7);
+        ScriptOutcome off = run_with_caches(big + text, false);
+        EXPECT_EQ(on.status, off.status) << text;
+        EXPECT_EQ(on.result, off.result) << text;
+        EXPECT_EQ(on.output, off.output) << text;
+        EXPECT_FALSE(on.output.empty()) << text;
     }
 }
 

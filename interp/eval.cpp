@@ -55,6 +55,7 @@ struct yarelEvalWordStore {
     int borrowed = 0;
     int borrowed_word[kBorrowMax] = {};
     size_t borrowed_len[kBorrowMax] = {};
+    int pins[kBorrowMax] = {};  // while a bracketed command runs
     // The borrowed word that is the interpreter's result (a bracketed
     // command's long result), or -1: nothing may set the result before the
     // command has run or the word is copied.
@@ -120,6 +121,38 @@ struct yarelEvalWordStore {
         borrowed_len[borrowed++] = n;
         count++;
         return true;
+    }
+    // Pins every borrowed word before a bracketed command among the words
+    // runs (see yarelPinValue): the words stay the values they are while
+    // that command leaves them as they are. False, with nothing pinned,
+    // when they cannot be pinned (they are then copied as before).
+    bool pin_borrowed() {
+        for (int k = 0; k < borrowed; ++k) {
+            pins[k] = yarelPinValue(store[borrowed_word[k] + 1], borrowed_len[k]);
+            if (pins[k] < 0) {
+                while (k > 0) yarelUnpinWord(pins[--k]);
+                return false;
+            }
+        }
+        return true;
+    }
+    // After the bracketed command: a word whose value changed or went in the
+    // meantime was copied out by its pin, and every word is then copied
+    // into buf from where it is now (as materialize would have before);
+    // else the words stay borrowed. The pins end either way.
+    bool unpin_borrowed() {
+        bool moved = false;
+        for (int k = 0; k < borrowed; ++k) {
+            const char* now = yarelPinnedText(pins[k]);
+            if (now != store[borrowed_word[k] + 1]) {
+                store[borrowed_word[k] + 1] = const_cast<char*>(now);
+                moved = true;
+            }
+        }
+        const int n = borrowed;
+        const bool ok = !moved || materialize();
+        for (int k = 0; k < n; ++k) yarelUnpinWord(pins[k]);
+        return ok;
     }
     // Copies every borrowed word into buf: before anything could change a
     // value it points at, or when the command is not one that only reads.
@@ -1271,9 +1304,17 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                     if (replayed && parser.p != text + replayed->p) live = true;
                     break;
                 }
-                case PT_CMD:
-                    if (words.borrowed && !words.materialize()) return YAREL_ERROR;
+                case PT_CMD: {
+                    // The words borrowed so far are pinned rather than
+                    // copied: a bracketed index or key leaves a long list or
+                    // dictionary where it stands. A word that is the
+                    // interpreter's result is copied, as the command will
+                    // set the result.
+                    const bool pinned =
+                        words.borrowed && words.result_word < 0 && yarelValueCachesOn() && words.pin_borrowed();
+                    if (!pinned && words.borrowed && !words.materialize()) return YAREL_ERROR;
                     rc = command_value(interp, tok_start, n, &value);
+                    if (pinned && !words.unpin_borrowed()) return YAREL_ERROR;
                     // A long result may stand as the word itself when the
                     // command turns out to take it (see run_command); a
                     // result lent from a variable's value is lent on as a
@@ -1288,6 +1329,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                         }
                     }
                     break;
+                }
                 default:
                     value.borrow(tok_start, (size_t)n);
                     break;

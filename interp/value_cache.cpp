@@ -28,6 +28,8 @@ constexpr size_t kLendResultFrom = 4096;
 
 yarelValueCacheState& state = yarelInterpLayer.value_cache;
 
+void copy_pins(const char* block);
+
 void forget(IndexedValue& v) {
     if (!v.val) return;
     v.val = nullptr;
@@ -365,6 +367,8 @@ const std::string* yarelKeptText(const char* block, uint64_t stamp) {
 const std::string* yarelKeepText(const char* block, uint64_t stamp, std::string text, const hash_table* table) {
     if (!block || !state.on) return nullptr;
     KeptText& k = state.kept[block];
+    // A word pinned on the text it replaces keeps its copy.
+    if (state.pins_uncopied && !k.text.empty()) copy_pins(k.text.data());
     k.stamp = stamp;
     k.text = std::move(text);
     k.table = table;
@@ -562,6 +566,11 @@ void yarelMarkLentKeepingCommand(yarelCmdHandler handler) { mark(state.lent_keep
 int yarelPinWord(const char* text) {
     size_t len;
     if (!text || !state.on || !yarelBorrowedLength(text, &len)) return -1;
+    return yarelPinValue(text, len);
+}
+
+int yarelPinValue(const char* text, size_t len) {
+    if (!text || !state.on) return -1;
     size_t at = 0;
     while (at < state.pins.size() && state.pins[at].live) ++at;
     if (at == state.pins.size()) state.pins.emplace_back();
@@ -716,7 +725,13 @@ void yarelDropValueCache(const char* val) {
         state.layout.reset();
     }
     if (state.plain_of.val == val) state.plain_of.val = nullptr;
-    if (!state.kept.empty()) state.kept.erase(val);
+    if (!state.kept.empty()) {
+        auto kept = state.kept.find(val);
+        if (kept != state.kept.end()) {
+            if (state.pins_uncopied) copy_pins(kept->second.text.data());
+            state.kept.erase(kept);
+        }
+    }
     if (state.used == 0) return;
     for (IndexedValue& v : state.values)
         if (v.val == val) forget(v);

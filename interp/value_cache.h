@@ -205,6 +205,11 @@ bool yarelMoveResultIntoValue(yarelInterp* interp, char** slot, size_t* len);
 // Pins text when it is a borrowed word of the running command: a handle,
 // else -1 (the word is the command's own copy, which stays as it is).
 int yarelPinWord(const char* text);
+// Pins the len bytes at block, a variable's value (or a text kept for
+// one) that a word still being built stands on, while a bracketed command
+// among the same words runs: as yarelPinWord, for a word not yet handed to
+// a command. A handle, else -1 (the caches are off).
+int yarelPinValue(const char* block, size_t len);
 // Where the pinned text is now (as many bytes as when it was pinned, and
 // a terminator).
 const char* yarelPinnedText(int pin);

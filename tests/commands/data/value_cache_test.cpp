@@ -657,6 +657,38 @@ TEST(ValueCaches, ListSearchesOnLentListsGiveTheSameBothWays) {
     }
 }
 
+TEST(ValueCaches, WordsPinnedWhileABracketedCommandRunsGiveTheSameBothWays) {
+    // A word made of a long value stays that value while a bracketed
+    // command later among the same words runs; a command there that changes
+    // or removes the value, in place or not, has the word copied first.
+    const std::string big = "for {set k 0} {< $k 60} {incr k} {lappend l e$k; lappend m {f g}; dict set d k$k v$k}\n";
+    const char* const cases[] = {
+        "puts [lindex $l [% 7 5]]; puts [lsearch -exact $l [+ e 1]]; puts [in $l [lindex $m [+ 0 1]]]",
+        "puts [lindex $l [set l {x y z}; + 0 1]]; puts $l",
+        "puts [lindex $l [unset l; + 0 2]]; puts [info exists l]",
+        "puts [lindex $l [lappend l q; + 0 0]]; puts [llength $l]; puts [lindex $l end]",
+        "puts [lindex $l [lset l 0 changed; + 0 0]]; puts [lindex $l 0]",
+        "puts [lindex $l [lset l 1 changed; lset l 2 more; + 0 1]]; puts [lrange $l 0 3]",
+        "puts [lindex $l [append l zz; + 0 59]]; puts [lindex $l 59]",
+        "puts [lindex $l [string length [set l a]]]; puts $l",
+        "puts [lsearch $l [lindex $l [+ 0 5]]]; puts [lindex $l [lindex $l [+ 0 0]]]",
+        "puts [dict get $d [dict set d k1 new; set k k1]]; puts [dict get $d k1]",
+        "puts [dict get $d [dict unset d k2; set k k3]]; puts [catch {dict get $d k2} r]",
+        "puts [dict get $d [dict set d k1 new; string length $d; set k k1]]; puts [dict get $d k1]",
+        "puts [dict get $d [unset d; set k k4]]; puts [info exists d]",
+        "proc ch {} {upvar l x; set x {p q}; return 1}; puts [lindex $l [ch]]; puts $l",
+        "proc ap {} {upvar l x; lappend x tail; return 0}; puts [lindex $l [ap]]; puts [lindex $l end]",
+        "proc rd {} {global l; return [llength $l]}; puts [lindex $l [- [rd] 1]]",
+        "catch {lindex $l [error boom]} r; puts $r; puts [lindex $l 3]",
+        "foreach x {1 2} {puts [lindex $l [break]]}; puts [lindex $l 2]",
+        "puts [lindex [string repeat {a b } 200] [+ 0 3]]; puts [lindex $l [lindex [string repeat {7 } 300] 0]]",
+        "set i 0; while {< $i 3} {puts [lindex $l [incr i]]; puts [lindex $m [set l [lrange $l 1 end]; + 0 0]]}",
+        "puts [lindex $l [set l [lrange $l 2 end]; + 0 0]]; puts [lindex $l 0]",
+        "puts [lindex $m [set m {}; + 0 0]]; puts [llength $m]",
+    };
+    for (const char* text : cases) expect_same_both_ways(big + text);
+}
+
 TEST(ValueCaches, DictionaryTextKeptWhileTheTableStaysGivesTheSameBothWays) {
     // A dictionary of 300 keys: its text is long enough to be lent.
     const std::string big = "for {set i 0} {< $i 300} {incr i} {dict set d k$i v$i}\n";

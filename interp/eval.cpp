@@ -938,6 +938,30 @@ int variable_value(yarelInterp* interp, yarelParser* parser, const char* text, c
 int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t words_only);
 
 // The value of a bracketed command token, read in place from the script.
+// True when the words borrowed before a bracketed command are worth
+// pinning while it runs: its text is a number (no command runs), or its
+// first command is one that leaves pinned words uncopied (a marked reader
+// of values such as the arithmetic operators). Any other command would
+// copy them when it starts, and then once more when it ends.
+bool bracket_keeps_words(yarelInterp* interp, const char* start, int32_t n) {
+    int32_t i = 0;
+    while (i < n && (start[i] == ' ' || start[i] == '\t')) ++i;
+    if (i < n && isdigit((unsigned char)start[i])) return i == 0;
+    char name[64];
+    int32_t k = 0;
+    for (; i < n; ++i) {
+        const char c = start[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';') break;
+        if (c == '$' || c == '[' || c == ']' || c == '{' || c == '}' || c == '"' || c == '\\') return false;
+        if (k == (int32_t)sizeof name - 1) return false;
+        name[k++] = c;
+    }
+    if (k == 0) return false;
+    name[k] = '\0';
+    const yarelCmd* cmd = yarelGetCommand(interp, name);
+    return cmd && !(cmd->flags & 1) && yarelCommandKeepsPins(cmd->handler);
+}
+
 int command_value(yarelInterp* interp, const char* start, int32_t n, Value* value) {
     if (n > 0 && isdigit((unsigned char)start[0])) {
         yarelSetResult(interp, start, n);
@@ -1310,8 +1334,8 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                     // dictionary where it stands. A word that is the
                     // interpreter's result is copied, as the command will
                     // set the result.
-                    const bool pinned =
-                        words.borrowed && words.result_word < 0 && yarelValueCachesOn() && words.pin_borrowed();
+                    const bool pinned = words.borrowed && words.result_word < 0 && yarelValueCachesOn() &&
+                                        bracket_keeps_words(interp, tok_start, n) && words.pin_borrowed();
                     if (!pinned && words.borrowed && !words.materialize()) return YAREL_ERROR;
                     rc = command_value(interp, tok_start, n, &value);
                     if (pinned && !words.unpin_borrowed()) return YAREL_ERROR;

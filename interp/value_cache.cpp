@@ -645,6 +645,12 @@ bool yarelMoveResultIntoValue(yarelInterp* interp, char** slot, size_t* len) {
     return true;
 }
 
+bool yarelCommandKeepsPins(yarelCmdHandler handler) {
+    if (!handler) return false;
+    const yarelValueCacheState::HandlerKind& kind = kind_of(handler);
+    return kind.keeps_gap || kind.keeps_lent;
+}
+
 void yarelValuesBeforeHandler(yarelCmdHandler handler) {
     if (!state.gap_var && !state.lent_interp && !state.pins_uncopied) return;
     const yarelValueCacheState::HandlerKind& kind = kind_of(handler);

@@ -282,6 +282,9 @@ void yarelMarkGapKeepingCommand(yarelCmdHandler handler);
 // back. A variable it changes that holds the lent result copies the result
 // out first, as any change does.
 void yarelMarkLentKeepingCommand(yarelCmdHandler handler);
+// True when handler is one of those (marked as keeping a gap or a lent
+// result): the words pinned stay uncopied while it runs.
+bool yarelCommandKeepsPins(yarelCmdHandler handler);
 // Called before a handler runs: unless handler is one of those, closes the
 // gap and makes a lent result a copy of its own (yarelKeepLentResult).
 void yarelValuesBeforeHandler(yarelCmdHandler handler);

@@ -382,8 +382,9 @@ const hash_table* yarelKeptDictTable(const char* text) {
     for (const auto& [block, k] : state.kept) {
         if (k.text.data() != text || k.text.size() != len) continue;
         // Lent to this command, the text came from the variable's table as
-        // it is now (stamps are never shared), so the table is there; the
-        // stamp is asked again all the same.
+        // it is now (stamps are never shared), so the table is there: a
+        // text pinned while other commands ran has lost its table (see
+        // yarelPinValue). The stamp is asked again all the same.
         return k.table && k.table->version == k.stamp ? k.table : nullptr;
     }
     return nullptr;
@@ -571,6 +572,10 @@ int yarelPinWord(const char* text) {
 
 int yarelPinValue(const char* text, size_t len) {
     if (!text || !state.on) return -1;
+    // A kept text pinned while other commands run no longer stands for its
+    // table, which may change or go before the word is read.
+    for (auto& [block, k] : state.kept)
+        if (k.text.data() == text) k.table = nullptr;
     size_t at = 0;
     while (at < state.pins.size() && state.pins[at].live) ++at;
     if (at == state.pins.size()) state.pins.emplace_back();

@@ -675,6 +675,8 @@ TEST(ValueCaches, WordsPinnedWhileABracketedCommandRunsGiveTheSameBothWays) {
         "puts [dict get $d [dict set d k1 new; set k k1]]; puts [dict get $d k1]",
         "puts [dict get $d [dict unset d k2; set k k3]]; puts [catch {dict get $d k2} r]",
         "puts [dict get $d [dict set d k1 new; string length $d; set k k1]]; puts [dict get $d k1]",
+        // The text kept for the dictionary replaced while the word is pinned on it.
+        "puts [dict get $d [set d {k1 z k2 y}; set e $d; set k k1]]; puts [dict get $d k1]",
         "puts [dict get $d [unset d; set k k4]]; puts [info exists d]",
         "proc ch {} {upvar l x; set x {p q}; return 1}; puts [lindex $l [ch]]; puts $l",
         "proc ap {} {upvar l x; lappend x tail; return 0}; puts [lindex $l [ap]]; puts [lindex $l end]",

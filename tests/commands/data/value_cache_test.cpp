@@ -844,6 +844,50 @@ TEST(ValueCaches, RandomScriptsOnLongDictionariesGiveTheSameBothWays) {
     }
 }
 
+// One random script whose bracketed commands begin with a command that
+// leaves pinned words uncopied and then change, read or remove the list or
+// dictionary the words before them were made of.
+std::string random_pinned_script(std::mt19937& rng) {
+    static const char* const changes[] = {
+        "set l {a b c}", "lappend l z",  "lset l 0 w",        "set d {k1 z k2 y}", "dict set d k3 n",
+        "unset l",       "set e $d",     "set f $l",          "unset d",           "set l [lrange $l 1 end]",
+        "append l x",    "set q 0",      "set l [list p $l]", "set d [dict create k1 q]",
+    };
+    static const char* const starts[] = {"set q 1", "incr q", "+ 0 0", "lappend g x"};
+    std::string s;
+    for (int n = 0; n < 12; ++n) {
+        std::string inner = std::string(starts[rng() % std::size(starts)]);
+        for (unsigned k = rng() % 3; k > 0; --k) inner += std::string("; ") + changes[rng() % std::size(changes)];
+        std::string cmd;
+        switch (rng() % 4) {
+            case 0: cmd = "lindex $l [" + inner + "; + 0 " + std::to_string(rng() % 5) + "]"; break;
+            case 1: cmd = "dict get $d [" + inner + "; set k k" + std::to_string(rng() % 4) + "]"; break;
+            case 2: cmd = "lsearch -exact $l [" + inner + "; set x e" + std::to_string(rng() % 4) + "]"; break;
+            default: cmd = "llength [" + inner + "; set l]"; break;
+        }
+        s += "puts [list " + std::to_string(n) + " [catch {" + cmd + "} r] $r]\n";
+        if (rng() % 3 == 0) s += "fill\n";
+    }
+    return s;
+}
+
+TEST(ValueCaches, RandomScriptsWithWordsPinnedOverBracketsGiveTheSameBothWays) {
+    std::mt19937 rng(20261220);
+    int reads = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string text =
+            "proc fill {} {uplevel {catch {unset l}; catch {unset d}\n"
+            "for {set k 0} {< $k 60} {incr k} {lappend l e$k; dict set d k$k v$k}}}\n"
+            "fill\nfor {set pass 0} {< $pass 2} {incr pass} {\n" + random_pinned_script(rng) + "}\n";
+        ASSERT_TRUE(same_both_ways(text));
+        const std::string out = run_with_caches(text, true).output;
+        if (out.find(" 0 e") != std::string::npos || out.find(" 0 v") != std::string::npos) reads++;
+    }
+    // The lists and dictionaries were there to be read: in most scripts
+    // some read gave an element or a value of theirs.
+    EXPECT_GT(reads, 150);
+}
+
 TEST(ValueCaches, RandomScriptsOnListsEditedWithAGapGiveTheSameBothWays) {
     std::mt19937 rng(20261218);
     for (int i = 0; i < 150; ++i) {

@@ -937,7 +937,6 @@ int variable_value(yarelInterp* interp, yarelParser* parser, const char* text, c
 
 int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t words_only);
 
-// The value of a bracketed command token, read in place from the script.
 // True when the words borrowed before a bracketed command are worth
 // pinning while it runs: its text is a number (no command runs), or its
 // first command is one that leaves pinned words uncopied (a marked reader
@@ -962,6 +961,7 @@ bool bracket_keeps_words(yarelInterp* interp, const char* start, int32_t n) {
     return cmd && !(cmd->flags & 1) && yarelCommandKeepsPins(cmd->handler);
 }
 
+// The value of a bracketed command token, read in place from the script.
 int command_value(yarelInterp* interp, const char* start, int32_t n, Value* value) {
     if (n > 0 && isdigit((unsigned char)start[0])) {
         yarelSetResult(interp, start, n);

@@ -379,10 +379,10 @@ private:
         }
         while (walked_ < i) {
             if (!walk_->next()) {
+                // Walked to the end: the count is known, and a later walk
+                // starts afresh.
                 count_ = walked_ + 1;
                 walk_.reset();
-                walk_ = std::make_unique<yarelListWalk>(text_, true);
-                walked_ = -1;
                 return false;
             }
             walked_++;

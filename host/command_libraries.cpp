@@ -22,6 +22,7 @@
 #include "commands/system/console_commands.h"
 #include "commands/system/date_commands.h"
 #include "commands/data/dictionary_commands.h"
+#include "interp/expressions.h"
 #include "interp/commands/loops.h"
 #include "interp/commands/operators.h"
 #include "commands/data/stack_commands.h"
@@ -92,6 +93,7 @@ void yarelInstallCommandLibraries() {
     yarelMarkListEditors();
     yarelMarkStepCommandsGapKeeping();
     yarelMarkMathLentKeeping();
+    yarelMarkExprLentKeeping();
     yarelMarkForeachReader();
     yarelMarkSetLentKeeping();
     yarelHooks.stackCommand = yarelCommandStack;

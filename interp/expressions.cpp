@@ -1271,6 +1271,8 @@ int yarelCommandCalc(yarelInterp* interp, int argc, char** argv, void*) {
 
 }  // namespace
 
+void yarelMarkExprLentKeeping() { yarelMarkLentKeepingCommand(yarelCommandExpr); }
+
 const yarelCommandSpec yarelExprCommands[] = {
     {"calc", yarelCommandCalc, 1, -1},
     {"expr", yarelCommandExpr, 2, -1},

@@ -27,3 +27,8 @@ char* yarelExprGetOperator(const char* text, char* out, int* length);
 int yarelExprOperatorArity(const char* op);
 
 extern const yarelCommandSpec yarelExprCommands[];
+// Marks expr as a command that may run while a result is lent or words are
+// pinned (interp/value_cache.h): it reads variables through the lookups and
+// sets a result of its own, and anything it runs goes through the
+// evaluator, so lindex $l [expr {$i % 10}] reads the list where it stands.
+void yarelMarkExprLentKeeping();

@@ -196,7 +196,7 @@ int lindex_path(yarelInterp* interp, int argc, char** argv) {
     const yarelListIndex* top = yarelCachedListIndex(argv[1]);
     size_t plain_len = 0;
     int64_t plain_count = 0;
-    const bool plain = !top && argc == 3 && yarelPlainList(argv[1], &plain_len, &plain_count);
+    const bool plain = !top && yarelPlainList(argv[1], &plain_len, &plain_count);
     if (top || plain) {
         const int64_t count = top ? top->count : plain_count;
         Elements indexes;
@@ -237,7 +237,22 @@ int lindex_path(yarelInterp* interp, int argc, char** argv) {
         for (int k = 0; k < indexes.count; k++) {
             PickedElement list;
             list.want = kit::read_atol(indexes.at(k));
-            pick_from(current, list);
+            if (w == 2 && k == 0 && (top || plain)) {
+                // The first step into the list itself: its element comes
+                // from what is known of the list, as for a single index.
+                list.count = static_cast<int32_t>(top ? top->count : kit::clamp64(plain_count, 0, INT32_MAX));
+                list.quote_line_end = top ? top->quote_line_end : 0;
+                if (list.count > 1 && list.want >= 0 && list.want < list.count) {
+                    if (top) {
+                        list.element.assign(top->at(list.want), top->length(list.want));
+                    } else {
+                        const std::string_view e = plain_element(argv[1], plain_len, plain_count, list.want);
+                        list.element.assign(e.data(), e.size());
+                    }
+                }
+            } else {
+                pick_from(current, list);
+            }
             if (list.count <= 1) {
                 // A single element is the value itself, whatever the index.
                 std::vector<char> text(current, current + strlen(current) + 1);

@@ -657,6 +657,27 @@ TEST(ValueCaches, ListSearchesOnLentListsGiveTheSameBothWays) {
     }
 }
 
+TEST(ValueCaches, IndexPathsIntoLentListsGiveTheSameBothWays) {
+    // lindex with a path of indexes takes its first step from what is known
+    // of the list (its index, or a plain list's text) and the rest from the
+    // element reached.
+    const std::string big =
+        "for {set k 0} {< $k 50} {incr k} {lappend l [list $k x$k {y z}]; lappend p w$k}\n"
+        "set m \"$l {} {a {b c}} \\\"q {r s}\\\" {{}} {x\ty} \\{ {{a b} {c d}} end\"\n";
+    const char* const cases[] = {
+        "puts [lindex $l 3 0]; puts [lindex $l 3 1]; puts [lindex $l 3 2 1]; puts [lindex $l {3 2} 0]",
+        "puts [lindex $l 3 5]; puts [lindex $l 70 0]; puts [lindex $l -1 0]; puts [lindex $l 3 -1]",
+        "puts [lindex $p 3 0]; puts [lindex $p 3 1]; puts [lindex $p 49 0 0]; puts [lindex $p 50 0]",
+        "puts [lindex $m 50 0]; puts [lindex $m 51 1 0]; puts [lindex $m 52 1]; puts [lindex $m 53 0]",
+        "puts [lindex $m 54 0]; puts [lindex $m 55 1]; puts [lindex $m 56 1 1]; puts [lindex $m 57 0]",
+        "puts [lindex $m {51 1 1}]; puts [lindex $m 51 {1 1}]; puts [lindex $m 2 {}]; puts [lindex $m {} 2]",
+        "for {set i 0} {< $i 50} {incr i 7} {puts [lindex $l $i 1]; lset l $i 1 new$i; puts [lindex $l $i 1]}",
+        "for {set i 0} {< $i 50} {incr i 9} {puts [lindex $p $i 0]; lappend p {u v}; puts [lindex $p end 1]}",
+        "puts [catch {lindex $l 3 x} r]$r; puts [catch {lindex $l x 3} r]$r",
+    };
+    for (const char* text : cases) expect_same_both_ways(big + text);
+}
+
 TEST(ValueCaches, WordsPinnedWhileABracketedCommandRunsGiveTheSameBothWays) {
     // A word made of a long value stays that value while a bracketed
     // command later among the same words runs; a command there that changes
@@ -687,6 +708,13 @@ TEST(ValueCaches, WordsPinnedWhileABracketedCommandRunsGiveTheSameBothWays) {
         "set i 0; while {< $i 3} {puts [lindex $l [incr i]]; puts [lindex $m [set l [lrange $l 1 end]; + 0 0]]}",
         "puts [lindex $l [set l [lrange $l 2 end]; + 0 0]]; puts [lindex $l 0]",
         "puts [lindex $m [set m {}; + 0 0]]; puts [llength $m]",
+        // expr in the bracket: what it runs goes through the evaluator.
+        "set k 23; puts [lindex $l [expr {$k % 7}]]; puts [lsearch -exact $l [expr {$k - 20}]]",
+        "puts [lindex $l [expr {[llength [lappend l q]] - 1}]]; puts [llength $l]; puts [lindex $l end]",
+        "puts [lindex $l [expr {[string length [set l {x y}]] - 2}]]; puts $l",
+        "puts [lindex $l [expr {[lset l 0 changed; set q 0] + 0}]]; puts [lindex $l 0]",
+        "puts [dict get $d k[expr {[llength [dict set d k1 new]] * 0 + 1}]]; puts [dict get $d k1]",
+        "catch {lindex $l [expr {1 +}]} r; puts $r; puts [lindex $l [expr 2]]",
     };
     for (const char* text : cases) expect_same_both_ways(big + text);
 }
@@ -853,7 +881,8 @@ std::string random_pinned_script(std::mt19937& rng) {
         "unset l",       "set e $d",     "set f $l",          "unset d",           "set l [lrange $l 1 end]",
         "append l x",    "set q 0",      "set l [list p $l]", "set d [dict create k1 q]",
     };
-    static const char* const starts[] = {"set q 1", "incr q", "+ 0 0", "lappend g x"};
+    static const char* const starts[] = {"set q 1", "incr q", "+ 0 0", "lappend g x", "expr {$q + 1}",
+                                         "expr {[llength [lappend l y]] * 0}"};
     std::string s;
     for (int n = 0; n < 12; ++n) {
         std::string inner = std::string(starts[rng() % std::size(starts)]);

@@ -72,6 +72,7 @@ void reset_procedures(yarelProcedureState& p) {
         for (yarelVar* v = p.spare_frames[i].kept_vars; v;) {
             yarelVar* next = v->next;
             free(v->name);
+            yarelDropValueCache(v->val);
             free(v->val);
             free(v);
             v = next;

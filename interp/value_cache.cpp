@@ -726,8 +726,9 @@ bool yarelSpliceValueWithGap(yarelVar* var, size_t len, size_t from, size_t to, 
     return true;
 }
 
-void yarelDropValueCache(const char* val) {
-    if (!val) return;
+namespace {
+
+void drop_value_cache(const char* val, bool keep_index) {
     if (state.pins_uncopied) copy_pins(val);
     if (gap_holds(val)) close_gap();
     if (val == state.lent_block) copy_lent_result();
@@ -743,9 +744,19 @@ void yarelDropValueCache(const char* val) {
             state.kept.erase(kept);
         }
     }
-    if (state.used == 0) return;
+    if (state.used == 0 || keep_index) return;
     for (IndexedValue& v : state.values)
         if (v.val == val) forget(v);
+}
+
+}  // namespace
+
+void yarelDropValueCache(const char* val) {
+    if (val) drop_value_cache(val, false);
+}
+
+void yarelDropValueCacheKeepingIndex(const char* val) {
+    if (val) drop_value_cache(val, true);
 }
 
 void yarelResetValueCaches() {

@@ -301,6 +301,12 @@ bool yarelSpliceValueWithGap(yarelVar* var, size_t len, size_t from, size_t to, 
 // Drops whatever is remembered about the value block at val (called before
 // a value is written in place, moved or freed).
 void yarelDropValueCache(const char* val);
+// The same for a block that goes out of use unchanged but is kept, and may
+// be given the same text again (the value of a parameter whose record is
+// kept for the next call of a procedure): all but its element index goes.
+// The index stays keyed by the block, checked as always before it is
+// trusted; writing or freeing the block drops it (yarelDropValueCache).
+void yarelDropValueCacheKeepingIndex(const char* val);
 
 // Empties every cache (interpreter teardown, tests).
 void yarelResetValueCaches();

@@ -280,6 +280,9 @@ using SpareRecord = yarelSpareRecord;
 SpareRecord (&spare_records)[YAREL_SPARE_VARIABLES] = yarelInterpLayer.variables.spare_records;
 int& spare_count = yarelInterpLayer.variables.spare_count;
 constexpr size_t kSpareTextLimit = 256;
+// A kept parameter's block is compared with the text it is to hold from
+// this length on (shorter texts are simply written over it).
+constexpr size_t kSameTextFrom = 256;
 
 // A block for a copy of text: spare (when it is large enough) or new. A
 // spare block that does not fit is freed.
@@ -403,7 +406,11 @@ bool yarelFreeVarKeeping(yarelVar* var) {
         yarelFreeVar(var);
         return false;
     }
-    forget_length(var->val);
+    // The value block stays with the record unchanged: the element index
+    // kept for it serves the next call when that binds the same text.
+    yarelDropValueCacheKeepingIndex(var->val);
+    KnownLength& k = known_slot(var->val);
+    if (k.val == var->val) k.val = nullptr;
     var->next = nullptr;
     return true;
 }
@@ -423,6 +430,14 @@ yarelVar* yarelReuseVar(yarelVar* kept, const char* name, const char* value) {
     // the usual way).
     const size_t n = value ? yarelTextLength(value) : 0;
     size_t old = 0;
+    if (kept_val && n >= kSameTextFrom && n == yarelTextLength(kept_val) && memcmp(kept_val, value, n) == 0) {
+        // The block holds this text already (a list handed to every call
+        // of a procedure): it stays as it is, with what is known of it.
+        kept->val = kept_val;
+        return with_both_texts(kept);
+    }
+    // The block is written or freed: what was kept of its text goes.
+    if (kept_val) yarelDropValueCache(kept_val);
     if (kept_val && n < 32 && n <= (old = yarelTextLength(kept_val)) && old < 32) {
         yarelCopyBytes(kept_val, value, n);
         kept_val[n] = '\0';
@@ -434,7 +449,9 @@ yarelVar* yarelReuseVar(yarelVar* kept, const char* name, const char* value) {
 }
 
 void yarelFreeKeptVar(yarelVar* kept) {
-    if (kept) drop_record(kept, kept->name, kept->val);
+    if (!kept) return;
+    yarelDropValueCache(kept->val);
+    drop_record(kept, kept->name, kept->val);
 }
 
 void yarelValueChanged(const char* val) { forget_length(val); }

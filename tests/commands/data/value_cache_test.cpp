@@ -678,6 +678,30 @@ TEST(ValueCaches, IndexPathsIntoLentListsGiveTheSameBothWays) {
     for (const char* text : cases) expect_same_both_ways(big + text);
 }
 
+TEST(ValueCaches, ListsHandedToEveryCallOfAProcedureGiveTheSameBothWays) {
+    // A parameter's record and value block are kept for the next call; a
+    // call given the same text keeps the block, with the elements found in
+    // it, and any other text is written over it.
+    const std::string big =
+        "for {set k 0} {< $k 80} {incr k} {lappend l e$k; lappend m [list $k {f g}]}\n"
+        "proc get {lst i} {lindex $lst $i}\n"
+        "proc get2 {a b i} {list [lindex $a $i] [lindex $b $i] [llength $a] [llength $b]}\n"
+        "proc change {lst i} {lset lst $i new; lindex $lst $i}\n"
+        "proc grow {lst} {lappend lst z; list [llength $lst] [lindex $lst end]}\n"
+        "proc replace {lst} {set lst {p q}; lindex $lst 1}\n";
+    const char* const cases[] = {
+        "for {set i 0} {< $i 80} {incr i 9} {puts [get $l $i]; puts [get $m $i]}",
+        "for {set i 0} {< $i 80} {incr i 9} {puts [get2 $l $m $i]; puts [get2 $m $l $i]}",
+        "for {set i 0} {< $i 6} {incr i} {puts [change $l $i]; puts [get $l $i]; puts [grow $l]; puts [get $l end]}",
+        "for {set i 0} {< $i 6} {incr i} {puts [replace $l]; puts [get $l 1]; puts [get [lrange $l 1 end] 0]}",
+        "for {set i 0} {< $i 6} {incr i} {puts [get $l 5]; lset l 5 v$i; puts [get $l 5]; lappend l w$i}",
+        "for {set i 0} {< $i 6} {incr i} {puts [get $l $i]; set l [lreplace $l 0 0]; puts [get $l 0]}",
+        "for {set i 0} {< $i 4} {incr i} {puts [get $l 3]; puts [get \"$l \" 3]; puts [get \" $l\" 3]}",
+        "proc rec {lst n} {if {> $n 0} {return [rec $lst [- $n 1]]}; lindex $lst 7}; puts [rec $l 5]; puts [rec $m 3]",
+    };
+    for (const char* text : cases) expect_same_both_ways(big + text);
+}
+
 TEST(ValueCaches, WordsPinnedWhileABracketedCommandRunsGiveTheSameBothWays) {
     // A word made of a long value stays that value while a bracketed
     // command later among the same words runs; a command there that changes

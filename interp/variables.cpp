@@ -456,6 +456,12 @@ void yarelFreeKeptVar(yarelVar* kept) {
 
 void yarelValueChanged(const char* val) { forget_length(val); }
 
+void yarelSetOwnValue(yarelVar* var, const char* text) {
+    if (!var) return;
+    assign_value(var, text);
+    var->changed = 1;
+}
+
 size_t yarelValueLength(const yarelVar* var) {
     if (!var || !var->val) return 0;
     yarelCloseValueGapOf(var);

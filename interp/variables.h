@@ -94,6 +94,10 @@ bool yarelAppendTextToValue(yarelVar* var, size_t len, const char* text, size_t 
 // unchanged). at + len must lie within the value, and text must not be a
 // piece of it. The caller handles links and flags.
 bool yarelSpliceValue(yarelVar* var, size_t at, size_t len, const char* text, size_t n);
+// Makes a copy of text var's own value, changed 1, as a write through a
+// link leaves the link once every variable along its chain holds the text.
+// text may be a piece of var's value.
+void yarelSetOwnValue(yarelVar* var, const char* text);
 // The length of var's value (0 without one).
 size_t yarelValueLength(const yarelVar* var);
 // Forgets what is remembered about the value text at val.

@@ -340,9 +340,11 @@ constexpr size_t kGapFrom = 4096;
 // the variable or its text allows none. A value edited here before may
 // still have its gap (its text is read through the layout alone until the
 // gap closes).
-std::unique_ptr<yarelListLayout> layout_for_edit(yarelVar* var, size_t* len) {
+// With linked, the variable may be the target of links (lset through a
+// link, which brings the link up to date itself).
+std::unique_ptr<yarelListLayout> layout_for_edit(yarelVar* var, size_t* len, bool linked = false) {
     if (!yarelValueCachesOn() || var->type != YAREL_VAR_AUTO || var->parent || var->is_pointer || !var->val ||
-        yarelCountLinksTo(var) != 0)
+        (!linked && yarelCountLinksTo(var) != 0))
         return nullptr;
     const bool gapped = yarelGapTextLength(var, len);
     if (!gapped) *len = yarelValueLength(var);
@@ -381,9 +383,10 @@ bool replace_piece(yarelInterp* interp, yarelVar* var, size_t len, std::unique_p
 // lset of one index word on a plain variable of canonical list text, done
 // in place: true with *status set when it was done, false when lset must
 // take the general way (nothing changed).
-bool lset_in_place(yarelInterp* interp, yarelVar* var, const char* index_word, const char* value, int* status) {
+bool lset_in_place(yarelInterp* interp, yarelVar* var, const char* index_word, const char* value, int* status,
+                   bool linked = false) {
     size_t len;
-    std::unique_ptr<yarelListLayout> layout = layout_for_edit(var, &len);
+    std::unique_ptr<yarelListLayout> layout = layout_for_edit(var, &len, linked);
     if (!layout) return false;
     const int32_t count = layout->count();
     int64_t index;
@@ -418,7 +421,8 @@ bool lset_in_place(yarelInterp* interp, yarelVar* var, const char* index_word, c
 // replaced where it stands, the rest of the text as it was. True with
 // *status set when it was done, false when lset must take the general way
 // (nothing changed; that way also reports every error).
-bool lset_nested_in_place(yarelInterp* interp, yarelVar* var, int argc, char** argv, int* status) {
+bool lset_nested_in_place(yarelInterp* interp, yarelVar* var, int argc, char** argv, int* status,
+                          bool linked = false) {
     // The path as the general way reads it: the index words joined by
     // blanks and split into words again.
     std::string index_text = argv[2];
@@ -430,7 +434,7 @@ bool lset_nested_in_place(yarelInterp* interp, yarelVar* var, int argc, char** a
     std::vector<int32_t> path;
     for (int k = 0; k < words.count; k++) path.push_back(kit::read_atol(words.at(k)));
     size_t len;
-    std::unique_ptr<yarelListLayout> layout = layout_for_edit(var, &len);
+    std::unique_ptr<yarelListLayout> layout = layout_for_edit(var, &len, linked);
     if (!layout) return false;
     const int32_t count = layout->count();
     const int32_t i = path[0];
@@ -479,6 +483,34 @@ int nested_error(yarelInterp* interp, const char* command, int status) {
     }
 }
 
+// lset through a link to a plain variable whose value the link holds as it
+// stands: the target is edited in place, as a plain variable is, and the
+// link then takes a copy of the new text, which is what writing the
+// rewritten list through the link leaves in both. True with *status set
+// when it was done, false when lset must take the general way (nothing
+// changed).
+bool lset_through_link(yarelInterp* interp, yarelVar* link, int argc, char** argv, int* status) {
+    yarelVar* target = link->parent;
+    if (!yarelValueCachesOn() || link->subscript || !link->val || link->is_pointer || link->is_constant || !target ||
+        target->parent ||
+        target->type != YAREL_VAR_AUTO || target->is_pointer || target->subscript || !target->val)
+        return false;
+    yarelCloseValueGapOf(target);
+    const size_t n = yarelValueLength(link);
+    if (n != yarelValueLength(target) || memcmp(link->val, target->val, n) != 0) return false;
+    const bool done = argc == 4 ? lset_in_place(interp, target, argv[2], argv[3], status, true)
+                                : lset_nested_in_place(interp, target, argc, argv, status, true);
+    if (!done) return false;
+    // Written through a link, the target's text is contiguous and its size
+    // is the text's length.
+    yarelCloseValueGapOf(target);
+    const size_t m = yarelValueLength(target);
+    target->size = m > size_t(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(m);
+    target->changed = 1;
+    yarelSetOwnValue(link, target->val);
+    return true;
+}
+
 int yarelCommandLSet(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
     kit::set_result(interp, "");
@@ -497,6 +529,7 @@ int yarelCommandLSet(yarelInterp* interp, int argc, char** argv, void*) {
     }
     if (argc == 3 || !*argv[2]) return set_var(interp, name, argv[argc == 3 ? 2 : 3], 0) ? YAREL_ERROR : YAREL_OK;
     int in_place = YAREL_OK;
+    if (var->parent && lset_through_link(interp, var, argc, argv, &in_place)) return in_place;
     if (argc == 4 && lset_in_place(interp, var, argv[2], argv[3], &in_place)) return in_place;
     if (argc >= 5 && lset_nested_in_place(interp, var, argc, argv, &in_place)) return in_place;
     yarelCloseValueGapOf(var);

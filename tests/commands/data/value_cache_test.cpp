@@ -702,6 +702,41 @@ TEST(ValueCaches, ListsHandedToEveryCallOfAProcedureGiveTheSameBothWays) {
     for (const char* text : cases) expect_same_both_ways(big + text);
 }
 
+TEST(ValueCaches, ListsEditedThroughLinksGiveTheSameBothWays) {
+    // lset through a link whose value is its target's: the target is edited
+    // in place and the link copies the new text; a link holding another
+    // text (the target changed since it was last read or written), a link
+    // to an array element or a chain of links take the general way.
+    const std::string big =
+        "for {set k 0} {< $k 300} {incr k} {lappend l $k; lappend m [list $k {f g}]}\n"
+        "proc x_put {i x} {global l; lset l $i $x; lindex $l $i}\n"
+        "proc x_putv {name i x} {upvar 1 $name v; lset v $i $x}\n"
+        "proc x_putv2 {name i j x} {upvar 1 $name v; lset v $i $j $x}\n"
+        "proc x_twice {name i} {upvar 1 $name v; lset v $i a; lset v $i b; set v}\n"
+        "proc x_stale {i} {global l; uplevel 1 {lset l 0 other}; lset l $i x$i; list [lindex $l 0] [lindex $::l 0]}\n"
+        "proc x_chain {name i} {upvar 1 $name w; x_inner w $i}\n"
+        "proc x_inner {name i} {upvar 1 $name v; lset v $i deep; lindex $v $i}\n";
+    const char* const cases[] = {
+        "for {set i 0} {< $i 300} {incr i 37} {puts [x_put $i n$i]; puts [lindex $l $i]}; puts [string length $l]",
+        "for {set i 0} {< $i 300} {incr i 41} {x_putv l $i {a b}; puts [lindex $l $i]}; puts [llength $l]",
+        "for {set i 0} {< $i 300} {incr i 43} {x_putv2 m $i 1 z; puts [lindex $m $i]}; puts [string length $m]",
+        "x_putv l end last; x_putv l end-1 before; puts [lrange $l 297 299]",
+        "puts [catch {x_putv l 300 x} r]$r; puts [catch {x_putv l -1 x} r]$r; puts [catch {x_putv l x y} r]$r",
+        "puts [string length [x_twice l 5]]; puts [lindex $l 5]; puts [x_twice m 7]",
+        "puts [x_stale 3]; puts [lindex $l 3]; puts [lindex $l 0]",
+        "puts [x_chain l 9]; puts [lindex $l 9]; puts [x_chain m 2]; puts [lindex $m 2]",
+        "set a(x) $l; proc x_ap {} {upvar 1 a(x) v; lset v 4 arr; lindex $v 4}; puts [x_ap]; puts [lindex $a(x) 4]",
+        "proc x_kept {} {global l; lset l 2 q; set r [lindex $l 2]; set ::l {p q r}; list $r $l $::l}; puts [x_kept]; puts $l",
+        "for {set i 0} {< $i 3} {incr i} {puts [x_putv l $i {}]; puts [lindex $l $i]}",
+    };
+    for (const char* text : cases) {
+        expect_same_both_ways(big + text);
+        const ScriptOutcome on = run_with_caches(big + text, true);
+        EXPECT_EQ(on.status, 0) << text << "\n" << on.result;
+        EXPECT_FALSE(on.output.empty()) << text;
+    }
+}
+
 TEST(ValueCaches, WordsPinnedWhileABracketedCommandRunsGiveTheSameBothWays) {
     // A word made of a long value stays that value while a bracketed
     // command later among the same words runs; a command there that changes

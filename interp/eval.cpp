@@ -832,12 +832,15 @@ struct Value {
 };
 
 // True when a word made of one reference to var may be var's value itself
-// (for a command that only reads its words): a plain variable that is no
-// link and not one the error report writes.
+// (for a command that only reads its words): a plain variable, or a link to
+// one (its own text, which a read in its own frame gives, is written and
+// freed by the same routines as a plain variable's), and not one the error
+// report writes.
 constexpr size_t kLendFrom = 256;
 
 bool may_borrow(const yarelVar* var) {
-    if (var->type != YAREL_VAR_AUTO || var->parent || var->is_pointer || !yarelValueCachesOn()) return false;
+    if (var->type != YAREL_VAR_AUTO || var->is_pointer || !yarelValueCachesOn()) return false;
+    if (var->parent && (var->subscript || var->parent->type != YAREL_VAR_AUTO)) return false;
     const char* n = var->name;
     return !(n && n[0] == 'e' && (strcmp(n, "errorMsg") == 0 || strcmp(n, "errorCode") == 0));
 }

@@ -218,9 +218,47 @@ const yarelListIndex* yarelCachedListIndex(const char* text) {
         if (v.holds(text, len)) return v.index.get();
         forget(v);
     }
+    // A value read once (a link's copy made for one call of a procedure,
+    // say) is read by the caller as it would be without the caches; one
+    // read again gets its index, which every later read uses.
+    bool asked = false;
+    for (yarelValueMark& m : state.asked_once) {
+        if (m.val == text && m.holds(text, len)) {
+            m.val = nullptr;
+            asked = true;
+            break;
+        }
+    }
+    if (!asked) {
+        state.asked_once[state.next_asked].note(text, len);
+        state.next_asked = (state.next_asked + 1) % kIndexedValues;
+        return nullptr;
+    }
     IndexedValue& slot = slot_for(text, len);
     slot.index = build_plain_index(text, len);
     if (!slot.index) slot.index = build_index(text, len);
+    return slot.index.get();
+}
+
+const yarelListIndex* yarelPlainListIndex(const char* text) {
+    size_t len;
+    int64_t count;
+    if (!text || !state.on || !yarelPlainList(text, &len, &count) || len >= UINT32_MAX / 2) return nullptr;
+    // The list's own block, which stays while copies of it come and go,
+    // has the index when text is the list or holds its text; a copy of an
+    // earlier plain list (known by its block) has its own.
+    const yarelValueMark& m = state.plain_of;
+    const bool same = m.val && m.len == len &&
+                      (m.val == text || (m.holds(m.val, len) && memcmp(text, m.val, len) == 0));
+    const char* block = same ? m.val : text;
+    for (IndexedValue& v : state.values) {
+        if (v.val != block) continue;
+        if (v.holds(block, len)) return v.index.get();
+        forget(v);
+    }
+    IndexedValue& slot = slot_for(block, len);
+    slot.index = build_plain_index(block, len);
+    if (!slot.index) slot.index = build_index(block, len);
     return slot.index.get();
 }
 
@@ -276,8 +314,18 @@ void yarelKeepPlainListCount(const char* val, size_t len, int64_t count) {
 }
 
 bool yarelPlainList(const char* text, size_t* len, int64_t* count) {
+    if (!text || !state.on) return false;
+    yarelValueMark& c = state.plain_copy;
+    if (c.val == text) {
+        if (c.holds(text, c.len)) {
+            *len = c.len;
+            *count = state.plain_copy_count;
+            return true;
+        }
+        c.val = nullptr;
+    }
     yarelValueMark& m = state.plain_of;
-    if (!text || !m.val || !state.on) return false;
+    if (!m.val) return false;
     const size_t n = m.len;
     if (text != m.val) {
         // A copy: its first bytes and its length first, then all of it.
@@ -293,6 +341,13 @@ bool yarelPlainList(const char* text, size_t* len, int64_t* count) {
     if (text != m.val && memcmp(text, m.val, n) != 0) return false;
     *len = n;
     *count = state.plain_count;
+    // A copy that is a variable's value (a borrowed word) is known by its
+    // block from now on, until the block changes or goes.
+    size_t borrowed_len;
+    if (text != m.val && yarelBorrowedLength(text, &borrowed_len) && borrowed_len == n) {
+        c.note(text, n);
+        state.plain_copy_count = state.plain_count;
+    }
     return true;
 }
 
@@ -737,6 +792,7 @@ void drop_value_cache(const char* val, bool keep_index) {
         state.layout.reset();
     }
     if (state.plain_of.val == val) state.plain_of.val = nullptr;
+    if (state.plain_copy.val == val) state.plain_copy.val = nullptr;
     if (!state.kept.empty()) {
         auto kept = state.kept.find(val);
         if (kept != state.kept.end()) {
@@ -744,7 +800,10 @@ void drop_value_cache(const char* val, bool keep_index) {
             state.kept.erase(kept);
         }
     }
-    if (state.used == 0 || keep_index) return;
+    if (keep_index) return;
+    for (yarelValueMark& m : state.asked_once)
+        if (m.val == val) m.val = nullptr;
+    if (state.used == 0) return;
     for (IndexedValue& v : state.values)
         if (v.val == val) forget(v);
 }
@@ -767,6 +826,9 @@ void yarelResetValueCaches() {
     state.layout_of.val = nullptr;
     state.layout.reset();
     state.plain_of.val = nullptr;
+    state.plain_copy.val = nullptr;
+    for (yarelValueMark& m : state.asked_once) m.val = nullptr;
+    state.next_asked = 0;
     state.kept.clear();
     for (IndexedValue& v : state.values) forget(v);
     state.used = 0;

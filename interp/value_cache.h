@@ -126,6 +126,12 @@ bool yarelBorrowedLength(const char* text, size_t* len);
 // command (built on first use and kept with the value), else null: the
 // caller splits the text itself.
 const yarelListIndex* yarelCachedListIndex(const char* text);
+// The element index of the plain list that text is, or is a copy of (see
+// yarelPlainList), built on first use and kept with the list's own block
+// (or with text's, a variable's value found to be such a copy before): its
+// elements are text's too, though they may point into the list's block.
+// Null when text is no such list.
+const yarelListIndex* yarelPlainListIndex(const char* text);
 // The element index kept for the value block val of length len, taken out
 // of the cache (lappend extends it and keeps it again), or null.
 std::unique_ptr<yarelListIndex> yarelTakeListIndex(const char* val, size_t len);

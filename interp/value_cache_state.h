@@ -60,6 +60,10 @@ struct yarelValueCacheState {
     yarelIndexedValue values[YAREL_INDEXED_VALUES];
     int next_slot = 0;
     int used = 0;  // slots that hold a value
+    // The last values asked for an index once, which get one when asked
+    // again.
+    yarelValueMark asked_once[YAREL_INDEXED_VALUES];
+    int next_asked = 0;
     // The commands marked as readers when the command libraries were
     // installed; the reset keeps them, as the process reset keeps the hooks.
     std::vector<yarelReadOnlyCommand> read_only;
@@ -71,6 +75,10 @@ struct yarelValueCacheState {
     // The plain list last appended to, if any, and its element count.
     yarelValueMark plain_of;
     int64_t plain_count = 0;
+    // The last variable's value found to be a copy of a plain list (a link's
+    // text, say), and its element count.
+    yarelValueMark plain_copy;
+    int64_t plain_copy_count = 0;
     // The result lent from a value block, if any, and the result block it
     // stands in for (given back to the result when the lent one goes).
     yarelInterp* lent_interp = nullptr;

@@ -209,8 +209,9 @@ int lindex_path(yarelInterp* interp, int argc, char** argv) {
                 return YAREL_OK;
             }
             if (argc == 3 && indexes.count == 1) {
-                if (top) {
-                    yarelSetResult(interp, top->at(index), static_cast<int>(top->length(index)));
+                const yarelListIndex* found = top ? top : yarelPlainListIndex(argv[1]);
+                if (found) {
+                    yarelSetResult(interp, found->at(index), static_cast<int>(found->length(index)));
                 } else {
                     const std::string_view e = plain_element(argv[1], plain_len, count, index);
                     yarelSetResult(interp, e.data(), static_cast<int>(e.size()));

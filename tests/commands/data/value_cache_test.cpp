@@ -737,6 +737,41 @@ TEST(ValueCaches, ListsEditedThroughLinksGiveTheSameBothWays) {
     }
 }
 
+TEST(ValueCaches, ListsReadThroughLinksGiveTheSameBothWays) {
+    // A link's own text is lent to a command that only reads it, as a plain
+    // variable's is; a plain list's copy found equal to it is known by its
+    // block until the block changes; a list's index comes with its second
+    // read.
+    const std::string big =
+        "for {set k 0} {< $k 200} {incr k} {lappend l $k; lappend m [list $k {f g}]}\n"
+        "proc y_sum {} {global l; set s 0; for {set i 0} {< $i [llength $l]} {incr i} {incr s [lindex $l $i]}; set s}\n"
+        "proc y_get {name i} {upvar 1 $name v; list [llength $v] [lindex $v $i] [lindex $v $i 1]}\n"
+        "proc y_walk {name} {upvar 1 $name v; set n 0; foreach x $v {incr n; if {== $n 3} {set v {a b}}}; list $n $v}\n"
+        "proc y_stale {} {global l; set a [lindex $l 5]; uplevel 1 {lset l 5 new}; list $a [lindex $l 5] "
+        "[lindex $::l 5] [llength $l]}\n"
+        "proc y_up {} {global l; uplevel 1 {y_inner}}\n"
+        "proc y_inner {} {global l; list [lindex $l 7] [llength $l]}\n"
+        "proc y_change {} {global l; list [lindex $l [lset l 2 two; + 0 2]] [lindex $l 2] [llength $l]}\n";
+    const char* const cases[] = {
+        "puts [y_sum]; lappend l 200; puts [y_sum]; lset l 0 5; puts [y_sum]",
+        "for {set i 0} {< $i 200} {incr i 23} {puts [y_get l $i]; puts [y_get m $i]}",
+        "puts [y_walk l]; puts [llength $l]; puts [y_walk m]",
+        "puts [y_stale]; puts [lindex $l 5]",
+        "puts [y_up]; set l [lrange $l 1 end]; puts [y_up]",
+        "puts [y_change]; puts [lindex $l 2]",
+        "set c $l; for {set i 0} {< $i 3} {incr i} {puts [llength $c]; puts [lindex $c 9]; lappend c x$i}",
+        "set c $l; puts [llength $c]; lappend l z; puts [llength $c]; puts [llength $l]; puts [lindex $c end]",
+        "set c $l; puts [llength $c]; lset c 3 {p q}; puts [llength $c]; puts [lindex $c 3]; puts [lindex $c 3 1]",
+        "proc y_p {x} {llength $x}; set c $l; puts [y_p $c]; append c { 1 2}; puts [y_p $c]; puts [y_p $l]",
+    };
+    for (const char* text : cases) {
+        expect_same_both_ways(big + text);
+        const ScriptOutcome on = run_with_caches(big + text, true);
+        EXPECT_EQ(on.status, 0) << text << "\n" << on.result;
+        EXPECT_FALSE(on.output.empty()) << text;
+    }
+}
+
 TEST(ValueCaches, WordsPinnedWhileABracketedCommandRunsGiveTheSameBothWays) {
     // A word made of a long value stays that value while a bracketed
     // command later among the same words runs; a command there that changes

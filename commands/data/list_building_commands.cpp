@@ -119,8 +119,17 @@ int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
     if (layout) extend_layout(var, std::move(layout), length, argc, argv);
     if (index) yarelExtendListIndex(var->val, length, n, std::move(index));
     if (plain && plain_count >= 0) yarelKeepPlainListCount(var->val, n, plain_count + (argc - 2));
-    // A long list is lent as the result rather than copied.
-    if (!yarelLendResult(interp, var->val, n)) yarelSetResult(interp, var->val, static_cast<int>(n));
+    // A long list is lent as the result rather than copied: through a link,
+    // from the variable at the end of its chain, which now holds the same
+    // text and outlives the link (a procedure's result would otherwise be
+    // copied out when its frame goes).
+    char* lend = var->val;
+    if (var->parent) {
+        const yarelVar* end = var;
+        for (int steps = 0; end->parent && steps < 100000; ++steps) end = end->parent;
+        if (end->type == YAREL_VAR_AUTO && end->val && !end->parent) lend = end->val;
+    }
+    if (!yarelLendResult(interp, lend, n)) yarelSetResult(interp, var->val, static_cast<int>(n));
     return YAREL_OK;
 }
 

@@ -1301,18 +1301,27 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                         if (var && var->type == YAREL_VAR_DICT && var->val && var->val[0] && var->table &&
                             yarelValueCachesOn() && yarelHooks.dictToList) {
                             // A dictionary's text is written once while its
-                            // table stays as it is.
-                            const std::string* kept = yarelKeptText(var->val, var->table->version);
+                            // table stays as it is. A link sharing its
+                            // target's table (global, upvar) reads the text
+                            // kept with the target, which outlives the link.
+                            const char* owner = var->val;
+                            if (var->parent) {
+                                const yarelVar* end = var;
+                                for (int steps = 0; end->parent && steps < 100000; ++steps) end = end->parent;
+                                if (!end->parent && end->table == var->table && end->val && end->val[0])
+                                    owner = end->val;
+                            }
+                            const std::string* kept = yarelKeptText(owner, var->table->version);
                             if (!kept && yarelHooks.dictToKeptText) {
                                 // Written straight into the text kept.
                                 std::string list;
                                 bool as_stored = false;
                                 yarelHooks.dictToKeptText(interp, var, &list, &as_stored);
-                                kept = yarelKeepText(var->val, var->table->version, std::move(list),
+                                kept = yarelKeepText(owner, var->table->version, std::move(list),
                                                      as_stored ? var->table : nullptr);
                             } else if (!kept) {
                                 char* list = yarelHooks.dictToList(interp, var);
-                                kept = yarelKeepText(var->val, var->table->version, list ? list : "");
+                                kept = yarelKeepText(owner, var->table->version, list ? list : "");
                                 free(list);
                             }
                             if (kept) {

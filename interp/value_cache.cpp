@@ -445,32 +445,50 @@ const hash_table* yarelKeptDictTable(const char* text) {
     return nullptr;
 }
 
+namespace {
+
+// The key index of the len bytes of dictionary text at text.
+std::unique_ptr<yarelDictIndex> build_dict_index(const char* text, size_t len) {
+    auto index = std::make_unique<yarelDictIndex>();
+    // The elements TclTokenised3 gives, written straight into the index (a
+    // null slot reads as the empty text).
+    index->elements.text = text;
+    reserve_places(index->elements, text, len);
+    yarelEachTclSpan(text, add_tcl_element, &index->elements);
+    index->elements.starts.shrink_to_fit();
+    index->elements.lengths.shrink_to_fit();
+    index->elements.pool.shrink_to_fit();
+    size_t slots = 16;
+    while (slots < (size_t)index->elements.count + 16) slots *= 2;
+    index->slots.assign(slots, 0);
+    for (int32_t i = 0; i + 1 < index->elements.count; i += 2) index->add_key(i);
+    return index;
+}
+
+}  // namespace
+
 const yarelDictIndex* yarelKeptDictIndex(const char* text) {
     size_t len;
-    if (!text || !state.on || state.kept.empty() || !yarelBorrowedLength(text, &len)) return nullptr;
+    if (!text || !state.on || !yarelBorrowedLength(text, &len)) return nullptr;
     // Places in the index are 32-bit.
     if (len >= UINT32_MAX / 2) return nullptr;
     for (auto& [block, k] : state.kept) {
         if (k.text.data() != text || k.text.size() != len) continue;
-        if (!k.index) {
-            auto index = std::make_unique<yarelDictIndex>();
-            // The elements TclTokenised3 gives, written straight into the
-            // index (a null slot reads as the empty text).
-            index->elements.text = text;
-            reserve_places(index->elements, text, len);
-            yarelEachTclSpan(text, add_tcl_element, &index->elements);
-            index->elements.starts.shrink_to_fit();
-            index->elements.lengths.shrink_to_fit();
-            index->elements.pool.shrink_to_fit();
-            size_t slots = 16;
-            while (slots < (size_t)index->elements.count + 16) slots *= 2;
-            index->slots.assign(slots, 0);
-            for (int32_t i = 0; i + 1 < index->elements.count; i += 2) index->add_key(i);
-            k.index = std::move(index);
-        }
+        if (!k.index) k.index = build_dict_index(text, len);
         return k.index.get();
     }
-    return nullptr;
+    // A variable's value: kept by its block, as a list's element index is.
+    for (yarelIndexedDict& d : state.dicts) {
+        if (d.val != text) continue;
+        if (d.holds(text, len)) return d.index.get();
+        d.val = nullptr;
+        d.index.reset();
+    }
+    yarelIndexedDict& d = state.dicts[state.next_dict];
+    state.next_dict = (state.next_dict + 1) % 2;
+    d.index = build_dict_index(text, len);
+    d.note(text, len);
+    return d.index.get();
 }
 
 int32_t yarelDictIndex::find_first(std::string_view key) const {
@@ -803,6 +821,11 @@ void drop_value_cache(const char* val, bool keep_index) {
     if (keep_index) return;
     for (yarelValueMark& m : state.asked_once)
         if (m.val == val) m.val = nullptr;
+    for (yarelIndexedDict& d : state.dicts) {
+        if (d.val != val) continue;
+        d.val = nullptr;
+        d.index.reset();
+    }
     if (state.used == 0) return;
     for (IndexedValue& v : state.values)
         if (v.val == val) forget(v);
@@ -829,6 +852,11 @@ void yarelResetValueCaches() {
     state.plain_copy.val = nullptr;
     for (yarelValueMark& m : state.asked_once) m.val = nullptr;
     state.next_asked = 0;
+    for (yarelIndexedDict& d : state.dicts) {
+        d.val = nullptr;
+        d.index.reset();
+    }
+    state.next_dict = 0;
     state.kept.clear();
     for (IndexedValue& v : state.values) forget(v);
     state.used = 0;

@@ -100,8 +100,9 @@ const std::string* yarelKeepText(const char* block, uint64_t stamp, std::string 
 // to the running command as a word, it was kept with its table and the
 // table is still as it was then; else null.
 const hash_table* yarelKeptDictTable(const char* text);
-// The key index of text when text is a kept text lent to the running
-// command as a word (built on first use), else null.
+// The key index of text when text is a kept text, or a variable's value
+// (a dictionary handed to a procedure, say), lent to the running command as
+// a word (built on first use and kept until the text changes), else null.
 const yarelDictIndex* yarelKeptDictIndex(const char* text);
 
 // A command handler that may be given borrowed words, with a test of its

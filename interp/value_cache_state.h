@@ -26,6 +26,12 @@ struct yarelIndexedValue : yarelValueMark {
     std::unique_ptr<yarelListIndex> index;
 };
 
+// One remembered dictionary text that is a variable's value, with its key
+// index.
+struct yarelIndexedDict : yarelValueMark {
+    std::unique_ptr<yarelDictIndex> index;
+};
+
 // A text kept for a value block, with its key index once asked for.
 struct yarelKeptValueText {
     uint64_t stamp = 0;
@@ -60,6 +66,9 @@ struct yarelValueCacheState {
     yarelIndexedValue values[YAREL_INDEXED_VALUES];
     int next_slot = 0;
     int used = 0;  // slots that hold a value
+    // The key indexes of the last dictionary texts read from variables.
+    yarelIndexedDict dicts[2];
+    int next_dict = 0;
     // The last values asked for an index once, which get one when asked
     // again.
     yarelValueMark asked_once[YAREL_INDEXED_VALUES];

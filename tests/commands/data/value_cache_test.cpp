@@ -772,6 +772,35 @@ TEST(ValueCaches, ListsReadThroughLinksGiveTheSameBothWays) {
     }
 }
 
+TEST(ValueCaches, DictionariesReadInProceduresGiveTheSameBothWays) {
+    // A dictionary's text handed to a procedure is read through a key index
+    // kept with the parameter's value; a link sharing a dictionary's table
+    // reads the text kept with its target.
+    const std::string big =
+        "for {set k 0} {< $k 200} {incr k} {dict set d k$k v$k}\n"
+        "set t \"k1 {a b} k2 {} k1 dup {x y} {z} k3 \\{\"\n"
+        "proc z_get {dd key} {dict get $dd $key}\n"
+        "proc z_glob {key} {global d; dict get $d $key}\n"
+        "proc z_up {name key} {upvar 1 $name v; list [dict get $v $key] [dict size v]}\n"
+        "proc z_set {key val} {global d; dict set d $key $val; dict get $d $key}\n"
+        "proc z_change {dd} {set dd {k1 new}; dict get $dd k1}\n";
+    const char* const cases[] = {
+        "for {set i 0} {< $i 200} {incr i 17} {puts [z_get $d k$i]; puts [z_glob k$i]; puts [z_up d k$i]}",
+        "for {set i 0} {< $i 4} {incr i} {puts [z_set k$i n$i]; puts [z_glob k$i]; puts [z_get $d k$i]}",
+        "for {set i 0} {< $i 3} {incr i} {puts [z_change $d]; puts [z_get $d k1]; dict unset d k1; "
+        "puts [catch {z_get $d k1} r]$r}",
+        "puts [z_get $t k1]; puts [z_get $t k2]; puts [z_get $t {x y}]; puts [catch {z_get $t k3} r]$r",
+        "puts [catch {z_get $t nokey} r]$r; puts [catch {z_get {a b c} a} r]$r; puts [z_get $t k1]",
+        "for {set i 0} {< $i 3} {incr i} {puts [z_get $d k5]; dict set d k5 w$i; puts [z_glob k5]}",
+        "set e $d; for {set i 0} {< $i 3} {incr i} {puts [z_get $e k7]; set e [list k7 e$i]; puts [z_get $e k7]}",
+    };
+    for (const char* text : cases) {
+        expect_same_both_ways(big + text);
+        const ScriptOutcome on = run_with_caches(big + text, true);
+        EXPECT_FALSE(on.output.empty()) << text;
+    }
+}
+
 TEST(ValueCaches, WordsPinnedWhileABracketedCommandRunsGiveTheSameBothWays) {
     // A word made of a long value stays that value while a bracketed
     // command later among the same words runs; a command there that changes

@@ -1189,4 +1189,62 @@ TEST(ValueCaches, RandomScriptsWithProceduresReachingLentValuesGiveTheSameBothWa
     }
 }
 
+// A call of a procedure that reads a list or a dictionary handed to it, or
+// reached through global or upvar, or a change of one of them between the
+// calls.
+std::string random_parameter_command(std::mt19937& rng) {
+    const std::string i = std::to_string(rng() % 90), j = std::to_string(rng() % 3);
+    const std::string v = rng() % 2 ? "l" : "m";
+    switch (rng() % 18) {
+        case 0: return "rp_get $" + v + " " + i;
+        case 1: return "rp_len $" + v;
+        case 2: return "rp_dget $t k" + i;
+        case 3: return "rp_glob " + i;
+        case 4: return "rp_gdict k" + i;
+        case 5: return "rp_up " + v + " " + i;
+        case 6: return "rp_lset " + v + " " + i + " n" + i;
+        case 7: return "rp_gset " + i + " g" + i;
+        case 8: return "rp_app " + v + " a" + i;
+        case 9: return "lappend " + v + " x" + i;
+        case 10: return "lset " + v + " " + i + " {y " + j + "}";
+        case 11: return "set " + v + " [lrange $" + v + " 1 end]";
+        case 12: return "set c $" + v + "; list [llength $c] [lindex $c " + i + "] [lindex $c " + i + " " + j + "]";
+        case 13: return "dict set d k" + i + " w" + i;
+        case 14: return "dict unset d k" + i;
+        case 15: return "set t [list k" + i + " t" + i + " k1 one]";
+        case 16: return "rp_loop";
+        default: return "rp_path $m " + i + " " + j;
+    }
+}
+
+TEST(ValueCaches, RandomScriptsReadingThroughParametersAndLinksGiveTheSameBothWays) {
+    const std::string procedures =
+        "proc rp_get {lst i} {lindex $lst $i}\n"
+        "proc rp_len {lst} {llength $lst}\n"
+        "proc rp_dget {dd key} {dict get $dd $key}\n"
+        "proc rp_glob {i} {global l; list [lindex $l $i] [llength $l]}\n"
+        "proc rp_gdict {key} {global d; dict get $d $key}\n"
+        "proc rp_up {name i} {upvar 1 $name v; list [lindex $v $i] [llength $v]}\n"
+        "proc rp_lset {name i x} {upvar 1 $name v; lset v $i $x; lindex $v $i}\n"
+        "proc rp_gset {i x} {global l; lset l $i $x}\n"
+        "proc rp_app {name x} {upvar 1 $name v; lappend v $x; llength $v}\n"
+        "proc rp_loop {} {global l; set n 0; for {set i 0} {< $i [llength $l]} {incr i} {append n [lindex $l $i]}; "
+        "string length $n}\n"
+        "proc rp_path {lst i j} {lindex $lst $i $j}\n";
+    std::mt19937 rng(20261218);
+    for (int i = 0; i < 120; ++i) {
+        std::string text = procedures +
+                           "for {set k 0} {< $k 90} {incr k} {lappend l e$k; lappend m [list $k {f g} h$k]; "
+                           "dict set d k$k v$k}\n"
+                           "set t $d\n"
+                           "for {set pass 0} {< $pass 2} {incr pass} {\n";
+        for (int n = 0; n < 30; ++n)
+            text += "puts [list " + std::to_string(n) + " [catch {" + random_parameter_command(rng) +
+                    "} r] [string range $r 0 120]]\n";
+        text += "}\nputs [list [string length $l] [string length $m] [dict size d] [string length $t]]\n";
+        expect_same_both_ways(text);
+        if (HasFailure()) return;
+    }
+}
+
 }  // namespace

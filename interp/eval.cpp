@@ -55,6 +55,9 @@ struct yarelEvalWordStore {
     int borrowed = 0;
     int borrowed_word[kBorrowMax] = {};
     size_t borrowed_len[kBorrowMax] = {};
+    // For a word that is a link's text: the value block of the variable at
+    // the end of its chain, which may hold the same text (else null).
+    const char* borrowed_twin[kBorrowMax] = {};
     int pins[kBorrowMax] = {};  // while a bracketed command runs
     // The borrowed word that is the interpreter's result (a bracketed
     // command's long result), or -1: nothing may set the result before the
@@ -112,12 +115,13 @@ struct yarelEvalWordStore {
     // A new word that is the n bytes of a variable's value at data, not
     // copied (a copy when no slot is left). The value must stay as it is
     // until the command has run or the word is copied (materialize).
-    bool push_borrowed(const char* data, size_t n) {
+    bool push_borrowed(const char* data, size_t n, const char* twin = nullptr) {
         if (borrowed == kBorrowMax) return push(data, n);
         if (count == starts_cap && !more_words()) return false;
         store[count + 1] = const_cast<char*>(data);
         starts[count] = kBorrowed;
         borrowed_word[borrowed] = count;
+        borrowed_twin[borrowed] = twin;
         borrowed_len[borrowed++] = n;
         count++;
         return true;
@@ -127,6 +131,9 @@ struct yarelEvalWordStore {
     // that command leaves them as they are. False, with nothing pinned,
     // when they cannot be pinned (they are then copied as before).
     bool pin_borrowed() {
+        // The bracketed command may change or free the variables at the
+        // ends of the links: their blocks are not looked at afterwards.
+        for (int k = 0; k < borrowed; ++k) borrowed_twin[k] = nullptr;
         for (int k = 0; k < borrowed; ++k) {
             pins[k] = yarelPinValue(store[borrowed_word[k] + 1], borrowed_len[k]);
             if (pins[k] < 0) {
@@ -495,7 +502,7 @@ __attribute__((always_inline)) inline int call_handler(yarelInterp* interp, yare
     if (lent) {
         const char* texts[Words::kBorrowMax];
         for (int k = 0; k < w.borrowed; ++k) texts[k] = w.store[w.borrowed_word[k] + 1];
-        yarelBorrowedWordsBegin(texts, w.borrowed_len, w.borrowed);
+        yarelBorrowedWordsBegin(texts, w.borrowed_len, w.borrowed, w.borrowed_twin);
     }
     try {
         status = handler(interp, w.count, w.v, privdata);
@@ -1253,6 +1260,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
         Value value;
         bool borrowable = false;
         bool from_result = false;
+        const char* twin = nullptr;
         if (type == PT_EXPAND) {
             if (replayed) yarelLoadCachedToken(&parser, *replayed);
             if (!(parser.len > 0 && *parser.p == '"')) {
@@ -1293,6 +1301,11 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                                 // later unless the command only reads it).
                                 value.borrow(var->val, yarelValueLength(var));
                                 borrowable = true;
+                                if (var->parent) {
+                                    const yarelVar* end = var;
+                                    for (int steps = 0; end->parent && steps < 100000; ++steps) end = end->parent;
+                                    if (end->type == YAREL_VAR_AUTO && end->val) twin = end->val;
+                                }
                             } else {
                                 value.borrow(var->val ? var->val : "");
                             }
@@ -1402,7 +1415,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
             }
             if (borrowable) {
                 const int borrowed_before = words.borrowed;
-                if (!words.push_borrowed(value.data, value.n)) return YAREL_ERROR;
+                if (!words.push_borrowed(value.data, value.n, twin)) return YAREL_ERROR;
                 if (from_result && words.borrowed > borrowed_before) words.result_word = words.count - 1;
             } else if (!words.push(value.data, value.n)) {
                 return YAREL_ERROR;

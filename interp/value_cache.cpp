@@ -173,11 +173,12 @@ void yarelSetValueCaches(bool on) {
     if (!on) yarelResetValueCaches();
 }
 
-void yarelBorrowedWordsBegin(const char* const* texts, const size_t* lengths, int n) {
+void yarelBorrowedWordsBegin(const char* const* texts, const size_t* lengths, int n, const char* const* twins) {
     if (n > kBorrowedMax) n = kBorrowedMax;
     for (int i = 0; i < n; ++i) {
         state.borrowed[i] = texts[i];
         state.borrowed_len[i] = lengths[i];
+        state.borrowed_twin[i] = twins ? twins[i] : nullptr;
     }
     state.borrowed_count = n;
 }
@@ -208,6 +209,17 @@ IndexedValue& slot_for(const char* val, size_t len) {
 
 }  // namespace
 
+const yarelListIndex* yarelFoundListIndex(const char* text) {
+    size_t len;
+    if (!text || !state.on || !yarelBorrowedLength(text, &len)) return nullptr;
+    for (IndexedValue& v : state.values) {
+        if (v.val != text) continue;
+        if (v.holds(text, len)) return v.index.get();
+        forget(v);
+    }
+    return nullptr;
+}
+
 const yarelListIndex* yarelCachedListIndex(const char* text) {
     size_t len;
     if (!text || !state.on || !yarelBorrowedLength(text, &len)) return nullptr;
@@ -218,21 +230,19 @@ const yarelListIndex* yarelCachedListIndex(const char* text) {
         if (v.holds(text, len)) return v.index.get();
         forget(v);
     }
-    // A value read once (a link's copy made for one call of a procedure,
-    // say) is read by the caller as it would be without the caches; one
-    // read again gets its index, which every later read uses.
-    bool asked = false;
-    for (yarelValueMark& m : state.asked_once) {
-        if (m.val == text && m.holds(text, len)) {
-            m.val = nullptr;
-            asked = true;
-            break;
+    // A link's text that its target holds as well is read through the
+    // target's index: the link is made afresh at every call of a procedure
+    // (global, upvar) while the target stays.
+    const char* twin = nullptr;
+    for (int i = 0; i < state.borrowed_count; ++i)
+        if (state.borrowed[i] == text) twin = state.borrowed_twin[i];
+    if (twin && twin != text && strlen(twin) == len && memcmp(twin, text, len) == 0) {
+        for (IndexedValue& v : state.values) {
+            if (v.val != twin) continue;
+            if (v.holds(twin, len)) return v.index.get();
+            forget(v);
         }
-    }
-    if (!asked) {
-        state.asked_once[state.next_asked].note(text, len);
-        state.next_asked = (state.next_asked + 1) % kIndexedValues;
-        return nullptr;
+        text = twin;
     }
     IndexedValue& slot = slot_for(text, len);
     slot.index = build_plain_index(text, len);
@@ -249,7 +259,8 @@ const yarelListIndex* yarelPlainListIndex(const char* text) {
     // earlier plain list (known by its block) has its own.
     const yarelValueMark& m = state.plain_of;
     const bool same = m.val && m.len == len &&
-                      (m.val == text || (m.holds(m.val, len) && memcmp(text, m.val, len) == 0));
+                      (m.val == text || (state.plain_copy.val == text && state.plain_copy_of == m.val) ||
+                       (m.holds(m.val, len) && memcmp(text, m.val, len) == 0));
     const char* block = same ? m.val : text;
     for (IndexedValue& v : state.values) {
         if (v.val != block) continue;
@@ -347,6 +358,7 @@ bool yarelPlainList(const char* text, size_t* len, int64_t* count) {
     if (text != m.val && yarelBorrowedLength(text, &borrowed_len) && borrowed_len == n) {
         c.note(text, n);
         state.plain_copy_count = state.plain_count;
+        state.plain_copy_of = m.val;
     }
     return true;
 }
@@ -809,7 +821,10 @@ void drop_value_cache(const char* val, bool keep_index) {
         state.layout_of.val = nullptr;
         state.layout.reset();
     }
-    if (state.plain_of.val == val) state.plain_of.val = nullptr;
+    if (state.plain_of.val == val) {
+        state.plain_of.val = nullptr;
+        state.plain_copy_of = nullptr;
+    }
     if (state.plain_copy.val == val) state.plain_copy.val = nullptr;
     if (!state.kept.empty()) {
         auto kept = state.kept.find(val);
@@ -819,8 +834,6 @@ void drop_value_cache(const char* val, bool keep_index) {
         }
     }
     if (keep_index) return;
-    for (yarelValueMark& m : state.asked_once)
-        if (m.val == val) m.val = nullptr;
     for (yarelIndexedDict& d : state.dicts) {
         if (d.val != val) continue;
         d.val = nullptr;
@@ -850,8 +863,7 @@ void yarelResetValueCaches() {
     state.layout.reset();
     state.plain_of.val = nullptr;
     state.plain_copy.val = nullptr;
-    for (yarelValueMark& m : state.asked_once) m.val = nullptr;
-    state.next_asked = 0;
+    state.plain_copy_of = nullptr;
     for (yarelIndexedDict& d : state.dicts) {
         d.val = nullptr;
         d.index.reset();

@@ -118,7 +118,11 @@ void yarelSetValueCaches(bool on);
 
 // The words of the running command that are variable values: set by the
 // evaluator around a read-only handler's call.
-void yarelBorrowedWordsBegin(const char* const* texts, const size_t* lengths, int n);
+// twins, when given, holds for each word that is a link's text the value
+// block of the variable at the end of the link's chain (else null): when it
+// holds the same text, the word is read through that block's index.
+void yarelBorrowedWordsBegin(const char* const* texts, const size_t* lengths, int n,
+                             const char* const* twins = nullptr);
 void yarelBorrowedWordsEnd();
 // The length of text when it is a borrowed word of the running command.
 bool yarelBorrowedLength(const char* text, size_t* len);
@@ -127,6 +131,8 @@ bool yarelBorrowedLength(const char* text, size_t* len);
 // command (built on first use and kept with the value), else null: the
 // caller splits the text itself.
 const yarelListIndex* yarelCachedListIndex(const char* text);
+// The same when the index is kept already; null without building one.
+const yarelListIndex* yarelFoundListIndex(const char* text);
 // The element index of the plain list that text is, or is a copy of (see
 // yarelPlainList), built on first use and kept with the list's own block
 // (or with text's, a variable's value found to be such a copy before): its

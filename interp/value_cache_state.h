@@ -62,6 +62,7 @@ struct yarelValueCacheState {
     // The borrowed words of the running read-only command.
     const char* borrowed[YAREL_BORROWED_MAX] = {};
     size_t borrowed_len[YAREL_BORROWED_MAX] = {};
+    const char* borrowed_twin[YAREL_BORROWED_MAX] = {};
     int borrowed_count = 0;
     yarelIndexedValue values[YAREL_INDEXED_VALUES];
     int next_slot = 0;
@@ -69,10 +70,6 @@ struct yarelValueCacheState {
     // The key indexes of the last dictionary texts read from variables.
     yarelIndexedDict dicts[2];
     int next_dict = 0;
-    // The last values asked for an index once, which get one when asked
-    // again.
-    yarelValueMark asked_once[YAREL_INDEXED_VALUES];
-    int next_asked = 0;
     // The commands marked as readers when the command libraries were
     // installed; the reset keeps them, as the process reset keeps the hooks.
     std::vector<yarelReadOnlyCommand> read_only;
@@ -88,6 +85,9 @@ struct yarelValueCacheState {
     // text, say), and its element count.
     yarelValueMark plain_copy;
     int64_t plain_copy_count = 0;
+    // The plain list's block that copy was found equal to (null once that
+    // block changed or went).
+    const char* plain_copy_of = nullptr;
     // The result lent from a value block, if any, and the result block it
     // stands in for (given back to the result when the lent one goes).
     yarelInterp* lent_interp = nullptr;

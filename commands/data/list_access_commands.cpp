@@ -193,10 +193,13 @@ int lindex_path(yarelInterp* interp, int argc, char** argv) {
     // While the path has not left the list itself, its elements may come
     // from the index kept with the value, or, for one index into a plain
     // list that has no index (a copy of its text), from the text itself.
-    const yarelListIndex* top = yarelCachedListIndex(argv[1]);
+    // A copy of a plain list (a link's text, say) is read through the index
+    // of the list's own block rather than given one of its own.
+    const yarelListIndex* top = yarelFoundListIndex(argv[1]);
     size_t plain_len = 0;
     int64_t plain_count = 0;
     const bool plain = !top && yarelPlainList(argv[1], &plain_len, &plain_count);
+    if (!top && !plain) top = yarelCachedListIndex(argv[1]);
     if (top || plain) {
         const int64_t count = top ? top->count : plain_count;
         Elements indexes;

@@ -763,6 +763,13 @@ TEST(ValueCaches, ListsReadThroughLinksGiveTheSameBothWays) {
         "set c $l; puts [llength $c]; lappend l z; puts [llength $c]; puts [llength $l]; puts [lindex $c end]",
         "set c $l; puts [llength $c]; lset c 3 {p q}; puts [llength $c]; puts [lindex $c 3]; puts [lindex $c 3 1]",
         "proc y_p {x} {llength $x}; set c $l; puts [y_p $c]; append c { 1 2}; puts [y_p $c]; puts [y_p $l]",
+        // Nested lists read through a link use the index of the target's
+        // block while both hold the same text.
+        "proc y_m {i} {global m; list [lindex $m $i 1] [llength $m]}; for {set i 0} {< $i 200} {incr i 31} "
+        "{puts [y_m $i]; lset m $i {x y}; puts [y_m $i]}",
+        "proc y_f {} {global m; lindex $m [set ::m {a b}; + 0 1]}; puts [y_f]; puts $m",
+        "proc y_g {} {global m; lindex $m [lappend ::m z; + 0 199]}; puts [y_g]; puts [llength $m]",
+        "proc y_h {} {global m; set m [lrange $m 1 end]; list [lindex $m 0] [lindex $::m 0]}; puts [y_h]; puts [y_h]",
     };
     for (const char* text : cases) {
         expect_same_both_ways(big + text);

@@ -1302,8 +1302,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                                 value.borrow(var->val, yarelValueLength(var));
                                 borrowable = true;
                                 if (var->parent) {
-                                    const yarelVar* end = var;
-                                    for (int steps = 0; end->parent && steps < 100000; ++steps) end = end->parent;
+                                    const yarelVar* end = yarelChainEnd(var);
                                     if (end->type == YAREL_VAR_AUTO && end->val) twin = end->val;
                                 }
                             } else {
@@ -1319,8 +1318,7 @@ int eval_range(yarelInterp* interp, const char* text, int32_t length, int16_t wo
                             // kept with the target, which outlives the link.
                             const char* owner = var->val;
                             if (var->parent) {
-                                const yarelVar* end = var;
-                                for (int steps = 0; end->parent && steps < 100000; ++steps) end = end->parent;
+                                const yarelVar* end = yarelChainEnd(var);
                                 if (!end->parent && end->table == var->table && end->val && end->val[0])
                                     owner = end->val;
                             }

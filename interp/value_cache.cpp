@@ -207,17 +207,31 @@ IndexedValue& slot_for(const char* val, size_t len) {
     return slot;
 }
 
+// The index kept for the value block of length len, if a slot holds it
+// still; slots noted for the block whose text has changed are emptied.
+const yarelListIndex* kept_index(const char* block, size_t len) {
+    for (IndexedValue& v : state.values) {
+        if (v.val != block) continue;
+        if (v.holds(block, len)) return v.index.get();
+        forget(v);
+    }
+    return nullptr;
+}
+
+// A new index for the block, kept in the next slot.
+const yarelListIndex* new_index(const char* block, size_t len) {
+    IndexedValue& slot = slot_for(block, len);
+    slot.index = build_plain_index(block, len);
+    if (!slot.index) slot.index = build_index(block, len);
+    return slot.index.get();
+}
+
 }  // namespace
 
 const yarelListIndex* yarelFoundListIndex(const char* text) {
     size_t len;
     if (!text || !state.on || !yarelBorrowedLength(text, &len)) return nullptr;
-    for (IndexedValue& v : state.values) {
-        if (v.val != text) continue;
-        if (v.holds(text, len)) return v.index.get();
-        forget(v);
-    }
-    return nullptr;
+    return kept_index(text, len);
 }
 
 const yarelListIndex* yarelCachedListIndex(const char* text) {
@@ -225,11 +239,7 @@ const yarelListIndex* yarelCachedListIndex(const char* text) {
     if (!text || !state.on || !yarelBorrowedLength(text, &len)) return nullptr;
     // Places in the index are 32-bit.
     if (len >= UINT32_MAX / 2) return nullptr;
-    for (IndexedValue& v : state.values) {
-        if (v.val != text) continue;
-        if (v.holds(text, len)) return v.index.get();
-        forget(v);
-    }
+    if (const yarelListIndex* kept = kept_index(text, len)) return kept;
     // A link's text that its target holds as well is read through the
     // target's index: the link is made afresh at every call of a procedure
     // (global, upvar) while the target stays.
@@ -237,17 +247,10 @@ const yarelListIndex* yarelCachedListIndex(const char* text) {
     for (int i = 0; i < state.borrowed_count; ++i)
         if (state.borrowed[i] == text) twin = state.borrowed_twin[i];
     if (twin && twin != text && strlen(twin) == len && memcmp(twin, text, len) == 0) {
-        for (IndexedValue& v : state.values) {
-            if (v.val != twin) continue;
-            if (v.holds(twin, len)) return v.index.get();
-            forget(v);
-        }
+        if (const yarelListIndex* kept = kept_index(twin, len)) return kept;
         text = twin;
     }
-    IndexedValue& slot = slot_for(text, len);
-    slot.index = build_plain_index(text, len);
-    if (!slot.index) slot.index = build_index(text, len);
-    return slot.index.get();
+    return new_index(text, len);
 }
 
 const yarelListIndex* yarelPlainListIndex(const char* text) {
@@ -262,15 +265,8 @@ const yarelListIndex* yarelPlainListIndex(const char* text) {
                       (m.val == text || (state.plain_copy.val == text && state.plain_copy_of == m.val) ||
                        (m.holds(m.val, len) && memcmp(text, m.val, len) == 0));
     const char* block = same ? m.val : text;
-    for (IndexedValue& v : state.values) {
-        if (v.val != block) continue;
-        if (v.holds(block, len)) return v.index.get();
-        forget(v);
-    }
-    IndexedValue& slot = slot_for(block, len);
-    slot.index = build_plain_index(block, len);
-    if (!slot.index) slot.index = build_index(block, len);
-    return slot.index.get();
+    if (const yarelListIndex* kept = kept_index(block, len)) return kept;
+    return new_index(block, len);
 }
 
 std::unique_ptr<yarelListIndex> yarelTakeListIndex(const char* val, size_t len) {

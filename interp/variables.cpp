@@ -188,6 +188,15 @@ int32_t text_len(const char* s) {
 // Guards chain walks against a cycle made by code outside this file.
 const int kChainLimit = 100000;
 
+}  // namespace
+
+const yarelVar* yarelChainEnd(const yarelVar* var) {
+    for (int steps = 0; var->parent && steps < kChainLimit; ++steps) var = var->parent;
+    return var;
+}
+
+namespace {
+
 // Writes value to every variable along var's parent chain.
 void write_chain(yarelVar* var, const char* value) {
     int steps = 0;

@@ -70,6 +70,9 @@ bool yarelFreeVarKeeping(yarelVar* var);
 yarelVar* yarelReuseVar(yarelVar* kept, const char* name, const char* value);
 // Frees a record kept by yarelFreeVarKeeping.
 void yarelFreeKeptVar(yarelVar* kept);
+// The variable at the end of var's link chain (var itself when it links
+// nowhere); a walk that meets a cycle stops after a bounded number of steps.
+const yarelVar* yarelChainEnd(const yarelVar* var);
 // Call before freeing or replacing a variable's table, stack or member list
 // while the variable itself stays: every link that reaches it (directly or
 // through a chain) forgets the shared data and becomes a plain variable.

@@ -125,8 +125,7 @@ int yarelCommandLAppend(yarelInterp* interp, int argc, char** argv, void*) {
     // copied out when its frame goes).
     char* lend = var->val;
     if (var->parent) {
-        const yarelVar* end = var;
-        for (int steps = 0; end->parent && steps < 100000; ++steps) end = end->parent;
+        const yarelVar* end = yarelChainEnd(var);
         if (end->type == YAREL_VAR_AUTO && end->val && !end->parent) lend = end->val;
     }
     if (!yarelLendResult(interp, lend, n)) yarelSetResult(interp, var->val, static_cast<int>(n));

@@ -52,6 +52,15 @@ void expect_same_both_ways(const std::string& text) {
     EXPECT_EQ(on.output, off.output) << text;
 }
 
+// expect_same_both_ways for a script that must print something, and end
+// without an error when ok is asked for.
+void expect_same_both_ways_and_printing(const std::string& text, bool ok) {
+    expect_same_both_ways(text);
+    const ScriptOutcome on = run_with_caches(text, true);
+    if (ok) EXPECT_EQ(on.status, 0) << text << "\n" << on.result;
+    EXPECT_FALSE(on.output.empty()) << text;
+}
+
 TEST(ValueCaches, TheSwitchHoldsForEveryFreshInterpreter) {
     // Making an interpreter resets the process state; the caches stay as
     // the switch left them, or the comparisons here would run one way twice.
@@ -729,12 +738,7 @@ TEST(ValueCaches, ListsEditedThroughLinksGiveTheSameBothWays) {
         "proc x_kept {} {global l; lset l 2 q; set r [lindex $l 2]; set ::l {p q r}; list $r $l $::l}; puts [x_kept]; puts $l",
         "for {set i 0} {< $i 3} {incr i} {puts [x_putv l $i {}]; puts [lindex $l $i]}",
     };
-    for (const char* text : cases) {
-        expect_same_both_ways(big + text);
-        const ScriptOutcome on = run_with_caches(big + text, true);
-        EXPECT_EQ(on.status, 0) << text << "\n" << on.result;
-        EXPECT_FALSE(on.output.empty()) << text;
-    }
+    for (const char* text : cases) expect_same_both_ways_and_printing(big + text, true);
 }
 
 TEST(ValueCaches, ListsReadThroughLinksGiveTheSameBothWays) {
@@ -771,12 +775,7 @@ TEST(ValueCaches, ListsReadThroughLinksGiveTheSameBothWays) {
         "proc y_g {} {global m; lindex $m [lappend ::m z; + 0 199]}; puts [y_g]; puts [llength $m]",
         "proc y_h {} {global m; set m [lrange $m 1 end]; list [lindex $m 0] [lindex $::m 0]}; puts [y_h]; puts [y_h]",
     };
-    for (const char* text : cases) {
-        expect_same_both_ways(big + text);
-        const ScriptOutcome on = run_with_caches(big + text, true);
-        EXPECT_EQ(on.status, 0) << text << "\n" << on.result;
-        EXPECT_FALSE(on.output.empty()) << text;
-    }
+    for (const char* text : cases) expect_same_both_ways_and_printing(big + text, true);
 }
 
 TEST(ValueCaches, DictionariesReadInProceduresGiveTheSameBothWays) {
@@ -801,11 +800,7 @@ TEST(ValueCaches, DictionariesReadInProceduresGiveTheSameBothWays) {
         "for {set i 0} {< $i 3} {incr i} {puts [z_get $d k5]; dict set d k5 w$i; puts [z_glob k5]}",
         "set e $d; for {set i 0} {< $i 3} {incr i} {puts [z_get $e k7]; set e [list k7 e$i]; puts [z_get $e k7]}",
     };
-    for (const char* text : cases) {
-        expect_same_both_ways(big + text);
-        const ScriptOutcome on = run_with_caches(big + text, true);
-        EXPECT_FALSE(on.output.empty()) << text;
-    }
+    for (const char* text : cases) expect_same_both_ways_and_printing(big + text, false);
 }
 
 TEST(ValueCaches, WordsPinnedWhileABracketedCommandRunsGiveTheSameBothWays) {

@@ -3,7 +3,8 @@
 # yarel-run at its size and at twice that size, and prints the time per
 # script (CPU time, the fastest of the runs: other work on a shared machine
 # only ever adds time; the runs at the two sizes take turns), the growth
-# ratio between the two sizes and a checksum of what the script printed.
+# ratio between the two sizes (the median of the ratios of the turns) and a
+# checksum of what the script printed.
 # With --base, a second yarel-run (an older build) runs the same scripts in
 # the same pass, and the table adds its times, the speed-up and whether
 # both printed the same.
@@ -112,19 +113,25 @@ measure() {
 
 # Two measurements made by turns, so that a busy spell of the machine slows
 # both alike and not one alone: script A at size A and script B at size B.
-# Sets med and sum (A) and med2 (B).
+# Sets med and sum (A), med2 (B) and ratio (B over A). The ratio is the
+# median of the ratios of the two runs of each turn, not the ratio of the
+# two fastest runs: on a machine whose speed drifts, the fastest run of A
+# and that of B may fall in different spells, while the two runs of one
+# turn are made side by side.
 measure_turns() {
     local exe="$1" script_a="$2" size_a="$3" script_b="$4" size_b="$5" reps="$6" n="$7"
-    local times=() times2=() first_sum=""
+    local times=() times2=() ratios=() first_sum=""
     for ((k = 0; k < n; k++)); do
         run_once "$exe" "$script_a" "$size_a" "$reps"
         times+=("$elapsed")
         first_sum=$sum
         run_once "$exe" "$script_b" "$size_b" "$reps"
         times2+=("$elapsed")
+        ratios+=("$(awk -v a="${times[k]}" -v b="$elapsed" 'BEGIN { printf "%.4f", (a > 0 ? b / a : 0) }')")
     done
     med=$(printf '%s\n' "${times[@]}" | sort -g | head -n 1)
     med2=$(printf '%s\n' "${times2[@]}" | sort -g | head -n 1)
+    ratio=$(printf '%s\n' "${ratios[@]}" | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }')
     sum=$first_sum
 }
 
@@ -154,7 +161,7 @@ fmt_time() {  # seconds, or milliseconds for start-up
     else awk -v t="$1" 'BEGIN { printf "%8.3fs", t }'; fi
 }
 
-declare -A time1 time2 size1 peak1 data1
+declare -A time1 time2 grow1 size1 peak1 data1
 npeak=0
 printf '%-9s %8s %9s %9s %9s %7s  %s' script size time "2x size" time growth checksum
 [ -n "$base" ] && printf ' %9s %9s %8s %6s' "base" "base 2x" speed-up same
@@ -178,13 +185,12 @@ for row in "${table[@]}"; do
     t2="" growth=""
     if [ $double = 1 ] && [ "$name" != startup ]; then
         measure_pair "$tool" "$script" "$size" $reps "$runs"
-        t1=$med sum1=$sum t2=$med2
-        growth=$(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.2f", (a > 0 ? b / a : 0) }')
+        t1=$med sum1=$sum t2=$med2 growth=$ratio
     else
         measure "$tool" "$script" "$size" $reps "$runs"
         t1=$med sum1=$sum
     fi
-    time1[$name]=$t1 time2[$name]=$t2 size1[$name]=$size
+    time1[$name]=$t1 time2[$name]=$t2 grow1[$name]=$growth size1[$name]=$size
     if [ "$name" != startup ]; then
         peak_of "$tool" "$script" "$size"
         if [ -n "$data" ] && [ -n "$peak" ]; then peak1[$name]=$peak data1[$name]=$data npeak=$((npeak + 1)); fi
@@ -220,9 +226,8 @@ echo "targets:"
 verdict() { awk -v v="$1" -v lim="$2" 'BEGIN { print (v <= lim ? "met" : "NOT MET") }'; }
 steep=0
 for name in "${!time2[@]}"; do
-    t1=${time1[$name]} t2=${time2[$name]}
-    [ -n "$t2" ] || continue
-    g=$(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.2f", (a > 0 ? b / a : 0) }')
+    [ -n "${time2[$name]}" ] || continue
+    g=${grow1[$name]}
     if [ "$(verdict "$g" 2.2)" != met ]; then
         printf '  %-9s grows %sx when its size doubles, at most 2.2x   NOT MET\n' "$name" "$g"
         steep=1
@@ -238,8 +243,10 @@ for pair in "lindex 2 lindex_incr" "lset 2 lset_incr" "dictget 2 dictget_incr" "
     sz=${size1[$name]}
     [ "$name" = lappend ] && [ -n "${time2[$name]}" ] && sz=$((sz * 2))
     measure_turns "$tool" "$here/scripts/$name.yarel" "$sz" "$here/scripts/$against.yarel" "$sz" 1 "$runs"
+    # The ratio wanted is this script over the one it is held against:
+    # the inverse of the median turn's ratio.
     t=$med ref=$med2
-    ratio=$(awk -v a="$t" -v b="$ref" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+    ratio=$(awk -v r="$ratio" 'BEGIN { printf "%.2f", (r > 0 ? 1 / r : 0) }')
     printf '  %-9s %8s  %.3fs = %sx %s (%.3fs), at most %sx   %s\n' "$name" "$sz" "$t" "$ratio" "$against" "$ref" \
         "$limit" "$(verdict "$ratio" "$limit")"
 done

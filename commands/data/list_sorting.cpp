@@ -222,6 +222,80 @@ char* write_bare_elements(const char* text, size_t count, size_t bytes, Place pl
     return out;
 }
 
+// Integers whose spread fits in 32 bits, each element as one 64-bit word:
+// its number's distance from the smallest (from the largest when
+// descending) above its place. A plain sort of the words orders them by
+// number and equal numbers by place, as sort_integer_places does, but
+// reads each number twice in all (once for the spread, once for the word)
+// where that sort reads one at most comparisons, and compares words in
+// memory instead of texts all over the list. The words are sorted at the
+// far end of the block the list is written in, as the places are below.
+// Sets *sorted and gives true when done; false, with nothing done, for a
+// list that is not bare or whose numbers spread further.
+bool sort_packed_integers(const char* text, size_t len, size_t most, bool ascending, char** sorted) {
+    const size_t cap = len + 1;
+    if (most > (SIZE_MAX - 16) / 8) return false;
+    const size_t size = std::max(cap, most * 8 + 8);
+    char* out = static_cast<char*>(malloc(size));
+    if (!out) return false;
+    const size_t first_slot = (size - most * 8) & ~size_t(7);
+    uint64_t* slots = reinterpret_cast<uint64_t*>(out + first_slot);
+    size_t count = 0;
+    int64_t low = INT64_MAX, high = INT64_MIN;
+    const bool bare = each_bare_element(text, [&](uint32_t at, size_t) {
+        const int64_t v = kit::read_strtoll(text + at);
+        low = std::min(low, v);
+        high = std::max(high, v);
+        slots[count++] = at;
+    });
+    if (!bare || (count > 0 && static_cast<uint64_t>(high) - static_cast<uint64_t>(low) > UINT32_MAX)) {
+        free(out);
+        return false;
+    }
+    if (count == 0) {
+        free(out);
+        *sorted = nullptr;
+        return true;
+    }
+    const size_t tail = (size - count * 8) & ~size_t(7);
+    memmove(out + tail, slots, count * 8);
+    slots = reinterpret_cast<uint64_t*>(out + tail);
+    for (size_t i = 0; i < count; i++) {
+        const uint32_t at = static_cast<uint32_t>(slots[i]);
+        const uint64_t v = static_cast<uint64_t>(kit::read_strtoll(text + at));
+        const uint64_t distance = ascending ? v - static_cast<uint64_t>(low) : static_cast<uint64_t>(high) - v;
+        slots[i] = distance << 32 | at;
+    }
+    std::sort(slots, slots + count);
+    // Element i is written after word i is read and must end before word
+    // i + 1.
+    bool apart = true;
+    for (size_t i = 0, end = 0; i + 1 < count && apart; i++) {
+        end += (i > 0) + bare_length(text + static_cast<uint32_t>(slots[i]));
+        apart = end <= tail + 8 * (i + 1);
+    }
+    size_t written;
+    if (apart) {
+        written = write_bare_into(out, text, count, [&](size_t i) { return static_cast<uint32_t>(slots[i]); });
+    } else {
+        std::vector<uint32_t> places;
+        try {
+            places.resize(count);
+        } catch (...) {
+            free(out);
+            return false;
+        }
+        for (size_t i = 0; i < count; i++) places[i] = static_cast<uint32_t>(slots[i]);
+        written = write_bare_into(out, text, count, [&](size_t i) { return places[i]; });
+    }
+    const size_t used = written + 1;
+    if (used < size) {
+        if (char* fitted = static_cast<char*>(realloc(out, used))) out = fitted;
+    }
+    *sorted = out;
+    return true;
+}
+
 // The sorted list when every element of text (len bytes) is bare, in
 // *sorted (null when there is none); false, with nothing done, otherwise.
 // Reals, like integers, are read where they stand: no form of number holds
@@ -243,6 +317,7 @@ bool sort_bare_list(const char* text, size_t len, bool ascending, int16_t nocase
         *sorted = write_bare_elements(text, reals.size(), bytes, [&](size_t i) { return reals[i].place; });
         return true;
     }
+    if (integer && sort_packed_integers(text, len, most, ascending, sorted)) return true;
     auto sort = [&](uint32_t* first, uint32_t* last) {
         if (integer) sort_integer_places(first, last, text, ascending);
         else if (nocase) sort_places<compare_bare_text<kFoldedBytes>>(first, last, text, ascending);

@@ -354,3 +354,50 @@ TEST(ListSorter, RandomListsMatchAStableSortOfTheElements) {
         }
     }
 }
+
+// Lists of integers are sorted as words of number and place while their
+// numbers spread over no more than 32 bits, and by their places otherwise.
+// Lists on both sides of that line, full of ties in several spellings, with
+// long elements first or last (so that the writing may reach words not yet
+// read), must give the reference order either way.
+TEST(ListSorter, IntegerListsOfEverySpreadMatchAStableSort) {
+    const int64_t base = -2147483648LL;
+    struct Spread {
+        int64_t low, high;
+    };
+    const Spread spreads[] = {
+        {0, 0},                       // every number equal
+        {-3, 3},                      // a few, many ties
+        {0, 100000},                  // short and long elements
+        {base, base + 4294967295LL},  // exactly 32 bits
+        {base, base + 4294967296LL},  // one more
+        {INT64_MIN, INT64_MAX},       // the whole range
+    };
+    std::mt19937 random(20261218u);
+    for (const Spread& s : spreads) {
+        for (int round = 0; round < 40; round++) {
+            const size_t count = round % 8 == 0 ? 600 : 1 + random() % 30;
+            std::string text;
+            for (size_t i = 0; i < count; i++) {
+                if (i > 0) text += random() % 5 == 0 ? "  " : " ";
+                const uint64_t width = static_cast<uint64_t>(s.high) - static_cast<uint64_t>(s.low);
+                const uint64_t r = (static_cast<uint64_t>(random()) << 32) | random();
+                int64_t v = static_cast<int64_t>(static_cast<uint64_t>(s.low) + (width == UINT64_MAX ? r : r % (width + 1)));
+                if (random() % 4 == 0) v = random() % 2 ? s.low : s.high;
+                std::string word = std::to_string(v);
+                switch (random() % 8) {
+                case 0: if (v >= 0) word = "+" + word; break;
+                case 1: if (v >= 0) word = "0" + word; break;
+                case 2: if (v == 0) word = "-0"; break;
+                default: break;
+                }
+                text += word;
+            }
+            // A word that reads as 0 and one past the end of a number.
+            if (round % 3 == 0) text += " x 5z";
+            for (int order : {1, 0})
+                EXPECT_EQ(sorted(text.c_str(), order, 0, 1, 0), stable_reference(text, order, 0, 1, 0))
+                    << "list '" << text << "' order " << order;
+        }
+    }
+}

@@ -57,7 +57,9 @@ void expect_same_both_ways(const std::string& text) {
 void expect_same_both_ways_and_printing(const std::string& text, bool ok) {
     expect_same_both_ways(text);
     const ScriptOutcome on = run_with_caches(text, true);
-    if (ok) EXPECT_EQ(on.status, 0) << text << "\n" << on.result;
+    if (ok) {
+        EXPECT_EQ(on.status, 0) << text << "\n" << on.result;
+    }
     EXPECT_FALSE(on.output.empty()) << text;
 }
 

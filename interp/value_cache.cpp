@@ -2,6 +2,7 @@
 #include "interp/value_cache.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -228,6 +229,31 @@ const yarelListIndex* new_index(const char* block, size_t len) {
 
 }  // namespace
 
+namespace {
+
+// The bytes that any splitter treats otherwise than as part of an element
+// or, for a blank, as a separator.
+constexpr std::array<bool, 256> kListSpecialBytes = [] {
+    std::array<bool, 256> s{};
+    for (unsigned char c : {'"', '{', '}', '[', '\\', '\t', '\r', '\n'}) s[c] = true;
+    return s;
+}();
+
+// True when none of the len bytes at text is such a byte.
+bool holds_only_plain_bytes(const char* text, size_t len) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    bool any = false;
+    for (size_t i = 0; i < len; i++) any |= kListSpecialBytes[p[i]];
+    return !any;
+}
+
+}  // namespace
+
+bool yarelSimpleList(const yarelListIndex& index, const char* text, size_t len) {
+    if (index.simple_text < 0) index.simple_text = holds_only_plain_bytes(text, len) ? 1 : 0;
+    return index.simple_text == 1;
+}
+
 const yarelListIndex* yarelFoundListIndex(const char* text) {
     size_t len;
     if (!text || !state.on || !yarelBorrowedLength(text, &len)) return nullptr;
@@ -301,6 +327,7 @@ void yarelExtendListIndex(const char* val, size_t old_len, size_t len, std::uniq
         } catch (...) {
             return;
         }
+        if (index->simple_text == 1 && !holds_only_plain_bytes(val + old_len, len - old_len)) index->simple_text = 0;
     }
     slot_for(val, len).index = std::move(index);
 }

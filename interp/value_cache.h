@@ -55,6 +55,9 @@ struct yarelListIndex {
     std::vector<uint32_t> starts;   // element i: its place in text, or in pool
     std::vector<uint8_t> lengths;   // element i: its length, or kPooled
     std::string pool;
+    // Whether the text holds none of a quote, brace, bracket, backslash,
+    // tab, CR or LF (see yarelSimpleList): -1 not yet known, else 0 or 1.
+    mutable int8_t simple_text = -1;
     // Element i, count bytes from at(i) (not terminated when in the text).
     const char* at(int32_t i) const {
         const size_t k = (size_t)i;
@@ -133,6 +136,12 @@ bool yarelBorrowedLength(const char* text, size_t* len);
 const yarelListIndex* yarelCachedListIndex(const char* text);
 // The same when the index is kept already; null without building one.
 const yarelListIndex* yarelFoundListIndex(const char* text);
+// Simple lists: a text holding none of a quote, brace, bracket, backslash,
+// tab, CR or LF splits alike under every splitter (yarelSplitList,
+// TclTokenised3, yarelSplitWords): its elements are its runs of bytes other
+// than blanks. True when index, the element index of text (len bytes), is
+// of such a text; the answer is kept with the index.
+bool yarelSimpleList(const yarelListIndex& index, const char* text, size_t len);
 // The element index of the plain list that text is, or is a copy of (see
 // yarelPlainList), built on first use and kept with the list's own block
 // (or with text's, a variable's value found to be such a copy before): its

@@ -668,6 +668,41 @@ TEST(ValueCaches, ListSearchesOnLentListsGiveTheSameBothWays) {
     }
 }
 
+TEST(ValueCaches, RangesOfLentListsGiveTheSameBothWays) {
+    // lrange reads a lent list through its index while the list's text holds
+    // no quote, brace, bracket, backslash, tab or line end (every splitter
+    // then gives the same elements); any other list, and every list with the
+    // caches off, is split afresh. Values shorter than 256 bytes are never
+    // lent, so each list here begins with 60 plain words.
+    const std::string lists =
+        "for {set k 0} {< $k 60} {incr k} {lappend l item$k}\n"
+        "set s \"  $l [string map [list X [format %c 93]] {  a  $b cX d;e  f }]\"\n"
+        "set t [format %c 9]; set tab \"$l a${t}b c d\"\n"
+        "set odd \"$l [list a {b c} {d e}] {\\[x y\\]} \\\\z {} w\"\n"
+        "set long \"x [string repeat y 300] z\"\n"
+        "set e {}\n";
+    const char* const cases[] = {
+        "puts [lrange $l 0 3]; puts [lrange $l 58 end]; puts [lrange $l end-2 end]; puts [lrange $l 5 end-50]",
+        "for {set i 0} {< $i 60} {incr i 7} {puts [lrange $l $i $i]; puts [lrange $l $i [+ $i 2]]}",
+        "puts [catch {lrange $l 0 60} r]$r; puts [catch {lrange $l -1 2} r]$r; puts [lrange $l 0 End]",
+        "puts [lindex $l 0]; lrange $l 3 1; puts [lrange $l end-99 end-58]",
+        "puts [lrange $s 0 end]; puts [lrange $s 60 61]; puts [lrange $s end-1 end]; puts [lrange $s 63 63]",
+        "puts [lrange $tab 59 end]; puts [lrange $tab 60 60]; puts [lrange $tab end end]",
+        "puts [lrange $odd 59 end]; puts [lrange $odd 61 63]; puts [lrange $odd 64 end]",
+        "puts [lrange $long 1 1]; puts [lrange $long 0 end]; puts [string length [lrange $long 1 2]]",
+        "puts [lrange $e 0 5]<; puts [lrange {} 0 0]; puts [catch {lrange $s 0 69} r]$r",
+        "for {set i 0} {< $i 5} {incr i} {puts [lrange $l 0 2]; lset l $i X$i; lappend l new$i}",
+        "for {set i 0} {< $i 5} {incr i} {set l [lrange $l 1 end]; puts [lrange $l 0 1]; puts [llength $l]}",
+        "for {set i 0} {< $i 3} {incr i} {puts [lrange $s 0 1]; set s \"$s {g h}\"; puts [lrange $s end end]}",
+        "proc r {} {global l; lrange $l 2 4}; proc u {n} {upvar $n v; lrange $v end-1 end}; "
+        "puts [r]; puts [u l]; lappend l tail; puts [r]; puts [u l]; puts [u odd]",
+    };
+    for (const char* text : cases) {
+        expect_same_both_ways_and_printing(lists + text, true);
+        EXPECT_EQ(run_with_caches(lists + text, true).output.find("Error"), std::string::npos) << text;
+    }
+}
+
 TEST(ValueCaches, IndexPathsIntoLentListsGiveTheSameBothWays) {
     // lindex with a path of indexes takes its first step from what is known
     // of the list (its index, or a plain list's text) and the rest from the

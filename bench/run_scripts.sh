@@ -77,6 +77,7 @@ table=(
     "lindex    100000  for loop reading a list with lindex"
     "lsearch   100000  lsearch and in near the start of a list"
     "lindexes  100000  lindex of a path of indexes, and at an index from expr"
+    "lrange    100000  for loop taking a range of two elements at each place"
     "lset      100000  for loop replacing list elements with lset"
     "lsetpair  100000  lset of the second word of each two-word element"
     "dictget   100000  dict set, then dict get on the text"

@@ -249,6 +249,23 @@ bool holds_only_plain_bytes(const char* text, size_t len) {
 
 }  // namespace
 
+bool yarelCanonicalSimpleList(const char* text, size_t len, int64_t* count) {
+    if (!text || len == 0 || text[0] == ' ' || text[len - 1] == ' ') return false;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    bool any = false, doubled = false, after_blank = false;
+    int64_t blanks = 0;
+    for (size_t i = 0; i < len; i++) {
+        const bool blank = p[i] == ' ';
+        any |= kListSpecialBytes[p[i]];
+        doubled |= blank & after_blank;
+        after_blank = blank;
+        blanks += blank;
+    }
+    if (any || doubled) return false;
+    *count = blanks + 1;
+    return true;
+}
+
 bool yarelSimpleList(const yarelListIndex& index, const char* text, size_t len) {
     if (index.simple_text < 0) index.simple_text = holds_only_plain_bytes(text, len) ? 1 : 0;
     return index.simple_text == 1;

@@ -142,6 +142,11 @@ const yarelListIndex* yarelFoundListIndex(const char* text);
 // than blanks. True when index, the element index of text (len bytes), is
 // of such a text; the answer is kept with the index.
 bool yarelSimpleList(const yarelListIndex& index, const char* text, size_t len);
+// True when the len bytes at text are a simple list written canonically:
+// one blank between elements and none before the first or after the last
+// (so that any run of its elements is the run of text they stand in); sets
+// *count to the number of elements. False for an empty text.
+bool yarelCanonicalSimpleList(const char* text, size_t len, int64_t* count);
 // The element index of the plain list that text is, or is a copy of (see
 // yarelPlainList), built on first use and kept with the list's own block
 // (or with text's, a variable's value found to be such a copy before): its

@@ -295,18 +295,6 @@ int yarelCommandLIndex(yarelInterp* interp, int argc, char** argv, void*) {
     }
 }
 
-// The element index of a list word whose elements every splitter gives
-// alike (see yarelSimpleList): kept with the value, or the plain list's, or
-// built for the borrowed word now; null for any other word.
-const yarelListIndex* simple_list_index(const char* text) {
-    const yarelListIndex* index = yarelFoundListIndex(text);
-    if (!index) index = yarelPlainListIndex(text);
-    if (!index) index = yarelCachedListIndex(text);
-    size_t len = 0;
-    if (!index || !yarelBorrowedLength(text, &len) || !yarelSimpleList(*index, text, len)) return nullptr;
-    return index;
-}
-
 int yarelCommandLRange(yarelInterp* interp, int, char** argv, void*) {
     YAREL_MARK_POSITION();
     const int32_t first = kit::read_atol(argv[2]);
@@ -317,7 +305,7 @@ int yarelCommandLRange(yarelInterp* interp, int, char** argv, void*) {
     // A simple list is read through its index: its elements are those of
     // the general splitter, and none is empty or holds a blank or a tab, so
     // each is written as it stands.
-    const yarelListIndex* simple = simple_list_index(argv[1]);
+    const yarelListIndex* simple = list_elements::simple_list_index(argv[1]);
     Elements list;
     list.count = simple ? simple->count : TclTokenised3(argv[1], &list.items, 0);
     int32_t last;
@@ -336,13 +324,7 @@ int yarelCommandLRange(yarelInterp* interp, int, char** argv, void*) {
     if (first > last) return YAREL_OK;  // nothing selected: the result stays as it was
     std::string out;
     if (simple) {
-        size_t size = static_cast<size_t>(last - first);
-        for (int32_t i = first; i <= last; i++) size += simple->length(i);
-        out.reserve(size);
-        for (int32_t i = first; i <= last; i++) {
-            if (i > first) out += ' ';
-            out.append(simple->at(i), simple->length(i));
-        }
+        list_elements::join_simple(out, *simple, first, last + 1);
         kit::set_result(interp, out);
         return YAREL_OK;
     }

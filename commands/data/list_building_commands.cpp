@@ -645,9 +645,34 @@ std::string new_elements(int argc, char** argv) {
 
 int yarelCommandLReplace(yarelInterp* interp, int argc, char** argv, void*) {
     YAREL_MARK_POSITION();
+    // A simple list (see yarelSimpleList) is read through the index kept
+    // with it, or, written canonically, as the runs of its text: every rule
+    // writes its elements as they stand. The list an lreplace loop edits is
+    // new at every call, so no index is built for it. With the caches off
+    // every list is split, as a check of both ways.
+    const yarelListIndex* simple = yarelFoundListIndex(argv[1]);
+    size_t len = 0;
+    if (simple && !(yarelBorrowedLength(argv[1], &len) && yarelSimpleList(*simple, argv[1], len))) simple = nullptr;
+    int64_t canonical_count = 0;
+    bool canonical = false;
+    if (!simple && yarelValueCachesOn()) {
+        canonical = yarelPlainList(argv[1], &len, &canonical_count);
+        if (!canonical) {
+            if (!yarelBorrowedLength(argv[1], &len)) len = strlen(argv[1]);
+            canonical = yarelCanonicalSimpleList(argv[1], len, &canonical_count);
+        }
+        canonical = canonical && canonical_count <= INT32_MAX;
+    }
+    const std::string_view text(argv[1], len);
+    // Elements [from, to) as they stand, for a simple list.
+    auto join_simple = [&](std::string& out, int from, int to) {
+        if (simple) list_elements::join_simple(out, *simple, from, to);
+        else list_elements::join_canonical(out, text, from, to, static_cast<int>(canonical_count));
+    };
     Elements list;
-    list.count = TclTokenised3(argv[1], &list.items, 0);
-    const int32_t count = list.count;
+    if (!simple && !canonical) list.count = TclTokenised3(argv[1], &list.items, 0);
+    const bool as_they_stand = simple || canonical;
+    const int32_t count = simple ? simple->count : canonical ? static_cast<int32_t>(canonical_count) : list.count;
     const int32_t first = strcmp(argv[2], "-1") == 0 ? 0 : yarelParseEndIndex(argv[2], count - 1);
     const bool insert = strcmp(argv[3], "-1") == 0;
     int32_t last = insert ? 0 : yarelParseEndIndex(argv[3], count - 1);
@@ -667,18 +692,26 @@ int yarelCommandLReplace(yarelInterp* interp, int argc, char** argv, void*) {
     if (insert) {
         out = new_elements(argc, argv);
         if (adding) out += ' ';
-        char* whole = yarelBuildList(list.items, count, 0);
-        if (whole) out += whole;
-        free(whole);
+        if (as_they_stand) {
+            join_simple(out, 0, count);
+        } else {
+            char* whole = yarelBuildList(list.items, count, 0);
+            if (whole) out += whole;
+            free(whole);
+        }
     } else {
         // An index past the end counts as the element count: nothing past
         // the end is read, and new elements go at the end.
         if (start > count) start = count;
         if (last > count) last = count;
         if (start > 0) {
-            char* before = yarelBuildList(list.items, start, 0);
-            if (before) out += before;
-            free(before);
+            if (as_they_stand) {
+                join_simple(out, 0, start);
+            } else {
+                char* before = yarelBuildList(list.items, start, 0);
+                if (before) out += before;
+                free(before);
+            }
         }
         if (adding) {
             out += ' ';
@@ -686,7 +719,8 @@ int yarelCommandLReplace(yarelInterp* interp, int argc, char** argv, void*) {
         }
         if (last + 1 < count) {
             out += ' ';
-            list_elements::join_blank_or_tab(out, list.items, last + 1, count, false);
+            if (as_they_stand) join_simple(out, last + 1, count);
+            else list_elements::join_blank_or_tab(out, list.items, last + 1, count, false);
         }
     }
     size_t lead = 0;
@@ -719,6 +753,8 @@ int yarelCommandLReverse(yarelInterp* interp, int, char** argv, void*) {
 }  // namespace
 
 void yarelMarkListEditors() {
+    // lreplace reads only its words and sets its own result.
+    yarelMarkReadOnlyCommand(yarelCommandLReplace, nullptr);
     yarelMarkGapKeepingCommand(yarelCommandLSet);
     // list reads only its words and sets its own result: the value an lset
     // loop edits keeps its gap across `lset l $i [list ...]`.

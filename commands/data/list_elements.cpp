@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "interp/value_cache.h"
+
 namespace list_elements {
 
 bool has_blank_or_tab(const char* text) { return text && strpbrk(text, " \t") != nullptr; }
@@ -56,6 +58,50 @@ void write_escaped(std::string& out, const char* text) {
         out.insert(start, 1, '{');
         out += '}';
     }
+}
+
+const yarelListIndex* simple_list_index(const char* text) {
+    const yarelListIndex* index = yarelFoundListIndex(text);
+    if (!index) index = yarelPlainListIndex(text);
+    if (!index) index = yarelCachedListIndex(text);
+    size_t len = 0;
+    if (!index || !yarelBorrowedLength(text, &len) || !yarelSimpleList(*index, text, len)) return nullptr;
+    return index;
+}
+
+void join_simple(std::string& out, const yarelListIndex& index, int first, int last) {
+    size_t size = out.size() + static_cast<size_t>(last > first ? last - first : 0);
+    for (int i = first; i < last; i++) size += index.length(i);
+    out.reserve(size);
+    for (int i = first; i < last; i++) {
+        if (i > first) out += ' ';
+        out.append(index.at(i), index.length(i));
+    }
+}
+
+namespace {
+
+// The place after the n-th blank from at on in text; one past the end when
+// there are fewer.
+size_t after_blanks(std::string_view text, size_t at, int n) {
+    // The elements are short as a rule: a byte loop beats a search per blank.
+    const char* p = text.data();
+    const size_t size = text.size();
+    for (int k = n; k > 0; at++) {
+        if (at >= size) return size + 1;
+        k -= p[at] == ' ';
+    }
+    return at;
+}
+
+}  // namespace
+
+void join_canonical(std::string& out, std::string_view text, int first, int last, int count) {
+    if (last <= first) return;
+    const size_t begin = after_blanks(text, 0, first);
+    if (begin > text.size()) return;
+    const size_t end = last >= count ? text.size() : after_blanks(text, begin, last - first) - 1;
+    out.append(text.data() + begin, end - begin);
 }
 
 }  // namespace list_elements

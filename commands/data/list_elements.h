@@ -13,8 +13,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "support/heap_strings.h"
+
+struct yarelListIndex;
 
 namespace list_elements {
 
@@ -43,6 +46,21 @@ void write_blank_or_tab(std::string& out, const char* text);
 // before the first written element when out is not empty and lead_blank is
 // set. Returns true when something was written.
 bool join_blank_or_tab(std::string& out, char* const* elements, int first, int last, bool lead_blank);
+
+// The element index of a list word whose elements every splitter gives
+// alike (see yarelSimpleList): kept with the value, or the plain list's, or
+// built for the borrowed word now; null for any other word. Such a list's
+// elements are none of them empty, none holds a blank or a tab and none
+// begins with a brace, so every rule writes each as it stands.
+const yarelListIndex* simple_list_index(const char* text);
+// Appends elements [from, to) of a simple list's index, one blank between
+// them.
+void join_simple(std::string& out, const yarelListIndex& index, int first, int last);
+
+// Appends elements [first, last) of a canonical simple list of count
+// elements (see yarelCanonicalSimpleList) as the run of its text they
+// stand in.
+void join_canonical(std::string& out, std::string_view text, int first, int last, int count);
 
 // Appends text with a backslash before each of { } [ ] $ and \ (the same
 // characters yarelEscapeString protects).

@@ -699,7 +699,39 @@ TEST(ValueCaches, RangesOfLentListsGiveTheSameBothWays) {
     };
     for (const char* text : cases) {
         expect_same_both_ways_and_printing(lists + text, true);
-        EXPECT_EQ(run_with_caches(lists + text, true).output.find("Error"), std::string::npos) << text;
+        EXPECT_EQ(run_with_caches(lists + text, true).output.find("Error: "), std::string::npos) << text;
+    }
+}
+
+TEST(ValueCaches, ReplacedRangesOfListsGiveTheSameBothWays) {
+    // lreplace reads a simple list through the index kept with it, or, when
+    // the list is written with single blanks, as the runs of its text; any
+    // other list, and every list with the caches off, is split afresh.
+    const std::string lists =
+        "for {set k 0} {< $k 60} {incr k} {lappend l item$k}\n"
+        "set s \"  $l  x   y \"\n"
+        "set t [format %c 9]; set tab \"$l a${t}b c d\"\n"
+        "set odd \"$l [list a {b c} {d e}] {\\[x y\\]} \\\\z {} w\"\n"
+        "set c \"$l p q\"\n";
+    const char* const cases[] = {
+        "puts [lreplace $l 0 0]; puts [lreplace $l 59 59 X]; puts [lreplace $l 2 4 A {B C} {} D]",
+        "puts [lreplace $l end-1 end]; puts [lreplace $l 58 end new]; puts [lreplace $l 0 -1 first {a b}]",
+        "puts [lreplace $l -1 3 X]; puts [lreplace $l 55 99]; puts [lreplace $l 70 80 tail]; puts [lreplace $l 0 end]<",
+        "puts [catch {lreplace $l 5 2} r]$r; puts [catch {lreplace {} 1 1 x} r]$r; puts [lreplace {} 0 0 a b]",
+        "puts [lreplace $l 3 3 {}]; puts [lreplace $l 3 3 {} {}]; puts [lreplace $l 0 0 {}]",
+        "puts [lreplace $s 0 1]; puts [lreplace $s 60 60 Z]; puts [lreplace $s end end]; puts [lreplace $s 0 -1 N]",
+        "puts [lreplace $tab 60 60 T]; puts [lreplace $tab 0 58]; puts [lreplace $odd 60 62 O]; puts [lreplace $odd 0 59]",
+        "puts [lreplace $c 60 60 r]; puts [lreplace $c 0 0]; puts [lreplace $c end-1 end {1 2}]",
+        "puts [lindex $l 3]; puts [lreplace $l 3 3 kept]; puts [lindex $s 60]; puts [lreplace $s 59 60 K]",
+        "for {set i 0} {< $i 60} {incr i 3} {set l [lreplace $l $i $i x$i]}; puts $l; puts [llength $l]",
+        "for {set i 0} {< $i 10} {incr i} {set l [lreplace $l 0 1 {a b}]}; puts $l; puts [lreplace $l 0 0]",
+        "for {set i 0} {< $i 10} {incr i} {set c [lreplace $c end end e$i f]}; puts $c",
+        "proc r {} {global l; lreplace $l 1 58 mid}; proc u {n} {upvar $n v; lreplace $v 0 57}; "
+        "puts [r]; puts [u l]; lappend l tail; puts [r]; puts [u l]; puts [u odd]",
+    };
+    for (const char* text : cases) {
+        expect_same_both_ways_and_printing(lists + text, true);
+        EXPECT_EQ(run_with_caches(lists + text, true).output.find("Error: "), std::string::npos) << text;
     }
 }
 
@@ -973,13 +1005,23 @@ std::string random_script(std::mt19937& rng) {
             case 4: cmd = std::string("lset ") + var + " " + std::to_string(rng() % 6) + " " + braced(random_element(rng)); break;
             case 5: cmd = std::string("lindex $") + var + " " + std::to_string(rng() % 4) + " " + std::to_string(rng() % 3); break;
             case 6: cmd = std::string("append ") + var + " " + braced(random_element(rng)); break;
-            case 7: cmd = std::string("set ") + var + " [lrange $" + var + " 1 end]"; break;
+            case 7:
+                if (rng() % 2) cmd = std::string("set ") + var + " [lrange $" + var + " 1 end]";
+                else cmd = std::string("lrange $") + var + " " + random_index(rng) + " " + random_index(rng);
+                break;
             case 8: cmd = std::string("dict set d ") + braced(random_element(rng)) + " " + braced(random_element(rng)); break;
             case 9: cmd = "dict get $d " + braced(random_element(rng)); break;
             case 10: cmd = std::string("lindex $") + var + " [llength $" + var + "]"; break;
             case 11: cmd = std::string("set ") + (var[0] == 'l' ? "m" : "l") + " $" + var; break;
             case 12: cmd = std::string("lindex $") + var + "$" + (var[0] == 'l' ? "m" : "l") + " " + random_index(rng); break;
-            default: cmd = std::string("lreplace $") + var + " 0 0 " + braced(random_element(rng)); break;
+            default:
+                if (rng() % 2) {
+                    cmd = std::string("lreplace $") + var + " 0 0 " + braced(random_element(rng));
+                } else {
+                    cmd = std::string("set ") + var + " [lreplace $" + var + " " + random_index(rng) + " " +
+                          random_index(rng) + " " + braced(random_element(rng)) + "]";
+                }
+                break;
         }
         s += "puts [list " + std::to_string(n) + " [catch {" + cmd + "} r] $r]\n";
     }

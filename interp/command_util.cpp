@@ -22,21 +22,45 @@ size_t matching_close(const std::string& t, size_t start, char open, char close)
 
 bool has_blank_or_tab(const char* s) { return strpbrk(s, " \t") != nullptr; }
 
+namespace {
+
+// The length of text and whether it holds a blank or a tab, in one pass:
+// the elements written are short as a rule, and a byte loop over a short
+// text beats the library's searches; a long one goes to them.
+size_t measure_element(const char* text, bool* blank_or_tab) {
+    constexpr size_t kShort = 64;
+    bool found = false;
+    for (size_t n = 0; n < kShort; n++) {
+        const char c = text[n];
+        if (c == '\0') {
+            *blank_or_tab = found;
+            return n;
+        }
+        found |= c == ' ' || c == '\t';
+    }
+    *blank_or_tab = found || has_blank_or_tab(text + kShort);
+    return kShort + strlen(text + kShort);
+}
+
+}  // namespace
+
 void append_list_element(std::string& out, const char* text, bool braces_for_empty) {
     if (!text || !*text) {
         if (braces_for_empty) out += "{}";
-    } else if (has_blank_or_tab(text)) {
-        out += '{';
-        out += text;
-        out += '}';
-    } else {
-        out += text;
+        return;
     }
+    bool braced = false;
+    const size_t n = measure_element(text, &braced);
+    if (braced) out += '{';
+    out.append(text, n);
+    if (braced) out += '}';
 }
 
 size_t list_element_size(const char* text, bool braces_for_empty) {
     if (!text || !*text) return braces_for_empty ? 2 : 0;
-    return strlen(text) + (has_blank_or_tab(text) ? 2 : 0);
+    bool braced = false;
+    const size_t n = measure_element(text, &braced);
+    return n + (braced ? 2 : 0);
 }
 
 char* heap_copy(const std::string& text) { return kit::dup_text(text.data(), text.size()); }

@@ -60,7 +60,17 @@ void append_pair(std::string& out, const char* key, const char* value) {
 // holds none of the characters it reads otherwise (braces, brackets,
 // double quotes, backslashes, line ends), so that s written as it is, in
 // braces or as "{}" is one element holding exactly s.
-bool splits_back(const char* s) { return s[strcspn(s, "{}[]\"\\\r\n")] == '\0'; }
+bool splits_back(const char* s) {
+    // A byte loop for the short texts most keys and values are.
+    for (int n = 0; n < 64; n++) {
+        switch (s[n]) {
+            case '\0': return true;
+            case '{': case '}': case '[': case ']': case '"': case '\\': case '\r': case '\n': return false;
+            default: break;
+        }
+    }
+    return s[64 + strcspn(s + 64, "{}[]\"\\\r\n")] == '\0';
+}
 
 // The table as dictionary text, in the table's listing order, written into
 // a block of its size (measured in a first pass over the nodes, in any

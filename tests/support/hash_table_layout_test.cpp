@@ -408,20 +408,32 @@ void grow_with_shared_folds(int32_t size, int keys, int walk_every) {
     ASSERT_NO_FATAL_FAILURE(put(kSameFold[0][0]));
     ASSERT_NO_FATAL_FAILURE(put(kSameFold[0][1]));
     for (int i = 0; i < keys; i++) {
-        if (i == keys / 20) ASSERT_NO_FATAL_FAILURE(put(kSameFold[1][0]));
-        if (i == keys * 4 / 5) ASSERT_NO_FATAL_FAILURE(put(kSameFold[1][1]));
+        if (i == keys / 20) {
+            ASSERT_NO_FATAL_FAILURE(put(kSameFold[1][0]));
+        }
+        if (i == keys * 4 / 5) {
+            ASSERT_NO_FATAL_FAILURE(put(kSameFold[1][1]));
+        }
         if (i == keys / 4) {
             ASSERT_NO_FATAL_FAILURE(put(kSameFold[2][1]));
             ASSERT_NO_FATAL_FAILURE(put(kSameFold[2][0]));
         }
-        if (i == keys / 2) ASSERT_NO_FATAL_FAILURE(put(kSameFold[3][0]));
-        if (i == keys / 2 + 1) ASSERT_NO_FATAL_FAILURE(put(kSameFold[3][1]));
+        if (i == keys / 2) {
+            ASSERT_NO_FATAL_FAILURE(put(kSameFold[3][0]));
+        }
+        if (i == keys / 2 + 1) {
+            ASSERT_NO_FATAL_FAILURE(put(kSameFold[3][1]));
+        }
         if (i == keys - 3) {
             ASSERT_NO_FATAL_FAILURE(put(kSameFold[4][0]));
             ASSERT_NO_FATAL_FAILURE(put(kSameFold[4][1]));
         }
-        if (i == keys / 10) ASSERT_NO_FATAL_FAILURE(put(kSameFold[5][0]));
-        if (i == keys / 10 * 9) ASSERT_NO_FATAL_FAILURE(put(kSameFold[5][1]));
+        if (i == keys / 10) {
+            ASSERT_NO_FATAL_FAILURE(put(kSameFold[5][0]));
+        }
+        if (i == keys / 10 * 9) {
+            ASSERT_NO_FATAL_FAILURE(put(kSameFold[5][1]));
+        }
         ASSERT_NO_FATAL_FAILURE(put("g" + std::to_string(i)));
         if (walk_every && i % walk_every == walk_every - 1) {
             ASSERT_NO_FATAL_FAILURE(expect_layout(t, m, "walk"));

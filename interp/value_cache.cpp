@@ -83,12 +83,55 @@ void add_walked(yarelListIndex& index, yarelListWalk& walk) {
     index.open_end = walk.inside_group();
 }
 
+// The bytes that any splitter treats otherwise than as part of an element
+// or, for a blank, as a separator.
+constexpr std::array<bool, 256> kListSpecialBytes = [] {
+    std::array<bool, 256> s{};
+    for (unsigned char c : {'"', '{', '}', '[', '\\', '\t', '\r', '\n'}) s[c] = true;
+    return s;
+}();
+
+// True when none of the len bytes at text is such a byte.
+bool holds_only_plain_bytes(const char* text, size_t len) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    bool any = false;
+    for (size_t i = 0; i < len; i++) any |= kListSpecialBytes[p[i]];
+    return !any;
+}
+
+// The elements of a simple list written canonically (see
+// yarelCanonicalSimpleList), each the run up to the next blank, added in
+// one pass that gives up, leaving the index empty, at the first byte that
+// says the text is no such list.
+bool add_canonical_simple(yarelListIndex& index, const char* text, size_t len) {
+    if (len == 0 || text[0] == ' ' || text[len - 1] == ' ') return false;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    size_t start = 0;
+    for (size_t i = 0; i < len; i++) {
+        const unsigned char c = p[i];
+        if (kListSpecialBytes[c] || (c == ' ' && i == start)) {
+            index.count = 0;
+            index.starts.clear();
+            index.lengths.clear();
+            index.pool.clear();
+            return false;
+        }
+        if (c == ' ') {
+            index.add(text + start, i - start, true);
+            start = i + 1;
+        }
+    }
+    index.add(text + start, len - start, true);
+    index.simple_text = 1;
+    return true;
+}
+
 std::unique_ptr<yarelListIndex> build_index(const char* text, size_t len) {
     auto index = std::make_unique<yarelListIndex>();
     index->text = text;
     reserve_places(*index, text, len);
     // The elements yarelEachListSpan hands out, empty ones kept.
-    if (text && *text) {
+    if (text && *text && !add_canonical_simple(*index, text, len)) {
         yarelListWalk walk(text, true);
         add_walked(*index, walk);
     }
@@ -225,26 +268,6 @@ const yarelListIndex* new_index(const char* block, size_t len) {
     slot.index = build_plain_index(block, len);
     if (!slot.index) slot.index = build_index(block, len);
     return slot.index.get();
-}
-
-}  // namespace
-
-namespace {
-
-// The bytes that any splitter treats otherwise than as part of an element
-// or, for a blank, as a separator.
-constexpr std::array<bool, 256> kListSpecialBytes = [] {
-    std::array<bool, 256> s{};
-    for (unsigned char c : {'"', '{', '}', '[', '\\', '\t', '\r', '\n'}) s[c] = true;
-    return s;
-}();
-
-// True when none of the len bytes at text is such a byte.
-bool holds_only_plain_bytes(const char* text, size_t len) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    bool any = false;
-    for (size_t i = 0; i < len; i++) any |= kListSpecialBytes[p[i]];
-    return !any;
 }
 
 }  // namespace

@@ -18,13 +18,14 @@ namespace {
 // An index into a name table, kept inside it whatever the record holds.
 int wrap(int value, int n) { return ((value % n) + n) % n; }
 
-std::string format_int(const char* fmt, long long value) {
+// value in decimal, with at least digits digits (0: as it comes).
+std::string format_int(long long value, int digits = 0) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, fmt, value);
+    std::snprintf(buffer, sizeof buffer, "%*.*lli", digits, digits > 0 ? digits : 1, value);
     return buffer;
 }
 
-std::string two_digits(long long value) { return format_int("%2.2lli", value); }
+std::string two_digits(long long value) { return format_int(value, 2); }
 
 // The daylight offset text of the codes O and $O.
 std::string daylight_offset_text(const platform_daylight_info& daylight) {
@@ -61,7 +62,7 @@ bool expand_code(char code, std::tm* tm, const platform_daylight_info& daylight,
         case 'n': *out = std::to_string((long long)tm->tm_mon + 1); return true;
         case 't': *out = std::to_string(date_month_lengths[wrap(tm->tm_mon, 12)]); return true;
         case 'L': *out = is_leap_year(int(year), LEAP_SWITCH_YEAR) ? "1" : "0"; return true;
-        case 'Y': *out = format_int("%4.4lli", year); return true;
+        case 'Y': *out = format_int(year, 4); return true;
         case 'y':
         case 'o': *out = two_digits(year >= 2000 ? year % 2000 : year % 1900); return true;
         case 'a': *out = hour >= 12 ? "pm" : "am"; return true;
@@ -75,7 +76,7 @@ bool expand_code(char code, std::tm* tm, const platform_daylight_info& daylight,
         case 'B': *out = "0"; return true;
         case 'U': {
             tm->tm_isdst = 0;
-            *out = format_int("%lli", platform_mktime32(tm));
+            *out = format_int(platform_mktime32(tm));
             return true;
         }
         case 'e':
@@ -100,7 +101,7 @@ bool expand_code(char code, std::tm* tm, const platform_daylight_info& daylight,
             *out = buffer;
             return true;
         }
-        case 'Z': *out = format_int("%lli", platform_timezone_seconds_west()); return true;
+        case 'Z': *out = format_int(platform_timezone_seconds_west()); return true;
         default: return false;
     }
 }
@@ -265,7 +266,7 @@ char* expand_date_macros(char** s, std::tm* tm) {
     replace("$mmm", date_short_month_names[wrap(tm->tm_mon, 12)]);
     replace("$mm", two_digits(month));
     replace("$m", std::to_string(month));
-    replace("$yyyy", format_int("%4.4lli", year));
+    replace("$yyyy", format_int(year, 4));
     replace("$yy", two_digits(year % 100));
     replace("$hh", two_digits(tm->tm_hour));
     replace("$h", std::to_string(tm->tm_hour));

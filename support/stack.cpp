@@ -354,11 +354,11 @@ namespace {
 [[noreturn]] void buffer_add_fatal(const char* text, int32_t chunk_size)
 {
     const char* shown = text ? text : "(null)";
-    const char* format = "FATAL: Buffer::addstr() s:%s buflen:%d\n";
-    int needed = std::snprintf(nullptr, 0, format, shown, chunk_size);
+    int needed = std::snprintf(nullptr, 0, "FATAL: Buffer::addstr() s:%s buflen:%d\n", shown, chunk_size);
     char* message = needed > 0 ? static_cast<char*>(std::malloc(static_cast<size_t>(needed) + 1)) : nullptr;
     if (!message) fatal_exit("FATAL: Buffer::addstr()\n", 0);
-    std::snprintf(message, static_cast<size_t>(needed) + 1, format, shown, chunk_size);
+    std::snprintf(message, static_cast<size_t>(needed) + 1, "FATAL: Buffer::addstr() s:%s buflen:%d\n", shown,
+                  chunk_size);
     fatal_exit(message, 0);
 }
 

@@ -207,7 +207,9 @@ TEST(WindowsVersionHere, TheSystemAnswersItsVersion) {
     EXPECT_EQ(truth.major, major);
     EXPECT_EQ(truth.minor, minor);
     EXPECT_STRNE(os_version_string(), "0.0");
-    if (sizeof(void*) == 8) EXPECT_EQ(is_wow64(), 0);
+    if (sizeof(void*) == 8) {
+        EXPECT_EQ(is_wow64(), 0);
+    }
 }
 #endif
 

@@ -688,31 +688,27 @@ int yarelCommandLReplace(yarelInterp* interp, int argc, char** argv, void*) {
         return kit::command_error(interp, "%s: Error, start index (%d) > end index (%d)", argv[0], start, last);
     if (count <= 0) return kit::command_error(interp, "%s: Failed to process arguments", argv[0]);
 
+    // The first n elements by the canonical rule.
+    auto join_first = [&](std::string& out, int32_t n) {
+        if (as_they_stand) {
+            join_simple(out, 0, n);
+            return;
+        }
+        char* joined = yarelBuildList(list.items, n, 0);
+        if (joined) out += joined;
+        free(joined);
+    };
     std::string out;
     if (insert) {
         out = new_elements(argc, argv);
         if (adding) out += ' ';
-        if (as_they_stand) {
-            join_simple(out, 0, count);
-        } else {
-            char* whole = yarelBuildList(list.items, count, 0);
-            if (whole) out += whole;
-            free(whole);
-        }
+        join_first(out, count);
     } else {
         // An index past the end counts as the element count: nothing past
         // the end is read, and new elements go at the end.
         if (start > count) start = count;
         if (last > count) last = count;
-        if (start > 0) {
-            if (as_they_stand) {
-                join_simple(out, 0, start);
-            } else {
-                char* before = yarelBuildList(list.items, start, 0);
-                if (before) out += before;
-                free(before);
-            }
-        }
+        if (start > 0) join_first(out, start);
         if (adding) {
             out += ' ';
             out += new_elements(argc, argv);

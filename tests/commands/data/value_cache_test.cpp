@@ -63,6 +63,14 @@ void expect_same_both_ways_and_printing(const std::string& text, bool ok) {
     EXPECT_FALSE(on.output.empty()) << text;
 }
 
+// expect_same_both_ways_and_printing for a script that must also get past
+// the preprocessor (whose complaints, such as an unbalanced brace in the
+// text, end a script with status 0).
+void expect_same_both_ways_and_running(const std::string& text) {
+    expect_same_both_ways_and_printing(text, true);
+    EXPECT_EQ(run_with_caches(text, true).output.find("Error: "), std::string::npos) << text;
+}
+
 TEST(ValueCaches, TheSwitchHoldsForEveryFreshInterpreter) {
     // Making an interpreter resets the process state; the caches stay as
     // the switch left them, or the comparisons here would run one way twice.
@@ -668,19 +676,32 @@ TEST(ValueCaches, ListSearchesOnLentListsGiveTheSameBothWays) {
     }
 }
 
+namespace {
+
+// Lists long enough to be lent (256 bytes or more), each beginning with the
+// 60 plain words of l: s, simple but with blanks before, between and after
+// its elements; tab and odd, which are not simple; long, whose element of
+// 300 bytes is kept apart from the text; c, simple and written with single
+// blanks; and e, empty.
+std::string simple_and_other_lists() {
+    return "for {set k 0} {< $k 60} {incr k} {lappend l item$k}\n"
+           "set s \"  $l [string map [list X [format %c 93]] {  a  $b cX d;e  f }]\"\n"
+           "set t [format %c 9]; set tab \"$l a${t}b c d\"\n"
+           "set odd \"$l [list a {b c} {d e}] {\\[x y\\]} \\\\z {} w\"\n"
+           "set long \"x [string repeat y 300] z\"\n"
+           "set c \"$l p q\"\n"
+           "set e {}\n";
+}
+
+}  // namespace
+
 TEST(ValueCaches, RangesOfLentListsGiveTheSameBothWays) {
     // lrange reads a lent list through its index while the list's text holds
     // no quote, brace, bracket, backslash, tab or line end (every splitter
     // then gives the same elements); any other list, and every list with the
     // caches off, is split afresh. Values shorter than 256 bytes are never
     // lent, so each list here begins with 60 plain words.
-    const std::string lists =
-        "for {set k 0} {< $k 60} {incr k} {lappend l item$k}\n"
-        "set s \"  $l [string map [list X [format %c 93]] {  a  $b cX d;e  f }]\"\n"
-        "set t [format %c 9]; set tab \"$l a${t}b c d\"\n"
-        "set odd \"$l [list a {b c} {d e}] {\\[x y\\]} \\\\z {} w\"\n"
-        "set long \"x [string repeat y 300] z\"\n"
-        "set e {}\n";
+    const std::string lists = simple_and_other_lists();
     const char* const cases[] = {
         "puts [lrange $l 0 3]; puts [lrange $l 58 end]; puts [lrange $l end-2 end]; puts [lrange $l 5 end-50]",
         "for {set i 0} {< $i 60} {incr i 7} {puts [lrange $l $i $i]; puts [lrange $l $i [+ $i 2]]}",
@@ -697,22 +718,14 @@ TEST(ValueCaches, RangesOfLentListsGiveTheSameBothWays) {
         "proc r {} {global l; lrange $l 2 4}; proc u {n} {upvar $n v; lrange $v end-1 end}; "
         "puts [r]; puts [u l]; lappend l tail; puts [r]; puts [u l]; puts [u odd]",
     };
-    for (const char* text : cases) {
-        expect_same_both_ways_and_printing(lists + text, true);
-        EXPECT_EQ(run_with_caches(lists + text, true).output.find("Error: "), std::string::npos) << text;
-    }
+    for (const char* text : cases) expect_same_both_ways_and_running(lists + text);
 }
 
 TEST(ValueCaches, ReplacedRangesOfListsGiveTheSameBothWays) {
     // lreplace reads a simple list through the index kept with it, or, when
     // the list is written with single blanks, as the runs of its text; any
     // other list, and every list with the caches off, is split afresh.
-    const std::string lists =
-        "for {set k 0} {< $k 60} {incr k} {lappend l item$k}\n"
-        "set s \"  $l  x   y \"\n"
-        "set t [format %c 9]; set tab \"$l a${t}b c d\"\n"
-        "set odd \"$l [list a {b c} {d e}] {\\[x y\\]} \\\\z {} w\"\n"
-        "set c \"$l p q\"\n";
+    const std::string lists = simple_and_other_lists();
     const char* const cases[] = {
         "puts [lreplace $l 0 0]; puts [lreplace $l 59 59 X]; puts [lreplace $l 2 4 A {B C} {} D]",
         "puts [lreplace $l end-1 end]; puts [lreplace $l 58 end new]; puts [lreplace $l 0 -1 first {a b}]",
@@ -729,10 +742,7 @@ TEST(ValueCaches, ReplacedRangesOfListsGiveTheSameBothWays) {
         "proc r {} {global l; lreplace $l 1 58 mid}; proc u {n} {upvar $n v; lreplace $v 0 57}; "
         "puts [r]; puts [u l]; lappend l tail; puts [r]; puts [u l]; puts [u odd]",
     };
-    for (const char* text : cases) {
-        expect_same_both_ways_and_printing(lists + text, true);
-        EXPECT_EQ(run_with_caches(lists + text, true).output.find("Error: "), std::string::npos) << text;
-    }
+    for (const char* text : cases) expect_same_both_ways_and_running(lists + text);
 }
 
 TEST(ValueCaches, IndexPathsIntoLentListsGiveTheSameBothWays) {

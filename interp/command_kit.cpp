@@ -325,6 +325,10 @@ void set_result_uint(yarelInterp* interp, uint64_t v) {
 
 void set_result_bool(yarelInterp* interp, bool v) { yarelSetResult(interp, v ? "1" : "0", 1); }
 
+// format is one of the callers' literal formats, which the declaration's
+// format attribute checks where they are written.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 void set_result_real(yarelInterp* interp, double v, const char* format) {
     char small[64];
     int n = snprintf(small, sizeof small, format, v);
@@ -340,6 +344,7 @@ void set_result_real(yarelInterp* interp, double v, const char* format) {
     snprintf(big.data(), big.size(), format, v);
     yarelSetResult(interp, big.data(), n);
 }
+#pragma GCC diagnostic pop
 
 void take_result(yarelInterp* interp, char* heap_text) { take_result(interp, heap_text, heap_text ? strlen(heap_text) : 0); }
 
@@ -372,6 +377,7 @@ std::string error_tail(yarelInterp* interp, const char* after) {
 namespace {
 
 // The message of format and ap followed by tail, reported.
+int report_with_tail(yarelInterp* interp, const std::string& tail, const char* format, va_list ap) YAREL_PRINTF(3, 0);
 int report_with_tail(yarelInterp* interp, const std::string& tail, const char* format, va_list ap) {
     va_list copy;
     va_copy(copy, ap);

@@ -124,7 +124,7 @@ void set_result(yarelInterp* interp, const std::string& text);
 void set_result_int(yarelInterp* interp, int64_t v);
 void set_result_uint(yarelInterp* interp, uint64_t v);
 void set_result_bool(yarelInterp* interp, bool v);   // "1" or "0"
-void set_result_real(yarelInterp* interp, double v, const char* format = "%.15f");
+void set_result_real(yarelInterp* interp, double v, const char* format = "%.15f") YAREL_PRINTF(3, 0);
 // Takes a heap string (malloc) as the result and frees it; null gives "".
 void take_result(yarelInterp* interp, char* heap_text);
 // The same for a heap string known to be n bytes long (terminated there).

@@ -36,16 +36,22 @@ void widen_exponent(std::string& text) {
 
 std::string yarelWriteReal(double value, char conversion, bool left, bool zero, int width, int precision) {
     if (precision > 1100) precision = 1100;  // past every exact digit of a double
-    const char* spec = conversion == 'e' ? "%.*e" : conversion == 'g' ? "%.*g" : "%.*f";
     if (precision < 0) precision = 6;
+    auto write = [&](char* out, size_t size) {
+        switch (conversion) {
+            case 'e': return snprintf(out, size, "%.*e", precision, value);
+            case 'g': return snprintf(out, size, "%.*g", precision, value);
+            default: return snprintf(out, size, "%.*f", precision, value);
+        }
+    };
     char small[128];
-    int n = snprintf(small, sizeof small, spec, precision, value);
+    int n = write(small, sizeof small);
     std::string text;
     if (n >= 0 && n < static_cast<int>(sizeof small)) {
         text.assign(small, static_cast<size_t>(n));
     } else if (n > 0) {
         text.resize(static_cast<size_t>(n) + 1);
-        snprintf(text.data(), text.size(), spec, precision, value);
+        write(text.data(), text.size());
         text.resize(static_cast<size_t>(n));
     }
     if (conversion == 'e' || conversion == 'g') widen_exponent(text);

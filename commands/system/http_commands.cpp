@@ -65,13 +65,19 @@ int fail(yarelInterp* interp, const HttpRequest& rq, const std::string& message)
     return YAREL_ERROR;
 }
 
-std::string format_text(const char* format, const char* a, const char* b = "") {
+// format is one of the literal formats below, which the format attribute
+// checks where they are written.
+std::string format_text(const char* format, const char* a, const char* b = "") YAREL_PRINTF(1, 0);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+std::string format_text(const char* format, const char* a, const char* b) {
     std::string out;
     out.resize(strlen(format) + strlen(a) + strlen(b) + 32);
     int n = snprintf(&out[0], out.size(), format, a, b);
     out.resize(n > 0 ? size_t(n) : 0);
     return out;
 }
+#pragma GCC diagnostic pop
 
 // Host, port and path of the URL. The host ends at the first ":" or "/";
 // a ":" before the path starts the port.

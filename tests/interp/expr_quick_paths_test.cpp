@@ -337,8 +337,8 @@ TEST(ExprQuickPathsTable, CompiledPathsRunOperatorsAsTheyAreNow) {
         "set a 3; proc t {} {global a; expr {$a * 5 - 1}}; t; t; unset a; catch t r; puts <$r>",
         "set a 3; proc t {} {global a; expr {$a * 5 - 1}}; t; t; set a {}; catch t r; puts <$r>",
         "set a 3; proc t {} {global a; expr {$a * 5 - 1}}; t; t; array set a {k v}; catch t r; puts <$r>",
-        "set a 1; proc + {x y} {global a; incr a; return [- $x $y]}; for {set i 0} {< $i 4} {incr i} "
-        "{puts [expr {$a + $i + 2}]}",
+        ("set a 1; proc + {x y} {global a; incr a; return [- $x $y]}; for {set i 0} {< $i 4} {incr i} "
+        "{puts [expr {$a + $i + 2}]}"),
         "set a 2; set b 3; for {set i 0} {< $i 3} {incr i} {puts [cmdcount {expr {($a + 1) * $b - 4}}]}",
         "set a 7; for {set i 0} {< $i 3} {incr i} {catch {expr {$a / ($i - 1)}} r; puts <$r>}",
         "set a 9; proc t {} {global a; upvar 0 a b; expr {$b - 1}}; puts [t]; puts [t]; set a 100; puts [t]",

@@ -171,8 +171,16 @@ TEST(InterpState, ReportErrorStoresAndPrintsByVerbose) {
     Captured without = capture([&] { return yarelReportError(interp, "two"); });
     EXPECT_EQ(without.output, "two ");
 
+    // An empty format held in a variable, as a caller's text would be.
     const char* empty = "";
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wformat-nonliteral"
+#endif
     EXPECT_EQ(yarelReportError(interp, empty, 0), 1);
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
     EXPECT_EQ(yarelReportError(interp, nullptr), 1);
 }
 

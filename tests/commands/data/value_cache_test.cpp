@@ -183,8 +183,8 @@ TEST(ValueCaches, LentResultsOfLongListsGiveTheSameBothWays) {
         "set r [eval {lappend l x; lappend l y}]; puts [string length $r]; puts [lindex $r end]",
         "set r [eval {lappend l x; lappend m y}]; puts $r; puts [lindex $l end]",
         "set r [eval {lappend l x; set l}]; lappend l z; puts [lindex $r end]; puts [lindex $l end]",
-        "for {set i 0} {< $i 50} {incr i} {lappend l $i; set x $i; lappend l [* $i 2]}; puts [llength $l]; "
-        "puts [lindex $l end]; puts $x",
+        ("for {set i 0} {< $i 50} {incr i} {lappend l $i; set x $i; lappend l [* $i 2]}; puts [llength $l]; "
+        "puts [lindex $l end]; puts $x"),
         "proc p {} {upvar 1 l v; lappend v u; set v}; set r [p]; puts [string length $r]; puts [lindex $r end]",
     };
     for (const char* text : cases) {
@@ -715,8 +715,8 @@ TEST(ValueCaches, RangesOfLentListsGiveTheSameBothWays) {
         "for {set i 0} {< $i 5} {incr i} {puts [lrange $l 0 2]; lset l $i X$i; lappend l new$i}",
         "for {set i 0} {< $i 5} {incr i} {set l [lrange $l 1 end]; puts [lrange $l 0 1]; puts [llength $l]}",
         "for {set i 0} {< $i 3} {incr i} {puts [lrange $s 0 1]; set s \"$s {g h}\"; puts [lrange $s end end]}",
-        "proc r {} {global l; lrange $l 2 4}; proc u {n} {upvar $n v; lrange $v end-1 end}; "
-        "puts [r]; puts [u l]; lappend l tail; puts [r]; puts [u l]; puts [u odd]",
+        ("proc r {} {global l; lrange $l 2 4}; proc u {n} {upvar $n v; lrange $v end-1 end}; "
+        "puts [r]; puts [u l]; lappend l tail; puts [r]; puts [u l]; puts [u odd]"),
     };
     for (const char* text : cases) expect_same_both_ways_and_running(lists + text);
 }
@@ -739,8 +739,8 @@ TEST(ValueCaches, ReplacedRangesOfListsGiveTheSameBothWays) {
         "for {set i 0} {< $i 60} {incr i 3} {set l [lreplace $l $i $i x$i]}; puts $l; puts [llength $l]",
         "for {set i 0} {< $i 10} {incr i} {set l [lreplace $l 0 1 {a b}]}; puts $l; puts [lreplace $l 0 0]",
         "for {set i 0} {< $i 10} {incr i} {set c [lreplace $c end end e$i f]}; puts $c",
-        "proc r {} {global l; lreplace $l 1 58 mid}; proc u {n} {upvar $n v; lreplace $v 0 57}; "
-        "puts [r]; puts [u l]; lappend l tail; puts [r]; puts [u l]; puts [u odd]",
+        ("proc r {} {global l; lreplace $l 1 58 mid}; proc u {n} {upvar $n v; lreplace $v 0 57}; "
+        "puts [r]; puts [u l]; lappend l tail; puts [r]; puts [u l]; puts [u odd]"),
     };
     for (const char* text : cases) expect_same_both_ways_and_running(lists + text);
 }
@@ -848,8 +848,8 @@ TEST(ValueCaches, ListsReadThroughLinksGiveTheSameBothWays) {
         "proc y_p {x} {llength $x}; set c $l; puts [y_p $c]; append c { 1 2}; puts [y_p $c]; puts [y_p $l]",
         // Nested lists read through a link use the index of the target's
         // block while both hold the same text.
-        "proc y_m {i} {global m; list [lindex $m $i 1] [llength $m]}; for {set i 0} {< $i 200} {incr i 31} "
-        "{puts [y_m $i]; lset m $i {x y}; puts [y_m $i]}",
+        ("proc y_m {i} {global m; list [lindex $m $i 1] [llength $m]}; for {set i 0} {< $i 200} {incr i 31} "
+        "{puts [y_m $i]; lset m $i {x y}; puts [y_m $i]}"),
         "proc y_f {} {global m; lindex $m [set ::m {a b}; + 0 1]}; puts [y_f]; puts $m",
         "proc y_g {} {global m; lindex $m [lappend ::m z; + 0 199]}; puts [y_g]; puts [llength $m]",
         "proc y_h {} {global m; set m [lrange $m 1 end]; list [lindex $m 0] [lindex $::m 0]}; puts [y_h]; puts [y_h]",
@@ -872,8 +872,8 @@ TEST(ValueCaches, DictionariesReadInProceduresGiveTheSameBothWays) {
     const char* const cases[] = {
         "for {set i 0} {< $i 200} {incr i 17} {puts [z_get $d k$i]; puts [z_glob k$i]; puts [z_up d k$i]}",
         "for {set i 0} {< $i 4} {incr i} {puts [z_set k$i n$i]; puts [z_glob k$i]; puts [z_get $d k$i]}",
-        "for {set i 0} {< $i 3} {incr i} {puts [z_change $d]; puts [z_get $d k1]; dict unset d k1; "
-        "puts [catch {z_get $d k1} r]$r}",
+        ("for {set i 0} {< $i 3} {incr i} {puts [z_change $d]; puts [z_get $d k1]; dict unset d k1; "
+        "puts [catch {z_get $d k1} r]$r}"),
         "puts [z_get $t k1]; puts [z_get $t k2]; puts [z_get $t {x y}]; puts [catch {z_get $t k3} r]$r",
         "puts [catch {z_get $t nokey} r]$r; puts [catch {z_get {a b c} a} r]$r; puts [z_get $t k1]",
         "for {set i 0} {< $i 3} {incr i} {puts [z_get $d k5]; dict set d k5 w$i; puts [z_glob k5]}",

@@ -94,34 +94,42 @@ constexpr std::array<bool, 256> kListSpecialBytes = [] {
 // True when none of the len bytes at text is such a byte.
 bool holds_only_plain_bytes(const char* text, size_t len) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    bool any = false;
-    for (size_t i = 0; i < len; i++) any |= kListSpecialBytes[p[i]];
-    return !any;
+    for (size_t i = 0; i < len; i++)
+        if (kListSpecialBytes[p[i]]) return false;
+    return true;
 }
 
-// The elements of a simple list written canonically (see
-// yarelCanonicalSimpleList), each the run up to the next blank, added in
-// one pass that gives up, leaving the index empty, at the first byte that
-// says the text is no such list.
-bool add_canonical_simple(yarelListIndex& index, const char* text, size_t len) {
-    if (len == 0 || text[0] == ' ' || text[len - 1] == ' ') return false;
+// Hands the place and length of each element of a simple list written
+// canonically (see yarelCanonicalSimpleList) to add, each the run up to the
+// next blank, in one pass; false, at the first byte that says the text is
+// no such list, with the elements before it handed out already.
+template <typename Add>
+bool each_canonical_simple(const char* text, size_t len, Add add) {
+    if (!text || len == 0 || text[0] == ' ' || text[len - 1] == ' ') return false;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     size_t start = 0;
     for (size_t i = 0; i < len; i++) {
         const unsigned char c = p[i];
-        if (kListSpecialBytes[c] || (c == ' ' && i == start)) {
-            index.count = 0;
-            index.starts.clear();
-            index.lengths.clear();
-            index.pool.clear();
-            return false;
-        }
+        if (kListSpecialBytes[c] || (c == ' ' && i == start)) return false;
         if (c == ' ') {
-            index.add(text + start, i - start, true);
+            add(start, i - start);
             start = i + 1;
         }
     }
-    index.add(text + start, len - start, true);
+    add(start, len - start);
+    return true;
+}
+
+// The elements of a simple list written canonically, added to the empty
+// index; false, the index left empty, for any other text.
+bool add_canonical_simple(yarelListIndex& index, const char* text, size_t len) {
+    if (!each_canonical_simple(text, len, [&](size_t at, size_t n) { index.add(text + at, n, true); })) {
+        index.count = 0;
+        index.starts.clear();
+        index.lengths.clear();
+        index.pool.clear();
+        return false;
+    }
     index.simple_text = 1;
     return true;
 }
@@ -273,21 +281,13 @@ const yarelListIndex* new_index(const char* block, size_t len) {
 }  // namespace
 
 bool yarelCanonicalSimpleList(const char* text, size_t len, int64_t* count) {
-    if (!text || len == 0 || text[0] == ' ' || text[len - 1] == ' ') return false;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    bool any = false, doubled = false, after_blank = false;
-    int64_t blanks = 0;
-    for (size_t i = 0; i < len; i++) {
-        const bool blank = p[i] == ' ';
-        any |= kListSpecialBytes[p[i]];
-        doubled |= blank & after_blank;
-        after_blank = blank;
-        blanks += blank;
-    }
-    if (any || doubled) return false;
-    *count = blanks + 1;
+    int64_t elements = 0;
+    if (!each_canonical_simple(text, len, [&](size_t, size_t) { elements++; })) return false;
+    *count = elements;
     return true;
 }
+
+bool yarelSimpleText(const char* text, size_t len) { return text && holds_only_plain_bytes(text, len); }
 
 bool yarelSimpleList(const yarelListIndex& index, const char* text, size_t len) {
     if (index.simple_text < 0) index.simple_text = holds_only_plain_bytes(text, len) ? 1 : 0;

@@ -142,6 +142,8 @@ const yarelListIndex* yarelFoundListIndex(const char* text);
 // than blanks. True when index, the element index of text (len bytes), is
 // of such a text; the answer is kept with the index.
 bool yarelSimpleList(const yarelListIndex& index, const char* text, size_t len);
+// True when the len bytes at text are a simple list, without an index.
+bool yarelSimpleText(const char* text, size_t len);
 // True when the len bytes at text are a simple list written canonically:
 // one blank between elements and none before the first or after the last
 // (so that any run of its elements is the run of text they stand in); sets

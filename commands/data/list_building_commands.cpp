@@ -648,31 +648,20 @@ int yarelCommandLReplace(yarelInterp* interp, int argc, char** argv, void*) {
     // A simple list (see yarelSimpleList) is read through the index kept
     // with it, or, written canonically, as the runs of its text: every rule
     // writes its elements as they stand. The list an lreplace loop edits is
-    // new at every call, so no index is built for it. With the caches off
-    // every list is split, as a check of both ways.
-    const yarelListIndex* simple = yarelFoundListIndex(argv[1]);
-    size_t len = 0;
-    if (simple && !(yarelBorrowedLength(argv[1], &len) && yarelSimpleList(*simple, argv[1], len))) simple = nullptr;
-    int64_t canonical_count = 0;
-    bool canonical = false;
-    if (!simple && yarelValueCachesOn()) {
-        canonical = yarelPlainList(argv[1], &len, &canonical_count);
-        if (!canonical) {
-            if (!yarelBorrowedLength(argv[1], &len)) len = strlen(argv[1]);
-            canonical = yarelCanonicalSimpleList(argv[1], len, &canonical_count);
-        }
-        canonical = canonical && canonical_count <= INT32_MAX;
-    }
-    const std::string_view text(argv[1], len);
+    // new at every call, so no index is built for it.
+    const yarelListIndex* simple = list_elements::kept_simple_list_index(argv[1]);
+    std::string_view text;
+    int32_t canonical_count = 0;
+    const bool canonical = !simple && list_elements::canonical_simple_word(argv[1], &text, &canonical_count);
     // Elements [from, to) as they stand, for a simple list.
     auto join_simple = [&](std::string& out, int from, int to) {
         if (simple) list_elements::join_simple(out, *simple, from, to);
-        else list_elements::join_canonical(out, text, from, to, static_cast<int>(canonical_count));
+        else list_elements::join_canonical(out, text, from, to, canonical_count);
     };
     Elements list;
     if (!simple && !canonical) list.count = TclTokenised3(argv[1], &list.items, 0);
     const bool as_they_stand = simple || canonical;
-    const int32_t count = simple ? simple->count : canonical ? static_cast<int32_t>(canonical_count) : list.count;
+    const int32_t count = simple ? simple->count : canonical ? canonical_count : list.count;
     const int32_t first = strcmp(argv[2], "-1") == 0 ? 0 : yarelParseEndIndex(argv[2], count - 1);
     const bool insert = strcmp(argv[3], "-1") == 0;
     int32_t last = insert ? 0 : yarelParseEndIndex(argv[3], count - 1);

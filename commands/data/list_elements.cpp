@@ -60,13 +60,44 @@ void write_escaped(std::string& out, const char* text) {
     }
 }
 
-const yarelListIndex* simple_list_index(const char* text) {
-    const yarelListIndex* index = yarelFoundListIndex(text);
-    if (!index) index = yarelPlainListIndex(text);
-    if (!index) index = yarelCachedListIndex(text);
+namespace {
+
+// index, when it is the element index of a simple list word text; else null.
+const yarelListIndex* if_simple(const yarelListIndex* index, const char* text) {
     size_t len = 0;
     if (!index || !yarelBorrowedLength(text, &len) || !yarelSimpleList(*index, text, len)) return nullptr;
     return index;
+}
+
+}  // namespace
+
+const yarelListIndex* simple_list_index(const char* text) {
+    const yarelListIndex* index = yarelFoundListIndex(text);
+    if (!index) index = yarelPlainListIndex(text);
+    if (!index) {
+        // Only a simple list is worth an index here: the caller splits any
+        // other list itself.
+        size_t len = 0;
+        if (!yarelBorrowedLength(text, &len) || !yarelSimpleText(text, len)) return nullptr;
+        index = yarelCachedListIndex(text);
+    }
+    return if_simple(index, text);
+}
+
+const yarelListIndex* kept_simple_list_index(const char* text) { return if_simple(yarelFoundListIndex(text), text); }
+
+bool canonical_simple_word(const char* word, std::string_view* text, int32_t* count) {
+    if (!word || !yarelValueCachesOn()) return false;
+    size_t len = 0;
+    int64_t n = 0;
+    if (!yarelPlainList(word, &len, &n)) {
+        if (!yarelBorrowedLength(word, &len)) len = strlen(word);
+        if (!yarelCanonicalSimpleList(word, len, &n)) return false;
+    }
+    if (n > INT32_MAX) return false;
+    *text = std::string_view(word, len);
+    *count = static_cast<int32_t>(n);
+    return true;
 }
 
 void join_simple(std::string& out, const yarelListIndex& index, int first, int last) {

@@ -49,10 +49,18 @@ bool join_blank_or_tab(std::string& out, char* const* elements, int first, int l
 
 // The element index of a list word whose elements every splitter gives
 // alike (see yarelSimpleList): kept with the value, or the plain list's, or
-// built for the borrowed word now; null for any other word. Such a list's
-// elements are none of them empty, none holds a blank or a tab and none
-// begins with a brace, so every rule writes each as it stands.
+// built for the borrowed word now (only when it is simple); null for any
+// other word. Such a list's elements are none of them empty, none holds a
+// blank or a tab and none begins with a brace, so every rule writes each
+// as it stands.
 const yarelListIndex* simple_list_index(const char* text);
+// The same when the index is kept already; null without building one.
+const yarelListIndex* kept_simple_list_index(const char* text);
+// True when the list word is a simple list written canonically (see
+// yarelCanonicalSimpleList): *text is its bytes and *count the number of its
+// elements. Always false with the caches off, where every list is split as
+// a check of both ways.
+bool canonical_simple_word(const char* word, std::string_view* text, int32_t* count);
 // Appends elements [from, to) of a simple list's index, one blank between
 // them.
 void join_simple(std::string& out, const yarelListIndex& index, int first, int last);

@@ -222,6 +222,41 @@ char* write_bare_elements(const char* text, size_t count, size_t bytes, Place pl
     return out;
 }
 
+// Writes the count bare elements named by the sorted records at out + tail
+// (a block of size bytes, the records at its far end; place_of gives the
+// place in text of a record's element) from the start of the block, then
+// fits the block to the list: element i is written after record i is read
+// and, while it ends before record i + 1, the records need no block of their
+// own. The list, or null (the block freed) when memory runs out.
+template <typename Record, typename PlaceOf>
+char* write_sorted_in_block(char* out, size_t size, size_t tail, const char* text, const Record* records,
+                            size_t count, PlaceOf place_of) {
+    bool apart = true;
+    for (size_t i = 0, end = 0; i + 1 < count && apart; i++) {
+        end += (i > 0) + bare_length(text + place_of(records[i]));
+        apart = end <= tail + sizeof(Record) * (i + 1);
+    }
+    size_t written;
+    if (apart) {
+        written = write_bare_into(out, text, count, [&](size_t i) { return place_of(records[i]); });
+    } else {
+        std::vector<uint32_t> places;
+        try {
+            places.resize(count);
+        } catch (...) {
+            free(out);
+            return nullptr;
+        }
+        for (size_t i = 0; i < count; i++) places[i] = place_of(records[i]);
+        written = write_bare_into(out, text, count, [&](size_t i) { return places[i]; });
+    }
+    const size_t used = written + 1;
+    if (used < size) {
+        if (char* fitted = static_cast<char*>(realloc(out, used))) out = fitted;
+    }
+    return out;
+}
+
 // Integers whose spread fits in 32 bits, each element as one 64-bit word:
 // its number's distance from the smallest (from the largest when
 // descending) above its place. A plain sort of the words orders them by
@@ -267,32 +302,10 @@ bool sort_packed_integers(const char* text, size_t len, size_t most, bool ascend
         slots[i] = distance << 32 | at;
     }
     std::sort(slots, slots + count);
-    // Element i is written after word i is read and must end before word
-    // i + 1.
-    bool apart = true;
-    for (size_t i = 0, end = 0; i + 1 < count && apart; i++) {
-        end += (i > 0) + bare_length(text + static_cast<uint32_t>(slots[i]));
-        apart = end <= tail + 8 * (i + 1);
-    }
-    size_t written;
-    if (apart) {
-        written = write_bare_into(out, text, count, [&](size_t i) { return static_cast<uint32_t>(slots[i]); });
-    } else {
-        std::vector<uint32_t> places;
-        try {
-            places.resize(count);
-        } catch (...) {
-            free(out);
-            return false;
-        }
-        for (size_t i = 0; i < count; i++) places[i] = static_cast<uint32_t>(slots[i]);
-        written = write_bare_into(out, text, count, [&](size_t i) { return places[i]; });
-    }
-    const size_t used = written + 1;
-    if (used < size) {
-        if (char* fitted = static_cast<char*>(realloc(out, used))) out = fitted;
-    }
-    *sorted = out;
+    char* list = write_sorted_in_block(out, size, tail, text, slots, count,
+                                       [](uint64_t word) { return static_cast<uint32_t>(word); });
+    if (!list) return false;
+    *sorted = list;
     return true;
 }
 
@@ -357,25 +370,9 @@ bool sort_bare_list(const char* text, size_t len, bool ascending, int16_t nocase
     memmove(out + tail, slots, count * 4);
     slots = reinterpret_cast<uint32_t*>(out + tail);
     sort(slots, slots + count);
-    // Element i is written after place i is read and must end before place
-    // i + 1.
-    bool apart = true;
-    for (size_t i = 0, end = 0; i + 1 < count && apart; i++) {
-        end += (i > 0) + bare_length(text + slots[i]);
-        apart = end <= tail + 4 * (i + 1);
-    }
-    size_t written;
-    if (apart) {
-        written = write_bare_into(out, text, count, [&](size_t i) { return slots[i]; });
-    } else {
-        const std::vector<uint32_t> places(slots, slots + count);
-        written = write_bare_into(out, text, count, [&](size_t i) { return places[i]; });
-    }
-    const size_t used = written + 1;
-    if (used < cap) {
-        if (char* fitted = static_cast<char*>(realloc(out, used))) out = fitted;
-    }
-    *sorted = out;
+    char* list = write_sorted_in_block(out, cap, tail, text, slots, count, [](uint32_t place) { return place; });
+    if (!list) return false;
+    *sorted = list;
     return true;
 }
 

@@ -71,6 +71,25 @@ void expect_same_both_ways_and_running(const std::string& text) {
     EXPECT_EQ(run_with_caches(text, true).output.find("Error: "), std::string::npos) << text;
 }
 
+// rounds random scripts, each run both ways: head, then two passes of 30
+// commands made by command, each in catch with its result printed (cut to
+// its first cut + 1 bytes), then ending. Stops at the first script that
+// differs.
+void expect_random_scripts_same_both_ways(unsigned seed, int rounds, const std::string& head,
+                                          std::string (*command)(std::mt19937&), int cut,
+                                          const std::string& ending) {
+    std::mt19937 rng(seed);
+    for (int i = 0; i < rounds; ++i) {
+        std::string text = head + "for {set pass 0} {< $pass 2} {incr pass} {\n";
+        for (int n = 0; n < 30; ++n)
+            text += "puts [list " + std::to_string(n) + " [catch {" + command(rng) + "} r] [string range $r 0 " +
+                    std::to_string(cut) + "]]\n";
+        text += "}\n" + ending;
+        expect_same_both_ways(text);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
 TEST(ValueCaches, TheSwitchHoldsForEveryFreshInterpreter) {
     // Making an interpreter resets the process state; the caches stay as
     // the switch left them, or the comparisons here would run one way twice.
@@ -1264,20 +1283,12 @@ TEST(ValueCaches, RandomScriptsWithProceduresReachingLentValuesGiveTheSameBothWa
         "llength $v}\n"
         "proc proc_walk {name} {upvar 1 $name v; set n 0; foreach x $v {lappend v $x; if {> [incr n] 2} break}; "
         "llength $v}\n";
-    std::mt19937 rng(20261220);
-    for (int i = 0; i < 150; ++i) {
-        // Lists long enough to be lent and to hand long results on.
-        std::string text = procedures +
-                           "set c 0; set s {a b c}; set d {}\n"
-                           "set l {}; set m {}; for {set k 0} {< $k 900} {incr k} {lappend l e$k; lappend m {f g}}\n"
-                           "for {set pass 0} {< $pass 2} {incr pass} {\n";
-        for (int n = 0; n < 30; ++n)
-            text += "puts [list " + std::to_string(n) + " [catch {" + random_reaching_command(rng) +
-                    "} r] [string range $r 0 200]]\n";
-        text += "}\nputs [list [string length $l] [string length $m] $s [string length $d]]\n";
-        expect_same_both_ways(text);
-        if (HasFailure()) return;
-    }
+    // Lists long enough to be lent and to hand long results on.
+    expect_random_scripts_same_both_ways(
+        20261220, 150,
+        procedures + "set c 0; set s {a b c}; set d {}\n"
+                     "set l {}; set m {}; for {set k 0} {< $k 900} {incr k} {lappend l e$k; lappend m {f g}}\n",
+        random_reaching_command, 200, "puts [list [string length $l] [string length $m] $s [string length $d]]\n");
 }
 
 // A call of a procedure that reads a list or a dictionary handed to it, or
@@ -1322,20 +1333,13 @@ TEST(ValueCaches, RandomScriptsReadingThroughParametersAndLinksGiveTheSameBothWa
         "proc rp_loop {} {global l; set n 0; for {set i 0} {< $i [llength $l]} {incr i} {append n [lindex $l $i]}; "
         "string length $n}\n"
         "proc rp_path {lst i j} {lindex $lst $i $j}\n";
-    std::mt19937 rng(20261218);
-    for (int i = 0; i < 120; ++i) {
-        std::string text = procedures +
-                           "for {set k 0} {< $k 90} {incr k} {lappend l e$k; lappend m [list $k {f g} h$k]; "
-                           "dict set d k$k v$k}\n"
-                           "set t $d\n"
-                           "for {set pass 0} {< $pass 2} {incr pass} {\n";
-        for (int n = 0; n < 30; ++n)
-            text += "puts [list " + std::to_string(n) + " [catch {" + random_parameter_command(rng) +
-                    "} r] [string range $r 0 120]]\n";
-        text += "}\nputs [list [string length $l] [string length $m] [dict size d] [string length $t]]\n";
-        expect_same_both_ways(text);
-        if (HasFailure()) return;
-    }
+    expect_random_scripts_same_both_ways(
+        20261218, 120,
+        procedures + "for {set k 0} {< $k 90} {incr k} {lappend l e$k; lappend m [list $k {f g} h$k]; "
+                     "dict set d k$k v$k}\n"
+                     "set t $d\n",
+        random_parameter_command, 120,
+        "puts [list [string length $l] [string length $m] [dict size d] [string length $t]]\n");
 }
 
 }  // namespace
